@@ -42,7 +42,7 @@
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/window_input.h"
+#include "server/launcher/foreground_input.h"
 #include "server/pickers/glyph_service.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/notification_identity.h"
@@ -51,9 +51,9 @@
 #include "server/platform/windows/windows_layout_resolver.h"
 #include "server/platform/windows/windows_notification_client.h"
 #include "server/platform/windows/windows_shell_icons.h"
-#include "server/platform/windows/windows_window_input.h"
+#include "server/platform/windows/windows_foreground_input.h"
 #include "server/quick/paste_state_watch.h"
-#include "server/quick/window_fit.h"
+#include "server/quick/work_area_fit.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
@@ -376,7 +376,7 @@ private:
   // Key releases at a hide are swallowed by the global-shortcut hook.
   void createLauncherWindow() {
     m_windowInput =
-        scopedWindowInput(std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));
+        scopedForegroundInput(std::make_shared<WindowsForegroundInput>(WindowsForegroundInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
     m_launcherWindow->setFooterMenuLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
     presentFileDialogsOfOtherWindows();

@@ -38,6 +38,8 @@ public:
   // Runs the initial query, or fills the list.
   void pushed() override;
   std::unique_ptr<ActionPanelState> emptyActionPanel() override;
+  // A picker has no way back: one Backspace too many must not end the script that waits on it.
+  bool backButtonVisible() const override { return false; }
   // "DMenuView" with this host as "host" while quick look is on, else the common list view.
   QUrl qmlComponentUrl() const override;
   QVariantMap qmlProperties() const override;

@@ -5,7 +5,9 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
+#include "server/views/actions.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
@@ -38,17 +40,25 @@ constexpr int kShift = Qt::ShiftModifier;
 
 // The focus kinds, grouped as the rows name them.
 constexpr KeyFocusSet kAnyFocus = KeyFocusSet::fromInt(0xffff);
+constexpr KeyFocusSet kAllButViewer = KeyFocusSet::fromInt(0xffff & ~int(KeyFocus::Viewer));
+constexpr KeyFocusSet kOutsideOverlay = KeyFocusSet::fromInt(0xffff & ~int(KeyFocus::Overlay));
 constexpr KeyFocusSet kTextFields = F::Search | F::Argument | F::Text | F::TextArea;
 constexpr KeyFocusSet kLists = F::Search | F::Argument | F::ArgumentChoice | F::View | F::Viewer;
+// A closed dropdown among the arguments keeps the selection where it is: its arrows move nothing.
+constexpr KeyFocusSet kListMoves = F::Search | F::Argument | F::View | F::Viewer;
 constexpr KeyFocusSet kPages = F::Search | F::View | F::Viewer;
 constexpr KeyFocusSet kControls = F::Control | F::ArgumentChoice;
 
 // The keys the rows below name.
 constexpr KeyChord kEscape[] = {{Qt::Key_Escape, kNone}};
 constexpr KeyChord kShiftEscape[] = {{Qt::Key_Escape, kShift}};
+constexpr KeyChord kEscapes[] = {{Qt::Key_Escape, kNone}, {Qt::Key_Escape, kShift}};
 constexpr KeyChord kReturn[] = {{Qt::Key_Return, kNone}};
 constexpr KeyChord kReturnAnyHeld[] = {{Qt::Key_Return}};
 constexpr KeyChord kTab[] = {{Qt::Key_Tab, kNone}};
+constexpr KeyChord kBacktabs[] = {{Qt::Key_Backtab, kNone}, {Qt::Key_Backtab, kShift}, {Qt::Key_Tab, kShift}};
+constexpr KeyChord kTabs[] = {{Qt::Key_Tab, kNone}, {Qt::Key_Backtab, kNone}, {Qt::Key_Backtab, kShift},
+                              {Qt::Key_Tab, kShift}};
 constexpr KeyChord kSpace[] = {{Qt::Key_Space, kNone}, {Qt::Key_Space, kShift}};
 constexpr KeyChord kBackspaceAnyHeld[] = {{Qt::Key_Backspace}};
 constexpr KeyChord kUp[] = {{Qt::Key_Up, kNone}};
@@ -60,15 +70,20 @@ constexpr KeyChord kCtrlUp[] = {{Qt::Key_Up, kCtrl}};
 constexpr KeyChord kCtrlDown[] = {{Qt::Key_Down, kCtrl}};
 constexpr KeyChord kUpAnyHeld[] = {{Qt::Key_Up}};
 constexpr KeyChord kDownAnyHeld[] = {{Qt::Key_Down}};
+constexpr KeyChord kUpDownAnyHeld[] = {{Qt::Key_Up}, {Qt::Key_Down}};
+// Shift with an arrow, Home or End extends a selection of the text.
+constexpr KeyChord kSelectingKeys[] = {{Qt::Key_Up, kShift},   {Qt::Key_Down, kShift}, {Qt::Key_Left, kShift},
+                                       {Qt::Key_Right, kShift}, {Qt::Key_Home, kShift}, {Qt::Key_End, kShift}};
 constexpr KeyChord kPageUp[] = {{Qt::Key_PageUp, kNone}};
 constexpr KeyChord kPageDown[] = {{Qt::Key_PageDown, kNone}};
 constexpr KeyChord kHome[] = {{Qt::Key_Home, kNone}};
 constexpr KeyChord kEnd[] = {{Qt::Key_End, kNone}};
 constexpr KeyChord kCtrlHome[] = {{Qt::Key_Home, kCtrl}};
 constexpr KeyChord kCtrlEnd[] = {{Qt::Key_End, kCtrl}};
-// Select all, copy, paste and undo stay with a text field, whatever action is bound to them.
+// Select all, copy, paste and undo are never an action's, whatever action is bound to them.
 constexpr KeyChord kTextFieldChords[] = {
     {Qt::Key_A, kCtrl}, {Qt::Key_C, kCtrl}, {Qt::Key_V, kCtrl}, {Qt::Key_Z, kCtrl}};
+constexpr KeyChord kPaste[] = {{Qt::Key_V, kCtrl}, {Qt::Key_Insert, kShift}};
 // A read-only text's own: copy, select all, scrolling by the page and its context menu.
 constexpr KeyChord kViewerChords[] = {{Qt::Key_C, kCtrl},       {Qt::Key_A, kCtrl},       {Qt::Key_PageUp, kNone},
                                       {Qt::Key_PageDown, kNone}, {Qt::Key_Menu, kNone}};
@@ -96,14 +111,19 @@ constexpr KeyRow kRows[] = {
     // Who has the keyboard.
     {"a panel or field that takes every key", M::Any, {}, 0, kAnyFocus, S::Captures, {}, R::Field, T::Pass},
     {"an alert", M::Any, {}, 0, kAnyFocus, S::Alert, {}, R::Field, T::Pass},
+    // An overlay is left only as a whole: Escape and Shift+Escape give it up and go back.
+    {"Escape in an overlay", M::Chords, kEscapes, 0, kAnyFocus, S::Overlay, {}, R::Window, T::LeaveOverlay},
+    {"a key outside the overlay", M::Any, {}, 0, kOutsideOverlay, S::Overlay, {}, R::Window, T::FocusOverlay},
+    {"an overlay", M::Any, {}, 0, kAnyFocus, S::Overlay, {}, R::Field, T::Pass},
     {"Shift+Escape", M::Chords, kShiftEscape, 0, kAnyFocus, {}, {}, R::Window, T::PopToRoot},
     {"the panel key", M::Keybind, {}, kToggleActionPanel, kAnyFocus, {}, {}, R::Window, T::TogglePanel},
-    {"an overlay", M::Any, {}, 0, kAnyFocus, S::Overlay, {}, R::Field, T::Pass},
     {"a pop-up's choices", M::Any, {}, 0, kAnyFocus, S::Popup, {}, R::Field, T::Pass},
 
     // The action panel and the footer menu.
     {"Escape in a panel", M::Chords, kEscape, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelPop},
-    {"Left in a submenu", M::Chords, kLeft, 0, kAnyFocus, S::Panel | S::Submenu, {}, R::Panel, T::PanelPop},
+    // Elsewhere in a typed filter Left moves its caret.
+    {"Left at the start of a submenu's filter", M::Chords, kLeft, 0, kAnyFocus, S::Panel | S::Submenu | S::CaretAtStart,
+     {}, R::Panel, T::PanelPop},
     {"the scheme's left in a submenu", M::Navigation, {}, kLeftward, kAnyFocus, S::Panel | S::Submenu, {}, R::Panel,
      T::PanelPop},
     {"Ctrl+Up in a panel", M::Chords, kCtrlUp, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelSectionUp},
@@ -122,23 +142,42 @@ constexpr KeyRow kRows[] = {
     {"Return while compacted", M::Chords, kReturn, 0, kAnyFocus, S::Compacted, {}, R::Window, T::Expand},
     {"an arrow while compacted", M::AnyHeld, kArrows, 0, kAnyFocus, S::Compacted, {}, R::Window, T::Expand},
 
+    // Tab where the focus does not follow the window's chain: a view that makes its rows as they
+    // come steps it in the order of its model; the last argument hands it back to the search text.
+    {"Tab in a view that steps its focus", M::Chords, kTabs, 0, kAnyFocus, S::StepsFocus, {}, R::Window,
+     T::StepFocus},
+    {"Tab on an item that names where Tab goes", M::Chords, kTab, 0, kAnyFocus, S::TabTarget, {}, R::Window,
+     T::FocusTabTarget},
+    {"Shift+Tab on an item that names where it goes", M::Chords, kBacktabs, 0, kAnyFocus, S::BacktabTarget, {},
+     R::Window, T::FocusTabTarget},
+
     // The moves a list or grid makes with the arrows, before what the field does with them: Up at
-    // the root's first row steps through the search history first.
-    {"Up at the root's first row", M::Chords, kUp, 0, F::Search, {}, {}, R::ViewFilter, T::Filter},
+    // the root's first row, with any modifiers, steps through the search history first.
+    {"Up at the root's first row", M::AnyHeld, kUpAnyHeld, 0, F::Search, {}, {}, R::ViewFilter, T::Filter},
     {"the scheme's up at the root's first row", M::Navigation, {}, kUpward, F::Search, {}, S::Accessory,
      R::ViewFilter, T::Filter},
-    {"Up in a list", M::Chords, kUp, 0, kLists, S::Offered, {}, R::View, T::MoveUp},
-    {"Down in a list", M::Chords, kDown, 0, kLists, S::Offered, {}, R::View, T::MoveDown},
-    {"Ctrl+Up in a list", M::Chords, kCtrlUp, 0, kLists, S::Offered, {}, R::View, T::MoveSectionUp},
-    {"Ctrl+Down in a list", M::Chords, kCtrlDown, 0, kLists, S::Offered, {}, R::View, T::MoveSectionDown},
+    {"Up in a list", M::Chords, kUp, 0, kListMoves, S::Offered, {}, R::View, T::MoveUp},
+    {"Down in a list", M::Chords, kDown, 0, kListMoves, S::Offered, {}, R::View, T::MoveDown},
+    {"Ctrl+Up in a list", M::Chords, kCtrlUp, 0, kListMoves, S::Offered, {}, R::View, T::MoveSectionUp},
+    {"Ctrl+Down in a list", M::Chords, kCtrlDown, 0, kListMoves, S::Offered, {}, R::View, T::MoveSectionDown},
+    {"Up and Down on an argument's closed dropdown", M::AnyHeld, kUpDownAnyHeld, 0, F::ArgumentChoice, {}, {},
+     R::Window, T::Swallow},
     {"Left in a grid", M::Chords, kLeft, 0, kPages, S::Offered, {}, R::View, T::MoveLeft},
     {"Right in a grid", M::Chords, kRight, 0, kPages, S::Offered, {}, R::View, T::MoveRight},
 
     // What a field keeps.
-    {"select all, copy, paste and undo in a text field", M::Chords, kTextFieldChords, 0, kTextFields, {}, {},
-     R::Field, T::Pass},
+    // A read-only text that has a field for what is typed (Quick AI's answer and its question).
+    {"typing on a text that sends it to a field", M::Typing, {}, 0, F::View | F::Viewer, S::TypingTarget, {},
+     R::Window, T::FocusTypingTarget},
+    {"a dead key on a text that sends typing to a field", M::DeadKey, {}, 0, F::View | F::Viewer, S::TypingTarget, {},
+     R::Window, T::FocusTypingTarget},
+    {"a paste on a text that sends typing to a field", M::Chords, kPaste, 0, F::View | F::Viewer, S::TypingTarget, {},
+     R::Window, T::FocusTypingTarget},
+    {"select all, copy, paste and undo, never an action's", M::Chords, kTextFieldChords, 0, kAllButViewer,
+     {}, {}, R::Field, T::Pass},
     {"a read-only text's copy, select-all and page keys", M::Chords, kViewerChords, 0, F::Viewer, {}, {}, R::Field,
      T::Pass},
+    {"Shift and an arrow in a read-only text", M::Chords, kSelectingKeys, 0, F::Viewer, {}, {}, R::Field, T::Pass},
     {"emacs editing in the search field", M::Emacs, {}, 0, F::Search, S::Emacs, {}, R::Field, T::Pass},
     {"Tab at the root with Ask AI", M::Chords, kTab, 0, F::Search, S::AskAI, {}, R::Window, T::AskAI},
     {"Space at the root, for an alias", M::Chords, kSpace, 0, F::Search, {}, {}, R::ViewFilter, T::Filter},
@@ -252,6 +291,9 @@ bool keysMatch(const KeyRow &row, const KeyPress &press, const KeyFacts &facts,
     });
   case M::Typing:
     return isTyping(press);
+  case M::DeadKey:
+    return press.key >= Qt::Key_Dead_Grave && press.key <= Qt::Key_Dead_Longsolidusoverlay &&
+           !(press.modifiers & (Qt::ControlModifier | Qt::MetaModifier));
   case M::AltTyping:
     return (press.modifiers & kActing) == Qt::AltModifier && !press.text.isEmpty() &&
            press.text.front() >= QLatin1Char(' ');
@@ -377,10 +419,12 @@ bool rowMatches(const KeyRow &row, const KeyPress &press, const KeyFacts &facts,
                 const Keyboard::ShortcutCandidates &candidates) {
   if (!row.focus.testFlag(facts.focus))
     return false;
-  const KeyStates lazy = S::Claimed | S::Offered;
+  const KeyStates lazy = S::Claimed | S::Offered | S::CaretAtStart;
   if ((facts.states & row.refuse & ~lazy) || (row.need & ~lazy & ~facts.states))
     return false;
   if (!keysMatch(row, press, facts, candidates))
+    return false;
+  if (row.need.testFlag(S::CaretAtStart) && !(facts.caretAtStart ? facts.caretAtStart() : true))
     return false;
   if (row.need.testFlag(S::Claimed) && !(facts.claimed && facts.claimed()))
     return false;
@@ -403,6 +447,35 @@ const KeyRow *KeyRouter::route(const KeyPress &press, const KeyFacts &facts, std
   return nullptr;
 }
 
+// --- repeats ---
+
+bool KeyRepeats::press(int key, quint64 timestamp, bool autoRepeat) {
+  // A release and a press this close together are the platform's repeat, not a person's tap.
+  constexpr quint64 kReleaseGapMs = 30;
+  bool repeat = autoRepeat;
+  if (key == m_key && !repeat) {
+    if (m_down)
+      repeat = true; // no release came between
+    else if (m_released && timestamp >= m_releasedAt && timestamp - m_releasedAt < kReleaseGapMs)
+      repeat = true;
+    else if (timestamp >= m_pressedAt && timestamp - m_pressedAt < kTapGapMs)
+      repeat = true;
+  }
+  m_key = key;
+  m_down = true;
+  m_pressedAt = timestamp;
+  m_released = false;
+  return repeat;
+}
+
+void KeyRepeats::release(int key, quint64 timestamp, bool autoRepeat) {
+  if (autoRepeat || key != m_key)
+    return;
+  m_down = false;
+  m_released = true;
+  m_releasedAt = timestamp;
+}
+
 // --- the router ---
 
 struct KeyRouter::Focus {
@@ -411,11 +484,36 @@ struct KeyRouter::Focus {
   bool popup = false;
   bool returnOpens = true;
   QQuickItem *item = nullptr;
-  QObject *form = nullptr;
-  QObject *settler = nullptr; // the field whose typed text waits to be passed on
-  QObject *view = nullptr;    // the view its keys move, where the focus chain names one
+  QObject *form = nullptr; // the form around the focus, asked whether Return submits it
+  KeyTargetAttached *settler = nullptr; // the field whose typed text waits to be passed on
+  QObject *view = nullptr;              // the view its keys move, where the focus chain names one
   ActionPanelController *panel = nullptr; // the controller of the panel that has the keyboard
   QObject *panelPage = nullptr;           // the page it shows
+  QQuickItem *overlay = nullptr;          // the overlay the focus is in
+  KeyTargetAttached *typing = nullptr;    // where typing goes elsewhere
+  KeyTargetAttached *stepper = nullptr;   // the view that steps the focus on Tab
+  QQuickItem *tabTarget = nullptr;        // where Tab goes from the focused item
+  QQuickItem *backtabTarget = nullptr;    // and Shift+Tab
+};
+
+// One press's route: kept from its ShortcutOverride for its KeyPress, which looks up no row again.
+struct KeyRouter::Route {
+  QPointer<QQuickWindow> window;
+  QPointer<QQuickItem> focus;
+  int key = 0;
+  Qt::KeyboardModifiers modifiers;
+  quint32 scanCode = 0;
+  quint64 timestamp = 0;
+  bool autoRepeat = false;
+  const KeyRow *row = nullptr;
+  // Within one event: the action bound to the press, looked up once.
+  bool actionLooked = false;
+  AbstractAction *action = nullptr;
+
+  bool sameAs(const Route &other) const {
+    return window == other.window && focus == other.focus && key == other.key && modifiers == other.modifiers &&
+           scanCode == other.scanCode && timestamp == other.timestamp;
+  }
 };
 
 KeyRouter::KeyRouter(ApplicationContext &context, std::unique_ptr<Window> window, ActionPanelController &actionPanel,
@@ -455,8 +553,11 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
     return QObject::eventFilter(watched, event);
   const QEvent::Type type = event->type();
   // Releases that come after the window lost the keyboard go elsewhere.
-  if (type == QEvent::Hide || type == QEvent::FocusOut)
+  if (type == QEvent::Hide || type == QEvent::FocusOut) {
     m_takenKeys.clear();
+    m_repeats.reset();
+    m_overridden.reset();
+  }
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QObject::eventFilter(watched, event);
   auto *key = static_cast<QKeyEvent *>(event);
@@ -466,9 +567,31 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
   trackCommandHold(*key);
   if (type == QEvent::ShortcutOverride) {
     // A press the table gives to anyone but the focused item never fires a QML shortcut first.
-    const KeyRow *row = routeOf(window, pressOf(*key));
-    if (row && row->receiver != R::Field)
+    auto route = std::make_unique<Route>();
+    route->window = window;
+    const KeyPress press = pressIn(*key);
+    const Focus focus = describeFocus(window);
+    settleFor(focus, press);
+    route->focus = focus.item;
+    route->key = press.key;
+    route->modifiers = press.modifiers;
+    route->scanCode = press.scanCode;
+    route->timestamp = key->timestamp();
+    route->autoRepeat = press.autoRepeat;
+    const KeyFacts facts = factsOf(focus, window, press, *route);
+    route->row = this->route(press, facts);
+    qCDebug(lcKeys).nospace() << "Keys: the override of "
+                              << QKeySequence(QKeyCombination(press.modifiers, Qt::Key(press.key))) << ": "
+                              << (route->row ? route->row->when.data() : "no row");
+    if (route->row && route->row->receiver != R::Field)
       key->accept();
+    // A press left to the focused item may fire a QML shortcut before it comes, which may change
+    // the actions: only the action of a press taken here is kept for it.
+    if (!route->row || route->row->receiver == R::Field) {
+      route->actionLooked = false;
+      route->action = nullptr;
+    }
+    m_overridden = std::move(route);
     return false;
   }
   if (type == QEvent::KeyPress) {
@@ -477,6 +600,7 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
       m_takenKeys.push_back(key->key());
     return taken;
   }
+  m_repeats.release(key->key(), key->timestamp(), key->isAutoRepeat());
   // The release of a press taken here is nobody else's either: a question that the press opened
   // would take Escape's release for its own and close at once.
   if (!key->isAutoRepeat()) {
@@ -488,61 +612,90 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
   return false;
 }
 
-const KeyRow *KeyRouter::routeOf(QQuickWindow *window, const KeyPress &press) const {
-  const KeyFacts facts = this->facts(window, press);
-  return route(press, facts);
+// The press of `event`, its repeat told by the platform or by its timing. A KeyPress whose
+// ShortcutOverride was seen is the same press: it is not counted again.
+KeyPress KeyRouter::pressIn(const QKeyEvent &event) {
+  KeyPress press = pressOf(event);
+  if (event.type() == QEvent::KeyPress && m_overridden && m_overridden->key == press.key &&
+      m_overridden->timestamp == event.timestamp() && m_overridden->modifiers == press.modifiers) {
+    press.autoRepeat = m_overridden->autoRepeat;
+    return press;
+  }
+  press.autoRepeat = m_repeats.press(press.key, event.timestamp(), event.isAutoRepeat());
+  return press;
 }
 
 KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
   Focus focus;
   focus.item = window ? window->activeFocusItem() : nullptr;
-  QString role;
-  bool panel = false;
+  KeyTarget::Role role = KeyTarget::None;
+  bool roleFound = false;
   for (QQuickItem *item = focus.item; item; item = item->parentItem()) {
-    if (item->property("capturesAllKeys").toBool())
-      focus.captures = true;
-    if (role.isEmpty()) {
-      role = item->property("keyRole").toString();
-      panel = role == u"panel";
-      if (panel) {
-        focus.panel = qobject_cast<ActionPanelController *>(item->property("controller").value<QObject *>());
-        const QVariant page = item->property("page");
-        focus.panelPage = page.isValid() ? page.value<QObject *>() : item;
+    KeyTargetAttached *target = KeyTarget::of(item);
+    if (target) {
+      if (target->capturesAllKeys())
+        focus.captures = true;
+      if (!target->returnOpens())
+        focus.returnOpens = false;
+      if (!roleFound && target->role() != KeyTarget::None) {
+        roleFound = true;
+        role = target->role();
+        if (role == KeyTarget::Panel) {
+          focus.panel = qobject_cast<ActionPanelController *>(target->panel());
+          focus.panelPage = target->page();
+        }
       }
+      if (target->role() == KeyTarget::Form && !focus.form)
+        focus.form = item;
+      if (target->role() == KeyTarget::Overlay && !focus.overlay)
+        focus.overlay = item;
+      if (!focus.settler && target->settles())
+        focus.settler = target;
+      if (!focus.view && target->view())
+        focus.view = target->view();
+      if (!focus.typing && target->typingTarget())
+        focus.typing = target;
+      if (!focus.stepper && target->stepsFocus())
+        focus.stepper = target;
+      if (!focus.tabTarget && target->tabTarget())
+        focus.tabTarget = target->tabTarget();
+      if (!focus.backtabTarget && target->backtabTarget())
+        focus.backtabTarget = target->backtabTarget();
     }
-    if (!focus.form && item->property("keyRole").toString() == u"form")
-      focus.form = item;
-    if (!focus.settler && hasFunction(item, "settleTyped"))
-      focus.settler = item;
-    if (!focus.view) {
-      const QVariant view = item->property("commandView");
-      if (view.isValid())
-        focus.view = view.value<QObject *>();
-    }
-    if (item != focus.item && item->property("returnOpens").isValid() && focus.returnOpens)
-      focus.returnOpens = item->property("returnOpens").toBool();
     // The action panel is a pop-up too; its keys are the table's own.
-    if (!panel && item->inherits("QQuickPopupItem"))
+    if (role != KeyTarget::Panel && item->inherits("QQuickPopupItem"))
       focus.popup = true;
   }
-  if (focus.item && focus.item->property("returnOpens").isValid())
-    focus.returnOpens = focus.item->property("returnOpens").toBool();
 
   const auto edits = [](const QQuickItem *item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) &&
            !item->property("readOnly").toBool();
   };
-  if (role == u"search")
+  switch (role) {
+  case KeyTarget::Search:
     focus.kind = KeyFocus::Search;
-  else if (role == u"argument")
+    return focus;
+  case KeyTarget::Argument:
     focus.kind = edits(focus.item) ? KeyFocus::Argument : KeyFocus::ArgumentChoice;
-  else if (role == u"text")
+    return focus;
+  case KeyTarget::Text:
     focus.kind = KeyFocus::Text;
-  else if (role == u"textArea")
+    return focus;
+  case KeyTarget::TextArea:
     focus.kind = KeyFocus::TextArea;
-  else if (role == u"viewer")
+    return focus;
+  case KeyTarget::Viewer:
     focus.kind = KeyFocus::Viewer;
-  else if (edits(focus.item))
+    return focus;
+  case KeyTarget::Overlay:
+    focus.kind = KeyFocus::Overlay;
+    return focus;
+  case KeyTarget::None:
+  case KeyTarget::Panel:
+  case KeyTarget::Form:
+    break;
+  }
+  if (edits(focus.item))
     focus.kind = focus.item->inherits("QQuickTextInput") ? KeyFocus::Text : KeyFocus::TextArea;
   else if (focus.item && focus.item->activeFocusOnTab())
     focus.kind = KeyFocus::Control;
@@ -551,11 +704,7 @@ KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
   return focus;
 }
 
-KeyFacts KeyRouter::facts(QQuickWindow *window, const KeyPress &press) const {
-  return factsOf(describeFocus(window), window, press);
-}
-
-KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyPress &press) const {
+KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyPress &press, Route &route) const {
   KeyFacts facts;
   facts.focus = focus.kind;
   const config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
@@ -577,6 +726,13 @@ KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyP
   states.setFlag(S::Accessory, m_window.hasAccessory());
   states.setFlag(S::SearchEditable, m_window.searchEditable());
   states.setFlag(S::ReturnOpens, focus.returnOpens);
+  // Asked only of a Return in a form's text field: the form counts its fields.
+  if (focus.kind == KeyFocus::Text && focus.form && (press.key == Qt::Key_Return || press.key == Qt::Key_Enter))
+    states.setFlag(S::ReturnSubmits, callFunction(focus.form, "returnSubmits").value_or(false));
+  states.setFlag(S::StepsFocus, focus.stepper != nullptr);
+  states.setFlag(S::TypingTarget, focus.typing != nullptr);
+  states.setFlag(S::TabTarget, focus.tabTarget != nullptr);
+  states.setFlag(S::BacktabTarget, focus.backtabTarget != nullptr);
 
   const bool inField = focus.kind == KeyFocus::Search || focus.kind == KeyFocus::Argument ||
                        focus.kind == KeyFocus::Text || focus.kind == KeyFocus::TextArea;
@@ -586,13 +742,22 @@ KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyP
   else
     states.setFlag(S::FieldEmpty, !m_context.navigation || m_context.navigation->searchText().isEmpty());
 
-  // Asked only of a Return in a form's text field: the form counts its fields.
-  if (focus.kind == KeyFocus::Text && focus.form && (press.key == Qt::Key_Return || press.key == Qt::Key_Enter))
-    states.setFlag(S::ReturnSubmits, callFunction(focus.form, "returnSubmits").value_or(false));
-
-  facts.claimed = [this, press] { return claims(press); };
+  facts.claimed = [this, press, &route] {
+    if (!route.actionLooked) {
+      route.actionLooked = true;
+      route.action = boundAction(press);
+    }
+    return route.action != nullptr;
+  };
   QObject *view = viewOf(focus, window);
   facts.offers = [view](KeyStep step) { return viewMoveTarget(view, viewMoveName(step)) != nullptr; };
+  QQuickItem *item = focus.item;
+  facts.caretAtStart = [item] {
+    // Outside a text field nothing moves sideways.
+    if (!item || !(item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")))
+      return true;
+    return item->property("cursorPosition").toInt() == 0 && item->property("selectedText").toString().isEmpty();
+  };
   return facts;
 }
 
@@ -600,7 +765,8 @@ KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyP
 QObject *KeyRouter::viewOf(const Focus &focus, QQuickWindow *window) const {
   if (focus.view)
     return focus.view;
-  return window ? window->property("commandView").value<QObject *>() : nullptr;
+  const KeyTargetAttached *target = KeyTarget::of(window);
+  return target ? target->view() : nullptr;
 }
 
 ActionPanelController *KeyRouter::openPanel(const Focus &focus) const {
@@ -614,15 +780,15 @@ ActionPanelController *KeyRouter::openPanel(const Focus &focus) const {
   return nullptr;
 }
 
-// An action of the view's panel has the key, among the keys an action may take.
-bool KeyRouter::claims(const KeyPress &press) const {
+// The action of the view's panel bound to the key, among the keys an action may take.
+AbstractAction *KeyRouter::boundAction(const KeyPress &press) const {
   const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
   std::array<Keyboard::Shortcut, 2> taken;
   std::size_t count = 0;
   for (int i = 0; i < candidates.count; ++i)
     if (Keyboard::isActionShortcut(candidates.shortcuts[std::size_t(i)]))
       taken[count++] = candidates.shortcuts[std::size_t(i)];
-  return count > 0 && m_actionPanel.boundAction(std::span(taken.data(), count)) != nullptr;
+  return count > 0 ? m_actionPanel.boundAction(std::span(taken.data(), count)) : nullptr;
 }
 
 void KeyRouter::updateQuickAccessClaims() {
@@ -638,35 +804,55 @@ void KeyRouter::updateQuickAccessClaims() {
   emit quickAccessClaimsChanged();
 }
 
-bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
-  const KeyPress press = pressOf(*event);
-  const Focus focus = describeFocus(window);
-  // A key that acts (Return, a move, a shortcut) acts on what was typed; typing and deleting keep
-  // their burst together.
+// A key that acts (Return, a move, a shortcut) acts on what was typed, so the typed text goes out
+// before the key is routed; typing and deleting keep their burst together.
+void KeyRouter::settleFor(const Focus &focus, const KeyPress &press) {
   if (focus.settler && !isTyping(press) && press.key != Qt::Key_Backspace && press.key != Qt::Key_Delete)
-    callFunction(focus.settler, "settleTyped");
-  const KeyFacts facts = factsOf(focus, window, press);
+    focus.settler->settleTyped();
+}
+
+bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
+  const KeyPress press = pressIn(*event);
+  const Focus focus = describeFocus(window);
+  settleFor(focus, press);
+  Route route;
+  route.window = window;
+  route.focus = focus.item;
+  route.key = press.key;
+  route.modifiers = press.modifiers;
+  route.scanCode = press.scanCode;
+  route.timestamp = event->timestamp();
+  route.autoRepeat = press.autoRepeat;
+  // The override's row, when nothing it depends on moved since (settling the typed text may have).
+  const std::unique_ptr<Route> overridden = std::move(m_overridden);
+  const KeyRow *kept = overridden && overridden->sameAs(route) && overridden->focus == window->activeFocusItem()
+                           ? overridden->row
+                           : nullptr;
+  if (kept && overridden->actionLooked) {
+    route.actionLooked = true;
+    route.action = overridden->action;
+  }
+  const KeyFacts facts = factsOf(focus, window, press, route);
   for (std::size_t from = 0; from < std::size(kRows);) {
-    const KeyRow *row = route(press, facts, from);
+    const KeyRow *row = kept && from == 0 ? kept : this->route(press, facts, from);
     qCDebug(lcKeys).nospace() << "Keys: " << QKeySequence(QKeyCombination(press.modifiers, Qt::Key(press.key)))
                               << " in focus " << int(facts.focus) << " with states " << facts.states.toInt()
-                              << ": " << (row ? row->when.data() : "no row");
+                              << ": " << (row ? row->when.data() : "no row")
+                              << (row && row == kept ? ", as routed at its override" : "");
     if (!row || row->receiver == R::Field)
       return false;
-    if (row->step == T::FocusSearch) {
-      // The field takes the press as if it had had the keyboard all along.
-      m_window.focusSearch();
-      return false;
-    }
-    if (apply(*row, window, focus, facts, event, press))
+    if (apply(*row, window, focus, facts, event, press, route))
       return true;
+    // The focus moved for the press to follow it.
+    if (row->step == T::FocusSearch || row->step == T::FocusOverlay || row->step == T::FocusTypingTarget)
+      return false;
     from = std::size_t(row - kRows) + 1;
   }
   return false;
 }
 
 bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, const Focus &focus, const KeyFacts &facts,
-                      QKeyEvent *event, const KeyPress &press) {
+                      QKeyEvent *event, const KeyPress &press, Route &route) {
   const bool compacted = m_window.compacted();
   switch (row.receiver) {
   case R::Field:
@@ -674,7 +860,7 @@ bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, const Focus &focu
   case R::Panel:
     return applyPanel(focus, row.step, press);
   case R::Window:
-    return applyWindow(row.step);
+    return applyWindow(row.step, focus, press);
   case R::View: {
     // The compacted window shows no list: a move only brings the list back.
     if (compacted) {
@@ -693,8 +879,11 @@ bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, const Focus &focu
     return host && host->inputFilter(event);
   }
   case R::Action: {
-    const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
-    if (!m_actionPanel.runShortcut(std::span(candidates.shortcuts.data(), std::size_t(candidates.count))))
+    if (!route.actionLooked) {
+      route.actionLooked = true;
+      route.action = boundAction(press);
+    }
+    if (!route.action || !m_actionPanel.runAction(route.action))
       return false;
     if (compacted)
       m_window.expand();
@@ -736,7 +925,7 @@ bool KeyRouter::applyPanel(const Focus &focus, KeyStep step, const KeyPress &pre
   }
 }
 
-bool KeyRouter::applyWindow(KeyStep step) {
+bool KeyRouter::applyWindow(KeyStep step, const Focus &focus, const KeyPress &press) {
   switch (step) {
   case T::Escape:
     m_window.escape();
@@ -761,6 +950,37 @@ bool KeyRouter::applyWindow(KeyStep step) {
     return true;
   case T::GoBack:
     m_window.goBack();
+    return true;
+  case T::FocusSearch:
+    // The field takes the press as if it had had the keyboard all along.
+    m_window.focusSearch();
+    return false;
+  case T::FocusOverlay:
+    // Nothing is typed under the overlay: without an item of its own to take it, the press goes.
+    return !m_window.focusOverlay();
+  case T::LeaveOverlay:
+    m_window.leaveOverlay();
+    return true;
+  case T::FocusTypingTarget:
+    if (focus.typing) {
+      if (QQuickItem *target = focus.typing->typingTarget(); target && target->isEnabled() && target->isVisible()) {
+        target->forceActiveFocus(Qt::OtherFocusReason);
+        focus.typing->redirectTyping();
+      }
+    }
+    return false;
+  case T::FocusTabTarget: {
+    const bool forward = press.key == Qt::Key_Tab && !(press.modifiers & Qt::ShiftModifier);
+    QQuickItem *target = forward ? focus.tabTarget : focus.backtabTarget;
+    if (!target)
+      return false;
+    target->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  case T::StepFocus:
+    if (!focus.stepper)
+      return false;
+    focus.stepper->stepFocus(press.key == Qt::Key_Tab && !(press.modifiers & Qt::ShiftModifier));
     return true;
   case T::OpenSettings: {
     SettingsController *settings = m_context.settings;

@@ -7,12 +7,19 @@
 // press to the rows below it. So where a key goes depends on the table and on nothing the focused
 // item does first, and the QML keeps only the editing it does itself.
 //
-// What the table reads of the focus comes from the QML: the nearest item on the focus chain that
-// declares `keyRole` ("search", "argument", "text", "textArea", "viewer", "panel", "form") names
-// it; an item without one is a text field or text area when it edits text, a control when it is a
-// Tab stop, else the view. An item on the chain whose `capturesAllKeys` is true takes every key
-// (the shortcut recorder, a field's open completions); one inside a pop-up other than the action
-// panel (a dropdown's choices) has every key too.
+// What the table reads of the focus comes from the QML: items say what they are through the
+// attached KeyTarget (server/quick/key_target.h). The nearest one on the focus chain that names a
+// role names the focus; an item without one is a text field or text area when it edits text, a
+// control when it is a Tab stop, else the view. One on the chain that captures all keys (the
+// shortcut recorder, a field's open completions) takes every key; an item inside a pop-up other
+// than the action panel (a dropdown's choices) has every key too.
+//
+// A press is routed once: the row chosen for its ShortcutOverride is kept for the KeyPress that
+// follows, with the action bound to it.
+//
+// A held Backspace never leaves a view: a Backspace counts as repeated when the platform says so,
+// while the key is still down, or when it follows the previous one (or its release) faster than
+// a person taps, as the repeats of a busy machine arrive unmarked.
 //
 // Besides routing, the router follows Control held alone: after 250 ms `commandHeld` turns on
 // and the lists show their quick-access hints; releasing Control, another key with it or another
@@ -35,8 +42,10 @@
 #include <string_view>
 #include <vector>
 
+class AbstractAction;
 class ActionPanelController;
 class ApplicationContext;
+class KeyTargetAttached;
 class QKeyEvent;
 class QQuickItem;
 class QQuickWindow;
@@ -51,6 +60,7 @@ enum class KeyFocus : quint16 {
   TextArea = 1 << 5,       // a multi-line text field
   Control = 1 << 6,        // a button, box or dropdown of a form or of the search bar
   Viewer = 1 << 7,         // a read-only text that was clicked: a detail, a preview, an output
+  Overlay = 1 << 8,        // the overlay that covers the page, or an item inside it
 };
 Q_DECLARE_FLAGS(KeyFocusSet, KeyFocus)
 Q_DECLARE_OPERATORS_FOR_FLAGS(KeyFocusSet)
@@ -75,6 +85,11 @@ enum class KeyState : quint32 {
   ReturnOpens = 1 << 15,   // the focused control opens or toggles on Return
   Claimed = 1 << 16,       // an action of the current panel is bound to the key (asked lazily)
   Offered = 1 << 17,       // the current view makes the row's move (asked lazily)
+  StepsFocus = 1 << 18,    // the focus is inside a view that steps it on Tab itself
+  TypingTarget = 1 << 19,  // the read-only item with the keyboard sends typing elsewhere
+  TabTarget = 1 << 20,     // Tab on the focused item goes to an item it names
+  CaretAtStart = 1 << 21,  // the focused field's caret is at its start, nothing selected (asked lazily)
+  BacktabTarget = 1 << 22, // Shift+Tab on the focused item goes to an item it names
 };
 Q_DECLARE_FLAGS(KeyStates, KeyState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(KeyStates)
@@ -101,6 +116,12 @@ enum class KeyStep : quint8 {
   AskAI,
   GoBack,
   FocusSearch,
+  FocusOverlay,      // the overlay takes the keyboard, and the press with it
+  LeaveOverlay,      // the overlay gives up and goes
+  FocusTypingTarget, // the typing target takes the keyboard, and the press with it
+  FocusTabTarget,    // the item that Tab names takes the keyboard
+  StepFocus,         // the view that steps its focus moves it
+
   OpenSettings,
   Submit,
   Swallow, // nothing happens, and nobody else sees the press
@@ -126,6 +147,7 @@ enum class KeyMatch : quint8 {
   Chords,     // one of `chords`: that key with exactly those modifiers (the keypad's aside)
   AnyHeld,    // the key of one of `chords`, whatever modifiers are held
   Typing,     // a press that types a character: no Control, Alt or Meta
+  DeadKey,    // a dead key, the start of a composed character
   AltTyping,  // a character key with Alt alone held
   Modified,   // any key with Control, Alt or Meta held
   CtrlDigit,  // Control and a digit
@@ -157,7 +179,30 @@ struct KeyPress {
   Qt::KeyboardModifiers modifiers; // the keypad's removed
   quint32 scanCode = 0;
   QString text;
-  bool autoRepeat = false;
+  bool autoRepeat = false; // the platform's flag, or a repeat the router told by its timing
+};
+
+// Tells the repeats of a held key that the platform left unmarked: a press while the key is still
+// down, or one that follows the previous press or the key's release faster than a person taps.
+// Times are the events' own (the window system's milliseconds), so a busy machine that delivers
+// them late does not change the answer.
+class KeyRepeats {
+public:
+  // A person taps a key again after 120 ms at the very least; repeats come every 25 to 100 ms.
+  static constexpr quint64 kTapGapMs = 120;
+
+  // Whether the press repeats the one before; records it.
+  bool press(int key, quint64 timestamp, bool autoRepeat);
+  void release(int key, quint64 timestamp, bool autoRepeat);
+  // The window lost the keyboard: no key is down any more.
+  void reset() { m_key = 0; m_down = false; }
+
+private:
+  int m_key = 0;
+  bool m_down = false;
+  quint64 m_pressedAt = 0;
+  quint64 m_releasedAt = 0;
+  bool m_released = false;
 };
 
 // What the table reads of the launcher for one press. The lazy conditions are asked only by the
@@ -168,6 +213,7 @@ struct KeyFacts {
   bool emacs = false;
   std::function<bool()> claimed;                  // KeyState::Claimed
   std::function<bool(KeyStep move)> offers;       // KeyState::Offered, for the row's move
+  std::function<bool()> caretAtStart;             // KeyState::CaretAtStart
 };
 
 class KeyRouter : public QObject {
@@ -188,6 +234,10 @@ public:
     virtual bool hasAccessory() const = 0;
     // The search field takes the keyboard, its text and cursor kept.
     virtual void focusSearch() = 0;
+    // The overlay takes the keyboard; false when none can.
+    virtual bool focusOverlay() = 0;
+    // The overlay is given up: it goes, and the command that showed it with it.
+    virtual void leaveOverlay() = 0;
     virtual void openAccessory() = 0;
     virtual void askAI() = 0;
     virtual void escape() = 0;
@@ -222,11 +272,6 @@ public:
   int quickAccessClaims() const { return m_quickAccessClaims; }
   void updateQuickAccessClaims();
 
-  // The facts of a press in `window`, as press() reads them.
-  KeyFacts facts(QQuickWindow *window, const KeyPress &press) const;
-  // The route press() takes for the press; null while it would not be handled here.
-  const KeyRow *routeOf(QQuickWindow *window, const KeyPress &press) const;
-
 signals:
   void commandHeldChanged();
   void quickAccessClaimsChanged();
@@ -236,15 +281,18 @@ protected:
 
 private:
   struct Focus;
+  struct Route;
   Focus describeFocus(QQuickWindow *window) const;
-  KeyFacts factsOf(const Focus &focus, QQuickWindow *window, const KeyPress &press) const;
+  KeyFacts factsOf(const Focus &focus, QQuickWindow *window, const KeyPress &press, Route &route) const;
+  KeyPress pressIn(const QKeyEvent &event);
+  void settleFor(const Focus &focus, const KeyPress &press);
   bool apply(const KeyRow &row, QQuickWindow *window, const Focus &focus, const KeyFacts &facts, QKeyEvent *event,
-             const KeyPress &press);
+             const KeyPress &press, Route &route);
   bool applyPanel(const Focus &focus, KeyStep step, const KeyPress &press);
-  bool applyWindow(KeyStep step);
+  bool applyWindow(KeyStep step, const Focus &focus, const KeyPress &press);
   QObject *viewOf(const Focus &focus, QQuickWindow *window) const;
   ActionPanelController *openPanel(const Focus &focus) const;
-  bool claims(const KeyPress &press) const;
+  AbstractAction *boundAction(const KeyPress &press) const;
   void setCommandHeld(bool held);
   void trackCommandHold(const QKeyEvent &event);
 
@@ -258,6 +306,9 @@ private:
   QTimer m_commandHoldTimer;
   int m_quickAccessClaims = 0;
   std::vector<int> m_takenKeys; // pressed, taken here, and not released yet
+  KeyRepeats m_repeats;
+  // The route of the last ShortcutOverride, kept for its KeyPress.
+  std::unique_ptr<Route> m_overridden;
 };
 
 // The QML function `name` of `view`, or of the first of its `navigationTarget`s that has one (a

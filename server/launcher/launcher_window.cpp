@@ -10,17 +10,17 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
-#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/key_router.h"
-#include "server/launcher/window_input.h"
-#include "server/launcher/window_keyboard.h"
-#include "server/launcher/window_position.h"
-#include "server/quick/window_fit.h"
+#include "server/launcher/foreground_input.h"
+#include "server/launcher/keyboard_focus.h"
+#include "server/launcher/window_size_bounds.h"
+#include "server/quick/key_target.h"
+#include "server/quick/work_area_fit.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/alert_model.h"
 #include "server/views/base_view.h"
@@ -29,14 +29,12 @@
 
 #include "common/heap.h"
 
-#include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -45,33 +43,54 @@
 
 Q_LOGGING_CATEGORY(lcLauncherWindow, "orvanta.launcher.window")
 
-namespace {
+// What the key router reads of the window and asks of it.
+class LauncherWindow::KeyWindow final : public KeyRouter::Window {
+public:
+  explicit KeyWindow(LauncherWindow &launcher) : m_launcher(launcher) {}
 
-// The title waits for this many swapped frames when it changes while the window shows a command:
-// the page of the new view is drawn before the window is renamed.
-constexpr int kTitleDelayFrames = 2;
-
-QString argumentType(CommandArgument::Type type) {
-  switch (type) {
-  case CommandArgument::Type::Password:
-    return QStringLiteral("password");
-  case CommandArgument::Type::Dropdown:
-    return QStringLiteral("dropdown");
-  case CommandArgument::Type::Text:
-    break;
+  bool compacted() const override { return m_launcher.m_compacted; }
+  void expand() override { m_launcher.setCompacted(false); }
+  bool hasOverlay() const override { return m_launcher.m_hasOverlay; }
+  bool alertVisible() const override { return m_launcher.m_alertModel->isVisible(); }
+  bool canAskAI() const override { return m_launcher.m_canAskAI; }
+  bool backAllowed() const override { return m_launcher.m_showBackButton && m_launcher.popOnBackspace(); }
+  bool searchEditable() const override { return m_launcher.m_searchVisible && m_launcher.m_searchInteractive; }
+  bool hasAccessory() const override { return !m_launcher.m_searchAccessoryUrl.isEmpty(); }
+  void focusSearch() override { emit m_launcher.searchFocusRequested(); }
+  bool focusOverlay() override {
+    emit m_launcher.overlayFocusRequested();
+    const QQuickWindow *window = m_launcher.window();
+    for (QQuickItem *item = window ? window->activeFocusItem() : nullptr; item; item = item->parentItem())
+      if (const KeyTargetAttached *target = KeyTarget::of(item); target && target->role() == KeyTarget::Overlay)
+        return true;
+    return false;
   }
-  return QStringLiteral("text");
+  void leaveOverlay() override { m_launcher.leaveOverlay(); }
+  void openAccessory() override { emit m_launcher.searchAccessoryRequested(); }
+  void askAI() override { m_launcher.handleTab(); }
+  void escape() override { m_launcher.handleEscape(); }
+  void goBack() override { m_launcher.goBack(); }
+  void popToRoot() override { m_launcher.popToRoot(); }
+
+private:
+  LauncherWindow &m_launcher;
+};
+
+void LauncherWindow::createKeyRouter() {
+  m_keys = new KeyRouter(m_context, std::make_unique<KeyWindow>(*this), *m_actionPanel, *m_footerPanel, this);
+  connect(m_keys, &KeyRouter::commandHeldChanged, this, &LauncherWindow::commandHeldChanged);
+  connect(m_keys, &KeyRouter::quickAccessClaimsChanged, this, &LauncherWindow::quickAccessClaimsChanged);
 }
 
-QVariantList valueMaps(const ArgumentValues &values) {
-  QVariantList list;
-  list.reserve(qsizetype(values.size()));
-  for (const auto &[name, value] : values)
-    list.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}});
-  return list;
-}
+bool LauncherWindow::commandHeld() const { return m_keys->commandHeld(); }
 
-} // namespace
+int LauncherWindow::quickAccessClaims() const { return m_keys->quickAccessClaims(); }
+
+const QTimer &LauncherWindow::commandHoldTimer() const { return m_keys->commandHoldTimer(); }
+
+void LauncherWindow::cancelCommandHold() { m_keys->cancelCommandHold(); }
+
+void LauncherWindow::routeKeysOf(QQuickWindow *window) { m_keys->routeKeysOf(window); }
 
 LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent)
     : LauncherWindow(context, parent, WindowSources{}) {}
@@ -79,10 +98,10 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent)
 LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, WindowSources sources)
     : QObject(parent), m_context(context) {
   // Made before the QML loads: the window's first bindings already ask where it stands.
-  m_placement = new WindowPlacement([this] { return windowSize(); }, this);
-  connect(m_placement, &WindowPlacement::overlayChanged, this, &LauncherWindow::dragOverlayChanged);
-  connect(m_placement, &WindowPlacement::activeAnchorChanged, this, &LauncherWindow::dragActiveAnchorChanged);
-  m_keyboard = new WindowKeyboard(this);
+  m_placement = new LauncherPlacement([this] { return windowSize(); }, this);
+  connect(m_placement, &LauncherPlacement::overlayChanged, this, &LauncherWindow::dragOverlayChanged);
+  connect(m_placement, &LauncherPlacement::activeAnchorChanged, this, &LauncherWindow::dragActiveAnchorChanged);
+  m_keyboard = new KeyboardFocus(this);
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerPanel = new ActionPanelController(&m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
@@ -287,22 +306,7 @@ void LauncherWindow::connectNavigation() {
     m_navigationIcon = ImageUrl(icon);
     emit navigationStatusChanged();
   });
-  connect(navigation, &Nav::completerFocusedRequested, this, &LauncherWindow::completerFocusRequested);
-  connect(navigation, &Nav::completionCreated, this, &LauncherWindow::onCompletionCreated);
-  connect(navigation, &Nav::completionDestroyed, this, [this] {
-    m_hasCompleter = false;
-    m_completerArgs.clear();
-    m_completerIcon.clear();
-    m_completerValues.clear();
-    updateCanAskAI();
-    emit completerChanged();
-    emit completerValuesChanged();
-  });
-  connect(navigation, &Nav::completionValuesChanged, this, [this](const ArgumentValues &values) {
-    m_completerValues = valueMaps(values);
-    emit completerValuesChanged();
-  });
-  connect(navigation, &Nav::invalidCompletionFired, this, &LauncherWindow::completerValidationFailed);
+  connectArgumentFields();
 }
 
 void LauncherWindow::connectServices() {
@@ -350,7 +354,7 @@ QVariantList LauncherWindow::askAITokens() const { return Keyboard::Shortcut(Qt:
 
 bool LauncherWindow::popOnBackspace() const { return m_context.services->config()->value().pop_on_backspace; }
 
-bool LauncherWindow::canPositionWindow() const { return WindowPlacement::canPositionWindow(); }
+bool LauncherWindow::canPositionWindow() const { return LauncherPlacement::canPositionWindow(); }
 
 bool LauncherWindow::foregroundLent() const {
   const AbstractSelectionService *selection = m_context.services ? m_context.services->selectionService() : nullptr;
@@ -469,59 +473,21 @@ void LauncherWindow::setCanAskAI(bool value) {
   emit canAskAIChanged();
 }
 
+void LauncherWindow::handleTab() {
+  // Tab at the root opens Quick AI with the query while canAskAI holds.
+  NavigationController *navigation = m_context.navigation;
+  if (!m_canAskAI || !navigation->isAtRoot())
+    return;
+  ActivationOptions options;
+  options.props.fallbackText = navigation->searchText();
+  options.toggle = true;
+  navigation->activateEntrypoint(EntrypointId{"ai", "quick"}, options);
+}
+
 void LauncherWindow::forwardSearchText(const QString &text) {
   m_context.navigation->forwardSearchText(text);
   updateCanAskAI();
   updateCompacted();
-}
-
-QString LauncherWindow::pastedSearchText(int kept) const {
-  const QClipboard *clipboard = QGuiApplication::clipboard();
-  QString pasted = clipboard ? clipboard->text() : QString();
-  if (pasted.isEmpty())
-    return {};
-  static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
-  pasted.replace(lineBreak, QStringLiteral(" "));
-  const qsizetype room = std::max<qsizetype>(0, kMaxPastedSearchLength - std::max(kept, 0));
-  if (pasted.size() <= room)
-    return pasted;
-  const qsizetype total = pasted.size();
-  pasted = core::textPrefix(pasted, room);
-  ToastService *toasts = m_context.services ? m_context.services->toastService() : nullptr;
-  if (toasts && room == 0)
-    toasts->failure(tr("Failed to paste"), tr("The search holds %L1 characters at most: delete some to paste.")
-                                               .arg(kMaxPastedSearchLength));
-  else if (toasts)
-    toasts->setToast(tr("Pasted text cut to %L1 characters").arg(pasted.size()), ToastStyle::warning,
-                     tr("The clipboard held %L1.").arg(total));
-  return pasted;
-}
-
-void LauncherWindow::onCompletionCreated(const CompleterState &state) {
-  m_hasCompleter = true;
-  m_completerArgs.clear();
-  for (const CommandArgument &arg : state.args) {
-    QVariantMap map{{QStringLiteral("name"), arg.name},
-                    {QStringLiteral("placeholder"), arg.placeholder},
-                    {QStringLiteral("required"), arg.required},
-                    {QStringLiteral("type"), argumentType(arg.type)}};
-    if (arg.data) {
-      QVariantList choices;
-      for (const CommandArgument::Choice &choice : *arg.data)
-        choices.append(QVariantMap{{QStringLiteral("title"), choice.title}, {QStringLiteral("value"), choice.value}});
-      map.insert(QStringLiteral("data"), choices);
-    }
-    m_completerArgs.append(map);
-  }
-  m_completerIcon = state.icon.toUrl().toString();
-  ArgumentValues empty;
-  for (const CommandArgument &arg : state.args)
-    empty.emplace_back(arg.name, QString());
-  m_completerValues = valueMaps(empty);
-  updateCanAskAI();
-  // The argument fields exist before their values arrive.
-  emit completerChanged();
-  emit completerValuesChanged();
 }
 
 void LauncherWindow::fitRows(int height) {
@@ -529,14 +495,6 @@ void LauncherWindow::fitRows(int height) {
     return;
   m_rowsHeight = height;
   emit windowSizeChanged();
-}
-
-void LauncherWindow::setCompleterValue(int index, const QString &value) {
-  ArgumentValues values = m_context.navigation->completionValues();
-  if (index < 0 || std::size_t(index) >= values.size())
-    return;
-  values[std::size_t(index)].second = value;
-  m_context.navigation->setCompletionValues(values);
 }
 
 void LauncherWindow::onToastActivated(const Toast *toast) {
@@ -547,6 +505,19 @@ void LauncherWindow::onToastActivated(const Toast *toast) {
   updateCompacted();
   emit toastChanged();
   emit toastActiveChanged();
+}
+
+void LauncherWindow::leaveOverlay() {
+  QObject *host = m_context.overlay ? m_context.overlay->host() : nullptr;
+  if (!host)
+    return;
+  // A host that can be given up says how (a sign-in is cancelled); any other goes with its command.
+  if (host->metaObject()->indexOfMethod("abort()") >= 0) {
+    QMetaObject::invokeMethod(host, "abort", Qt::DirectConnection);
+    return;
+  }
+  m_context.navigation->popToRoot(true);
+  m_context.overlay->clear();
 }
 
 void LauncherWindow::onOverlayChanged() {
@@ -593,7 +564,7 @@ bool LauncherWindow::eventFilter(QObject *watched, QEvent *event) {
 void LauncherWindow::applyWindowVisibility(bool visible) {
   if (!m_window)
     return;
-  AbstractWindowInput *input = windowInput();
+  AbstractForegroundInput *input = foregroundInput();
   if (visible) {
     m_hiddenCleanupTimer.stop();
     m_hiddenReleaseTimer.stop();
@@ -647,7 +618,7 @@ void LauncherWindow::applyWindowActivation() {
 bool LauncherWindow::keepsThroughFocusLoss() const {
   // Behind a file dialog, or while another window's selection is being copied, the launcher
   // loses activation on purpose.
-  return m_filePicking || foregroundLent() || m_hideFocusLossPending;
+  return m_filePicking || foregroundLent() || m_hideFocusLossPending || m_keyboard->keepsThroughFocusLoss();
 }
 
 void LauncherWindow::registerDragOverlay(QQuickWindow *window) { m_guideWindow = window; }
@@ -691,41 +662,3 @@ void LauncherWindow::cancelFileDialogOnPop() {
     chooser->cancel();
 }
 
-// --- the title ---
-
-void LauncherWindow::updateWindowTitle() {
-  if (!m_window)
-    return;
-  const NavigationController *navigation = m_context.navigation;
-  QString title = m_baseTitle;
-  if (!navigation->isAtRoot()) {
-    if (const AbstractCmd *command = navigation->activeCommand())
-      title = QStringLiteral("%1 [%2]").arg(m_baseTitle, QString::fromStdString(command->uniqueId().toString()));
-  }
-  m_pendingTitle.clear();
-  if (m_window->title() == title)
-    return;
-  // Renaming a visible window that already names a command waits for the new page to be drawn.
-  if (m_window->isVisible() && m_window->title() != m_baseTitle) {
-    m_pendingTitle = title;
-    applyPendingTitle(kTitleDelayFrames);
-    return;
-  }
-  m_window->setTitle(title);
-}
-
-void LauncherWindow::applyPendingTitle(int framesLeft) {
-  // frameSwapped comes from the render side; queued, the handler runs here on the GUI thread.
-  connect(
-      m_window, &QQuickWindow::frameSwapped, this,
-      [this, framesLeft] {
-        if (m_pendingTitle.isEmpty() || !m_window)
-          return;
-        if (framesLeft > 1) {
-          applyPendingTitle(framesLeft - 1);
-          return;
-        }
-        m_window->setTitle(std::exchange(m_pendingTitle, QString()));
-      },
-      Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-}

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "server/images/image_url_qml.h"
-#include "server/launcher/window_placement.h"
+#include "server/launcher/launcher_placement.h"
 #include "server/views/view_components.h"
 
 #include <QObject>
@@ -51,7 +51,7 @@ class QKeyEvent;
 class QQuickWindow;
 class QScreen;
 class Toast;
-class WindowKeyboard;
+class KeyboardFocus;
 struct CompleterState;
 
 class LauncherWindow : public QObject {
@@ -206,7 +206,7 @@ public:
   Q_INVOKABLE void expand();
   // True during the second after the selection service moved the foreground to read another
   // window's selection.
-  Q_INVOKABLE bool foregroundLent() const;
+  bool foregroundLent() const;
   // Whether a loss of activation leaves the window up: behind the launcher's own file dialog,
   // while the foreground is lent, and for the late report of the previous hide's focus loss.
   Q_INVOKABLE bool keepsThroughFocusLoss() const;
@@ -234,9 +234,6 @@ public:
   Q_INVOKABLE void positionOnCursorScreen() { m_placement->positionOnCursorScreen(); }
   // Moves the window to the saved position; false when there is none that fits a screen now.
   Q_INVOKABLE bool restoreWindowPosition() { return m_placement->restoreWindowPosition(); }
-  // Placed while still transparent, and again once shown, when the window system has mapped it.
-  Q_INVOKABLE void prepareShow() { m_placement->prepareShow(); }
-  Q_INVOKABLE void finalizeShow() { m_placement->finalizeShow(); }
   // The drag of the window by the pointer, with snapping to nine positions on release.
   Q_INVOKABLE void beginWindowDrag() { m_placement->beginDrag(); }
   Q_INVOKABLE void updateWindowDrag() { m_placement->updateDrag(); }
@@ -259,9 +256,9 @@ public:
 
   // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is not offered
   // (no model, another view, or a selection whose arguments Tab goes to).
-  Q_INVOKABLE void handleTab();
+  void handleTab();
   // Closes the window or goes back one view, as escape_key_behavior says.
-  Q_INVOKABLE void handleEscape();
+  void handleEscape();
   Q_INVOKABLE void goBack();
   // Back to the root, clearing its search text.
   Q_INVOKABLE void popToRoot();
@@ -306,6 +303,8 @@ signals:
   void searchFocusRequested();
   // The search bar's accessory opens its choices.
   void searchAccessoryRequested();
+  // The overlay's item takes the keyboard: a key reached the page under it.
+  void overlayFocusRequested();
   // Declared for QML; nothing emits it.
   void rootSearchChanged();
 
@@ -334,9 +333,13 @@ private:
   void leaveView(std::function<void()> leave);
   void readSearchAccessory();
 
+  // The selection's argument fields: their shape, values and focus requests.
+  void connectArgumentFields();
   void onCompletionCreated(const CompleterState &state);
   void onToastActivated(const Toast *toast);
   void onOverlayChanged();
+  // Escape in the overlay: it is given up, and the command that showed it goes.
+  void leaveOverlay();
   void onDialogOpened();
   // The file dialog just shown: over the launcher, inside its screen, with the keyboard.
   void presentDialog();
@@ -409,7 +412,7 @@ private:
   QVariantList m_completerArgs;
   QString m_completerIcon;
   QVariantList m_completerValues;
-  WindowPlacement *m_placement = nullptr;
-  WindowKeyboard *m_keyboard = nullptr;
+  LauncherPlacement *m_placement = nullptr;
+  KeyboardFocus *m_keyboard = nullptr;
   QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
 };

@@ -714,6 +714,8 @@ bool DocumentController::forwardToTypingTarget(QEvent *event) {
   return true;
 }
 
+// In the launcher window its key routing sends typing to the target before this sees it; this is
+// the way of the windows it does not route (the chat).
 bool DocumentController::handleKey(QKeyEvent *event) {
   if (event->matches(QKeySequence::Copy) && m_hasSelection) {
     copy();

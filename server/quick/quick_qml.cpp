@@ -1,11 +1,11 @@
 #include "server/quick/quick_qml.h"
 
 #include "server/quick/document_highlighter.h"
-#include "server/quick/focus_stepper.h"
 #include "server/quick/hover_activation.h"
+#include "server/quick/key_target.h"
 #include "server/quick/modal_guard.h"
 #include "server/quick/plain_text_pieces.h"
-#include "server/quick/popup_placement.h"
+#include "server/quick/popup_positioner.h"
 #include "server/quick/shortcut_inhibitor.h"
 #include "server/quick/text_document_edit.h"
 #include "server/quick/wheel_handler.h"
@@ -35,9 +35,9 @@ void registerQuickQmlTypes() {
   qmlRegisterType<PlaceholderHighlighter>("Orvanta", 1, 0, "PlaceholderHighlighter");
   qmlRegisterType<PlainTextPieces>("Orvanta", 1, 0, "PlainTextPieces");
   qmlRegisterUncreatableType<WindowMaterial>("Orvanta", 1, 0, "WindowMaterial", QString());
-  qmlRegisterUncreatableType<PopupPlacement>("Orvanta", 1, 0, "PopupPlacement", QString());
+  qmlRegisterUncreatableType<PopupPositioner>("Orvanta", 1, 0, "PopupPositioner", QString());
+  qmlRegisterUncreatableType<KeyTarget>("Orvanta", 1, 0, "KeyTarget", QString());
   qmlRegisterUncreatableType<ShortcutInhibitor>("Orvanta", 1, 0, "ShortcutInhibitor", QString());
   qmlRegisterType<WheelHandler>("Orvanta", 1, 0, "VelmWheelHandler");
-  qmlRegisterType<FocusStepper>("Orvanta", 1, 0, "FocusStepper");
   qmlRegisterUncreatableType<KirigamiWheelEvent>("Orvanta", 1, 0, "VelmWheelEvent", QString());
 }

@@ -1,6 +1,6 @@
 // The small Qt Quick helper types as QML sees them, in the module "Orvanta" 1.0: hover
 // activation, the modal guard, text document edits and highlighters, the window-system attached
-// types (WindowMaterial, PopupPlacement, ShortcutInhibitor) and the smooth and inertial wheel
+// types (WindowMaterial, PopupPositioner, ShortcutInhibitor) and the smooth and inertial wheel
 // handler.
 #pragma once
 

@@ -11,7 +11,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/platform_permissions.h"
-#include "server/quick/window_fit.h"
+#include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 #include "server/settings/general_settings_model.h"
 #include "server/views/view_components.h"

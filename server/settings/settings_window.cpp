@@ -8,7 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
-#include "server/quick/window_fit.h"
+#include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 #include "server/settings/builtin_settings_pages.h"
 #include "server/settings/settings_logging.h"

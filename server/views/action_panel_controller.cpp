@@ -3,6 +3,7 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/app_runtime.h"
+#include "server/quick/key_target.h"
 #include "server/views/action_panel_model.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
@@ -213,7 +214,10 @@ AbstractAction *ActionPanelController::boundAction(std::span<const Keyboard::Sho
 }
 
 bool ActionPanelController::runShortcut(std::span<const Keyboard::Shortcut> candidates) {
-  AbstractAction *action = boundAction(candidates);
+  return runAction(boundAction(candidates));
+}
+
+bool ActionPanelController::runAction(AbstractAction *action) {
   if (!action)
     return false;
   if (action->isSubmenu())
@@ -224,7 +228,8 @@ bool ActionPanelController::runShortcut(std::span<const Keyboard::Shortcut> cand
 }
 
 bool ActionPanelController::capturesAllKeys() const {
-  return m_open && m_currentPanel && m_currentPanel->property("capturesAllKeys").toBool();
+  const KeyTargetAttached *target = m_open ? KeyTarget::of(m_currentPanel) : nullptr;
+  return target && target->capturesAllKeys();
 }
 
 void ActionPanelController::setView(BaseView *view) {

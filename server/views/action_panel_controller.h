@@ -77,7 +77,7 @@ public:
   Q_INVOKABLE void onPanelPopped(QObject *currentPanel);
   // A key press with Control, Alt or Meta inside the open pop-up: only actions the shown panel's
   // filter lets through are found.
-  Q_INVOKABLE bool tryShortcut(int key, int modifiers, int scanCode);
+  bool tryShortcut(int key, int modifiers, int scanCode);
   // True also when the pop-up was closed.
   Q_INVOKABLE bool executePrimaryAction();
 
@@ -90,6 +90,8 @@ public:
   bool runShortcut(std::span<const Keyboard::Shortcut> candidates);
   // The action runShortcut would run for the candidates; null for none.
   AbstractAction *boundAction(std::span<const Keyboard::Shortcut> candidates) const;
+  // Runs an action that boundAction found, as runShortcut does; false for none.
+  bool runAction(AbstractAction *action);
   // The QML page on top of the open pop-up; null while closed.
   QObject *currentPanel() const { return m_currentPanel.data(); }
   // The open panel wants every key (the shortcut recorder).

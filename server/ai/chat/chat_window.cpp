@@ -8,7 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/settings_page_keys.h"
-#include "server/quick/window_fit.h"
+#include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
 #include "server/views/view_components.h"

@@ -10,8 +10,12 @@
 // row, Tab reaches a command's arguments also where a default AI model is set, a megabyte
 // pasted into a snippet's content is refused while the server answers, keys past a field's line
 // bound are refused and Backspace takes them back, a clipboard entry
-// goes only once its removal is confirmed, and an extension's long list and grid are paged
-// through with Page Down, Page Up, Home and End.
+// goes only once its removal is confirmed, an extension's long list and grid are paged
+// through with Page Down, Page Up, Home and End, an extension's sign-in overlay has the keyboard
+// and Escape gives it up, a held Backspace stays in its view, a picker's Backspace keeps it, Left
+// in a filtered submenu stays there, a form's fields are stepped through both ways, a closed
+// argument dropdown keeps the command, a detail pages from the start and Ctrl+Up recalls the
+// last search.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -282,11 +286,15 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"gallery","title":"Sticker Book","mode":"view"},
       {"name":"pills","title":"Tag Rows","mode":"view"},
       {"name":"draft","title":"Draft Note","mode":"view"},
-      {"name":"clock","title":"Ticking Form","mode":"view"}]})");
+      {"name":"clock","title":"Ticking Form","mode":"view"},
+      {"name":"signin","title":"Acme Sign In","mode":"view"},
+      {"name":"menu","title":"Menu Rows","mode":"view"},
+      {"name":"account","title":"Account Form","mode":"view"},
+      {"name":"notes","title":"Long Notes","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
-                             "const { Detail, List, Grid, Form, ActionPanel, Action } = require('@raycast/api');\n"
+                             "const { Detail, List, Grid, Form, ActionPanel, Action, OAuth } = require('@raycast/api');\n"
                              "const h = React.createElement;\n"
                              "const tell = (line) => fs.appendFileSync('" + heard.toUtf8() + "', line + '\\n');\n"
                              "const on = (line) => () => tell(line);\n"
@@ -373,6 +381,36 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "    return () => clearInterval(timer); }, []);\n"
                       "  return h(Form, null, h(Form.TextField, { id: 'clock', title: 'Clock', value: v,\n"
                       "    onChange: (x) => { tell('clock change ' + x); setV(x); } })); };\n");
+  // A list whose first action signs in with a provider: the launcher covers it with the sign-in
+  // overlay until the sign-in is given up.
+  writeFile(bundle + "/signin.js",
+            prelude + "const signIn = () => { const client = new OAuth.PKCEClient({ redirectMethod: OAuth.RedirectMethod.Web,\n"
+                      "    providerName: 'Acme', description: 'Connect your Acme account.' });\n"
+                      "  client.authorizationRequest({ endpoint: 'https://auth.example/authorize', clientId: 'c',\n"
+                      "    scope: 'read' }).then((r) => client.authorize(r)).then(() => tell('signin done'), () => {}); };\n"
+                      "exports.default = () => h(List, null, h(List.Item, { id: 's', title: 'Signed Row',\n"
+                      "  actions: h(ActionPanel, null, h(Action, { title: 'Sign In', onAction: signIn })) }));\n");
+  // A detail of long text and no action on the page keys.
+  writeFile(bundle + "/notes.js",
+            prelude + "const text = Array.from({ length: 80 }, (_, i) => 'Note ' + (i + 1) + '.').join('\\n\\n');\n"
+                      "exports.default = () => h(Detail, { markdown: text });\n");
+  // A row whose panel holds a submenu of two actions.
+  writeFile(bundle + "/menu.js",
+            prelude + "exports.default = () => h(List, null, h(List.Item, { id: 'm', title: 'Menu Row',\n"
+                      "  actions: h(ActionPanel, null, h(Action, { title: 'Open', onAction: on('menu open') }),\n"
+                      "    h(ActionPanel.Submenu, { title: 'Pick Sub' },\n"
+                      "      h(Action, { title: 'Sub One', onAction: on('menu one') }),\n"
+                      "      h(Action, { title: 'Sub Two', onAction: on('menu two') }))) }));\n");
+  // A form of a text field, a password field and a checkbox, with actions on Ctrl+Z and Ctrl+C that
+  // must never run from its fields.
+  writeFile(bundle + "/account.js",
+            prelude + "exports.default = () => h(Form, { actions: h(ActionPanel, null,\n"
+                      "    h(Action.SubmitForm, { title: 'Save', onSubmit: (v) => tell('account ' + JSON.stringify(v)) }),\n"
+                      "    h(Action, { title: 'Undo All', shortcut: { modifiers: ['cmd'], key: 'z' }, onAction: on('account undo') }),\n"
+                      "    h(Action, { title: 'Copy All', shortcut: { modifiers: ['cmd'], key: 'c' }, onAction: on('account copy') })) },\n"
+                      "  h(Form.TextField, { id: 'user', title: 'User' }),\n"
+                      "  h(Form.PasswordField, { id: 'secret', title: 'Secret' }),\n"
+                      "  h(Form.Checkbox, { id: 'agree', label: 'Agree', defaultValue: false }));\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -521,6 +559,7 @@ public:
   QString runs = profile.root() + "/runs";
   QString window;
   qsizetype heardBefore = 0;
+  QProcess *picker = nullptr; // the row's `orvanta dmenu`, owned by `helpers`
   int page = 0;          // rows in a page of the long list
   int clipboardKept = 0; // entries of the clipboard history a row started with
 
@@ -701,6 +740,60 @@ Step selects(std::function<Moves(KeyTable &)> moves) {
   };
 }
 
+// The window closed from the command line.
+Step closed() {
+  return [](KeyTable &t, std::string &why) {
+    const auto run = t.orvanta({QStringLiteral("close")});
+    if (run.exitCode == 0 && t.waitForHidden())
+      return true;
+    why = "the window did not close";
+    return false;
+  };
+}
+// A key held down as a person holds it, for `ms`, so that the display repeats it.
+Step held(QString key, int ms) {
+  return [key, ms](KeyTable &t, std::string &why) {
+    if (!delivered(t, t.xdo.keyDown(key), why))
+      return false;
+    testsupport::settle(std::chrono::milliseconds(ms));
+    return delivered(t, t.xdo.keyUp(key), why);
+  };
+}
+// `orvanta dmenu -p Pick:` over three lines, as a script runs it; its picker shows.
+Step pickerShown() {
+  return [](KeyTable &t, std::string &why) {
+    auto picker = std::make_unique<QProcess>();
+    picker->setProcessEnvironment(testsupport::keyringEnvironment(t.profile));
+    picker->start(testsupport::programPath(QStringLiteral("orvanta")),
+                  {QStringLiteral("dmenu"), QStringLiteral("-p"), QStringLiteral("Pick:")});
+    if (!picker->waitForStarted(10000)) {
+      why = "orvanta dmenu did not start";
+      return false;
+    }
+    picker->write("alpha\nbeta\ngamma\n");
+    picker->closeWriteChannel();
+    t.picker = picker.get();
+    t.helpers.push_back(std::move(picker));
+    if (testsupport::waitUntil([] { return described() && described()->searchPlaceholder == "Pick:"; },
+                               std::chrono::seconds(30))) {
+      t.xvfb.waitUntilStill();
+      return true;
+    }
+    why = "the picker did not show";
+    return false;
+  };
+}
+Step picked(QByteArray line) {
+  return [line](KeyTable &t, std::string &why) {
+    QProcess *picker = t.picker;
+    if (picker && testsupport::waitUntil([&] { return picker->state() == QProcess::NotRunning; }, std::chrono::seconds(30)) &&
+        picker->exitCode() == 0 && picker->readAllStandardOutput() == line)
+      return true;
+    why = "the picker printed another answer, or none";
+    return false;
+  };
+}
+
 // --- what a row finds ---
 
 // The extension heard exactly these lines since the row began.
@@ -855,6 +948,50 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       {"Escape leaves a detail after the action panel",
        {opened("detail", "Quiz Card"), pressSeen({"ctrl+b"}), pressSeen({"Escape"}),
         press({"Escape"}), atTheRoot()}},
+      // An extension's sign-in overlay has the keyboard: nothing is typed under it, Escape and
+      // Shift+Escape give it up and go back, also once the window was hidden and shown again
+      // (artefacts/e2e/keys-sign-in-overlay.png).
+      {"the sign-in overlay has the keyboard, and Escape gives it up",
+       {opened("signin", "Acme Sign In"), pressSeen({"Return"}), shot("keys-sign-in-overlay"), typed("abc"),
+        settled(), searchIs(""), pressSeen({"Escape"}), atTheRoot(), typed("q"), searchIs("q")}},
+      {"the sign-in overlay after a hide and a show, and Shift+Escape",
+       {opened("signin", "Acme Sign In"), pressSeen({"Return"}),
+        closed(), reopened(), settled(), typed("x"), settled(), searchIs(""), pressSeen({"shift+Escape"}), atTheRoot(),
+        typed("q"), searchIs("q")}},
+      // A held Backspace deletes the text and stops: neither the list nor a view pushed on it goes
+      // back, whatever the display marks of its repeats; a Backspace pressed anew still does.
+      {"a held Backspace deletes the filter and stays in the view",
+       {opened("list", "Thirty Rows"), typed("ab"), searchIs("ab"), held(QStringLiteral("BackSpace"), 2000),
+        searchIs(""), settled(), titleIs("Thirty Rows"), press({"BackSpace"}), atTheRoot()}},
+      // A picker has no way back: Backspace on its empty filter does nothing, and the pick is
+      // printed (artefacts/e2e/keys-picker-no-back.png).
+      {"Backspace on a picker's empty filter keeps the picker",
+       {pickerShown(), shot("keys-picker-no-back"), press({"BackSpace"}), settled(),
+        never("the picker ended", [](KeyTable &t) { return t.picker->state() == QProcess::NotRunning; }),
+        typed("bet"), settled(), press({"Return"}), picked("beta\n")}},
+      // Left in a submenu's typed filter moves its caret; Return runs what the filter shows.
+      {"Left in a submenu's typed filter stays in the submenu",
+       {opened("menu", "Menu Rows"), pressSeen({"ctrl+b"}), typed("pick sub"), settled(), pressSeen({"Return"}),
+        typed("sub t"), settled(), press({"Left"}), settled(), press({"Return"}), heard({"menu two"})}},
+      // A form's fields in order both ways, the password field too; Ctrl+Z and Ctrl+C on a checkbox
+      // run no action.
+      {"Shift+Tab leaves a form's password field backwards, and a checkbox runs no Ctrl+Z",
+       {opened("account", "Account Form"), typed("ada"), press({"Tab"}), settled(), typed("pw"), press({"shift+Tab"}),
+        settled(), press({"End"}), typed("x"), press({"Tab", "Tab"}), settled(), press({"ctrl+z", "ctrl+c"}), settled(),
+        press({"space"}), settled(), press({"ctrl+Return"}),
+        heard({R"(account {"agree":true,"secret":"pw","user":"adax"})"})}},
+      // A closed dropdown among a command's arguments keeps the selection on Down and Up.
+      {"Down and Up on an argument's closed dropdown keep the command",
+       {typed("deploy site"), searchIs("deploy site"), settled(), press({"Tab"}), settled(), press({"Down", "Up"}),
+        settled(), press({"space"}), settled(), press({"Down", "Down", "Return"}), settled(), press({"Return"}),
+        scriptReceived(QStringLiteral("deploysite"), QStringLiteral("local"))}},
+      // Page Down scrolls a detail from the start, before its text is clicked.
+      {"Page Down and Page Up scroll a detail from the start",
+       {opened("notes", "Long Notes"), pressSeen({"Next"}), shot("keys-detail-paged"), pressSeen({"Prior"})}},
+      // Up with any modifiers at the root's first row recalls the search history.
+      {"Ctrl+Up at the root's first row recalls the last search",
+       {typed("quiz card"), searchIs("quiz card"), settled(), press({"Return"}), titleIs("Quiz Card"), closed(),
+        reopened(), searchIs(""), settled(), press({"ctrl+Up"}), searchIs("quiz card")}},
       {"a long list's keys after the action panel",
        {opened("list", "Thirty Rows"), pressSeen({"ctrl+b"}), pressSeen({"Escape"}),
         press({"F2", "Down", "Return"}), heard({"list reveal r1", "list open r2"})}},

@@ -6,7 +6,7 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/window_position.h"
+#include "server/launcher/saved_window_position.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"
@@ -160,14 +160,14 @@ struct PlacementCase {
   bool restored;
 };
 
-class LauncherWindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {
+class LauncherLauncherPlacementTest : public ::testing::TestWithParam<PlacementCase> {
 protected:
   static void SetUpTestSuite() { registerServerQmlTypes(); }
 };
 
 // Where the window is at the moment it becomes visible, for a saved position that fits the screen,
 // none, and one that would leave the window off the screen.
-TEST_P(LauncherWindowPlacementTest, ShowPlacesTheWindowBeforeItAppears) {
+TEST_P(LauncherLauncherPlacementTest, ShowPlacesTheWindowBeforeItAppears) {
   testsupport::HeadlessLauncher fixture(orvantaComponentUrl(QStringLiteral("LauncherWindowWindows")));
   QQuickWindow *window = fixture.window();
   ASSERT_NE(window, nullptr);
@@ -206,7 +206,7 @@ TEST_P(LauncherWindowPlacementTest, ShowPlacesTheWindowBeforeItAppears) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Saved, LauncherWindowPlacementTest,
+    Saved, LauncherLauncherPlacementTest,
     ::testing::Values(PlacementCase{"Fits", QPoint(10, 20), true}, PlacementCase{"None", std::nullopt, false},
                       PlacementCase{"OffTheScreen", QPoint(100000, 100000), false}),
     [](const auto &info) { return std::string(info.param.name); });

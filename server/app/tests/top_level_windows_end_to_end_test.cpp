@@ -152,7 +152,8 @@ protected:
 };
 
 // The General page from the sidebar's search field: Tab reaches the launcher's hot key first,
-// Return records a new one, and once the recorder has gone, Escape closes the window.
+// Return records a new one, the recorded key ends the recording and gives the keyboard back to the
+// page, so the next Tab is no key recorded and Escape closes the window.
 TEST_F(TopLevelWindows, TheLauncherHotKeyIsRecordedFromTheKeyboardAndEscapeThenCloses) {
   ASSERT_NO_FATAL_FAILURE(startShown());
   const QString window = openSettingsFromLauncher();
@@ -168,10 +169,12 @@ TEST_F(TopLevelWindows, TheLauncherHotKeyIsRecordedFromTheKeyboardAndEscapeThenC
       << "the keys went to the switch below the hot key\n"
       << stored();
 
-  // The first Escape ends the recorder, the second closes the window.
-  keys({QStringLiteral("Escape")});
   saveScreen(QStringLiteral("windows_hotkey_recorded.png"));
-  ASSERT_FALSE(xdo.visibleWindows(kSettingsTitle).isEmpty()) << "the recorder's Escape closed the window";
+  keys({QStringLiteral("Tab")});
+  xvfb.waitUntilStill();
+  EXPECT_EQ(storedValue(settings, QStringLiteral("global_shortcuts.toggle")), QJsonValue(QStringLiteral("control+alt+K")))
+      << "the Tab after the recorded key was recorded too\n"
+      << stored();
   keys({QStringLiteral("Escape")});
   EXPECT_TRUE(waitForGone(kSettingsTitle)) << log();
 }
@@ -197,7 +200,7 @@ TEST_F(TopLevelWindows, ADisabledCommandIsEnabledAgainFromTheKeyboard) {
   EXPECT_TRUE(waitForStored(QStringLiteral("providers.manage-shortcuts.entrypoints.create.shortcut"),
                             QStringLiteral("control+shift+Y")))
       << stored();
-  keys({QStringLiteral("Escape")});
+  // The recorded key ended the recording: the keyboard is back on the shortcut field.
 
   // On past its alias and box, and the next row's shortcut and alias, to "Manage Shortcuts"'s box.
   keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),

@@ -5,7 +5,8 @@
 // herbstluftwm's wselect.sh does (Mod1+p); an xlogo holds the focus before each show. One server
 // for the three, on an Xvfb of the test's own; keys through xdotool, outcomes read through the
 // server's endpoint, the line the script's picker printed, the focus and pictures of the screen
-// (artefacts/e2e/wm_*.png).
+// (artefacts/e2e/wm_*.png). A picker keeps the keyboard when the pointer crosses into another
+// window, which i3 focuses.
 #include "tests/support/bounded_call.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -266,6 +267,11 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     const QString picker = waitForServerWindow();
     ASSERT_FALSE(picker.isEmpty()) << log();
     EXPECT_TRUE(waitForFocus(picker)) << log();
+    // The pointer moved onto xlogo, which i3 then focuses: the picker keeps the keyboard and goes
+    // on, as dmenu does.
+    const QSize screen = xvfb.screenSize();
+    ASSERT_TRUE(xdo.mouseMove(QPoint(20, screen.height() - 20)));
+    EXPECT_TRUE(waitForFocus(picker)) << "the picker took the keyboard back\n" << log();
     key(QStringLiteral("alt+F5"));
     type(QStringLiteral("bet"));
     picture(QStringLiteral("wm_%1_picker.png").arg(name));

@@ -11,7 +11,7 @@
 #include "server/desktop/global_shortcut_service.h"
 #include "server/desktop/window_manager.h"
 #include "server/launcher/launcher_window.h"
-#include "server/platform/windows/windows_window_input.h"
+#include "server/platform/windows/windows_foreground_input.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/base_view.h"
@@ -316,8 +316,8 @@ TEST(ConfigGlobalShortcutsTest, AnEntrypointShortcutOpensItsItemAndTogglesItClos
 TEST(ConfigGlobalShortcutsTest, AReleaseAfterTheToggleNeverReachesTheFocusedWindow) {
   win32sim::resetInput();
   World s;
-  const core::HookGuard input = scopedWindowInput(
-      std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(s.launcher.services())));
+  const core::HookGuard input = scopedForegroundInput(
+      std::make_shared<WindowsForegroundInput>(WindowsForegroundInput::throughGlobalShortcuts(s.launcher.services())));
   s.launcher.services().setGlobalShortcuts(std::move(s.service));
 
   s.backend->press(ConfigGlobalShortcuts::toggleId);

@@ -9,7 +9,7 @@ import Orvanta
 Window {
     id: window
 
-    readonly property Item commandView: view
+    KeyTarget.view: view
     property alias searchText: search.text
     property alias moves: view.calls
     property alias grid: view.grid
@@ -34,7 +34,7 @@ Window {
     TextInput {
         id: search
         objectName: "searchInput"
-        readonly property string keyRole: "search"
+        KeyTarget.role: KeyTarget.Search
         width: 300
         height: 30
         focus: true
@@ -61,7 +61,7 @@ Window {
         Item {
             id: viewer
             objectName: "viewer"
-            readonly property string keyRole: "viewer"
+            KeyTarget.role: KeyTarget.Viewer
             property var kept: []
             anchors.fill: parent
             Keys.onPressed: event => kept = kept.concat([event.key])

@@ -3,8 +3,8 @@
 // pointer is moved with QCursor::setPos; the window is 770×480 unless a test configures it.
 #include "server/core/file_io.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/window_position.h"
-#include "server/quick/window_fit.h"
+#include "server/launcher/saved_window_position.h"
+#include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"

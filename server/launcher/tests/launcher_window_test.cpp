@@ -6,8 +6,8 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/window_input.h"
-#include "server/launcher/window_position.h"
+#include "server/launcher/foreground_input.h"
+#include "server/launcher/window_size_bounds.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/overlay_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -47,7 +47,7 @@ private:
 };
 
 // What the window asked of the platform's input.
-class RecordingInput : public AbstractWindowInput {
+class RecordingInput : public AbstractForegroundInput {
 public:
   void sendEmptyInput() override { ++emptyInputs; }
   void suppressHeldKeyReleases() override { ++suppressions; }
@@ -420,7 +420,7 @@ TEST(LauncherWindowMirror, TheOverlayIsMirroredWithItsComponent) {
 
 struct WindowBench : LauncherBench {
   explicit WindowBench(const QString &userConfig = {}) : LauncherBench(userConfig) {
-    installedInput = scopedWindowInput(input);
+    installedInput = scopedForegroundInput(input);
     push(u"root"_s);
   }
 

@@ -12,7 +12,9 @@ import Orvanta
 Item {
     id: root
 
-    readonly property string keyRole: "panel"
+    KeyTarget.role: KeyTarget.Panel
+    KeyTarget.panel: root.controller
+    KeyTarget.onSettle: root.settleTyped()
 
     property PopupMaterialStyle popupStyle: null
     required property ActionPanelModel model

@@ -88,9 +88,9 @@ VelmPopover {
     contentItem: FocusScope {
         id: scope
         // The launcher's key routing gives this panel's controller the keys pressed in it.
-        readonly property string keyRole: "panel"
-        readonly property ActionPanelController controller: root.controller
-        readonly property Item page: root._page
+        KeyTarget.role: KeyTarget.Panel
+        KeyTarget.panel: root.controller
+        KeyTarget.page: root._page
         focus: true
 
         onActiveFocusChanged: {

@@ -12,7 +12,7 @@ Item {
 
     required property ShortcutRecorderPanelView view
     property ActionPanelController controller: Launcher.actionPanel
-    readonly property bool capturesAllKeys: true
+    KeyTarget.capturesAllKeys: true
     readonly property int stripeHeight: 40
     readonly property int captureAreaHeight: 130
     readonly property alias capture: capture

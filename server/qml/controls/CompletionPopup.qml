@@ -97,7 +97,7 @@ Popup {
 
         let bounds, pad;
         if (popupType === Popup.Window) {
-            bounds = root.PopupPlacement.availableGeometry(anchor);
+            bounds = root.PopupPositioner.availableGeometry(anchor);
             pad = windowEdgeMargin;
         } else {
             const origin = anchor.mapFromItem(null, 0, 0);

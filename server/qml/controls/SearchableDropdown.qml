@@ -80,11 +80,11 @@ Item {
         if (((event.key === Qt.Key_Return && root.returnOpens) || event.key === Qt.Key_Space) && !popup.visible) {
             root._openNow();
             event.accepted = true;
-        } else if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) && root.tabTarget) {
-            root.tabTarget.forceActiveFocus(Qt.TabFocusReason);
-            event.accepted = true;
         }
     }
+    KeyTarget.returnOpens: root.returnOpens
+    KeyTarget.tabTarget: root.tabTarget
+    KeyTarget.backtabTarget: root.tabTarget
 
     Accessible.role: Accessible.ComboBox
     Accessible.name: _hasCurrent && currentItem.displayName ? String(currentItem.displayName) : placeholder
@@ -161,7 +161,7 @@ Item {
             anchorItem: root.popupAnchor
             preferredEdge: root.preferredPopupEdge
             popupType: Platform.preferItemPopup(root.popupSurface) ? Popup.Item : Popup.Window
-            PopupPlacement.alignment: (root.compact && !root.popupFollowsTrigger ? Qt.AlignRight : Qt.AlignLeft)
+            PopupPositioner.alignment: (root.compact && !root.popupFollowsTrigger ? Qt.AlignRight : Qt.AlignLeft)
                                       | (popup._above ? Qt.AlignTop : Qt.AlignBottom)
             width: Math.max(root.popupMinimumWidth, root.width)
             focus: true

@@ -10,7 +10,7 @@ ToolTip {
 
     delay: 500
     popupType: Platform.preferItemPopup("tooltip") ? Popup.Item : Popup.Window
-    PopupPlacement.alignment: Qt.AlignHCenter | Qt.AlignTop
+    PopupPositioner.alignment: Qt.AlignHCenter | Qt.AlignTop
 
     contentItem: Text {
         text: root.text

@@ -16,7 +16,7 @@ import Orvanta
 Item {
     id: root
 
-    readonly property string keyRole: "form"
+    KeyTarget.role: KeyTarget.Form
     required property ExtensionViewHost host
     required property ExtensionFormModel formModel
     property bool _autoFocusDone: false

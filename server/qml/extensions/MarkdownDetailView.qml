@@ -29,6 +29,15 @@ RowLayout {
     }
     function moveSectionUp() { return root.moveUp(); }
     function moveSectionDown() { return root.moveDown(); }
+    // Page Up and Page Down scroll by pages from the start, before the text is clicked.
+    function movePageUp() {
+        document.scrollPageUp();
+        return true;
+    }
+    function movePageDown() {
+        document.scrollPageDown();
+        return true;
+    }
 
     spacing: 0
 

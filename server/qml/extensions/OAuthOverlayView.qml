@@ -24,7 +24,8 @@ FocusScope {
     }
 
     focus: true
-    Keys.onEscapePressed: root._abort()
+    // Escape and Shift+Escape reach the host's abort through the launcher's key routing.
+    KeyTarget.role: KeyTarget.Overlay
     Component.onCompleted: continueButton.forceActiveFocus()
     // The continue button goes with the prompt: the overlay keeps the keys, so Escape still leaves.
     // The window is shown again right after the change, so the focus is taken a turn later.

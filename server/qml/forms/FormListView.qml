@@ -159,6 +159,9 @@ ScrollViewport {
         keyNavigationEnabled: false
         highlightFollowsCurrentItem: false
         highlightRangeMode: ListView.NoHighlightRange
+        // Tab and Shift+Tab inside step in model order, through the launcher's key routing.
+        KeyTarget.stepsFocus: true
+        KeyTarget.onFocusStepRequested: forward => root.step(forward)
 
         VelmWheelHandler {
             target: list
@@ -168,10 +171,6 @@ ScrollViewport {
             policy: root.scrollable ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
 
-        FocusStepper {
-            scope: list
-            onStepRequested: forward => root.step(forward)
-        }
 
         Connections {
             target: root.Window.window

@@ -62,7 +62,9 @@ FocusScope {
         selectedTextColor: Theme.textSelectionFg
         echoMode: root.revealed ? TextInput.Normal : TextInput.Password
         selectByMouse: true
-        activeFocusOnTab: !root.readOnly
+        // The input is the Tab stop and hands the focus in; a second stop here would hand it back
+        // on Shift+Tab, and the focus could never leave backwards.
+        activeFocusOnTab: false
         clip: true
         opacity: root.readOnly ? 0.5 : 1
 

@@ -39,7 +39,7 @@ Item {
     readonly property real contentHeight: edit.contentHeight
     readonly property bool _completing: completer.item !== null && completer.item.active
     // While its completions show, the editor has every key: Return takes one, Escape closes them.
-    readonly property bool capturesAllKeys: _completing
+    KeyTarget.capturesAllKeys: _completing
     property bool _suppress: false
     property bool _undoing: false
     property bool _made: false
@@ -199,7 +199,7 @@ Item {
         TextEdit {
             id: edit
             objectName: "editorInput"
-            readonly property string keyRole: root.multiline ? "textArea" : "text"
+            KeyTarget.role: root.multiline ? KeyTarget.TextArea : KeyTarget.Text
 
             width: root.multiline ? flick.width : Math.max(contentWidth + 1, flick.width)
             height: root.multiline ? Math.max(contentHeight, flick.height) : contentHeight

@@ -10,7 +10,7 @@ import Orvanta
 ScrollViewport {
     id: root
 
-    readonly property string keyRole: "form"
+    KeyTarget.role: KeyTarget.Form
     default property alias contentData: column.data
     property real padding: 16
     property real maxContentWidth: Infinity

@@ -11,8 +11,9 @@ import Orvanta
 RowLayout {
     id: root
 
-    readonly property string keyRole: "argument"
     required property Item commandView
+    // Where Tab on the last field goes back to.
+    property Item searchInput: null
     required property var args
     required property string icon
     readonly property int maxArgs: 3
@@ -21,7 +22,6 @@ RowLayout {
     readonly property real maxArgWidth: _count > 0 ? Math.max((width - 25 - 4 * (_count + 1)) / _count, 60) : 60
 
     signal valueChanged(int index, string value)
-    signal focusSearchInput()
 
     // The loaded field at `index`, or null.
     function field(index) {
@@ -65,13 +65,8 @@ RowLayout {
         }
     }
 
-    // Tab in the last field goes back to the search text, round the fields.
-    function _fieldKey(f, event) {
-        if (event.key === Qt.Key_Tab && f.isLast) {
-            root.focusSearchInput();
-            event.accepted = true;
-        }
-    }
+    KeyTarget.role: KeyTarget.Argument
+    KeyTarget.view: root.commandView
 
     spacing: 4
 
@@ -135,6 +130,9 @@ RowLayout {
         property string currentValue: ""
         property bool showError: false
 
+        // Tab in the last field goes back to the search text, round the fields.
+        KeyTarget.tabTarget: isLast && completer ? completer.searchInput : null
+
         implicitHeight: 26
     }
 
@@ -187,8 +185,6 @@ RowLayout {
                 textArg.showError = false;
                 textArg.completer.valueChanged(textArg.index, text);
             }
-
-            Keys.onPressed: event => textArg.completer._fieldKey(textArg, event)
 
             Text {
                 objectName: "argPlaceholder"
@@ -253,14 +249,6 @@ RowLayout {
             // Once a choice is shown, Return runs the command as the footer says; Space still
             // opens the choices.
             returnOpens: dropdownArg.currentItem === null
-            // On the dropdown itself: an item that takes Tab focus moves it before its parents
-            // see the key. Space, and Return until a choice is shown, are the dropdown's own.
-            Keys.onPressed: event => {
-                if (event.accepted || (event.key === Qt.Key_Return && dropdown.returnOpens)
-                        || event.key === Qt.Key_Space)
-                    return;
-                dropdownArg.completer._fieldKey(dropdownArg, event);
-            }
             onActivated: itemData => {
                 dropdownArg.currentItem = { id: itemData.id, displayName: itemData.displayName };
                 dropdownArg.showError = false;

@@ -23,6 +23,8 @@ LauncherWindowBase {
     }
     readonly property Item commandView: commandStack.currentItem instanceof LauncherPage
                                         ? commandStack.currentItem.view : null
+    // The keys' moves go to the current view wherever the focus is.
+    KeyTarget.view: window.commandView
     readonly property Item pageHeader: commandView instanceof LauncherView ? commandView.header : null
     readonly property Item pageFooter: commandView instanceof LauncherView ? commandView.footer : null
     // Requested or configured, already kept to what the screen and the renderer take.
@@ -432,7 +434,8 @@ LauncherWindowBase {
             window.visible = true;
             window.raise();
             window.requestActivate();
-            searchBar.focusInput();
+            if (!window._focusOverlay())
+                searchBar.focusInput();
             window.shown();
         }
     }
@@ -444,6 +447,9 @@ LauncherWindowBase {
             // The page's view takes the focus once the header band has gone.
             if (!Launcher.searchVisible)
                 Qt.callLater(searchBar.focusInput);
+        }
+        function onOverlayFocusRequested() {
+            window._focusOverlay();
         }
         function onOverlayChanged() {
             if (Launcher.hasOverlay) {
@@ -509,7 +515,21 @@ LauncherWindowBase {
         anchors.fill: parent
         anchors.margins: window.appearance.contentInset
         visible: Launcher.hasOverlay
-        onLoaded: item.forceActiveFocus()
+        onLoaded: window._focusOverlay()
+    }
+
+    // The overlay keeps the keyboard while it shows: a page that becomes current under it, or the
+    // search field, does not take it away.
+    function _focusOverlay() {
+        if (!Launcher.hasOverlay || !overlayLoader.item)
+            return false;
+        overlayLoader.item.forceActiveFocus();
+        return true;
+    }
+    onActiveFocusItemChanged: {
+        if (Launcher.hasOverlay && !Launcher.alertModel.visible && overlayLoader.item && activeFocusItem
+                && !overlayLoader.item.activeFocus)
+            Qt.callLater(window._focusOverlay);
     }
 
     // The alert dialog over a dimming scrim that catches all input while the alert is up and

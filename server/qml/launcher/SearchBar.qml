@@ -13,6 +13,9 @@ FocusScope {
 
     required property Item commandView
     property int horizontalPadding: 16
+
+    KeyTarget.view: root.commandView
+    KeyTarget.onSettle: root.settleTyped()
     property real textSize: Theme.regularFontSize * 1.2
     property bool flatAccessories: false
 
@@ -181,7 +184,7 @@ FocusScope {
                 id: searchInput
 
                 objectName: "searchInput"
-                readonly property string keyRole: "search"
+                KeyTarget.role: KeyTarget.Search
                 anchors.fill: parent
                 focus: true
                 verticalAlignment: TextInput.AlignVCenter
@@ -252,10 +255,10 @@ FocusScope {
             Layout.fillHeight: true
             Layout.alignment: Qt.AlignVCenter
             commandView: root.commandView
+            searchInput: searchInput
             args: Launcher.completerArgs
             icon: Launcher.completerIcon
             onValueChanged: (index, value) => Launcher.setCompleterValue(index, value)
-            onFocusSearchInput: searchInput.forceActiveFocus()
         }
 
         Row {

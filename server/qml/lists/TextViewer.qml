@@ -18,7 +18,7 @@ import Orvanta
 ScrollViewport {
     id: root
 
-    readonly property string keyRole: "viewer"
+    KeyTarget.role: KeyTarget.Viewer
 
     required property string text
     property string note: ""
@@ -45,8 +45,32 @@ ScrollViewport {
         root.scrollTo(flick.contentY + direction * Math.max(40, root.usableHeight - 40));
     }
 
+    // Shift with an arrow, Home or End moves the selection's end from where the click left it.
+    function _extendSelection(key) {
+        const rect = edit.positionToRectangle(edit.cursorPosition);
+        let to = edit.cursorPosition;
+        switch (key) {
+        case Qt.Key_Left: to = Math.max(0, to - 1); break;
+        case Qt.Key_Right: to = Math.min(edit.length, to + 1); break;
+        case Qt.Key_Up: to = edit.positionAt(rect.x, rect.y - rect.height / 2); break;
+        case Qt.Key_Down: to = edit.positionAt(rect.x, rect.y + rect.height * 1.5); break;
+        case Qt.Key_Home: to = edit.positionAt(0, rect.y + rect.height / 2); break;
+        case Qt.Key_End: to = edit.positionAt(edit.width, rect.y + rect.height / 2); break;
+        default: return false;
+        }
+        edit.moveCursorSelection(to, TextEdit.SelectCharacters);
+        const end = edit.positionToRectangle(to);
+        if (end.y < flick.contentY)
+            root.scrollTo(end.y);
+        else if (end.y + end.height > flick.contentY + root.usableHeight)
+            root.scrollTo(end.y + end.height - root.usableHeight);
+        return true;
+    }
+
     Keys.onPressed: event => {
-        if (event.matches(StandardKey.Copy))
+        if (event.modifiers === Qt.ShiftModifier && root._extendSelection(event.key))
+            event.accepted = true;
+        else if (event.matches(StandardKey.Copy))
             pieces.copy(edit.selectionStart, edit.selectionEnd);
         else if (event.matches(StandardKey.SelectAll))
             edit.selectAll();

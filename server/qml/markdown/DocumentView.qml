@@ -49,6 +49,11 @@ Flickable {
     contentHeight: layout.contentHeight + footerHost.height
     activeFocusOnTab: true
     DocumentScope.document: controller
+    // A read-only text to the launcher's key routing, which sends what is typed here to the
+    // typing target.
+    KeyTarget.role: KeyTarget.Viewer
+    KeyTarget.typingTarget: controller.typingTarget
+    KeyTarget.onTypingRedirected: controller.clearSelection()
 
     DocumentController {
         id: controller

@@ -25,6 +25,14 @@ Item {
         view.scrollDown();
     }
 
+    function scrollPageUp() {
+        view.scrollPageUp();
+    }
+
+    function scrollPageDown() {
+        view.scrollPageDown();
+    }
+
     // The string last handed to the model. Handing the same one again would count as an
     // append of nothing and arm the view's follow-the-end, which then jumps to the bottom as
     // the rows are measured.

@@ -10,7 +10,7 @@ Item {
     id: root
 
     // The launcher's key routing leaves a document its copy, select-all, page and menu keys.
-    readonly property string keyRole: "viewer"
+    KeyTarget.role: KeyTarget.Viewer
     required property MarkdownModel model
     property int contentPadding: 12
     property int topPadding: contentPadding
@@ -31,6 +31,14 @@ Item {
         documentView.flick(0, -800);
     }
 
+    function scrollPageUp() {
+        documentView.flick(0, 2400);
+    }
+
+    function scrollPageDown() {
+        documentView.flick(0, -2400);
+    }
+
     function _openSelectionMenu() {
         documentView.forceActiveFocus();
         selectionMenu.popup();
@@ -47,8 +55,8 @@ Item {
         switch (event.key) {
         case Qt.Key_Up: root.scrollUp(); break;
         case Qt.Key_Down: root.scrollDown(); break;
-        case Qt.Key_PageUp: documentView.flick(0, 2400); break;
-        case Qt.Key_PageDown: documentView.flick(0, -2400); break;
+        case Qt.Key_PageUp: root.scrollPageUp(); break;
+        case Qt.Key_PageDown: root.scrollPageDown(); break;
         case Qt.Key_Menu: root._openSelectionMenu(); break;
         default: event.accepted = false; return;
         }

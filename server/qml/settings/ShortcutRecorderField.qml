@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Orvanta
 
 // A small popover that records a shortcut next to a trigger item: opened by show(), it captures
-// while open and closes 2000 ms after a shortcut has been taken, unless another key is pressed
-// first. For 300 ms after it began to close it refuses to open again, so that the click on its
+// while open until a shortcut has been taken; then the keyboard goes back to the page at once and
+// the popover, saying so, closes 2000 ms later. For 300 ms after it began to close it refuses to open again, so that the click on its
 // own trigger that closed it does not reopen it. Once closed, the keyboard goes back to the target
 // when it takes the focus itself, else to the item that had it before, unless something else has
 // taken it meanwhile.
@@ -16,6 +16,8 @@ VelmPopover {
     property bool _below: false
     property bool _justClosed: false
     property Item _returnFocusTo: null
+    // A shortcut was taken: nothing more is recorded.
+    property bool _recorded: false
     readonly property int anchorGap: 10
     readonly property int windowEdgeMargin: 8
     readonly property alias capture: capture
@@ -29,6 +31,7 @@ VelmPopover {
             return false;
         capture.reset();
         closeTimer.stop();
+        _recorded = false;
         _below = !!below;
         const holder = targetItem.Window.activeFocusItem;
         _returnFocusTo = targetItem.activeFocusOnTab ? targetItem : holder;
@@ -99,19 +102,23 @@ VelmPopover {
 
         objectName: "recorderCapture"
         focus: true
-        capturing: root.opened
+        capturing: root.opened && !root._recorded
         validateShortcut: root.validateShortcut
         shortcutDisplayProvider: root.shortcutDisplayProvider
 
         onActiveFocusChanged: {
-            if (!activeFocus && root.opened)
+            if (!activeFocus && root.opened && !root._recorded)
                 root.close();
         }
         onActivity: closeTimer.stop()
         onDismissRequested: root.close()
         onShortcutCaptured: (key, modifiers) => {
             closeTimer.restart();
+            root._recorded = true;
             root.shortcutCaptured(key, modifiers);
+            const back = root._returnFocusTo;
+            if (back && back.visible)
+                back.forceActiveFocus();
         }
     }
 }

@@ -417,9 +417,22 @@ void LauncherFixture::sendKey(QObject *window, int key, int modifiers, const QSt
   if (!target)
     return;
   const auto mods = Qt::KeyboardModifiers::fromInt(modifiers);
+  // A repeat comes as the display sends it: a release and a press of the same moment.
+  const quint64 at = m_keyClock += autoRepeat ? 40 : 400;
   QKeyEvent press(QEvent::KeyPress, key, mods, text, autoRepeat);
+  press.setTimestamp(at);
   QCoreApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, mods, text, autoRepeat);
+  release.setTimestamp(autoRepeat ? at + 40 : at + 80);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+void LauncherFixture::releaseKey(QObject *window, int key, int modifiers) {
+  auto *target = qobject_cast<QWindow *>(window);
+  if (!target)
+    return;
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers::fromInt(modifiers));
+  release.setTimestamp(m_keyClock += 40);
   QCoreApplication::sendEvent(target, &release);
 }
 

@@ -101,6 +101,8 @@ public:
   Q_INVOKABLE void clearToast();
   // A key press and release sent to `window`'s focus item; `autoRepeat` marks them as a held key's.
   Q_INVOKABLE void sendKey(QObject *window, int key, int modifiers, const QString &text, bool autoRepeat);
+  // The release that ends a key held down with repeats: the key is up again.
+  Q_INVOKABLE void releaseKey(QObject *window, int key, int modifiers);
   // An input method's event to `window`'s focus item: the composition shown so far, and the text
   // it commits (empty for none).
   Q_INVOKABLE void compose(QObject *window, const QString &preedit, const QString &commit);
@@ -112,6 +114,8 @@ public:
   Q_INVOKABLE void setCursorPos(int x, int y);
 
 private:
+  // The events' clock, at a person's pace: a fresh press 400 ms after the last, a repeat 40 ms.
+  quint64 m_keyClock = 1000;
   std::unique_ptr<testsupport::HeadlessLauncher> m_launcher;
   bool m_rooted = false;
   int m_rootProviders = 0;

@@ -13,7 +13,7 @@ import Orvanta
 ScrollViewport {
     id: root
 
-    readonly property string keyRole: "viewer"
+    KeyTarget.role: KeyTarget.Viewer
 
     property alias text: area.text
     readonly property Flickable flick: scrollView.contentItem as Flickable

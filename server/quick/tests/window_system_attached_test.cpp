@@ -1,7 +1,7 @@
 // The attached window-system types: the window material and the shortcut inhibitor follow their
 // item from window to window through a backend, the null backends change nothing, and the popup
 // placement writes the positioner hints on a popup's own window.
-#include "server/quick/popup_placement.h"
+#include "server/quick/popup_positioner.h"
 #include "server/quick/shortcut_inhibitor.h"
 #include "server/quick/window_material.h"
 
@@ -188,7 +188,7 @@ TEST(ShortcutInhibitorTest, DummyManagerChangesNothing) {
   EXPECT_EQ(changes.count(), 1);
 }
 
-// What PopupPlacement reads of a QML Popup.
+// What PopupPositioner reads of a QML Popup.
 class FakePopup : public QObject {
   Q_OBJECT
   Q_PROPERTY(QQuickItem *contentItem READ contentItem NOTIFY contentItemChanged)
@@ -211,7 +211,7 @@ signals:
   void contentItemChanged();
 };
 
-TEST(PopupPlacementTest, AlignmentGivesAnchorAndGravity) {
+TEST(PopupPositionerTest, AlignmentGivesAnchorAndGravity) {
   auto main = createdWindow({0, 0, 400, 300});
   QQuickItem button(main->contentItem());
   button.setPosition({10.4, 20.6});
@@ -222,7 +222,7 @@ TEST(PopupPlacementTest, AlignmentGivesAnchorAndGravity) {
   FakePopup popup;
   popup.parentOfPopup = &button;
   popup.setContentItem(&content);
-  auto *placement = new PopupPlacementAttached(&popup);
+  auto *placement = new PopupPositionerAttached(&popup);
 
   const auto edges = [&](const char *name) { return popupWindow->property(name).value<Qt::Edges>(); };
   // The default alignment, AlignLeft.
@@ -256,12 +256,12 @@ TEST(PopupPlacementTest, AlignmentGivesAnchorAndGravity) {
   EXPECT_EQ(popupWindow->property("_q_waylandPopupAnchorRect").toRect(), QRect(10, 100, 50, 24));
 }
 
-TEST(PopupPlacementTest, NoHintsUntilThePopupHasAPopupWindow) {
+TEST(PopupPositionerTest, NoHintsUntilThePopupHasAPopupWindow) {
   auto plain = createdWindow();
   QQuickItem content(plain->contentItem());
   FakePopup popup;
   popup.setContentItem(&content);
-  new PopupPlacementAttached(&popup);
+  new PopupPositionerAttached(&popup);
   EXPECT_FALSE(plain->property("_q_waylandPopupAnchor").isValid());
 
   auto popupWindow = std::make_unique<QQuickWindow>();
@@ -277,9 +277,9 @@ TEST(PopupPlacementTest, NoHintsUntilThePopupHasAPopupWindow) {
   EXPECT_TRUE(otherPopupWindow->property("_q_waylandPopupAnchor").isValid());
 }
 
-TEST(PopupPlacementTest, AvailableGeometryIsTheScreenInItemCoordinates) {
+TEST(PopupPositionerTest, AvailableGeometryIsTheScreenInItemCoordinates) {
   FakePopup popup;
-  auto *placement = new PopupPlacementAttached(&popup);
+  auto *placement = new PopupPositionerAttached(&popup);
   QQuickItem loose;
   EXPECT_TRUE(placement->availableGeometry(nullptr).isNull());
   EXPECT_TRUE(placement->availableGeometry(&loose).isNull());

@@ -1,6 +1,7 @@
 #include "server/core/service_registry.h"
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
+#include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_model.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -418,13 +419,13 @@ TEST(ActionPanelControllerTest, ActionsFromTheOpenPanelRunAndClose) {
 TEST(ActionPanelControllerTest, CapturesAllKeysWhenTheOpenPageSaysSo) {
   PanelBench b;
   b.follow(u"files"_s, {{{}, {action(u"Open"_s)}}});
-  b.page.setProperty("capturesAllKeys", true);
+  KeyTarget::attach(&b.page)->setCapturesAllKeys(true);
   EXPECT_FALSE(b.controller.capturesAllKeys()) << "closed";
   b.controller.open();
   EXPECT_FALSE(b.controller.capturesAllKeys()) << "QML has not reported the page yet";
   b.controller.onPanelPushed(&b.page);
   EXPECT_TRUE(b.controller.capturesAllKeys());
-  b.page.setProperty("capturesAllKeys", false);
+  KeyTarget::attach(&b.page)->setCapturesAllKeys(false);
   EXPECT_FALSE(b.controller.capturesAllKeys());
 }
 

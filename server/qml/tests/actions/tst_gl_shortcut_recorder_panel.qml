@@ -63,7 +63,7 @@ TestCase {
         tryCompare(popover, "opened", true);
         tryVerify(() => popover._page && popover._page.activeFocus !== undefined);
         keyClick(Qt.Key_Return);
-        tryVerify(() => popover._page && popover._page.capturesAllKeys === true);
+        tryVerify(() => popover._page && popover._page.KeyTarget.capturesAllKeys === true);
         compare(bench.controller.depth, 2);
         tryVerify(() => popover._page.capture.activeFocus);
         verify(popover._page.capture.capturing);
@@ -99,6 +99,6 @@ TestCase {
         tryCompare(bench.controller, "depth", 1);
         verify(bench.controller.open, "only one page back");
         compare(bench.runs, []);
-        verify(popover._page.capturesAllKeys !== true);
+        verify(popover._page.KeyTarget.capturesAllKeys !== true);
     }
 }

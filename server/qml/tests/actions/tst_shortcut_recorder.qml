@@ -504,7 +504,7 @@ TestCase {
     function test_panelShowsTheCurrentShortcutAndCaptures() {
         const panel = makePanel("control+alt+Z");
         compare(panel.implicitHeight, 171);
-        verify(panel.capturesAllKeys);
+        verify(panel.KeyTarget.capturesAllKeys);
         verify(panel.capture.capturing, "captures while it is the current page");
         compare(panel.capture._visibleTokens.length, 3);
         verify(findChild(panel, "removeHint").visible);

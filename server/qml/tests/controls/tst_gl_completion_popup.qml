@@ -240,7 +240,7 @@ TestCase {
 
         popup.popupType = Popup.Window;
         tryVerify(() => window.anchor.mapToGlobal(0, 0).y === Screen.desktopAvailableHeight - 130);
-        const room = popup.PopupPlacement.availableGeometry(window.anchor);
+        const room = popup.PopupPositioner.availableGeometry(window.anchor);
         verify(room.height > 0);
         popup.open();
         tryVerify(() => popup.opened);

@@ -195,7 +195,7 @@ TestCase {
         dd.open();
         tryVerify(() => dd.popup.opened);
         compare(dd.popup.x, data.x);
-        compare(dd.popup.PopupPlacement.alignment, Qt.AlignLeft | Qt.AlignBottom);
+        compare(dd.popup.PopupPositioner.alignment, Qt.AlignLeft | Qt.AlignBottom);
     }
 
     Component {
@@ -244,9 +244,9 @@ TestCase {
         tryVerify(() => dd.popup.opened);
         compare(dd.popup.x, data.x);
         compare(dd.popup.anchorItem, holder.bar);
-        compare(dd.popup.PopupPlacement.alignment, Qt.AlignLeft | Qt.AlignBottom);
+        compare(dd.popup.PopupPositioner.alignment, Qt.AlignLeft | Qt.AlignBottom);
         dd.popupFollowsTrigger = false;
-        compare(dd.popup.PopupPlacement.alignment, Qt.AlignRight | Qt.AlignBottom);
+        compare(dd.popup.PopupPositioner.alignment, Qt.AlignRight | Qt.AlignBottom);
     }
 
     function test_backgroundPlate_data() {

@@ -507,6 +507,8 @@ TestCase {
             fields.push({ "$t": "separator" });
         }
         const form = formOf(page(host(fields)));
+        // The form's rows are stepped through by the launcher's key routing.
+        formViews.routeKeys(form.Window.window);
         settle();
         tryVerify(() => inputOf(form, 1).activeFocus);
         const focusedId = () => {
@@ -541,6 +543,7 @@ TestCase {
         for (let i = 0; i < 40; ++i)
             fields.push({ "$t": "text-area-field", id: "a" + i, title: "Notes " + i, value: value });
         const form = formOf(page(host(fields)));
+        formViews.routeKeys(form.Window.window);
         settle();
         tryVerify(() => inputOf(form, 0).activeFocus);
         const focusedRow = () => {

@@ -23,6 +23,14 @@ TestCase {
         function moveDown() { ++downs; return true; }
     }
 
+    // The search text that Tab in the last field goes back to.
+    TextInput {
+        id: searchStandIn
+        x: 60
+        width: 50
+        height: 20
+    }
+
     TextInput {
         id: elsewhere
         width: 50
@@ -33,13 +41,12 @@ TestCase {
         id: completerComponent
         ArgCompleter {
             property var edits: []
-            property int searchFocusRequests: 0
             width: 500
             height: 40
             commandView: listView
+            searchInput: searchStandIn
             icon: ""
             onValueChanged: (index, value) => edits.push([index, value])
-            onFocusSearchInput: ++searchFocusRequests
         }
     }
 
@@ -234,7 +241,7 @@ TestCase {
         keyClick(data.key);
         compare(listView.ups, data.ups ?? 0);
         compare(listView.downs, data.downs ?? 0);
-        compare(c.searchFocusRequests, data.searchFocus ?? 0);
+        compare(searchStandIn.activeFocus, (data.searchFocus ?? 0) === 1);
         if (data.nextFocus !== undefined)
             verify(c.field(data.nextFocus).input.activeFocus);
         compare(c.field(start).input.text, data.typed ?? "");
@@ -243,14 +250,17 @@ TestCase {
     function test_keysInADropdownField() {
         const c = completer([{ name: "colour", type: "dropdown", data: colours }, text("b")]);
         c.field(0).forceActiveFocus();
-        // Down moves in the list below, as it does from a text field.
+        // Down and Up move nothing: the selection, and so the command, stays.
         keyClick(Qt.Key_Down);
-        compare(listView.downs, 1);
+        keyClick(Qt.Key_Up);
+        compare(listView.downs, 0);
+        compare(listView.ups, 0);
         verify(!c.field(0).dropdown._open);
+        verify(c.field(0).dropdown.activeFocus);
         keyClick(Qt.Key_Tab);
         verify(c.field(1).input.activeFocus);
         keyClick(Qt.Key_Tab);
-        compare(c.searchFocusRequests, 1);
+        verify(searchStandIn.activeFocus);
     }
 
     // A dropdown as the last argument, driven as a person does: Return opens the choices, Down and
@@ -267,7 +277,7 @@ TestCase {
         tryVerify(() => !f.dropdown._open);
         verify(f.dropdown.activeFocus, "the picked dropdown keeps the keyboard");
         keyClick(Qt.Key_Tab);
-        compare(c.searchFocusRequests, 1);
+        verify(searchStandIn.activeFocus);
     }
 
     // Return opens the choices only while none is shown; after a pick (or a pushed value that

@@ -106,7 +106,8 @@ TestCase {
             { tag: "nothing open", panel: false, overlay: false, reaches: true },
             { tag: "action panel open", panel: true, overlay: false, reaches: false },
             { tag: "footer menu open", footer: true, overlay: false, reaches: false },
-            { tag: "overlay shown", panel: false, overlay: true, reaches: false },
+            // Escape gives the overlay up: it goes, and the command under it with it.
+            { tag: "overlay shown", panel: false, overlay: true, reaches: false, leaves: true },
         ];
     }
 
@@ -128,7 +129,9 @@ TestCase {
             launcherFixture.setOverlayShown(true, overlayView);
         keyClick(Qt.Key_Escape);
         compare(navigatedBack.count, data.reaches ? 1 : 0);
-        compare(Launcher.atRoot, data.reaches);
+        compare(Launcher.atRoot, data.reaches || !!data.leaves);
+        if (data.leaves)
+            tryVerify(() => !Launcher.hasOverlay);
         // The pop-up took it instead: its controller stepped back and closed.
         if (data.panel)
             tryVerify(() => !Launcher.actionPanel.open);

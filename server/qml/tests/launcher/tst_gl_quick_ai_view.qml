@@ -166,6 +166,22 @@ TestCase {
         verify(!view.transcript.selection.hasSelection);
     }
 
+    // Typing on the answer goes to the question: the launcher's key routing hands the keyboard to
+    // the composer with the key, and the selection goes.
+    function test_typingOnTheAnswerGoesToTheComposer() {
+        const view = open("Say something");
+        verify(chatFixture.finishAnswer(chatFixture.streamCount(), "Something to select."));
+        tryVerify(() => !view.host.session.streaming && view.transcript.count > 0);
+        view.transcript.documentView.forceActiveFocus();
+        view.transcript.selection.selectAll();
+        tryVerify(() => view.transcript.selection.hasSelection);
+        keyClick(Qt.Key_H, Qt.NoModifier);
+        keyClick(Qt.Key_I, Qt.NoModifier);
+        tryVerify(() => view.composer.activeFocus);
+        compare(view.composer.text, "hi");
+        verify(!view.transcript.selection.hasSelection);
+    }
+
     function test_bottomPadding_data() {
         return [
             { tag: "default", inset: 0, padding: 8 },

@@ -224,6 +224,8 @@ TestCase {
             launcherFixture.sendKey(window, Qt.Key_Backspace, Qt.NoModifier, "\b", true);
         compare(input(b).text, "");
         verify(Launcher.showBackButton);
+        // Let go, then pressed anew.
+        launcherFixture.releaseKey(window, Qt.Key_Backspace, Qt.NoModifier);
         launcherFixture.sendKey(window, Qt.Key_Backspace, data.modifiers, "\b", false);
         verify(!Launcher.showBackButton);
     }

@@ -254,6 +254,27 @@ TestCase {
         compare(documentFixture.clipboardText(), data.text.substring(from, to));
     }
 
+    // Once clicked, Shift with the arrows, Home and End moves the selection's end from where the
+    // click left the cursor; the copy takes what is selected.
+    function test_shiftAndTheArrowsExtendTheSelection() {
+        const viewer = createViewer("alpha beta\ngamma delta\nepsilon");
+        const edit = viewer.textItem;
+        mouseClick(viewer, 2, 5);
+        verify(viewer.activeFocus);
+        edit.cursorPosition = 0;
+        keyClick(Qt.Key_Right, Qt.ShiftModifier);
+        keyClick(Qt.Key_Right, Qt.ShiftModifier);
+        compare(edit.selectedText, "al");
+        keyClick(Qt.Key_End, Qt.ShiftModifier);
+        compare(edit.selectedText, "alpha beta");
+        keyClick(Qt.Key_Down, Qt.ShiftModifier);
+        verify(edit.selectedText.startsWith("alpha beta\u2029gamma") || edit.selectedText.startsWith("alpha beta\ngamma"),
+               edit.selectedText);
+        keyClick(Qt.Key_Left, Qt.ShiftModifier);
+        keySequence(StandardKey.Copy);
+        compare(documentFixture.clipboardText(), edit.selectedText.replace(/\u2029/g, "\n"));
+    }
+
     // What a cut preview leaves out is said under the text and never copied with it.
     function test_aNoteIsShownApartAndNeverCopied() {
         const text = prose(16384);

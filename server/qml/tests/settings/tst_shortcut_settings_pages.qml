@@ -250,11 +250,22 @@ TestCase {
         capture.handleKey(Qt.Key_Space, Qt.AltModifier, true);
         compare(capture._statusText, "Keybind updated", "the hot key itself is no conflict");
         compare(settingsFixture.storedValue("global_shortcuts.toggle"), "alt+SPACE");
+        // A recorded key ends the recording: the next key is the page's again.
+        tryVerify(() => !recorderFixture.capturing());
+        verify(!capture.activeFocus, "the page has the keyboard back");
+        recorderFixture.captureKey(Qt.Key_Tab, Qt.NoModifier, true);
+        compare(capture._statusText, "Keybind updated");
+        compare(settingsFixture.storedValue("global_shortcuts.toggle"), "alt+SPACE");
+        // Recorded anew from the field.
+        field._recorder.close();
+        tryVerify(() => !field._recorder._justClosed);
+        mouseClick(field.trigger);
+        tryVerify(() => recorderFixture.capturing());
         recorderFixture.captureKey(Qt.Key_K, Qt.MetaModifier | Qt.AltModifier, true);
         compare(settingsFixture.storedValue("global_shortcuts.toggle"), "super+alt+K");
         compare(field.shortcut, "super+alt+K");
-        field._recorder.close();
         tryVerify(() => !recorderFixture.capturing());
+        field._recorder.close();
         compare(recorderFixture.registeredIds(), ["@toggle-launcher"]);
         mouseClick(findChild(field, "shortcutClear"));
         compare(settingsFixture.storedValue("global_shortcuts.toggle"), "");

@@ -1,20 +1,20 @@
 // The launcher window's placement; see the header.
-#include "server/launcher/window_placement.h"
+#include "server/launcher/launcher_placement.h"
 
-#include "server/launcher/window_position.h"
-#include "server/quick/window_fit.h"
+#include "server/launcher/saved_window_position.h"
+#include "server/launcher/window_size_bounds.h"
+#include "server/quick/work_area_fit.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcWindowPlacement, "orvanta.launcher.window")
+Q_LOGGING_CATEGORY(lcLauncherPlacement, "orvanta.launcher.window")
 
 namespace {
 
@@ -27,33 +27,33 @@ QScreen *screenUnderCursor() { return QGuiApplication::screenAt(QCursor::pos());
 
 } // namespace
 
-WindowPlacement::WindowPlacement(std::function<QSize()> fullSize, QObject *parent)
+LauncherPlacement::LauncherPlacement(std::function<QSize()> fullSize, QObject *parent)
     : QObject(parent), m_fullSize(std::move(fullSize)) {}
 
-void WindowPlacement::setWindow(QQuickWindow *window) { m_window = window; }
+void LauncherPlacement::setWindow(QQuickWindow *window) { m_window = window; }
 
-bool WindowPlacement::canPositionWindow() {
+bool LauncherPlacement::canPositionWindow() {
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("wayland") && platform != QLatin1String("wayland-egl");
 }
 
-QRect WindowPlacement::cursorScreenGeometry() const {
+QRect LauncherPlacement::cursorScreenGeometry() const {
   QScreen *screen = screenUnderCursor();
   if (!screen)
     screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry() : QRect();
 }
 
-bool WindowPlacement::canPlace() const { return m_window && canPositionWindow(); }
+bool LauncherPlacement::canPlace() const { return m_window && canPositionWindow(); }
 
-void WindowPlacement::positionOnCursorScreen() {
+void LauncherPlacement::positionOnCursorScreen() {
   if (!canPlace())
     return;
   QScreen *screen = screenUnderCursor();
   centreOn(screenWithRoomFor(screen ? screen : QGuiApplication::primaryScreen(), kLeastUsableWindowSize));
 }
 
-void WindowPlacement::centreOn(QScreen *screen) {
+void LauncherPlacement::centreOn(QScreen *screen) {
   if (!screen)
     return;
   // The window's size follows its screen (no wider than its work area): it goes there first, so
@@ -65,7 +65,7 @@ void WindowPlacement::centreOn(QScreen *screen) {
   m_window->setPosition(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 3);
 }
 
-bool WindowPlacement::restoreWindowPosition() {
+bool LauncherPlacement::restoreWindowPosition() {
   if (!canPlace())
     return false;
   const std::optional<LauncherWindowPosition> saved = readLauncherWindowPosition(launcherWindowPositionPath());
@@ -84,28 +84,7 @@ bool WindowPlacement::restoreWindowPosition() {
   return true;
 }
 
-void WindowPlacement::placeWindow() {
-  if (!restoreWindowPosition())
-    positionOnCursorScreen();
-}
-
-void WindowPlacement::prepareShow() {
-  if (!m_window)
-    return;
-  m_window->setOpacity(0);
-  placeWindow();
-}
-
-void WindowPlacement::finalizeShow() {
-  QTimer::singleShot(0, this, [this] {
-    if (!m_window)
-      return;
-    placeWindow();
-    m_window->setOpacity(1);
-  });
-}
-
-void WindowPlacement::savePosition() {
+void LauncherPlacement::savePosition() {
   const QScreen *screen = m_window->screen();
   if (!screen)
     return;
@@ -113,11 +92,11 @@ void WindowPlacement::savePosition() {
   const std::filesystem::path path = launcherWindowPositionPath();
   const LauncherWindowPosition position{screen->name().toStdString(), corner.x(), corner.y()};
   if (!writeLauncherWindowPosition(path, position))
-    qCWarning(lcWindowPlacement).noquote() << "Failed to write launcher window position"
+    qCWarning(lcLauncherPlacement).noquote() << "Failed to write launcher window position"
                                            << QString::fromStdString(path.string());
 }
 
-void WindowPlacement::beginDrag() {
+void LauncherPlacement::beginDrag() {
   if (m_dragging || !canPlace())
     return;
   m_dragOffset = QCursor::pos() - m_window->position();
@@ -128,7 +107,7 @@ void WindowPlacement::beginDrag() {
   emit overlayChanged();
 }
 
-void WindowPlacement::updateDrag() {
+void LauncherPlacement::updateDrag() {
   if (!m_dragging || !m_window)
     return;
   const QPoint position = QCursor::pos() - m_dragOffset;
@@ -138,7 +117,7 @@ void WindowPlacement::updateDrag() {
   updateActiveAnchor(position);
 }
 
-void WindowPlacement::endDrag() {
+void LauncherPlacement::endDrag() {
   if (!m_dragging || !m_window)
     return;
   if (m_activeAnchor >= 0)
@@ -152,7 +131,7 @@ void WindowPlacement::endDrag() {
   }
 }
 
-void WindowPlacement::buildSnapAnchors(QScreen *screen) {
+void LauncherPlacement::buildSnapAnchors(QScreen *screen) {
   m_dragScreen = screen;
   m_snapAnchors.clear();
   m_anchors.clear();
@@ -184,7 +163,7 @@ void WindowPlacement::buildSnapAnchors(QScreen *screen) {
   emit overlayChanged();
 }
 
-void WindowPlacement::updateActiveAnchor(QPoint position) {
+void LauncherPlacement::updateActiveAnchor(QPoint position) {
   int best = -1;
   int limit = kSnapDistanceSquared;
   for (qsizetype i = 0; i < m_snapAnchors.size(); ++i) {

@@ -1,11 +1,13 @@
-// Keys in the launcher window: the routing table checked case by case (who takes a key, given
-// the focus and the window's state), then the same routing carrying presses out in a real window
+// The launcher window's key router: its table checked case by case (who takes a key, given the
+// focus and the window's state), and against the keyboard as each place of the window states it;
+// a held key's repeats told by their timing; then the same routing carrying presses out in a real window
 // over the real controller: actions run, moves made, typed text kept, the keypad's keys, the
 // navigation keys that an action may not take, the command hold that shows the quick-access
 // hints, the back and escape operations, and Tab's Ask AI.
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/key_router.h"
 #include "server/launcher/launcher_window.h"
+#include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/section_list_model.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -70,6 +72,7 @@ KeyFacts factsOf(const Case &c) {
   facts.emacs = c.states.testFlag(S::Emacs);
   facts.claimed = [claimed = c.claimed] { return claimed; };
   facts.offers = [moves = c.moves](KeyStep step) { return moves.contains(step); };
+  facts.caretAtStart = [states = c.states] { return states.testFlag(S::CaretAtStart); };
   return facts;
 }
 
@@ -77,7 +80,7 @@ std::string describe(const KeyRow *row) {
   return row ? std::string(row->when) : std::string("no row");
 }
 
-TEST(KeyRouting, TheTableSendsEachKeyWhereAPersonExpectsIt) {
+TEST(KeyRouterTable, TheTableSendsEachKeyWhereAPersonExpectsIt) {
   const Case cases[] = {
       // The search field's own keys.
       {"a letter", Qt::Key_A, {}, u"a"_s, F::Search, kEmptyView, false, kListMoves, R::Field, T::Pass},
@@ -115,7 +118,8 @@ TEST(KeyRouting, TheTableSendsEachKeyWhereAPersonExpectsIt) {
       {"Down in a list", Qt::Key_Down, {}, {}, F::Search, {}, true, kListMoves, R::View, T::MoveDown},
       {"Ctrl+Down in a list", Qt::Key_Down, kCtrl, {}, F::Search, {}, false, kListMoves, R::View,
        T::MoveSectionDown},
-      {"Ctrl+Up without section moves", Qt::Key_Up, kCtrl, {}, F::Search, {}, false, {T::MoveUp}, R::Field, T::Pass},
+      {"Ctrl+Up, for the root's history first", Qt::Key_Up, kCtrl, {}, F::Search, {}, false, {T::MoveUp},
+       R::ViewFilter, T::Filter},
       {"Left in a grid, with text typed", Qt::Key_Left, {}, {}, F::Search, {}, true, kGridMoves, R::View,
        T::MoveLeft},
       {"Ctrl+J", Qt::Key_J, kCtrl, {}, F::Search, {}, false, kListMoves, R::View, T::Navigate},
@@ -186,7 +190,8 @@ TEST(KeyRouting, TheTableSendsEachKeyWhereAPersonExpectsIt) {
       {"Escape in a dropdown's choices", Qt::Key_Escape, {}, {}, F::View, S::Popup, false, kListMoves, R::Field,
        T::Pass},
       {"Escape under an alert", Qt::Key_Escape, {}, {}, F::Control, S::Alert, false, kListMoves, R::Field, T::Pass},
-      {"Escape in an overlay", Qt::Key_Escape, {}, {}, F::View, S::Overlay, false, kListMoves, R::Field, T::Pass},
+      {"Escape in an overlay", Qt::Key_Escape, {}, {}, F::Overlay, S::Overlay, false, kListMoves, R::Window,
+       T::LeaveOverlay},
       {"Shift+Escape in a panel", Qt::Key_Escape, kShift, {}, F::Text, S::Panel, false, kListMoves, R::Window,
        T::PopToRoot},
       {"Shift+Escape under an alert", Qt::Key_Escape, kShift, {}, F::Control, S::Alert, false, kListMoves, R::Field,
@@ -197,8 +202,8 @@ TEST(KeyRouting, TheTableSendsEachKeyWhereAPersonExpectsIt) {
       {"Ctrl+K in a panel", Qt::Key_K, kCtrl, {}, F::Text, S::Panel, false, kListMoves, R::Panel, T::PanelUp},
       {"Return in a panel", Qt::Key_Return, {}, {}, F::Text, S::Panel, true, kListMoves, R::Panel,
        T::PanelActivate},
-      {"Left in a submenu", Qt::Key_Left, {}, {}, F::Text, S::Panel | S::Submenu, false, kListMoves, R::Panel,
-       T::PanelPop},
+      {"Left in a submenu", Qt::Key_Left, {}, {}, F::Text, S::Panel | S::Submenu | S::CaretAtStart, false, kListMoves,
+       R::Panel, T::PanelPop},
       {"Left in a panel's first page", Qt::Key_Left, {}, {}, F::Text, S::Panel, false, kListMoves, R::Field,
        T::Pass},
       {"a panel's shortcut", Qt::Key_X, kCtrl, {}, F::Text, S::Panel, true, kListMoves, R::Panel, T::PanelShortcut},
@@ -221,6 +226,77 @@ TEST(KeyRouting, TheTableSendsEachKeyWhereAPersonExpectsIt) {
       {"Return on an argument's chosen dropdown", Qt::Key_Return, {}, {}, F::ArgumentChoice, {}, true, kListMoves,
        R::Action, T::Run},
       {"Tab on a control", Qt::Key_Tab, {}, {}, F::Control, {}, false, {}, R::Field, T::Pass},
+
+      // An overlay has the keyboard as a whole.
+      {"Shift+Escape in an overlay", Qt::Key_Escape, kShift, {}, F::Overlay, S::Overlay, false, {}, R::Window,
+       T::LeaveOverlay},
+      {"Escape in the search field under an overlay", Qt::Key_Escape, {}, {}, F::Search, S::Overlay, false, {},
+       R::Window, T::LeaveOverlay},
+      {"a letter in the search field under an overlay", Qt::Key_A, {}, u"a"_s, F::Search, S::Overlay, false,
+       kListMoves, R::Window, T::FocusOverlay},
+      {"Return in the search field under an overlay", Qt::Key_Return, {}, {}, F::Search, S::Overlay, true, kListMoves,
+       R::Window, T::FocusOverlay},
+      {"the panel key under an overlay", Qt::Key_B, kCtrl, {}, F::Overlay, S::Overlay, false, {}, R::Field, T::Pass},
+      {"Return on the overlay's button", Qt::Key_Return, {}, {}, F::Overlay, S::Overlay, true, {}, R::Field, T::Pass},
+      {"Escape under an alert over an overlay", Qt::Key_Escape, {}, {}, F::Control, S::Alert | S::Overlay, false, {},
+       R::Field, T::Pass},
+
+      // Backspace held, or repeated faster than a person taps, never goes back.
+      {"a repeated Backspace on an empty field", Qt::Key_Backspace, {}, {}, F::Search, kEmptyView | S::AutoRepeat,
+       false, kListMoves, R::Field, T::Pass},
+      {"a repeated Backspace on a detail's page", Qt::Key_Backspace, {}, {}, F::View,
+       S::FieldEmpty | S::BackAllowed | S::AutoRepeat, false, kDetailMoves, R::Field, T::Pass},
+      {"Backspace in a picker, which has no way back", Qt::Key_Backspace, {}, {}, F::Search,
+       S::FieldEmpty | S::SearchEditable, false, kListMoves, R::Field, T::Pass},
+
+      // A submenu's filter keeps Left for its caret while it holds text.
+      {"Left in a submenu's typed filter", Qt::Key_Left, {}, {}, F::Text, S::Panel | S::Submenu, false, kListMoves,
+       R::Field, T::Pass},
+      {"Ctrl+H in a submenu's typed filter", Qt::Key_H, kCtrl, {}, F::Text, S::Panel | S::Submenu, false, kListMoves,
+       R::Panel, T::PanelPop},
+
+      // Select all, copy, paste and undo are never an action's, whatever has the focus.
+      {"Ctrl+Z on a checkbox with an action on it", Qt::Key_Z, kCtrl, {}, F::Control, {}, true, {}, R::Field,
+       T::Pass},
+      {"Ctrl+C on a checkbox with an action on it", Qt::Key_C, kCtrl, {}, F::Control, {}, true, {}, R::Field,
+       T::Pass},
+      {"Ctrl+V on a detail's page with an action on it", Qt::Key_V, kCtrl, {}, F::View, {}, true, kDetailMoves,
+       R::Field, T::Pass},
+      {"Ctrl+C in a panel, the panel's own shortcut", Qt::Key_C, kCtrl, {}, F::Text, S::Panel, true, kListMoves,
+       R::Panel, T::PanelShortcut},
+
+      // A closed dropdown among the arguments keeps the selection.
+      {"Down on an argument's closed dropdown", Qt::Key_Down, {}, {}, F::ArgumentChoice, {}, false, kListMoves,
+       R::Window, T::Swallow},
+      {"Up on an argument's closed dropdown", Qt::Key_Up, {}, {}, F::ArgumentChoice, {}, false, kListMoves,
+       R::Window, T::Swallow},
+
+      // The root's history answers Up under any modifiers.
+      {"Shift+Up at the root", Qt::Key_Up, kShift, {}, F::Search, {}, false, kListMoves, R::ViewFilter, T::Filter},
+
+      // A detail pages from the start; a clicked text extends its selection with Shift.
+      {"Page Up on a detail's page", Qt::Key_PageUp, {}, {}, F::View, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MovePageUp, T::MovePageDown}, R::View, T::MovePageUp},
+      {"Shift+Down in a clicked text", Qt::Key_Down, kShift, {}, F::Viewer, kEmptyView, false, kListMoves, R::Field,
+       T::Pass},
+      {"Shift+Left in a clicked text", Qt::Key_Left, kShift, {}, F::Viewer, kEmptyView, true, kListMoves, R::Field,
+       T::Pass},
+
+      // Tab where the window's chain would go wrong.
+      {"Tab in a form that steps its focus", Qt::Key_Tab, {}, {}, F::Text, S::StepsFocus, false, {}, R::Window,
+       T::StepFocus},
+      {"Shift+Tab in a form's password field", Qt::Key_Backtab, kShift, {}, F::Text, S::StepsFocus, false, {},
+       R::Window, T::StepFocus},
+      {"Tab on the last argument", Qt::Key_Tab, {}, {}, F::Argument, S::TabTarget, false, kListMoves, R::Window,
+       T::FocusTabTarget},
+      {"Shift+Tab on the last argument, along the chain", Qt::Key_Backtab, kShift, {}, F::Argument, S::TabTarget,
+       false, kListMoves, R::Field, T::Pass},
+      {"a letter on Quick AI's answer", Qt::Key_Q, {}, u"q"_s, F::View, S::TypingTarget, false, {}, R::Window,
+       T::FocusTypingTarget},
+      {"Ctrl+V on Quick AI's answer", Qt::Key_V, kCtrl, {}, F::View, S::TypingTarget, true, {}, R::Window,
+       T::FocusTypingTarget},
+      {"a dead key on Quick AI's answer", Qt::Key_Dead_Acute, {}, {}, F::View, S::TypingTarget, false, {}, R::Window,
+       T::FocusTypingTarget},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +310,7 @@ TEST(KeyRouting, TheTableSendsEachKeyWhereAPersonExpectsIt) {
 
 // A receiver that declines hands the press to the rows below: the root's history and quick
 // access take only what they can, a move the view does not make leaves the key to an action.
-TEST(KeyRouting, ARowWhoseReceiverDeclinesLeavesThePressToTheRowsBelow) {
+TEST(KeyRouterTable, ARowWhoseReceiverDeclinesLeavesThePressToTheRowsBelow) {
   struct Chain {
     const char *name;
     Case press;
@@ -270,7 +346,7 @@ TEST(KeyRouting, ARowWhoseReceiverDeclinesLeavesThePressToTheRowsBelow) {
 }
 
 // Every row says its case, and the last one takes every press, so a press always has a route.
-TEST(KeyRouting, EveryRowSaysItsCaseAndTheLastOneTakesAnyPress) {
+TEST(KeyRouterTable, EveryRowSaysItsCaseAndTheLastOneTakesAnyPress) {
   const std::span<const KeyRow> table = KeyRouter::table();
   std::set<std::string_view> cases;
   for (const KeyRow &row : table) {
@@ -279,6 +355,280 @@ TEST(KeyRouting, EveryRowSaysItsCaseAndTheLastOneTakesAnyPress) {
   }
   EXPECT_EQ(table.back().match, KeyMatch::Any);
   EXPECT_EQ(table.back().need, KeyStates());
+}
+
+// The keyboard as the window's places state it, press by press: where the press ends, given the
+// focus, the window's state and the receivers that decline it (a root history that is not at its
+// first row, an alias Space without an alias, a quick-access slot beyond the rows).
+TEST(KeyRouterTable, EachPlaceOfTheWindowGetsItsKeysAsStated) {
+  struct Statement {
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    KeyFocus focus;
+    KeyStates states;
+    bool claimed;
+    std::set<KeyStep> moves;
+    std::set<KeyStep> declines;
+    KeyReceiver receiver;
+    KeyStep step;
+  };
+  constexpr Qt::KeyboardModifiers kNo{};
+  constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+  constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+  const std::set<KeyStep> kHistoryDeclines{T::Filter};
+  const std::set<KeyStep> kNone;
+  const KeyStates kView = S::FieldEmpty | S::BackAllowed | S::SearchEditable;
+  const Statement statements[] = {
+      // The window: its three keys, compact mode, the settings key and what no action may take.
+      {"Escape with nothing open goes back or closes", Qt::Key_Escape, kNo, {}, F::Search, kView, false, kListMoves,
+       kNone, R::Window, T::Escape},
+      {"Escape with the action panel open is the panel's", Qt::Key_Escape, kNo, {}, F::Text, S::Panel, false,
+       kListMoves, kNone, R::Panel, T::PanelPop},
+      {"Shift+Escape with the panel open goes to the root", Qt::Key_Escape, kShift, {}, F::Text, S::Panel, false,
+       kListMoves, kNone, R::Window, T::PopToRoot},
+      {"Shift+Escape under an alert is the alert's", Qt::Key_Escape, kShift, {}, F::Control, S::Alert, false, {},
+       kNone, R::Field, T::Pass},
+      {"the panel key under an alert is the alert's", Qt::Key_B, kCtrl, {}, F::Control, S::Alert, false, {}, kNone,
+       R::Field, T::Pass},
+      {"the panel key in compact mode expands, then toggles", Qt::Key_B, kCtrl, {}, F::Search, S::Compacted, false,
+       kListMoves, kNone, R::Window, T::TogglePanel},
+      {"Return in compact mode only expands", Qt::Key_Return, kNo, {}, F::Search, S::Compacted, true, kListMoves,
+       kNone, R::Window, T::Expand},
+      {"a letter in compact mode is typed without expanding", Qt::Key_A, kNo, u"a"_s, F::Search, S::Compacted, false,
+       kListMoves, kNone, R::Field, T::Pass},
+      {"an arrow in compact mode expands", Qt::Key_Down, kNo, {}, F::Search, S::Compacted, false, kListMoves, kNone,
+       R::Window, T::Expand},
+      {"a navigation key in compact mode expands", Qt::Key_J, kCtrl, {}, F::Search, S::Compacted, false, kListMoves,
+       kNone, R::View, T::Navigate},
+      {"the settings key opens the settings", Qt::Key_Comma, kCtrl, {}, F::View, {}, false, {}, kNone, R::Window,
+       T::OpenSettings},
+      {"Ctrl+A in the search stays with it, an action bound", Qt::Key_A, kCtrl, {}, F::Search, {}, true, kListMoves,
+       kNone, R::Field, T::Pass},
+      {"Ctrl+Z in the search stays with it, an action bound", Qt::Key_Z, kCtrl, {}, F::Search, {}, true, kListMoves,
+       kNone, R::Field, T::Pass},
+      {"Ctrl+Shift+C is offered to the actions", Qt::Key_C, kCtrlShift, {}, F::Search, {}, true, kListMoves, kNone,
+       R::Action, T::Run},
+      {"keypad Enter is Return", Qt::Key_Enter, kNo, {}, F::Search, {}, true, kListMoves, kNone, R::Action, T::Run},
+      {"a lone Control is never handled", Qt::Key_Control, kCtrl, {}, F::Search, {}, false, kListMoves, kNone,
+       R::Field, T::Pass},
+      {"a lone Shift is never handled", Qt::Key_Shift, kShift, {}, F::Search, {}, false, kListMoves, kNone, R::Field,
+       T::Pass},
+
+      // The search field.
+      {"Up moves the list when the root has no history to show", Qt::Key_Up, kNo, {}, F::Search, {}, false,
+       kListMoves, kHistoryDeclines, R::View, T::MoveUp},
+      {"Ctrl+Up makes the section move", Qt::Key_Up, kCtrl, {}, F::Search, {}, false, kListMoves, kHistoryDeclines,
+       R::View, T::MoveSectionUp},
+      {"Ctrl+Up without a section move is the field's", Qt::Key_Up, kCtrl, {}, F::Search, {}, false, {T::MoveUp},
+       kHistoryDeclines, R::Field, T::Pass},
+      {"Shift+Up is no list move", Qt::Key_Up, kShift, {}, F::Search, {}, false, kListMoves, kHistoryDeclines,
+       R::Field, T::Pass},
+      {"Left in a list moves the cursor", Qt::Key_Left, kNo, {}, F::Search, {}, false, kListMoves, kNone, R::Field,
+       T::Pass},
+      {"Left in a grid moves the selection", Qt::Key_Left, kNo, {}, F::Search, {}, false, kGridMoves, kNone, R::View,
+       T::MoveLeft},
+      {"Tab with Ask AI asks it", Qt::Key_Tab, kNo, {}, F::Search, S::AskAI, false, kListMoves, kNone, R::Window,
+       T::AskAI},
+      {"Tab without it goes along the focus chain", Qt::Key_Tab, kNo, {}, F::Search, {}, false, kListMoves, kNone,
+       R::Field, T::Pass},
+      {"Shift+Tab goes along the focus chain", Qt::Key_Backtab, kShift, {}, F::Search, S::AskAI, false, kListMoves,
+       kNone, R::Field, T::Pass},
+      {"a fresh Backspace on the empty field goes back", Qt::Key_Backspace, kNo, {}, F::Search, kView, false,
+       kListMoves, kNone, R::Window, T::GoBack},
+      {"Ctrl+Backspace on the empty field goes back", Qt::Key_Backspace, kCtrl, {}, F::Search, kView, false,
+       kListMoves, kNone, R::Window, T::GoBack},
+      {"a repeated Backspace never goes back", Qt::Key_Backspace, kNo, {}, F::Search, kView | S::AutoRepeat, false,
+       kListMoves, kNone, R::Field, T::Pass},
+      {"Backspace without a back button is the field's", Qt::Key_Backspace, kNo, {}, F::Search,
+       S::FieldEmpty | S::SearchEditable, false, kListMoves, kNone, R::Field, T::Pass},
+      {"emacs Alt+Backspace on the empty field deletes a word", Qt::Key_Backspace, kAlt, {}, F::Search,
+       kView | S::Emacs, false, kListMoves, kNone, R::Field, T::Pass},
+      {"emacs Ctrl+F moves the cursor", Qt::Key_F, kCtrl, {}, F::Search, S::Emacs, true, kListMoves, kNone, R::Field,
+       T::Pass},
+      {"emacs Ctrl+Alt+F navigates", Qt::Key_F, kCtrlAlt, {}, F::Search, S::Emacs, false, kGridMoves, kNone, R::View,
+       T::Navigate},
+      {"emacs Ctrl+B toggles the panel", Qt::Key_B, kCtrl, {}, F::Search, S::Emacs, false, kListMoves, kNone,
+       R::Window, T::TogglePanel},
+      {"emacs Ctrl+P opens a loaded accessory", Qt::Key_P, kCtrl, {}, F::Search, S::Emacs | S::Accessory, false,
+       kListMoves, kNone, R::Window, T::OpenAccessory},
+      {"a navigation key where nothing moves is taken", Qt::Key_K, kCtrl, {}, F::Search, {}, false, {},
+       kHistoryDeclines, R::View, T::Navigate},
+      {"vim's Ctrl+Shift+K is no navigation key", Qt::Key_K, kCtrlShift, {}, F::Search, {}, false, kListMoves, kNone,
+       R::Field, T::Pass},
+      {"Ctrl+1 picks the first row", Qt::Key_1, kCtrl, {}, F::Search, {}, false, kListMoves, kNone, R::ViewFilter,
+       T::Filter},
+      {"Ctrl+0 picks the tenth", Qt::Key_0, kCtrl, {}, F::Search, {}, false, kListMoves, kNone, R::ViewFilter,
+       T::Filter},
+
+      // The argument fields.
+      {"Up in an argument moves the list", Qt::Key_Up, kNo, {}, F::Argument, {}, false, kListMoves, kNone, R::View,
+       T::MoveUp},
+      {"Down in an argument moves the list", Qt::Key_Down, kNo, {}, F::Argument, {}, false, kListMoves, kNone,
+       R::View, T::MoveDown},
+      {"Tab in the last argument goes back to the search", Qt::Key_Tab, kNo, {}, F::Argument, S::TabTarget, false,
+       kListMoves, kNone, R::Window, T::FocusTabTarget},
+      {"Tab in another argument goes on along the chain", Qt::Key_Tab, kNo, {}, F::Argument, {}, false, kListMoves,
+       kNone, R::Field, T::Pass},
+      {"Return in an argument runs the command", Qt::Key_Return, kNo, {}, F::Argument, {}, true, kListMoves, kNone,
+       R::Action, T::Run},
+      {"Return on a dropdown with no choice opens it", Qt::Key_Return, kNo, {}, F::ArgumentChoice, S::ReturnOpens,
+       true, kListMoves, kNone, R::Field, T::Pass},
+      {"Space on a dropdown opens it", Qt::Key_Space, kNo, u" "_s, F::ArgumentChoice, {}, false, kListMoves, kNone,
+       R::Field, T::Pass},
+      {"Down on a dropdown is no list move", Qt::Key_Down, kNo, {}, F::ArgumentChoice, {}, false, kListMoves, kNone,
+       R::Window, T::Swallow},
+
+      // The action panel and its submenus.
+      {"Up in the panel", Qt::Key_Up, kNo, {}, F::Text, S::Panel, false, {}, kNone, R::Panel, T::PanelUp},
+      {"Ctrl+Down in the panel jumps a section", Qt::Key_Down, kCtrl, {}, F::Text, S::Panel, false, {}, kNone,
+       R::Panel, T::PanelSectionDown},
+      {"the scheme's up in the panel", Qt::Key_K, kCtrl, {}, F::Text, S::Panel, false, {}, kNone, R::Panel,
+       T::PanelUp},
+      {"the scheme's forward in the panel does nothing there", Qt::Key_L, kCtrl, {}, F::Text, S::Panel, false, {},
+       kNone, R::Field, T::Pass},
+      {"Return in the panel activates the row", Qt::Key_Return, kNo, {}, F::Text, S::Panel, false, {}, kNone,
+       R::Panel, T::PanelActivate},
+      {"Enter in the panel activates the row", Qt::Key_Enter, kNo, {}, F::Text, S::Panel, false, {}, kNone, R::Panel,
+       T::PanelActivate},
+      {"Left at the panel's first page is not taken", Qt::Key_Left, kNo, {}, F::Text, S::Panel | S::CaretAtStart,
+       false, {}, kNone, R::Field, T::Pass},
+      {"Left in a submenu with an empty filter goes back a level", Qt::Key_Left, kNo, {}, F::Text,
+       S::Panel | S::Submenu | S::CaretAtStart | S::FieldEmpty, false, {}, kNone, R::Panel, T::PanelPop},
+      {"a shortcut typed into the panel's filter", Qt::Key_O, kCtrl, {}, F::Text, S::Panel, false, {}, kNone,
+       R::Panel, T::PanelShortcut},
+      {"the recorder in the panel takes every key", Qt::Key_Escape, kNo, {}, F::Control, S::Captures | S::Panel, false,
+       {}, kNone, R::Field, T::Pass},
+
+      // Lists, grids and details.
+      {"Page Down in a list", Qt::Key_PageDown, kNo, {}, F::Search, {}, false, kListMoves, kNone, R::View,
+       T::MovePageDown},
+      {"Home with nothing typed goes to the first row", Qt::Key_Home, kNo, {}, F::Search, S::FieldEmpty, false,
+       kListMoves, kNone, R::View, T::MoveFirst},
+      {"End with text typed is the cursor's", Qt::Key_End, kNo, {}, F::Search, {}, false, kListMoves, kNone,
+       R::Field, T::Pass},
+      {"Right in a grid moves the selection", Qt::Key_Right, kNo, {}, F::View, S::FieldEmpty, false, kGridMoves,
+       kNone, R::View, T::MoveRight},
+      {"Down on a detail scrolls it", Qt::Key_Down, kNo, {}, F::View, S::FieldEmpty, false, kDetailMoves, kNone,
+       R::View, T::MoveDown},
+      {"Page Down on a detail scrolls it from the start", Qt::Key_PageDown, kNo, {}, F::View, S::FieldEmpty, false,
+       {T::MoveDown, T::MovePageDown}, kNone, R::View, T::MovePageDown},
+      {"Ctrl+C in a clicked text copies", Qt::Key_C, kCtrl, {}, F::Viewer, {}, true, kDetailMoves, kNone, R::Field,
+       T::Pass},
+      {"the menu key in a clicked text opens its menu", Qt::Key_Menu, kNo, {}, F::Viewer, {}, false, kDetailMoves,
+       kNone, R::Field, T::Pass},
+
+      // Pop-ups and alerts have every key.
+      {"Return in a dropdown's choices", Qt::Key_Return, kNo, {}, F::Text, S::Popup, true, kListMoves, kNone,
+       R::Field, T::Pass},
+      {"Tab in a dropdown's choices", Qt::Key_Tab, kNo, {}, F::Text, S::Popup, false, kListMoves, kNone, R::Field,
+       T::Pass},
+      {"Down in a field's open completions", Qt::Key_Down, kNo, {}, F::TextArea, S::Captures, false, kListMoves,
+       kNone, R::Field, T::Pass},
+      {"Right on an alert's cancel button", Qt::Key_Right, kNo, {}, F::Control, S::Alert, false, kListMoves, kNone,
+       R::Field, T::Pass},
+      {"Return on an alert's button", Qt::Key_Return, kNo, {}, F::Control, S::Alert, true, kListMoves, kNone,
+       R::Field, T::Pass},
+
+      // The sign-in overlay.
+      {"Escape gives the sign-in up", Qt::Key_Escape, kNo, {}, F::Overlay, S::Overlay, false, {}, kNone, R::Window,
+       T::LeaveOverlay},
+      {"Return continues in the browser", Qt::Key_Return, kNo, {}, F::Overlay, S::Overlay, true, {}, kNone,
+       R::Field, T::Pass},
+
+      // The dmenu picker: its filter has no way back.
+      {"Backspace on a picker's empty filter does nothing", Qt::Key_Backspace, kNo, {}, F::Search,
+       S::FieldEmpty | S::SearchEditable, false, kListMoves, kNone, R::Field, T::Pass},
+      {"Return in a picker picks", Qt::Key_Return, kNo, {}, F::Search, S::SearchEditable, true, kListMoves, kNone,
+       R::Action, T::Run},
+      {"Escape leaves a picker", Qt::Key_Escape, kNo, {}, F::Search, S::SearchEditable, false, kListMoves, kNone,
+       R::Window, T::Escape},
+
+      // Forms and their inputs.
+      {"Tab in a form goes along the chain", Qt::Key_Tab, kNo, {}, F::Text, {}, false, {}, kNone, R::Field, T::Pass},
+      {"Tab in a form of rows made as they come steps in model order", Qt::Key_Tab, kNo, {}, F::Text, S::StepsFocus,
+       false, {}, kNone, R::Window, T::StepFocus},
+      {"Shift+Tab on a form's checkbox steps back", Qt::Key_Backtab, kShift, {}, F::Control, S::StepsFocus, false, {},
+       kNone, R::Window, T::StepFocus},
+      {"Return in a form's only text field submits", Qt::Key_Return, kNo, {}, F::Text, S::ReturnSubmits, false, {},
+       kNone, R::Window, T::Submit},
+      {"Return in one of several fields is the field's", Qt::Key_Return, kNo, {}, F::Text, {}, false, {}, kNone,
+       R::Field, T::Pass},
+      {"Return in a text area breaks the line", Qt::Key_Return, kNo, {}, F::TextArea, {}, true, {}, kNone, R::Field,
+       T::Pass},
+      {"Shift+Return in a text area breaks the line", Qt::Key_Return, kShift, {}, F::TextArea, {}, true, {}, kNone,
+       R::Field, T::Pass},
+      {"Ctrl+Return in a text area submits", Qt::Key_Return, kCtrl, {}, F::TextArea, {}, true, {}, kNone, R::Action,
+       T::Run},
+      {"Up in a text area moves its cursor", Qt::Key_Up, kNo, {}, F::TextArea, {}, false, kListMoves, kNone,
+       R::Field, T::Pass},
+      {"Space on a checkbox toggles it", Qt::Key_Space, kNo, u" "_s, F::Control, S::ReturnOpens, true, {}, kNone,
+       R::Field, T::Pass},
+      {"Return on a checkbox toggles it", Qt::Key_Return, kNo, {}, F::Control, S::ReturnOpens, true, {}, kNone,
+       R::Field, T::Pass},
+      {"Ctrl+Z on a checkbox runs no action", Qt::Key_Z, kCtrl, {}, F::Control, {}, true, {}, kNone, R::Field,
+       T::Pass},
+      {"Escape in a form's field leaves the form", Qt::Key_Escape, kNo, {}, F::Text, {}, false, {}, kNone, R::Window,
+       T::Escape},
+  };
+  for (const Statement &statement : statements) {
+    SCOPED_TRACE(statement.name);
+    const KeyPress press{statement.key, statement.modifiers, 0, statement.text,
+                         statement.states.testFlag(S::AutoRepeat)};
+    const Case asCase{statement.name, statement.key,  statement.modifiers, statement.text, statement.focus,
+                      statement.states, statement.claimed, statement.moves, statement.receiver, statement.step};
+    const KeyFacts facts = factsOf(asCase);
+    const KeyRow *row = KeyRouter::route(press, facts);
+    while (row && statement.declines.contains(row->step))
+      row = KeyRouter::route(press, facts, std::size_t(row - KeyRouter::table().data()) + 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(int(row->receiver), int(statement.receiver)) << describe(row);
+    EXPECT_EQ(int(row->step), int(statement.step)) << describe(row);
+  }
+}
+
+// A held key's repeats are told apart from a person's taps by the events' own times, whether or
+// not the platform marks them.
+TEST(KeyRouterTable, ARepeatIsToldByItsTimingWhetherOrNotItIsMarked) {
+  struct Event {
+    bool press;
+    quint64 at;
+    bool marked;
+    bool repeat; // for a press: counted as a repeat
+  };
+  const struct {
+    const char *name;
+    std::vector<Event> events;
+  } cases[] = {
+      {"taps a person makes", {{true, 1000, false, false}, {false, 1090, false, false}, {true, 1300, false, false}}},
+      {"repeats the platform marks",
+       {{true, 1000, false, false}, {false, 1500, true, false}, {true, 1500, true, true}}},
+      {"unmarked repeats: a release and a press at once",
+       {{true, 1000, false, false}, {false, 1520, false, false}, {true, 1520, false, true}}},
+      {"unmarked repeats: presses without releases",
+       {{true, 1000, false, false}, {true, 1500, false, true}, {true, 1540, false, true}}},
+      {"a press soon after the last, its release lost", {{true, 1000, false, false}, {true, 1040, false, true}}},
+      {"a new press after the key was let go", {{true, 1000, false, false}, {false, 1100, false, false},
+                                                 {true, 1250, false, false}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyRepeats repeats;
+    for (const Event &e : c.events) {
+      if (e.press)
+        EXPECT_EQ(repeats.press(Qt::Key_Backspace, e.at, e.marked), e.repeat) << "at " << e.at;
+      else
+        repeats.release(Qt::Key_Backspace, e.at, e.marked);
+    }
+  }
+  // Another key between two Backspaces makes the second a tap.
+  KeyRepeats repeats;
+  EXPECT_FALSE(repeats.press(Qt::Key_Backspace, 1000, false));
+  repeats.release(Qt::Key_Backspace, 1010, false);
+  EXPECT_FALSE(repeats.press(Qt::Key_A, 1020, false));
+  repeats.release(Qt::Key_A, 1030, false);
+  EXPECT_FALSE(repeats.press(Qt::Key_Backspace, 1040, false));
 }
 
 // --- the routing in a window ---
@@ -302,11 +652,13 @@ struct KeyBench {
   }
   ~KeyBench() { settleDeletions(); }
 
-  // A press and its release, as the window gets them.
+  // A press and its release, as the window gets them, at a person's pace (the events' clock).
   void press(int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {}) {
     QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    down.setTimestamp(clock += 300);
     QCoreApplication::sendEvent(window, &down);
     QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    up.setTimestamp(clock += 80);
     QCoreApplication::sendEvent(window, &up);
   }
   Log take() {
@@ -318,13 +670,14 @@ struct KeyBench {
   void focus(const char *function) { QMetaObject::invokeMethod(window, function); }
 
   Log log;
+  quint64 clock = 1000;
   HeadlessLauncher fixture;
   LauncherWindow &launcher = fixture.launcher();
   TestView *root = nullptr;
   QQuickWindow *window = nullptr;
 };
 
-TEST(LauncherKeys, PressesInTheWindowReachTheFieldTheViewOrAnAction) {
+TEST(KeyRouter, PressesInTheWindowReachTheFieldTheViewOrAnAction) {
   KeyBench bench;
   ASSERT_NE(bench.window, nullptr);
   ASSERT_TRUE(bench.window->isActive());
@@ -348,7 +701,7 @@ TEST(LauncherKeys, PressesInTheWindowReachTheFieldTheViewOrAnAction) {
 
 // The navigation keys of the configured scheme move in the list even where an action is bound to
 // them, and the panel does not list such a binding; the other scheme's keys are ordinary ones.
-TEST(LauncherKeys, TheSchemesNavigationKeysAreNeverTakenByAnAction) {
+TEST(KeyRouter, TheSchemesNavigationKeysAreNeverTakenByAnAction) {
   {
     KeyBench bench(uR"({"keybinding": "emacs"})"_s);
     Keyboard::setEmacsNavigation(true);
@@ -369,7 +722,7 @@ TEST(LauncherKeys, TheSchemesNavigationKeysAreNeverTakenByAnAction) {
 // After a click in a text the keys go where they went before: Return and a bare F2 run their
 // actions, Down moves the list, and a letter types into the search field; the text keeps only
 // its copy, select-all and page keys. Escape never reaches a shortcut of the window's own.
-TEST(LauncherKeys, AClickedTextKeepsOnlyItsOwnKeys) {
+TEST(KeyRouter, AClickedTextKeepsOnlyItsOwnKeys) {
   KeyBench bench;
   bench.focus("focusViewer");
   QQuickItem *viewer = bench.window->findChild<QQuickItem *>(u"viewer"_s);
@@ -405,7 +758,7 @@ public:
 
 // Ctrl and a digit that an action declares runs that action; the digits no action claims keep
 // picking rows, and the lists leave the claimed ones without a hint.
-TEST(LauncherKeys, ADigitAnActionClaimsRunsItsActionAndTheOthersPickRows) {
+TEST(KeyRouter, ADigitAnActionClaimsRunsItsActionAndTheOthersPickRows) {
   Log log;
   TaggingSection section(u"Items"_s, {u"first"_s, u"second"_s}, &log);
   section.log = &log;
@@ -434,7 +787,7 @@ TEST(LauncherKeys, ADigitAnActionClaimsRunsItsActionAndTheOthersPickRows) {
   settleDeletions();
 }
 
-TEST(LauncherKeys, TheKeypadsModifierIsGoneForEveryReceiver) {
+TEST(KeyRouter, TheKeypadsModifierIsGoneForEveryReceiver) {
   Log log;
   NamedSection section(u"Items"_s, {u"first"_s, u"second"_s}, &log);
   HeadlessLauncher fixture;
@@ -450,13 +803,13 @@ TEST(LauncherKeys, TheKeypadsModifierIsGoneForEveryReceiver) {
   settleDeletions();
 }
 
-TEST(LauncherKeys, APanelThatCapturesAllKeysGetsEveryKey) {
+TEST(KeyRouter, APanelThatCapturesAllKeysGetsEveryKey) {
   KeyBench bench;
   ActionPanelController &panel = *bench.launcher.actionPanel();
   panel.open();
   ASSERT_TRUE(panel.isOpen());
   QObject recorder;
-  recorder.setProperty("capturesAllKeys", true);
+  KeyTarget::attach(&recorder)->setCapturesAllKeys(true);
   panel.onPanelPushed(&recorder);
   bench.press(Qt::Key_C, kCtrlShift);
   bench.press(Qt::Key_Return);
@@ -465,7 +818,7 @@ TEST(LauncherKeys, APanelThatCapturesAllKeysGetsEveryKey) {
 }
 
 // The command hold: the test reads the hold timer and waits for it to fire.
-TEST(LauncherKeys, HoldingControlAloneSetsTheHoldAndAnythingElseClearsIt) {
+TEST(KeyRouter, HoldingControlAloneSetsTheHoldAndAnythingElseClearsIt) {
   KeyBench bench;
   QQuickWindow *window = bench.window;
   ASSERT_NE(window, nullptr);
@@ -516,7 +869,7 @@ TEST(LauncherKeys, HoldingControlAloneSetsTheHoldAndAnythingElseClearsIt) {
   EXPECT_FALSE(bench.launcher.commandHeld());
 }
 
-TEST(LauncherKeys, EscapeThatClosesTheWindowHidesAtAnyDepthWithoutGoingBack) {
+TEST(KeyRouter, EscapeThatClosesTheWindowHidesAtAnyDepthWithoutGoingBack) {
   KeyBench bench(uR"({"escape_key_behavior": "close_window"})"_s);
   QSignalSpy back(&bench.launcher, &LauncherWindow::viewNavigatedBack);
   bench.fixture.nav().pushView(new TestView(u"a"_s, nullptr));
@@ -532,7 +885,7 @@ TEST(LauncherKeys, EscapeThatClosesTheWindowHidesAtAnyDepthWithoutGoingBack) {
   EXPECT_EQ(back.count(), 1);
 }
 
-TEST(LauncherKeys, PopToRootClearsTheRootsTextAndGoBackAtTheRootOnlyClearsIt) {
+TEST(KeyRouter, PopToRootClearsTheRootsTextAndGoBackAtTheRootOnlyClearsIt) {
   KeyBench bench;
   QSignalSpy back(&bench.launcher, &LauncherWindow::viewNavigatedBack);
   NavigationController &nav = bench.fixture.nav();
@@ -565,7 +918,7 @@ public:
 
 // Tab belongs to the fields of a selection with arguments: Ask AI is offered, and Tab asks it,
 // only while the selection has none, however the text came.
-TEST(LauncherKeys, AskAIGivesWayToTheArgumentsOfTheSelection) {
+TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
   KeyBench bench;
   NavigationController &nav = bench.fixture.nav();
   bench.launcher.setAskAIAvailability(std::make_shared<AvailableAskAI>());

@@ -1,7 +1,7 @@
 // What the launcher window's keyboard watch says where the keyboard cannot be had. The offscreen
 // platform grants no keyboard grab, so every picker there is one whose keyboard another program
 // holds; of two shown windows only the later one has the focus.
-#include "server/launcher/window_keyboard.h"
+#include "server/launcher/keyboard_focus.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
@@ -27,7 +27,7 @@ long count(const testsupport::LogCapture &log, std::string_view start) {
 
 // Each line once, for the window and the wish it is about; nothing for a window that has the
 // focus and wants no more, nor for a picker hidden before the wait is over.
-TEST(WindowKeyboard, SaysOnceWhatItCouldNotHaveAndNothingMore) {
+TEST(KeyboardFocus, SaysOnceWhatItCouldNotHaveAndNothingMore) {
   testsupport::LogCapture log;
   QWindow behind;
   QWindow focused;
@@ -46,9 +46,9 @@ TEST(WindowKeyboard, SaysOnceWhatItCouldNotHaveAndNothingMore) {
       {&focused, false, false}, // a window with the focus that wants nothing else
       {&behind, true, true},    // a picker answered before the wait is over
   };
-  std::vector<std::unique_ptr<WindowKeyboard>> keyboards;
+  std::vector<std::unique_ptr<KeyboardFocus>> keyboards;
   for (const auto &c : cases) {
-    auto &keyboard = keyboards.emplace_back(std::make_unique<WindowKeyboard>());
+    auto &keyboard = keyboards.emplace_back(std::make_unique<KeyboardFocus>());
     keyboard->setWindow(c.window);
     keyboard->setHeld(c.held);
     keyboard->shown();
@@ -57,7 +57,7 @@ TEST(WindowKeyboard, SaysOnceWhatItCouldNotHaveAndNothingMore) {
   }
 
   EXPECT_TRUE(testsupport::waitUntil([&] { return count(log, kNoGrab) > 0 && count(log, kNoFocus) > 0; },
-                                     std::chrono::milliseconds(WindowKeyboard::kKeyboardWaitMs) +
+                                     std::chrono::milliseconds(KeyboardFocus::kKeyboardWaitMs) +
                                          std::chrono::seconds(20)));
   // The four waits began together: a line of the other two cases would have come by now.
   testsupport::settle();

@@ -19,13 +19,13 @@
 class QQuickWindow;
 class QScreen;
 
-class WindowPlacement : public QObject {
+class LauncherPlacement : public QObject {
   Q_OBJECT
 
 public:
   // `fullSize` is the window's size when it is not compacted: a compacted window is centred as if
   // whole, so its search bar does not move when it expands.
-  explicit WindowPlacement(std::function<QSize()> fullSize, QObject *parent = nullptr);
+  explicit LauncherPlacement(std::function<QSize()> fullSize, QObject *parent = nullptr);
 
   void setWindow(QQuickWindow *window);
   // False only on Wayland, where a client cannot place its windows.
@@ -35,11 +35,6 @@ public:
   void positionOnCursorScreen();
   // The saved position, when its screen is still there and enough of the window stays on it.
   bool restoreWindowPosition();
-  // The saved position, else centred on the pointer's screen.
-  void placeWindow();
-  // Placed while transparent before it shows, and placed and made opaque a turn after.
-  void prepareShow();
-  void finalizeShow();
 
   void beginDrag();
   void updateDrag();

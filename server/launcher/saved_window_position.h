@@ -3,12 +3,8 @@
 // geometry, written compactly as {"screen":…,"x":…,"y":…}. The reader is lenient about white
 // space, key order and missing keys (empty name, 0) and strict about anything else: an unknown
 // key, a value of the wrong type or malformed JSON makes the file count as absent.
-//
-// Also here: the one rule for the window's size, which the configured size and a size a request
-// asks for both pass before anything is drawn.
 #pragma once
 
-#include <QSize>
 #include <QString>
 
 #include <expected>
@@ -34,17 +30,3 @@ std::string launcherWindowPositionJson(const LauncherWindowPosition &position);
 // Replaces the file through a temporary file beside it; the error says which step failed.
 std::expected<void, std::string> writeLauncherWindowPosition(const std::filesystem::path &path,
                                                              const LauncherWindowPosition &position);
-
-// The smallest window that still shows the search bar and a row, and the largest side the
-// renderer is asked for, in device pixels: most GPUs take textures of 8192 (llvmpipe and newer
-// ones 16384), and every side beyond the screen is wasted anyway.
-inline constexpr QSize kMinimumWindowSize{240, 120};
-// The narrowest screen the launcher opens on, its width shrunk to the screen's: its action panel
-// (400 px) with room beside it. On a narrower one it opens on the largest screen instead.
-inline constexpr QSize kLeastUsableWindowSize{600, 300};
-inline constexpr int kMaximumWindowSide = 8192;
-
-// `requested` kept between kMinimumWindowSize and the screen's work area `available` (ignored
-// when empty), each side at most kMaximumWindowSide device pixels at `devicePixelRatio`. Each
-// side on its own: a request too wide keeps its height.
-QSize clampWindowSize(QSize requested, QSize available, double devicePixelRatio = 1.0);

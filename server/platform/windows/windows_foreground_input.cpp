@@ -1,5 +1,5 @@
 // The Windows side of the launcher window's input requests; see the header.
-#include "server/platform/windows/windows_window_input.h"
+#include "server/platform/windows/windows_foreground_input.h"
 
 #include "server/core/service_registry.h"
 #include "server/desktop/global_shortcut_service.h"
@@ -18,30 +18,30 @@ bool isKeptModifier(std::uint32_t key) {
 
 } // namespace
 
-WindowsWindowInput::WindowsWindowInput(ReleaseSwallower swallower) : m_swallower(std::move(swallower)) {}
+WindowsForegroundInput::WindowsForegroundInput(ReleaseSwallower swallower) : m_swallower(std::move(swallower)) {}
 
-WindowsWindowInput::ReleaseSwallower WindowsWindowInput::throughGlobalShortcuts(const ServiceRegistry &registry) {
+WindowsForegroundInput::ReleaseSwallower WindowsForegroundInput::throughGlobalShortcuts(const ServiceRegistry &registry) {
   return [registry = &registry](std::uint32_t key) {
     if (GlobalShortcutService *service = registry->globalShortcuts())
       service->suppressKeyRelease(key);
   };
 }
 
-void WindowsWindowInput::sendEmptyInput() {
+void WindowsForegroundInput::sendEmptyInput() {
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi = MOUSEINPUT{};
   SendInput(1, &input, int(sizeof(INPUT)));
 }
 
-void WindowsWindowInput::suppressHeldKeyReleases() {
+void WindowsForegroundInput::suppressHeldKeyReleases() {
   if (!m_swallower)
     return;
   for (const std::uint32_t key : heldKeysToSuppress())
     m_swallower(key);
 }
 
-std::vector<std::uint32_t> WindowsWindowInput::heldKeysToSuppress() {
+std::vector<std::uint32_t> WindowsForegroundInput::heldKeysToSuppress() {
   std::vector<std::uint32_t> keys;
   for (std::uint32_t key = 8; key <= 254; ++key) {
     if (isKeptModifier(key))

@@ -1,7 +1,7 @@
 // The rule that keeps top-level windows inside their screen's work area: sizes for a large screen
 // and places saved on a bigger one are brought inside a laptop's screen, and a real window follows
 // it when it is made, shown again after a move, or asks for a minimum the screen cannot give.
-#include "server/quick/window_fit.h"
+#include "server/quick/work_area_fit.h"
 
 #include "tests/support/wait_until.h"
 

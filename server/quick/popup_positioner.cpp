@@ -1,4 +1,4 @@
-#include "server/quick/popup_placement.h"
+#include "server/quick/popup_positioner.h"
 
 #include <QMetaMethod>
 #include <QQuickItem>
@@ -12,7 +12,7 @@ constexpr int constraintAdjustment = 11;
 
 } // namespace
 
-PopupPlacementAttached::PopupPlacementAttached(QObject *attachee) : QObject(attachee) {
+PopupPositionerAttached::PopupPositionerAttached(QObject *attachee) : QObject(attachee) {
   const QMetaObject *meta = attachee->metaObject();
   const int signal = meta->indexOfSignal("contentItemChanged()");
   if (signal >= 0) {
@@ -22,7 +22,7 @@ PopupPlacementAttached::PopupPlacementAttached(QObject *attachee) : QObject(atta
   attachToContentItem();
 }
 
-void PopupPlacementAttached::setAlignment(Qt::Alignment alignment) {
+void PopupPositionerAttached::setAlignment(Qt::Alignment alignment) {
   if (m_alignment == alignment)
     return;
   m_alignment = alignment;
@@ -30,7 +30,7 @@ void PopupPlacementAttached::setAlignment(Qt::Alignment alignment) {
   writeHints();
 }
 
-void PopupPlacementAttached::attachToContentItem() {
+void PopupPositionerAttached::attachToContentItem() {
   auto *item = qvariant_cast<QQuickItem *>(parent()->property("contentItem"));
   if (item == m_contentItem)
     return;
@@ -43,7 +43,7 @@ void PopupPlacementAttached::attachToContentItem() {
   takeWindow(item->window());
 }
 
-void PopupPlacementAttached::takeWindow(QWindow *window) {
+void PopupPositionerAttached::takeWindow(QWindow *window) {
   if (window && (window->flags() & Qt::Popup) == Qt::Popup) {
     m_popupWindow = window;
     writeHints();
@@ -52,7 +52,7 @@ void PopupPlacementAttached::takeWindow(QWindow *window) {
   }
 }
 
-void PopupPlacementAttached::writeHints() {
+void PopupPositionerAttached::writeHints() {
   if (!m_popupWindow)
     return;
   Qt::Edges anchor;
@@ -87,7 +87,7 @@ void PopupPlacementAttached::writeHints() {
   m_popupWindow->setProperty("_q_waylandPopupAnchorRect", anchorRect);
 }
 
-QRectF PopupPlacementAttached::availableGeometry(QQuickItem *anchor) const {
+QRectF PopupPositionerAttached::availableGeometry(QQuickItem *anchor) const {
   if (!anchor || !anchor->window() || !anchor->window()->screen())
     return {};
   const QRect available = anchor->window()->screen()->availableGeometry();

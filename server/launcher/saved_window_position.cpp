@@ -1,12 +1,11 @@
 // The codec of the launcher window's saved position; the one glaze instantiation for it.
-#include "server/launcher/window_position.h"
+#include "server/launcher/saved_window_position.h"
 
 #include "server/core/directories.h"
 #include "server/core/file_io.h"
 
 #include <glaze/glaze.hpp>
 
-#include <algorithm>
 
 template <> struct glz::meta<LauncherWindowPosition> {
   using T = LauncherWindowPosition;
@@ -36,19 +35,4 @@ std::string launcherWindowPositionJson(const LauncherWindowPosition &position) {
 std::expected<void, std::string> writeLauncherWindowPosition(const std::filesystem::path &path,
                                                              const LauncherWindowPosition &position) {
   return core::replaceFile(path, launcherWindowPositionJson(position));
-}
-
-QSize clampWindowSize(QSize requested, QSize available, double devicePixelRatio) {
-  const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-  const int renderable = std::max(1, int(kMaximumWindowSide / ratio));
-  const auto side = [renderable](int wanted, int minimum, int screen) {
-    int maximum = renderable;
-    if (screen > 0)
-      maximum = std::min(maximum, screen);
-    // A screen smaller than the minimum wins: the window never leaves it.
-    minimum = std::min(minimum, maximum);
-    return std::clamp(wanted, minimum, maximum);
-  };
-  return QSize(side(requested.width(), kMinimumWindowSize.width(), available.width()),
-               side(requested.height(), kMinimumWindowSize.height(), available.height()));
 }

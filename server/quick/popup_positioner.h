@@ -1,4 +1,4 @@
-// The attached type "PopupPlacement": gives a popup's own window the placement hints of the
+// The attached type "PopupPositioner": gives a popup's own window the placement hints of the
 // xdg-popup positioner (anchor rectangle, anchor edges, gravity, constraint adjustment) as the
 // dynamic properties that Qt's Wayland integration reads, and tells a popup the screen area
 // available around an anchor item. Elsewhere the hints are simply unread. GUI thread only.
@@ -15,12 +15,12 @@
 class QQuickItem;
 class QWindow;
 
-class PopupPlacementAttached : public QObject {
+class PopupPositionerAttached : public QObject {
   Q_OBJECT
   Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
 
 public:
-  explicit PopupPlacementAttached(QObject *attachee);
+  explicit PopupPositionerAttached(QObject *attachee);
 
   Qt::Alignment alignment() const { return m_alignment; }
   void setAlignment(Qt::Alignment alignment);
@@ -46,10 +46,10 @@ private:
 };
 
 // Only carries the attached object; QML cannot create it.
-class PopupPlacement : public QObject {
+class PopupPositioner : public QObject {
   Q_OBJECT
-  QML_ATTACHED(PopupPlacementAttached)
+  QML_ATTACHED(PopupPositionerAttached)
 
 public:
-  static PopupPlacementAttached *qmlAttachedProperties(QObject *object) { return new PopupPlacementAttached(object); }
+  static PopupPositionerAttached *qmlAttachedProperties(QObject *object) { return new PopupPositionerAttached(object); }
 };

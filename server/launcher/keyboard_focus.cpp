@@ -1,5 +1,5 @@
 // Who has the keyboard while the launcher window shows; see the header.
-#include "server/launcher/window_keyboard.h"
+#include "server/launcher/keyboard_focus.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -14,7 +14,7 @@
 #include <memory>
 #endif
 
-Q_LOGGING_CATEGORY(lcWindowKeyboard, "orvanta.launcher.window")
+Q_LOGGING_CATEGORY(lcKeyboardFocus, "orvanta.launcher.window")
 
 namespace {
 
@@ -38,6 +38,18 @@ std::optional<std::uint32_t> x11Focus(xcb_connection_t *connection) {
   return reply ? std::optional(reply->focus) : std::nullopt;
 }
 
+bool pointerButtonDown(xcb_connection_t *connection) {
+  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen)
+    return false;
+  const Reply<xcb_query_pointer_reply_t> reply(
+      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
+  constexpr std::uint16_t kButtons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 |
+                                     XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 |
+                                     XCB_KEY_BUT_MASK_BUTTON_5;
+  return reply && (reply->mask & kButtons);
+}
+
 bool isRoot(xcb_connection_t *connection, std::uint32_t window) {
   for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
     if (screens.data->root == window)
@@ -49,12 +61,38 @@ bool isRoot(xcb_connection_t *connection, std::uint32_t window) {
 
 } // namespace
 
-WindowKeyboard::WindowKeyboard(QObject *parent) : QObject(parent) {
+KeyboardFocus::KeyboardFocus(QObject *parent) : QObject(parent) {
   m_retry.setInterval(kRetryMs);
-  connect(&m_retry, &QTimer::timeout, this, &WindowKeyboard::check);
+  connect(&m_retry, &QTimer::timeout, this, &KeyboardFocus::check);
 }
 
-void WindowKeyboard::setHeld(bool held) {
+void KeyboardFocus::setWindow(QWindow *window) {
+  if (m_window)
+    disconnect(m_window, nullptr, this, nullptr);
+  m_window = window;
+  if (window)
+    connect(window, &QWindow::activeChanged, this, &KeyboardFocus::activeChanged);
+}
+
+bool KeyboardFocus::keepsThroughFocusLoss() const {
+  if (!m_shown || !m_held || !m_grabbed)
+    return false;
+#if ORVANTA_X11_FOCUS
+  if (xcb_connection_t *connection = x11Connection())
+    return !pointerButtonDown(connection);
+#endif
+  return true;
+}
+
+void KeyboardFocus::activeChanged() {
+  // The manager moved the focus away from a picker that holds the keyboard: it comes back.
+  if (m_window && m_window->isVisible() && !m_window->isActive() && keepsThroughFocusLoss()) {
+    qCInfo(lcKeyboardFocus) << "Launcher: the picker takes back the focus the window manager moved";
+    m_window->requestActivate();
+  }
+}
+
+void KeyboardFocus::setHeld(bool held) {
   if (m_held == held)
     return;
   m_held = held;
@@ -68,7 +106,7 @@ void WindowKeyboard::setHeld(bool held) {
   check();
 }
 
-void WindowKeyboard::shown() {
+void KeyboardFocus::shown() {
   if (!m_window)
     return;
   m_shown = true;
@@ -83,7 +121,7 @@ void WindowKeyboard::shown() {
   check();
 }
 
-void WindowKeyboard::check() {
+void KeyboardFocus::check() {
   if (!m_shown || !m_window) {
     m_retry.stop();
     return;
@@ -102,22 +140,22 @@ void WindowKeyboard::check() {
   }
   m_retry.stop();
   if (m_held && !m_grabbed)
-    qCWarning(lcWindowKeyboard).nospace() << "Launcher: the picker could not take the keyboard within "
+    qCWarning(lcKeyboardFocus).nospace() << "Launcher: the picker could not take the keyboard within "
                                           << kKeyboardWaitMs
                                           << " ms, another program holds it: its keys reach it only while it has "
                                              "the focus";
   if (!focused)
-    qCWarning(lcWindowKeyboard).nospace() << "Launcher: the window did not get the keyboard focus within "
+    qCWarning(lcKeyboardFocus).nospace() << "Launcher: the window did not get the keyboard focus within "
                                           << kKeyboardWaitMs << " ms: what is typed goes to the window that has it";
 }
 
-void WindowKeyboard::release() {
+void KeyboardFocus::release() {
   if (m_grabbed && m_window)
     m_window->setKeyboardGrabEnabled(false);
   m_grabbed = false;
 }
 
-void WindowKeyboard::hidden() {
+void KeyboardFocus::hidden() {
   m_shown = false;
   m_retry.stop();
   release();
@@ -136,7 +174,7 @@ void WindowKeyboard::hidden() {
       xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT, *previous, XCB_CURRENT_TIME);
   // The window closed or was hidden meanwhile: the focus stays with the root.
   if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
-    qCInfo(lcWindowKeyboard) << "Launcher: the window that had the keyboard before the launcher showed has gone";
+    qCInfo(lcKeyboardFocus) << "Launcher: the window that had the keyboard before the launcher showed has gone";
     std::free(error);
   }
 #else

@@ -10,6 +10,11 @@
 // offers no way to read or set a foreign window's focus, hence the two xcb calls behind this class.
 // Elsewhere the system gives the focus back itself.
 //
+// A picker that holds the keyboard keeps it through a focus change the window manager makes on
+// its own (the pointer crossing into another window under focus-follows-mouse, a new window
+// mapping): it takes the focus back and stays, as dmenu does. A change made while a pointer
+// button is down is the person clicking elsewhere, and ends it as any focus loss does.
+//
 // GUI thread only.
 #pragma once
 
@@ -23,7 +28,7 @@
 
 class QWindow;
 
-class WindowKeyboard : public QObject {
+class KeyboardFocus : public QObject {
   Q_OBJECT
 
 public:
@@ -31,9 +36,9 @@ public:
   // the key of a window manager's binding that started it is still down, the manager holds it).
   static constexpr int kKeyboardWaitMs = 2000;
 
-  explicit WindowKeyboard(QObject *parent = nullptr);
+  explicit KeyboardFocus(QObject *parent = nullptr);
 
-  void setWindow(QWindow *window) { m_window = window; }
+  void setWindow(QWindow *window);
   // Whether the keyboard is taken for the window while it shows (a picker's); takes or lets go
   // of it at once when the window shows.
   void setHeld(bool held);
@@ -41,10 +46,13 @@ public:
   void shown();
   // Right after the window was hidden.
   void hidden();
+  // The window's loss of the focus is none: it holds the keyboard, and no pointer button is down.
+  bool keepsThroughFocusLoss() const;
 
 private:
   void check();
   void release();
+  void activeChanged();
 
   QPointer<QWindow> m_window;
   QTimer m_retry;

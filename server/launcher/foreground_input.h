@@ -11,9 +11,9 @@
 
 #include <memory>
 
-class AbstractWindowInput {
+class AbstractForegroundInput {
 public:
-  virtual ~AbstractWindowInput() = default;
+  virtual ~AbstractForegroundInput() = default;
 
   // One synthesised input event whose fields are all zero; sent right before a window of the
   // program asks to be activated.
@@ -24,8 +24,8 @@ public:
 };
 
 // The installed implementation, or null.
-AbstractWindowInput *windowInput();
+AbstractForegroundInput *foregroundInput();
 // Replaces the installed implementation; null uninstalls it.
-void installWindowInput(std::shared_ptr<AbstractWindowInput> input);
+void installForegroundInput(std::shared_ptr<AbstractForegroundInput> input);
 // Installs the input until the guard goes.
-core::HookGuard scopedWindowInput(std::shared_ptr<AbstractWindowInput> input);
+core::HookGuard scopedForegroundInput(std::shared_ptr<AbstractForegroundInput> input);

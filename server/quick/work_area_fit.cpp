@@ -1,4 +1,4 @@
-#include "server/quick/window_fit.h"
+#include "server/quick/work_area_fit.h"
 
 #include <QCursor>
 #include <QGuiApplication>

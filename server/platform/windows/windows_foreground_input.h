@@ -3,7 +3,7 @@
 // swallows when the window hides.
 #pragma once
 
-#include "server/launcher/window_input.h"
+#include "server/launcher/foreground_input.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,13 +11,13 @@
 
 class ServiceRegistry;
 
-class WindowsWindowInput : public AbstractWindowInput {
+class WindowsForegroundInput : public AbstractForegroundInput {
 public:
   // Asked to swallow the coming release of one virtual key.
   using ReleaseSwallower = std::function<void(std::uint32_t virtualKey)>;
 
   // Without a swallower (no global-shortcut hook runs) no release is swallowed.
-  explicit WindowsWindowInput(ReleaseSwallower swallower = {});
+  explicit WindowsForegroundInput(ReleaseSwallower swallower = {});
 
   // Swallows through the keyboard hook of the registry's global shortcut service, looked up at
   // each call; while there is no service nothing is swallowed.

@@ -1,0 +1,20 @@
+// The process-wide window input of foreground_input.h.
+#include "server/launcher/foreground_input.h"
+
+namespace {
+
+std::shared_ptr<AbstractForegroundInput> &installed() {
+  static std::shared_ptr<AbstractForegroundInput> input;
+  return input;
+}
+
+} // namespace
+
+AbstractForegroundInput *foregroundInput() { return installed().get(); }
+
+void installForegroundInput(std::shared_ptr<AbstractForegroundInput> input) { installed() = std::move(input); }
+
+core::HookGuard scopedForegroundInput(std::shared_ptr<AbstractForegroundInput> input) {
+  installForegroundInput(std::move(input));
+  return core::HookGuard([] { installForegroundInput(nullptr); });
+}

@@ -1,0 +1,135 @@
+// The attached type "KeyTarget": what an item tells the launcher's key routing about itself. The
+// routing walks the focus chain up from the item with the keyboard and reads the nearest
+// attached object that names a role, and of every attached object on the way whether it takes
+// every key, whether Return opens it, the view its keys move and where typing goes. An item
+// without one is what the routing makes of it (a text field, a Tab stop, the view).
+//
+// KeyTarget.role: KeyTarget.Search, Argument, Text, TextArea, Viewer, Panel, Form or Overlay.
+// A Panel also names its `panel` (the action panel controller) and the `page` it shows; a Form
+// is asked by its function returnSubmits() whether Return in its only field submits it; a field
+// whose typed text waits (a filter
+// that passes on its text a moment later) gets `settle()` before a key that acts on that text.
+//
+// GUI thread only.
+#pragma once
+
+#include <QMetaMethod>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class KeyTargetAttached;
+
+class KeyTarget : public QObject {
+  Q_OBJECT
+  QML_ATTACHED(KeyTargetAttached)
+
+public:
+  enum Role {
+    None,
+    Search,   // the search field
+    Argument, // the argument fields after the search text
+    Text,     // a single-line text field
+    TextArea, // a multi-line text field
+    Viewer,   // a read-only text that takes the keyboard when clicked
+    Panel,    // an action panel's page
+    Form,     // a form, around its fields
+    Overlay,  // a view that covers the page
+  };
+  Q_ENUM(Role)
+
+  static KeyTargetAttached *qmlAttachedProperties(QObject *object);
+  // The attached object of `item`, or null where QML gave it none.
+  static KeyTargetAttached *of(const QObject *item);
+  // The attached object of `item`, made where it has none (for items C++ makes).
+  static KeyTargetAttached *attach(QObject *item);
+};
+
+class KeyTargetAttached : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(KeyTarget::Role role READ role WRITE setRole NOTIFY roleChanged FINAL)
+  Q_PROPERTY(bool capturesAllKeys READ capturesAllKeys WRITE setCapturesAllKeys NOTIFY capturesAllKeysChanged FINAL)
+  Q_PROPERTY(bool returnOpens READ returnOpens WRITE setReturnOpens NOTIFY returnOpensChanged FINAL)
+  Q_PROPERTY(QObject *view READ view WRITE setView NOTIFY viewChanged FINAL)
+  Q_PROPERTY(QObject *panel READ panel WRITE setPanel NOTIFY panelChanged FINAL)
+  Q_PROPERTY(QObject *page READ page WRITE setPage NOTIFY pageChanged FINAL)
+  Q_PROPERTY(QQuickItem *typingTarget READ typingTarget WRITE setTypingTarget NOTIFY typingTargetChanged FINAL)
+  Q_PROPERTY(bool stepsFocus READ stepsFocus WRITE setStepsFocus NOTIFY stepsFocusChanged FINAL)
+  Q_PROPERTY(QQuickItem *tabTarget READ tabTarget WRITE setTabTarget NOTIFY tabTargetChanged FINAL)
+  Q_PROPERTY(QQuickItem *backtabTarget READ backtabTarget WRITE setBacktabTarget NOTIFY backtabTargetChanged FINAL)
+
+public:
+  explicit KeyTargetAttached(QObject *attachee) : QObject(attachee) {}
+
+  KeyTarget::Role role() const { return m_role; }
+  void setRole(KeyTarget::Role role);
+  // Every key goes to the focused item (a shortcut recorder, open completions).
+  bool capturesAllKeys() const { return m_capturesAllKeys; }
+  void setCapturesAllKeys(bool captures);
+  // Return opens or toggles the control; false where Return runs the primary action instead.
+  bool returnOpens() const { return m_returnOpens; }
+  void setReturnOpens(bool opens);
+  // The view whose moves the keys make (the search bar's and the argument fields' view).
+  QObject *view() const { return m_view; }
+  void setView(QObject *view);
+  QObject *panel() const { return m_panel; }
+  void setPanel(QObject *panel);
+  // The panel's page that shows; the attachee where none is named.
+  QObject *page() const { return m_page ? m_page.data() : parent(); }
+  void setPage(QObject *page);
+  // Where what is typed goes while this read-only item has the keyboard.
+  QQuickItem *typingTarget() const { return m_typingTarget; }
+  void setTypingTarget(QQuickItem *target);
+
+  // Tab and Shift+Tab inside move the focus as the attachee says (focusStepRequested), for views
+  // that make their rows only while they are in view: the window's Tab chain follows the order
+  // in which the rows happened to be made and knows nothing of the rows not made yet.
+  bool stepsFocus() const { return m_stepsFocus; }
+  void setStepsFocus(bool steps);
+
+  // Where Tab on the attachee moves the focus (the last argument back to the search text); null
+  // for the window's Tab chain.
+  QQuickItem *tabTarget() const { return m_tabTarget; }
+  void setTabTarget(QQuickItem *target);
+  // The same for Shift+Tab.
+  QQuickItem *backtabTarget() const { return m_backtabTarget; }
+  void setBacktabTarget(QQuickItem *target);
+
+  // Whether the attachee passes on its typed text a moment later (it handles settle()).
+  bool settles() const { return isSignalConnected(QMetaMethod::fromSignal(&KeyTargetAttached::settle)); }
+
+  // The routing calls these: the typed text goes out now; typing moves to the typing target.
+  void settleTyped() { emit settle(); }
+  void redirectTyping() { emit typingRedirected(); }
+  void stepFocus(bool forward) { emit focusStepRequested(forward); }
+
+signals:
+  void roleChanged();
+  void capturesAllKeysChanged();
+  void returnOpensChanged();
+  void viewChanged();
+  void panelChanged();
+  void pageChanged();
+  void typingTargetChanged();
+  void stepsFocusChanged();
+  void tabTargetChanged();
+  void backtabTargetChanged();
+  // A key that acts on the field's text is about to be routed.
+  void settle();
+  // A key typed here goes to the typing target, which has the keyboard now.
+  void typingRedirected();
+  void focusStepRequested(bool forward);
+
+private:
+  KeyTarget::Role m_role = KeyTarget::None;
+  bool m_capturesAllKeys = false;
+  bool m_returnOpens = true;
+  bool m_stepsFocus = false;
+  QPointer<QObject> m_view;
+  QPointer<QObject> m_panel;
+  QPointer<QObject> m_page;
+  QPointer<QQuickItem> m_typingTarget;
+  QPointer<QQuickItem> m_tabTarget;
+  QPointer<QQuickItem> m_backtabTarget;
+};
