@@ -33,8 +33,7 @@ std::string launcherWindowPositionJson(const LauncherWindowPosition &position) {
   return text;
 }
 
-std::expected<void, std::string> writeLauncherWindowPosition(const std::filesystem::path &path,
-                                                             const LauncherWindowPosition &position) {
+core::WriteResult writeLauncherWindowPosition(const std::filesystem::path &path, const LauncherWindowPosition &position) {
   return core::replaceFile(path, launcherWindowPositionJson(position));
 }
 

@@ -8,6 +8,8 @@
 // asks for both pass before anything is drawn.
 #pragma once
 
+#include "server/core/file_io.h"
+
 #include <QSize>
 #include <QString>
 
@@ -32,8 +34,7 @@ std::optional<LauncherWindowPosition> readLauncherWindowPosition(const std::file
 // The compact JSON text of a position.
 std::string launcherWindowPositionJson(const LauncherWindowPosition &position);
 // Replaces the file through a temporary file beside it; the error says which step failed.
-std::expected<void, std::string> writeLauncherWindowPosition(const std::filesystem::path &path,
-                                                             const LauncherWindowPosition &position);
+core::WriteResult writeLauncherWindowPosition(const std::filesystem::path &path, const LauncherWindowPosition &position);
 
 // The smallest window that still shows the search bar and a row, and the largest side the
 // renderer is asked for, in device pixels: most GPUs take textures of 8192 (llvmpipe and newer
