@@ -26,7 +26,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -175,6 +177,122 @@ void BM_TranscriptFrameAlone(benchmark::State &state) {
   sampleUnchangedFrames(state, *scene.window);
 }
 BENCHMARK(BM_TranscriptFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The chat composer alone on a window, as the chat window holds it, its editor with the forms'
+// bound (as it now has without being told) or with none (0, as it had before). The text is words
+// with a line break every 80 characters.
+QString composerText(qsizetype length) {
+  QString text;
+  text.reserve(length + 80);
+  for (int line = 0; text.size() < length; ++line)
+    text += QStringLiteral("Line %1 of the pasted text, with words to wrap and more words here.\n").arg(line, 5);
+  text.truncate(length);
+  return text;
+}
+
+struct ComposerWindow {
+  QTemporaryDir profile;
+  config::Manager config{QDir(profile.path()).filePath("settings.json").toStdString()};
+  QQmlEngine engine;
+  std::unique_ptr<QObject> object;
+  QQuickWindow *window = nullptr;
+  QQuickItem *composer = nullptr;
+
+  explicit ComposerWindow(int bound) {
+    qmlSingletonInstances().insert(&engine, new ConfigBridge(config, false, &engine));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+      import QtQuick
+      import Orvanta
+      Window {
+        property alias composer: composer
+        width: 760; height: 600; visible: true
+        ChatComposer { id: composer; x: 20; y: 360; width: 720; compact: false }
+      })",
+                      QUrl());
+    object.reset(component.create());
+    window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+      qWarning("%s", qPrintable(component.errorString()));
+      return;
+    }
+    composer = window->property("composer").value<QQuickItem *>();
+    if (bound >= 0)
+      composer->findChild<QObject *>(QStringLiteral("composerEditor"))->setProperty("editBound", bound);
+    QMetaObject::invokeMethod(composer, "forceActiveFocus");
+    renderFrame(*window);
+  }
+
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+  }
+};
+
+// A letter typed at the end of the composer's text, and taken back, to the frame that shows it;
+// the text's length is the argument (the bound less one, so that the letter fits).
+void BM_ComposerKeystrokeToFrame(benchmark::State &state) {
+  ComposerWindow scene(-1);
+  if (!scene.composer) {
+    state.SkipWithError("the composer window did not load");
+    return;
+  }
+  const QString text = composerText(state.range(0));
+  scene.composer->setProperty("text", text);
+  QObject *input = scene.composer->property("inputItem").value<QObject *>();
+  input->setProperty("cursorPosition", int(text.size()));
+  renderFrame(*scene.window);
+  std::vector<double> samples;
+  int typed = 0;
+  for (auto _ : state) {
+    if (!keepFrameSample(state, samples, changeToFrame(*scene.window, [&] {
+      if (typed++ % 2 == 0)
+        scene.key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+      else
+        scene.key(Qt::Key_Backspace, Qt::NoModifier, QString());
+    })))
+      return;
+  }
+  reportFrameSamples(state, samples);
+  state.counters["chars"] = double(scene.composer->property("text").toString().size());
+}
+BENCHMARK(BM_ComposerKeystrokeToFrame)->ArgName("chars")->Arg(0)->Arg(65'535)->Iterations(60)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Ctrl+V of a text of the first argument's length into the empty composer, to the frame that
+// shows it (taken, or refused with its note), then the editor emptied again. The second argument
+// is the editor's bound: -1 the forms' (what the composer has now), 0 none (what it had before).
+void BM_ComposerPasteToFrame(benchmark::State &state) {
+  ComposerWindow scene(int(state.range(1)));
+  if (!scene.composer) {
+    state.SkipWithError("the composer window did not load");
+    return;
+  }
+  QGuiApplication::clipboard()->setText(composerText(state.range(0)));
+  std::vector<double> samples;
+  for (auto _ : state) {
+    scene.composer->setProperty("text", QString());
+    renderFrame(*scene.window);
+    if (!keepFrameSample(state, samples, changeToFrame(*scene.window, [&] {
+      scene.key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    })))
+      return;
+  }
+  reportFrameSamples(state, samples);
+  state.counters["taken"] = double(scene.composer->property("text").toString().size());
+}
+BENCHMARK(BM_ComposerPasteToFrame)
+    ->ArgNames({"chars", "bound"})
+    ->Args({65'536, -1})
+    ->Args({1'048'576, -1})
+    ->Args({16'777'216, -1})
+    ->Args({65'536, 0})
+    ->Args({1'048'576, 0})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

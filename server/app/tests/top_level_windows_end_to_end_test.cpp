@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -313,6 +314,52 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
   ASSERT_FALSE(second.isEmpty()) << "the keys after the menu went nowhere\n" << log();
   EXPECT_EQ(QJsonDocument::fromJson(second).object().value("model").toString(), QStringLiteral("tiny"))
       << second.toStdString();
+
+  // Sixteen mebibytes of words pasted into the composer, as a person pastes what they copied in
+  // another program: refused and said on its problem line while the server answers, and what is
+  // typed after goes to the model alone.
+  ASSERT_TRUE(xvfb.waitUntilStill());
+  QByteArray pasted;
+  pasted.reserve(16 * 1024 * 1024 + 80);
+  for (int line = 0; pasted.size() < 16 * 1024 * 1024; ++line)
+    pasted += "Line " + QByteArray::number(line) + " of the pasted text, with words to wrap and more words\n";
+  const QString source = profile.root() + "/pasted.txt";
+  writeFile(source, pasted);
+  QProcess helper;
+  helper.setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
+  helper.start(testsupport::programPath(QStringLiteral("orvanta-test-set-clipboard")), {"--file", source, "120"});
+  ASSERT_TRUE(helper.waitForReadyRead(30000)) << helper.readAllStandardError().toStdString();
+  const auto ping = [&] {
+    return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")},
+                                   testsupport::keyringEnvironment(profile))
+               .exitCode == 0;
+  };
+  const QImage before = xvfb.screen();
+  keys({QStringLiteral("ctrl+v")});
+  // Until the screen has shown the refusal and held still, every ping in between is answered.
+  bool answered = true;
+  QImage shown = before;
+  QElapsedTimer still;
+  still.start();
+  testsupport::waitUntil([&] {
+    answered = ping();
+    const QImage now = xvfb.screen();
+    if (now != shown) {
+      shown = now;
+      still.restart();
+    }
+    return !answered || (shown != before && still.elapsed() >= 300);
+  }, std::chrono::seconds(60));
+  EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+  saveScreen(QStringLiteral("windows_chat_paste_refused.png"));
+  type(QStringLiteral("after the paste"));
+  keys({QStringLiteral("Return")});
+  const QByteArray third = asked("after the paste");
+  ASSERT_FALSE(third.isEmpty()) << "the composer took no keys after the paste\n" << log();
+  EXPECT_LT(third.size(), 64 * 1024) << "the paste went to the model";
+  EXPECT_FALSE(third.contains("of the pasted text")) << "the paste went to the model";
+  helper.kill();
+  helper.waitForFinished();
 
   // The cog at the foot of the sidebar.
   const QRect chatFrame = geometry(chat);
