@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -34,10 +35,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -177,6 +180,83 @@ void BM_TranscriptFrameAlone(benchmark::State &state) {
   sampleUnchangedFrames(state, *scene.window);
 }
 BENCHMARK(BM_TranscriptFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// An answer that arrives fast: 200,000 chunks of 64 characters (12.8 MB of words, a paragraph
+// every 16 chunks or none) streamed into the long transcript's last turn at the pace `orvanta ai ask`
+// takes them in (all of it in about 3 s: 70 chunks a millisecond, in turns of the event loop).
+// What a person feels is the GUI thread's answer to a ping meanwhile: one is posted every 10 ms
+// and its wait timed, p50, p99 and the longest, with how many waited 100 ms or more; beside them
+// the time between frames while it streams, and the time until the whole answer shows.
+void BM_FastAnswerIntoTranscript(benchmark::State &state) {
+  TranscriptWindow scene;
+  if (!scene.view) {
+    state.SkipWithError("the transcript window did not load");
+    return;
+  }
+  constexpr int kChunks = 200'000;
+  constexpr int kPerMs = 70;
+  std::vector<QByteArray> chunks;
+  chunks.reserve(kChunks);
+  for (int i = 0; i < kChunks; ++i) {
+    QByteArray chunk = "Words of the answer " + QByteArray::number(i).rightJustified(6, '0') + " stream in";
+    chunk += state.range(0) && i % 16 == 15 ? QByteArray(".\n\n") : QByteArray(", on ");
+    chunk = chunk.leftJustified(64, 'w', true);
+    chunks.push_back(chunk);
+  }
+  std::vector<double> pings;
+  std::vector<double> frames;
+  double whole = 0;
+  for (auto _ : state) {
+    ChatConversationModel &conversation = *scene.session->conversationModel();
+    conversation.beginTurn("A long answer, fast?", {});
+    QElapsedTimer clock;
+    clock.start();
+    int next = 0;
+    QTimer feed;
+    feed.setTimerType(Qt::PreciseTimer);
+    feed.setInterval(1);
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+      const qint64 due = std::min<qint64>(kChunks, (clock.elapsed() + 1) * kPerMs);
+      while (next < due)
+        conversation.appendText(chunks[std::size_t(next++)]);
+    });
+    QTimer pinger;
+    pinger.setInterval(10);
+    QObject::connect(&pinger, &QTimer::timeout, [&] {
+      const qint64 sent = clock.nsecsElapsed();
+      QMetaObject::invokeMethod(&pinger, [&, sent] { pings.push_back(double(clock.nsecsElapsed() - sent) / 1e6); },
+                                Qt::QueuedConnection);
+    });
+    qint64 lastFrame = -1;
+    const QMetaObject::Connection swapped =
+        QObject::connect(scene.window, &QQuickWindow::frameSwapped, scene.window, [&] {
+          const qint64 now = clock.nsecsElapsed();
+          if (lastFrame >= 0 && next < kChunks)
+            frames.push_back(double(now - lastFrame) / 1e6);
+          lastFrame = now;
+        }, Qt::DirectConnection);
+    feed.start();
+    pinger.start();
+    processEventsUntil([&] {
+      return next >= kChunks && conversation.unrevealedLength() == 0 && !scene.session->documentModel()->isLoading();
+    }, 120'000);
+    whole = double(clock.elapsed());
+    feed.stop();
+    pinger.stop();
+    QObject::disconnect(swapped);
+    conversation.finishTurn({});
+    processEventsUntil([] { return false; }, 200);
+  }
+  state.counters["ping_p50_ms"] = percentile(pings, 0.50);
+  state.counters["ping_p99_ms"] = percentile(pings, 0.99);
+  state.counters["ping_max_ms"] = pings.empty() ? 0 : *std::ranges::max_element(pings);
+  state.counters["pings_over_100ms"] = double(std::ranges::count_if(pings, [](double p) { return p >= 100; }));
+  state.counters["frame_p50_ms"] = percentile(frames, 0.50);
+  state.counters["frame_p99_ms"] = percentile(frames, 0.99);
+  state.counters["whole_answer_ms"] = whole;
+}
+// The argument: 1 for a paragraph every 16 chunks, 0 for one paragraph of it all.
+BENCHMARK(BM_FastAnswerIntoTranscript)->ArgName("paragraphs")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The chat composer alone on a window, as the chat window holds it, its editor with the forms'
 // bound (as it now has without being told) or with none (0, as it had before). The text is words

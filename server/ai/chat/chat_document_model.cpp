@@ -353,12 +353,15 @@ void ChatDocumentModel::syncContent(int exchange, int content) {
 
   if (const auto *text = std::get_if<ChatConversationModel::TextContent>(&item)) {
     if (MarkdownModel *markdown = record->markdownModel) {
-      const QString shown = QString::fromUtf8(text->text.left(text->revealed));
-      // A restored answer never parses on the GUI thread; a streamed one only when it holds math.
-      if (text->whole)
-        markdown->setMarkdownAsync(shown);
-      else
-        markdown->setMarkdown(shown);
+      // A restored answer never parses on the GUI thread. A streamed one is handed what was shown
+      // since the last step alone: a step costs what it adds, however long the answer grew.
+      if (text->whole) {
+        markdown->setMarkdownAsync(QString::fromUtf8(text->text.left(text->revealed)));
+      } else if (text->revealed > record->handedBytes) {
+        markdown->appendMarkdown(
+            QString::fromUtf8(text->text.sliced(record->handedBytes, text->revealed - record->handedBytes)));
+        record->handedBytes = text->revealed;
+      }
     }
   } else if (const auto *image = std::get_if<ChatConversationModel::ImageContent>(&item)) {
     record->imageSource = image->source;

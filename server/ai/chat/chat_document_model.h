@@ -72,6 +72,7 @@ signals:
 private:
   struct ContentRows {
     QPointer<MarkdownModel> markdownModel; // text items only
+    qsizetype handedBytes = 0;             // of a streamed text, what its markdown model was given
     std::optional<QString> imageSource;
     std::optional<QVariantList> attachmentList;
     QVariantMap toolSummary; // tool groups; empty until the first sync

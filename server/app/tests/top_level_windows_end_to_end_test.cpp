@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 using testsupport::ServerProcess;
@@ -360,6 +362,61 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
   EXPECT_FALSE(third.contains("of the pasted text")) << "the paste went to the model";
   helper.kill();
   helper.waitForFinished();
+
+  // An answer that comes fast: 200,000 chunks of 64 characters, 12.8 MB, from the provider at
+  // once. While it streams in and is shown, every ping is answered, and all of it is shown.
+  QByteArray fast;
+  fast.reserve(200'000 * 110);
+  for (int i = 0; i < 200'000; ++i) {
+    QByteArray chunk = "Words of the answer " + QByteArray::number(i).rightJustified(6, '0') + " stream in";
+    chunk += i % 16 == 15 ? QByteArray(".\\n\\n") : QByteArray(", on ");
+    fast += R"(data: {"choices":[{"delta":{"content":")" + chunk.leftJustified(64, 'w', true) + "\"}}]}\n\n";
+  }
+  // Its usage, which the server logs, marks the end of what the provider sent.
+  fast += "data: {\"choices\":[{\"delta\":{\"content\":\"The very end.\"},\"finish_reason\":\"stop\"}],"
+          "\"usage\":{\"prompt_tokens\":7,\"completion_tokens\":4242}}\n\n"
+          "data: [DONE]\n\n";
+  lab.setResponse("/v1/chat/completions", {200, fast, "text/event-stream"});
+  ASSERT_TRUE(xvfb.waitUntilStill());
+  type(QStringLiteral("a long one, fast"));
+  keys({QStringLiteral("Return")});
+  ASSERT_FALSE(asked("a long one, fast").isEmpty()) << log();
+  qint64 longestPing = 0;
+  int pings = 0;
+  int slowPings = 0;
+  QElapsedTimer streaming;
+  streaming.start();
+  qint64 lastSlow = 0;
+  const auto timedPing = [&] {
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = ping();
+    longestPing = std::max(longestPing, timer.elapsed());
+    ++pings;
+    if (timer.elapsed() >= 100) {
+      ++slowPings;
+      lastSlow = streaming.elapsed();
+    }
+    return ok;
+  };
+  // Until all of it came and the screen holds still, every ping is answered.
+  answered = true;
+  shown = xvfb.screen();
+  still.restart();
+  testsupport::waitUntil([&] {
+    answered = timedPing();
+    const QImage now = xvfb.screen();
+    if (now != shown) {
+      shown = now;
+      still.restart();
+    }
+    return !answered || (still.elapsed() >= 500 && server->log().contains("output=4242"));
+  }, std::chrono::seconds(120));
+  EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+  RecordProperty("fast_answer_longest_ping_ms", int(longestPing));
+  std::printf("fast answer: %d pings, %d of them 100 ms or more, the last of those %lld ms in, the longest %lld ms\n",
+              pings, slowPings, static_cast<long long>(lastSlow), static_cast<long long>(longestPing));
+  saveScreen(QStringLiteral("windows_chat_fast_answer.png"));
 
   // The cog at the foot of the sidebar.
   const QRect chatFrame = geometry(chat);
