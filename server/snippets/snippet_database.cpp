@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -294,6 +295,7 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
   const bool wasUnsaved = m_unsaved;
   m_unsaved = !result;
   if (result) {
+    m_failureClaimant = nullptr;
     // A write still to come carries later changes.
     if (!m_file.file().writing())
       m_unsavedIds.clear();
@@ -313,6 +315,9 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
     return;
   if (!wasUnsaved && m_unsavedChanged)
     m_unsavedChanged();
+  // A form waiting for this write says it where the person looks: one word of it, not two.
+  if (std::exchange(m_failureClaimant, nullptr))
+    return;
   ServiceRegistry *registry = ServiceRegistry::instance();
   if (ToastService *toasts = registry ? registry->toastService() : nullptr)
     toasts->failure(failureWords(reasonOf(result.error()), m_file.path()),
