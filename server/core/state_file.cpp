@@ -313,6 +313,8 @@ StateFile::~StateFile() {
   // A store's handler may reach into the store, which is partly gone by now: a store that wants
   // to hear of its last writes finishes them in its own destructor.
   m_written = nullptr;
+  // No one is told of what fails as the store goes: its notice would outlive it.
+  m_options.tellsUnsaved = false;
   finishWrites();
 }
 

@@ -159,6 +159,7 @@ signals:
 
 private:
   void updateMonitoringStatus(bool monitoring);
+  void updateItemCountText();
   void updateSearchTerms(const QString &text);
   void onDataRetrieved(const ClipboardHistoryPage &page);
   void loadDetail(const ClipboardHistoryEntry &entry);
@@ -176,6 +177,7 @@ private:
   QMimeDatabase m_mimeDatabase;
 
   QString m_itemCountText;
+  int m_totalCount = -1; // none until the first page
   QString m_statusText;
   QString m_statusIcon;
   bool m_canToggleMonitoring = false;
