@@ -108,6 +108,8 @@ QVariant ChatConversationModel::data(const QModelIndex &index, int role) const {
     return exchange.pending;
   case AttachmentsRole:
     return exchange.attachments;
+  case UnsavedRole:
+    return exchange.unsaved;
   default:
     return {};
   }
@@ -118,7 +120,8 @@ QHash<int, QByteArray> ChatConversationModel::roleNames() const {
           {ResponseRole, "response"},
           {ErrorRole, "error"},
           {PendingRole, "pending"},
-          {AttachmentsRole, "attachments"}};
+          {AttachmentsRole, "attachments"},
+          {UnsavedRole, "unsaved"}};
 }
 
 ChatConversationModel::TextContent *ChatConversationModel::streamingText() {
@@ -134,7 +137,7 @@ void ChatConversationModel::beginTurn(const QByteArray &query, const QVariantLis
   m_received = 0;
   const int row = int(m_exchanges.size());
   beginInsertRows({}, row, row);
-  m_exchanges.push_back(Exchange{.query = query, .contents = {}, .error = {}, .pending = true, .attachments = attachments});
+  m_exchanges.push_back(Exchange{.query = query, .contents = {}, .error = {}, .pending = true, .attachments = attachments, .unsaved = {}});
   endInsertRows();
 }
 
@@ -288,6 +291,14 @@ void ChatConversationModel::finishTurn(const QByteArray &error) {
   exchange.error = error;
   const QModelIndex changed = index(lastRow());
   emit dataChanged(changed, changed, {PendingRole, ErrorRole});
+}
+
+void ChatConversationModel::setUnsaved(int row, const QString &reason) {
+  if (row < 0 || row >= int(m_exchanges.size()) || m_exchanges[std::size_t(row)].unsaved == reason)
+    return;
+  m_exchanges[std::size_t(row)].unsaved = reason;
+  const QModelIndex changed = index(row);
+  emit dataChanged(changed, changed, {UnsavedRole});
 }
 
 void ChatConversationModel::appendWholeText(const QByteArray &text) {

@@ -94,9 +94,10 @@ public:
     QByteArray error; // UTF-8, empty without error
     bool pending = false;
     QVariantList attachments;
+    QString unsaved; // why the store has not saved this turn yet; empty once it has
   };
 
-  enum Role { QueryRole = Qt::UserRole + 1, ResponseRole, ErrorRole, PendingRole, AttachmentsRole };
+  enum Role { QueryRole = Qt::UserRole + 1, ResponseRole, ErrorRole, PendingRole, AttachmentsRole, UnsavedRole };
 
   // A steady clock and a precise QTimer.
   explicit ChatConversationModel(QObject *parent = nullptr);
@@ -125,6 +126,8 @@ public:
   // The group whose first call has this id.
   void toggleToolGroup(std::uint64_t id);
   void finishTurn(const QByteArray &error);
+  // The turn at `row` is not saved yet, for `reason`; an empty reason: it is.
+  void setUnsaved(int row, const QString &reason);
 
   // For tests and the benchmark: characters received and not shown yet.
   qsizetype unrevealedLength() const { return m_unrevealed.size() - m_unrevealedStart; }

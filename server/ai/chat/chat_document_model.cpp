@@ -137,11 +137,12 @@ QHash<int, QByteArray> ChatDocumentModel::roleNames() const {
           {FailedRole, QByteArrayLiteral("failed")},
           {AttachmentsRole, QByteArrayLiteral("attachments")},
           {ToolRole, QByteArrayLiteral("tool")},
-          {JoinsPreviousRole, QByteArrayLiteral("joinsPrevious")}};
+          {JoinsPreviousRole, QByteArrayLiteral("joinsPrevious")},
+          {UnsavedRole, QByteArrayLiteral("unsaved")}};
 }
 
 QVariant ChatDocumentModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || role < KindRole || role > JoinsPreviousRole)
+  if (!index.isValid() || role < KindRole || role > UnsavedRole)
     return {};
   const std::optional<RowPlace> at = place(index.row());
   if (!at)
@@ -190,6 +191,8 @@ QVariant ChatDocumentModel::data(const QModelIndex &index, int role) const {
     return toolMap(*at);
   case JoinsPreviousRole:
     return joinsPrevious(index.row());
+  case UnsavedRole:
+    return !at->isQuery && !content ? exchange.unsaved : QString();
   }
   return {};
 }
@@ -413,11 +416,12 @@ void ChatDocumentModel::syncExchange(int sourceRow) {
   ExchangeRows *found = &m_exchanges[std::size_t(sourceRow)];
   const QModelIndex source = m_source->index(sourceRow);
   found->pending = source.data(ChatConversationModel::PendingRole).toBool();
+  found->unsaved = source.data(ChatConversationModel::UnsavedRole).toString();
   const QString error = source.data(ChatConversationModel::ErrorRole).toString();
   found->errorParts.clear();
   if (!error.isEmpty())
     found->errorParts.push_back(DocumentPart{.text = error, .atomic = false, .substitutions = {}});
-  emitRowChanged(found->firstRow, found->tailRow(), {PendingRole, FailedRole, TextRole});
+  emitRowChanged(found->firstRow, found->tailRow(), {PendingRole, FailedRole, TextRole, UnsavedRole});
 }
 
 void ChatDocumentModel::recomputeRows() {
