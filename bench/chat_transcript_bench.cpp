@@ -25,17 +25,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -175,6 +180,199 @@ void BM_TranscriptFrameAlone(benchmark::State &state) {
   sampleUnchangedFrames(state, *scene.window);
 }
 BENCHMARK(BM_TranscriptFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// An answer that arrives fast: 200,000 chunks of 64 characters (12.8 MB of words, a paragraph
+// every 16 chunks or none) streamed into the long transcript's last turn at the pace `orvanta ai ask`
+// takes them in (all of it in about 3 s: 70 chunks a millisecond, in turns of the event loop).
+// What a person feels is the GUI thread's answer to a ping meanwhile: one is posted every 10 ms
+// and its wait timed, p50, p99 and the longest, with how many waited 100 ms or more; beside them
+// the time between frames while it streams, and the time until the whole answer shows.
+void BM_FastAnswerIntoTranscript(benchmark::State &state) {
+  TranscriptWindow scene;
+  if (!scene.view) {
+    state.SkipWithError("the transcript window did not load");
+    return;
+  }
+  constexpr int kChunks = 200'000;
+  constexpr int kPerMs = 70;
+  std::vector<QByteArray> chunks;
+  chunks.reserve(kChunks);
+  for (int i = 0; i < kChunks; ++i) {
+    QByteArray chunk = "Words of the answer " + QByteArray::number(i).rightJustified(6, '0') + " stream in";
+    chunk += state.range(0) && i % 16 == 15 ? QByteArray(".\n\n") : QByteArray(", on ");
+    chunk = chunk.leftJustified(64, 'w', true);
+    chunks.push_back(chunk);
+  }
+  std::vector<double> pings;
+  std::vector<double> frames;
+  double whole = 0;
+  for (auto _ : state) {
+    ChatConversationModel &conversation = *scene.session->conversationModel();
+    conversation.beginTurn("A long answer, fast?", {});
+    QElapsedTimer clock;
+    clock.start();
+    int next = 0;
+    QTimer feed;
+    feed.setTimerType(Qt::PreciseTimer);
+    feed.setInterval(1);
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+      const qint64 due = std::min<qint64>(kChunks, (clock.elapsed() + 1) * kPerMs);
+      while (next < due)
+        conversation.appendText(chunks[std::size_t(next++)]);
+    });
+    QTimer pinger;
+    pinger.setInterval(10);
+    QObject::connect(&pinger, &QTimer::timeout, [&] {
+      const qint64 sent = clock.nsecsElapsed();
+      QMetaObject::invokeMethod(&pinger, [&, sent] { pings.push_back(double(clock.nsecsElapsed() - sent) / 1e6); },
+                                Qt::QueuedConnection);
+    });
+    qint64 lastFrame = -1;
+    const QMetaObject::Connection swapped =
+        QObject::connect(scene.window, &QQuickWindow::frameSwapped, scene.window, [&] {
+          const qint64 now = clock.nsecsElapsed();
+          if (lastFrame >= 0 && next < kChunks)
+            frames.push_back(double(now - lastFrame) / 1e6);
+          lastFrame = now;
+        }, Qt::DirectConnection);
+    feed.start();
+    pinger.start();
+    processEventsUntil([&] {
+      return next >= kChunks && conversation.unrevealedLength() == 0 && !scene.session->documentModel()->isLoading();
+    }, 120'000);
+    whole = double(clock.elapsed());
+    feed.stop();
+    pinger.stop();
+    QObject::disconnect(swapped);
+    conversation.finishTurn({});
+    processEventsUntil([] { return false; }, 200);
+  }
+  state.counters["ping_p50_ms"] = percentile(pings, 0.50);
+  state.counters["ping_p99_ms"] = percentile(pings, 0.99);
+  state.counters["ping_max_ms"] = pings.empty() ? 0 : *std::ranges::max_element(pings);
+  state.counters["pings_over_100ms"] = double(std::ranges::count_if(pings, [](double p) { return p >= 100; }));
+  state.counters["frame_p50_ms"] = percentile(frames, 0.50);
+  state.counters["frame_p99_ms"] = percentile(frames, 0.99);
+  state.counters["whole_answer_ms"] = whole;
+}
+// The argument: 1 for a paragraph every 16 chunks, 0 for one paragraph of it all.
+BENCHMARK(BM_FastAnswerIntoTranscript)->ArgName("paragraphs")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The chat composer alone on a window, as the chat window holds it, its editor with the forms'
+// bound (as it now has without being told) or with none (0, as it had before). The text is words
+// with a line break every 80 characters.
+QString composerText(qsizetype length) {
+  QString text;
+  text.reserve(length + 80);
+  for (int line = 0; text.size() < length; ++line)
+    text += QStringLiteral("Line %1 of the pasted text, with words to wrap and more words here.\n").arg(line, 5);
+  text.truncate(length);
+  return text;
+}
+
+struct ComposerWindow {
+  QTemporaryDir profile;
+  config::Manager config{QDir(profile.path()).filePath("settings.json").toStdString()};
+  QQmlEngine engine;
+  std::unique_ptr<QObject> object;
+  QQuickWindow *window = nullptr;
+  QQuickItem *composer = nullptr;
+
+  explicit ComposerWindow(int bound) {
+    qmlSingletonInstances().insert(&engine, new ConfigBridge(config, false, &engine));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+      import QtQuick
+      import Orvanta
+      Window {
+        property alias composer: composer
+        width: 760; height: 600; visible: true
+        ChatComposer { id: composer; x: 20; y: 360; width: 720; compact: false }
+      })",
+                      QUrl());
+    object.reset(component.create());
+    window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+      qWarning("%s", qPrintable(component.errorString()));
+      return;
+    }
+    composer = window->property("composer").value<QQuickItem *>();
+    if (bound >= 0)
+      composer->findChild<QObject *>(QStringLiteral("composerEditor"))->setProperty("editBound", bound);
+    QMetaObject::invokeMethod(composer, "forceActiveFocus");
+    renderFrame(*window);
+  }
+
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+  }
+};
+
+// A letter typed at the end of the composer's text, and taken back, to the frame that shows it;
+// the text's length is the argument (the bound less one, so that the letter fits).
+void BM_ComposerKeystrokeToFrame(benchmark::State &state) {
+  ComposerWindow scene(-1);
+  if (!scene.composer) {
+    state.SkipWithError("the composer window did not load");
+    return;
+  }
+  const QString text = composerText(state.range(0));
+  scene.composer->setProperty("text", text);
+  QObject *input = scene.composer->property("inputItem").value<QObject *>();
+  input->setProperty("cursorPosition", int(text.size()));
+  renderFrame(*scene.window);
+  std::vector<double> samples;
+  int typed = 0;
+  for (auto _ : state) {
+    if (!keepFrameSample(state, samples, changeToFrame(*scene.window, [&] {
+      if (typed++ % 2 == 0)
+        scene.key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+      else
+        scene.key(Qt::Key_Backspace, Qt::NoModifier, QString());
+    })))
+      return;
+  }
+  reportFrameSamples(state, samples);
+  state.counters["chars"] = double(scene.composer->property("text").toString().size());
+}
+BENCHMARK(BM_ComposerKeystrokeToFrame)->ArgName("chars")->Arg(0)->Arg(65'535)->Iterations(60)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Ctrl+V of a text of the first argument's length into the empty composer, to the frame that
+// shows it (taken, or refused with its note), then the editor emptied again. The second argument
+// is the editor's bound: -1 the forms' (what the composer has now), 0 none (what it had before).
+void BM_ComposerPasteToFrame(benchmark::State &state) {
+  ComposerWindow scene(int(state.range(1)));
+  if (!scene.composer) {
+    state.SkipWithError("the composer window did not load");
+    return;
+  }
+  QGuiApplication::clipboard()->setText(composerText(state.range(0)));
+  std::vector<double> samples;
+  for (auto _ : state) {
+    scene.composer->setProperty("text", QString());
+    renderFrame(*scene.window);
+    if (!keepFrameSample(state, samples, changeToFrame(*scene.window, [&] {
+      scene.key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    })))
+      return;
+  }
+  reportFrameSamples(state, samples);
+  state.counters["taken"] = double(scene.composer->property("text").toString().size());
+}
+BENCHMARK(BM_ComposerPasteToFrame)
+    ->ArgNames({"chars", "bound"})
+    ->Args({65'536, -1})
+    ->Args({1'048'576, -1})
+    ->Args({16'777'216, -1})
+    ->Args({65'536, 0})
+    ->Args({1'048'576, 0})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -298,6 +299,35 @@ void atTheLineBound(benchmark::internal::Benchmark *b) {
 }
 
 BENCHMARK(BM_TypeIntoLongText)->Name("BM_TypeAtTheLineBound")->Apply(atTheLineBound);
+
+// Ctrl+V of a text of lines of 80 characters into an empty text area, to the frame that shows
+// it: at the bound the area takes it, past it the area refuses it with its note. The paste the
+// chat composer is held to (bench_chat_transcript's BM_ComposerPasteToFrame).
+void BM_PasteIntoTextArea(benchmark::State &state) {
+  FieldWindow scene(true);
+  if (!scene.field) {
+    state.SkipWithError("the field window did not load");
+    return;
+  }
+  QGuiApplication::clipboard()->setText(longText(state.range(0), 1));
+  QMetaObject::invokeMethod(scene.field, "forceActiveFocus");
+  std::vector<double> samples;
+  for (auto _ : state) {
+    scene.field->setProperty("text", QString());
+    renderFrame(*scene.window);
+    if (!keepFrameSample(state, samples, changeToFrame(*scene.window, [&] {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+      QCoreApplication::sendEvent(scene.window, &press);
+      QCoreApplication::sendEvent(scene.window, &release);
+    })))
+      return;
+  }
+  reportFrameSamples(state, samples);
+  state.counters["taken"] = double(scene.field->property("text").toString().size());
+}
+BENCHMARK(BM_PasteIntoTextArea)->ArgName("chars")->Arg(65'536)->Arg(1'048'576)->Iterations(3)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "server/ai/ai_logging.h"
 #include "server/ai/conversation_worker.h"
+#include "server/core/state_file.h"
 #include "server/core/text_utils.h"
 
 #include <QPromise>
@@ -36,6 +37,9 @@ ConversationStore::~ConversationStore() {
     delete m_worker;
     return;
   }
+  // The turns not stored get a last try, behind what is queued: they go with the process otherwise.
+  for (const auto &[key, kept] : m_unsaved)
+    queue<void>([info = kept.info, turn = kept.turn](Worker &worker) { worker.save(info, turn); });
   // Behind every job queued before: those still run, then the connection goes.
   QMetaObject::invokeMethod(
       m_worker,
@@ -98,14 +102,89 @@ QFuture<StoreResult<Conversation>> ConversationStore::load(const std::string &id
 }
 
 QFuture<StoreResult<void>> ConversationStore::save(ConversationInfo info, ConversationTurn turn) {
-  return queue<void>([info = std::move(info), turn = std::move(turn)](Worker &worker) { worker.save(info, turn); },
-                     [this](const StoreResult<void> &result) {
-                       if (result)
-                         emit changed();
-                       else
-                         emit errorOccurred(QString::fromStdString(result.error()));
-                       return result;
-                     });
+  return saveTurn(std::move(info), std::move(turn), false);
+}
+
+QFuture<StoreResult<void>> ConversationStore::saveTurn(ConversationInfo info, ConversationTurn turn, bool retried) {
+  const TurnKey key{info.id, turn.position};
+  const std::uint64_t number = ++m_saveNumbers[key];
+  // Whether the storage itself failed, told by the worker before the future finishes.
+  auto storageFailed = std::make_shared<bool>(false);
+  auto kept = std::make_shared<UnsavedTurn>(UnsavedTurn{info, turn, {}});
+  return queue<void>(
+      [info = std::move(info), turn = std::move(turn), storageFailed](Worker &worker) {
+        try {
+          worker.save(info, turn);
+        } catch (const StorageFailure &failure) {
+          *storageFailed = failure.retryable();
+          throw;
+        } catch (const std::filesystem::filesystem_error &) {
+          *storageFailed = true;
+          throw;
+        }
+      },
+      [this, key, number, retried, storageFailed, kept](const StoreResult<void> &result) {
+        if (retried)
+          --m_retrying;
+        const bool newest = m_saveNumbers[key] == number;
+        const bool wasUnsaved = !m_unsaved.empty();
+        if (result) {
+          if (newest)
+            m_unsaved.erase(key);
+          emit changed();
+        } else if (!*storageFailed) {
+          // Refused for what it holds: trying again changes nothing.
+          emit errorOccurred(QString::fromStdString(result.error()));
+        } else {
+          qCWarning(lcAi).noquote() << "Conversation storage:" << QString::fromStdString(result.error());
+          if (newest) {
+            QString reason = QString::fromStdString(result.error()).trimmed();
+            if (!reason.isEmpty())
+              reason[0] = reason[0].toUpper();
+            kept->reason = reason;
+            m_unsaved.insert_or_assign(key, std::move(*kept));
+            // The oldest turns go first when too many wait.
+            while (m_unsaved.size() > kMaxUnsavedTurns)
+              m_unsaved.erase(m_unsaved.begin());
+            if (!m_retry)
+              m_retry = std::make_unique<core::WriteRetry>(m_directory / "conversations.db",
+                                                           m_directory / "conversations.db-wal",
+                                                           [this] { retryUnsaved(); });
+            if (!m_retry->waiting() || (retried && m_retrying == 0))
+              m_retry->failed();
+            core::tellUnsaved(m_directory / "conversations.db", tr("your chat"),
+                              tr("%1. The turns marked \"Not saved\" are saved as soon as it can be written")
+                                  .arg(reason),
+                              &lcAi(), "Conversation storage");
+          }
+        }
+        if (result && !m_unsaved.empty() && m_retrying == 0)
+          retryUnsaved();
+        if (wasUnsaved && m_unsaved.empty() && m_retrying == 0) {
+          if (m_retry)
+            m_retry->landed();
+          core::unsavedLanded(m_directory / "conversations.db", tr("your chat"));
+        }
+        if (wasUnsaved != !m_unsaved.empty() || (!result && newest && *storageFailed) || (result && wasUnsaved))
+          emit unsavedChanged();
+        return result;
+      });
+}
+
+void ConversationStore::retryUnsaved() {
+  if (m_retrying > 0)
+    return;
+  for (const auto &[key, kept] : m_unsaved) {
+    ++m_retrying;
+    saveTurn(kept.info, kept.turn, true);
+  }
+}
+
+std::optional<QString> ConversationStore::unsavedReason(const std::string &conversationId, std::int32_t position) const {
+  const auto found = m_unsaved.find(TurnKey{conversationId, position});
+  if (found == m_unsaved.end())
+    return std::nullopt;
+  return found->second.reason;
 }
 
 QFuture<StoreResult<void>> ConversationStore::remove(const std::string &id) {

@@ -17,6 +17,12 @@
 // signals on the GUI thread. Destroying the store waits for the
 // queued jobs, so a save under way when the program quits completes.
 //
+// A save that fails for the storage itself (a full disk, a file it cannot write) leaves its turn
+// unsaved: the newest state of each such turn is kept and saved again once the store's folder
+// changes, after a while (core::WriteRetry) or with the next save that lands, and a last time as
+// the store goes; the person is told once, and isUnsaved() says which turns wait. A turn the
+// store refuses (a missing part, an id that is no id) is not kept.
+//
 // How the messages of a turn map onto its other lists: the n-th image part of the turn (over all
 // its messages in order) is the turn's n-th image attachment; a tool-call part belongs to the
 // record with its call id, and so does the tool-result part that answers it, whose record holds
@@ -26,6 +32,7 @@
 #include "server/ai/agent.h"
 #include "server/ai/ai_types.h"
 #include "server/core/database.h"
+#include "server/core/write_retry.h"
 #include "server/images/image_url.h"
 
 #include <QByteArray>
@@ -38,6 +45,8 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,21 +148,41 @@ public:
 
   const std::filesystem::path &directory() const { return m_directory; }
 
+  // Whether the newest state of the conversation's turn at `position` is not stored yet, and why.
+  std::optional<QString> unsavedReason(const std::string &conversationId, std::int32_t position) const;
+  static constexpr std::size_t kMaxUnsavedTurns = 64;
+
 signals:
   void changed();
   void aboutToRemove(const QString &id);
   void removed(const QString &id);
   void titleChanged(const QString &id, const QString &title);
   void errorOccurred(const QString &error);
+  // A turn turned unsaved, or was stored after all.
+  void unsavedChanged();
 
 private:
   template <typename T, typename Job> void post(std::shared_ptr<QPromise<StoreResult<T>>> promise, Job job);
   template <typename T, typename Job> QFuture<StoreResult<T>> queue(Job job);
   template <typename T, typename Job, typename After> auto queue(Job job, After after);
 
+  using TurnKey = std::pair<std::string, std::int32_t>;
+  struct UnsavedTurn {
+    ConversationInfo info;
+    ConversationTurn turn;
+    QString reason;
+  };
+  QFuture<StoreResult<void>> saveTurn(ConversationInfo info, ConversationTurn turn, bool retried);
+  void retryUnsaved();
+
   std::filesystem::path m_directory;
   QThread *m_thread;
   Worker *m_worker;
+  // The saves asked for of each turn, so that only the newest one's outcome counts.
+  std::map<TurnKey, std::uint64_t> m_saveNumbers;
+  std::map<TurnKey, UnsavedTurn> m_unsaved;
+  std::size_t m_retrying = 0;
+  std::unique_ptr<core::WriteRetry> m_retry;
 };
 
 } // namespace AI

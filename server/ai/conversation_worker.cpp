@@ -29,6 +29,14 @@ constexpr int kThumbnailSize = 256;
 
 [[noreturn]] void raise(const std::string &message) { throw std::runtime_error(message); }
 
+// SQLite's failure on `connection`, with its code kept as data.
+[[noreturn]] void raiseSql(sqlite3 *connection) {
+  throw StorageFailure(db::errorMessage(connection), db::writeRetryable(sqlite3_extended_errcode(connection)));
+}
+
+// A file of the store that could not be written.
+[[noreturn]] void raiseUnwritten(const std::string &message) { throw StorageFailure(message, true); }
+
 [[noreturn]] void raiseFilesystem(const char *operation, const fs::path &path, std::error_code error) {
   throw fs::filesystem_error(operation, path, error);
 }
@@ -73,7 +81,7 @@ public:
       return true;
     if (rc == SQLITE_DONE)
       return false;
-    raise(db::errorMessage(m_connection));
+    raiseSql(m_connection);
   }
   // Steps once, then resets and clears the bindings.
   void run() {
@@ -81,7 +89,7 @@ public:
     sqlite3_reset(m_statement.get());
     sqlite3_clear_bindings(m_statement.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-      raise(db::errorMessage(m_connection));
+      raiseSql(m_connection);
   }
 
   bool isNull(int column) const { return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL; }
@@ -203,14 +211,14 @@ void writeFile(const fs::path &path, const QByteArray &bytes) {
     raiseFilesystem("create_directories", path.parent_path(), error);
   QSaveFile file(core::pathText(path));
   if (!file.open(QIODevice::WriteOnly))
-    raise(std::format("{}: {}", path.string(), file.errorString().toStdString()));
+    raiseUnwritten(std::format("{}: {}", path.string(), file.errorString().toStdString()));
   if (file.write(bytes) != bytes.size()) {
     const std::string why = file.errorString().toStdString();
     file.cancelWriting();
-    raise(std::format("{}: {}", path.string(), why));
+    raiseUnwritten(std::format("{}: {}", path.string(), why));
   }
   if (!file.commit())
-    raise(std::format("{}: {}", path.string(), file.errorString().toStdString()));
+    raiseUnwritten(std::format("{}: {}", path.string(), file.errorString().toStdString()));
 }
 
 ImageURL thumbnailOf(const QByteArray &bytes) {
@@ -580,7 +588,7 @@ void ConversationStore::Worker::save(const ConversationInfo &info, const Convers
   sqlite3 *connection = m_connection.get();
   db::Transaction transaction(connection);
   if (!transaction.begun())
-    raise(transaction.beginError());
+    raiseSql(connection);
 
   Sql(connection, "INSERT INTO conversation(id,title,model,created_at,updated_at) "
                   "VALUES(:id,:title,:model,:created,:updated) "
@@ -707,10 +715,10 @@ void ConversationStore::Worker::save(const ConversationInfo &info, const Convers
       }
     }
   }
-  if (transaction.commit() != SQLITE_OK) {
+  if (const int code = transaction.commit(); code != SQLITE_OK) {
     const std::string error = db::errorMessage(connection);
     sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
-    raise(error);
+    throw StorageFailure(error, db::writeRetryable(code));
   }
 }
 

@@ -21,10 +21,22 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace AI {
+
+// A failure of the storage itself (SQLite or the disk), apart from a turn the store refuses: it
+// may land once something outside changes (room on the disk, the file's rights).
+class StorageFailure : public std::runtime_error {
+public:
+  StorageFailure(const std::string &message, bool retryable) : std::runtime_error(message), m_retryable(retryable) {}
+  bool retryable() const { return m_retryable; }
+
+private:
+  bool m_retryable;
+};
 
 // The name a stored copy gets: the last component of `name`, or "attachment" when that is empty,
 // "." or "..".

@@ -296,13 +296,17 @@ bool JsonLineProcess::readOutput(bool toTheEnd) {
     return false;
   if (outputEnded)
     onOutputEnd();
-  if (!m_paused && m_output.size() > kMaxLineBytes) {
-    m_lineTooLong = true;
-    m_output.clear();
-    m_output.squeeze();
-    m_process.kill();
-  }
+  if (!m_paused && !m_lineTooLong && m_output.size() > kMaxLineBytes)
+    refuseLongLine();
   return true;
+}
+
+void JsonLineProcess::refuseLongLine() {
+  m_lineTooLong = true;
+  m_output.clear();
+  m_output.squeeze();
+  m_outputStart = 0;
+  m_process.kill();
 }
 
 bool JsonLineProcess::emitLines() {
@@ -311,6 +315,12 @@ bool JsonLineProcess::emitLines() {
     const qsizetype end = m_output.indexOf('\n', m_outputStart);
     if (end < 0)
       break;
+    // However the pipe cut the bytes: a line whose end came in the read that took it past the
+    // bound is as long as one still unfinished there.
+    if (end - m_outputStart > kMaxLineBytes) {
+      refuseLongLine();
+      return true;
+    }
     const QByteArray line = m_output.sliced(m_outputStart, end - m_outputStart).trimmed();
     m_outputStart = end + 1;
     if (line.isEmpty())

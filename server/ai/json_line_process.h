@@ -127,6 +127,8 @@ private:
   void closeOutput();
   // Emits the whole lines read, until a receiver pauses; false once the object is gone.
   bool emitLines();
+  // Ends a child whose line outgrew kMaxLineBytes.
+  void refuseLongLine();
   void proceed();
   void setOutputNotifier(bool enabled);
   void readError();

@@ -110,10 +110,10 @@ QFuture<TallixOrvantaCurrencyProvider::RefreshResult> TallixOrvantaCurrencyProvi
     m_lastFetch = now();
     const std::filesystem::path path = cachePath();
     const auto bytes = encodeCurrencyCache(*result);
-    const auto written = bytes ? core::replaceFile(path, *bytes) : std::unexpected(bytes.error().toStdString());
+    const auto written = bytes ? core::replaceFile(path, *bytes) : std::unexpected(core::madeNoText(bytes.error().toStdString()));
     if (!written)
       qCWarning(lcRates).noquote() << "Failed to persist exchange rates to" << QString::fromStdString(path.string())
-                                   << QString::fromStdString(written.error());
+                                   << QString::fromStdString(core::describeFailure(written.error()));
     promise->addResult(RefreshResult{});
     promise->finish();
   });

@@ -100,6 +100,9 @@ public:
 
   // Whether the file was opened; the history is off without it.
   bool isOpen() const { return bool(m_connection); }
+  // SQLite's extended result code of the last statement that failed here; SQLITE_CANTOPEN when the
+  // file did not open.
+  int lastErrorCode() const { return m_connection ? sqlite3_extended_errcode(m_connection.get()) : SQLITE_CANTOPEN; }
 
   // Applies the "clipboard" migration set; the runner logs its own failures.
   void runMigrations();

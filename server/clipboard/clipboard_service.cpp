@@ -3,6 +3,7 @@
 #include "server/clipboard/drag_and_drop_mime_data.h"
 #include "server/core/directories.h"
 #include "server/core/file_io.h"
+#include "server/core/state_file.h"
 #include "server/core/text_utils.h"
 #include "server/search/fuzzy_matcher.h"
 
@@ -80,15 +81,24 @@ struct OfferTarget {
 
 // One offer of a selection into the rows, the index and its payload file. Appends the file it
 // wrote to `written`, so that a rolled-back transaction can take it away again.
-std::expected<IndexedOffer, QString> indexOffer(ClipboardDatabase &database, const OfferTarget &job,
-                                                const QString &selectionId, const ClipboardDataOffer &offer,
-                                                std::vector<std::filesystem::path> &written) {
+// What a failed statement says, from SQLite's code: its words, and whether it may land later.
+ClipboardService::StoreFailure databaseFailure(const ClipboardDatabase &database) {
+  const int code = database.lastErrorCode();
+  return {QString::fromStdString(db::failureReason(code)), db::writeRetryable(code)};
+}
+
+std::expected<IndexedOffer, ClipboardService::StoreFailure> indexOffer(ClipboardDatabase &database,
+                                                                       const OfferTarget &job,
+                                                                       const QString &selectionId,
+                                                                       const ClipboardDataOffer &offer,
+                                                                       std::vector<std::filesystem::path> &written) {
   const ClipboardOfferKind kind = clipboard::offerKind(offer.mimeType, offer.data);
   const QString preview = clipboard::textPreview(kind, offer.data);
   const bool preferred = offer.mimeType == job.preferredMimeType;
   const auto failed = [&](const char *what) {
-    qCWarning(lcClipboardService).noquote() << what << offer.mimeType;
-    return std::unexpected(QString::fromLatin1(what));
+    ClipboardService::StoreFailure failure = databaseFailure(database);
+    qCWarning(lcClipboardService).noquote() << what << offer.mimeType << failure.reason;
+    return std::unexpected(std::move(failure));
   };
   if ((kind == ClipboardOfferKind::Text || kind == ClipboardOfferKind::Link) && !offer.data.isEmpty()) {
     if (!database.indexText(selectionId, QString::fromUtf8(offer.data)))
@@ -116,10 +126,19 @@ std::expected<IndexedOffer, QString> indexOffer(ClipboardDatabase &database, con
   const std::filesystem::path path = clipboard::payloadPath(job.payloadDir, row.id);
   written.push_back(path);
   if (auto wrote = clipboard::writePayloadFile(path, offer.data, job.payloadKey); !wrote) {
-    qCWarning(lcClipboardService).noquote() << wrote.error();
-    return std::unexpected(wrote.error());
+    qCWarning(lcClipboardService).noquote() << "Failed to write clipboard payload"
+                                            << QString::fromStdString(core::describeFailure(wrote.error()));
+    return std::unexpected(ClipboardService::StoreFailure{QString::fromStdString(core::failureReason(wrote.error())),
+                                                          core::retryable(wrote.error())});
   }
   return IndexedOffer{md5, preview};
+}
+
+qsizetype jobBytes(const ClipboardService::StoreJob &job) {
+  qsizetype bytes = 0;
+  for (const ClipboardDataOffer &offer : job.selection.offers)
+    bytes += offer.data.size();
+  return bytes;
 }
 
 void removeFiles(const std::vector<std::filesystem::path> &paths) {
@@ -194,6 +213,13 @@ ClipboardService::~ClipboardService() {
   m_evictionWatcher.disconnect(this);
   m_saveWatcher.waitForFinished();
   m_evictionWatcher.waitForFinished();
+  // The copies kept unsaved get a last try: they were never stored, and go with the process.
+  std::size_t lost = 0;
+  for (const StoreJob &job : m_unsaved)
+    if (!store(job))
+      ++lost;
+  if (lost > 0)
+    qCWarning(lcClipboardService) << "Clipboard:" << lost << "copies could not be stored before the exit";
   // The store that runs ends; the copies still waiting are not worth holding the exit for.
   if (!m_storeQueue.empty())
     qCInfo(lcClipboardService) << "Clipboard: dropped" << m_storeQueue.size()
@@ -295,6 +321,13 @@ void ClipboardService::saveSelection(ClipboardSelection selection) {
                clipboard::md5Hex(offer->data), kind, preferred};
   // The newest copies win: the history shows the latest first anyway.
   if (m_storeQueue.size() >= kMaxQueuedStores) {
+    // A copy kept unsaved and queued again waits among the kept ones instead.
+    if (m_storeQueue.front().retried) {
+      --m_retrying;
+      m_unsavedBytes += jobBytes(m_storeQueue.front());
+      m_unsaved.push_back(std::move(m_storeQueue.front()));
+      m_unsaved.back().retried = false;
+    }
     m_storeQueue.pop_front();
     if (m_droppedStores++ == 0)
       qCWarning(lcClipboardService) << "Clipboard: copies arrive faster than they are stored; the oldest waiting"
@@ -310,6 +343,7 @@ void ClipboardService::startNextStore() {
     return;
   StoreJob job = std::move(m_storeQueue.front());
   m_storeQueue.pop_front();
+  m_running = job;
   m_saveWatcher.setFuture(QtConcurrent::run([job = std::move(job)] { return store(job); }));
 }
 
@@ -317,6 +351,7 @@ ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
   ClipboardDatabase database(job.databasePath, job.databaseKey);
   ClipboardHistoryEntry entry;
   std::vector<std::filesystem::path> written;
+  std::optional<StoreFailure> failure;
   const bool committed = database.transaction([&](ClipboardDatabase &db) {
     if (db.touchSelection(job.hash)) {
       qCInfo(lcClipboardService)
@@ -327,14 +362,17 @@ ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
     ClipboardSelectionRow row{selectionId, std::int32_t(job.selection.offers.size()), job.hash,
                               job.preferredMimeType, job.kind, job.selection.source};
     if (!db.insertSelection(row)) {
-      qCWarning(lcClipboardService) << "failed to insert selection";
+      failure = databaseFailure(db);
+      qCWarning(lcClipboardService).noquote() << "failed to insert selection" << failure->reason;
       return false;
     }
     for (const ClipboardDataOffer &offer : job.selection.offers) {
       auto indexed = indexOffer(db, {job.payloadDir, job.payloadKey, job.preferredMimeType}, selectionId, offer,
                                 written);
-      if (!indexed)
+      if (!indexed) {
+        failure = std::move(indexed.error());
         return false;
+      }
       if (offer.mimeType == job.preferredMimeType) {
         entry.id = selectionId;
         entry.mimeType = offer.mimeType;
@@ -347,20 +385,94 @@ ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
   if (!committed) {
     // The rows are gone; so go the files that would have been theirs.
     removeFiles(written);
-    return std::unexpected(QStringLiteral("Failed to insert selection"));
+    // No step said why: the transaction itself did not begin or commit.
+    return std::unexpected(failure ? *failure : databaseFailure(database));
   }
   return entry;
 }
 
 void ClipboardService::saveFinished() {
+  std::optional<StoreJob> job = std::exchange(m_running, std::nullopt);
+  const bool retried = job && job->retried;
+  if (retried)
+    --m_retrying;
+  bool landed = false;
   if (!m_saveWatcher.isCanceled()) {
     const StoreResult result = m_saveWatcher.result();
-    if (result)
+    if (result) {
+      landed = true;
       emit itemInserted(*result);
+    } else if (job && result.error().retryable) {
+      keepUnsaved(std::move(*job), result.error().reason, retried);
+    } else if (job) {
+      qCWarning(lcClipboardService).noquote() << "Clipboard: a copy could not be stored:" << result.error().reason;
+    }
     if (m_evictionThreshold && !m_evictionTimer.isActive())
       armEvictionTimer(*m_evictionThreshold + 1);
   }
+  if (landed && retried)
+    emit unsavedChanged();
+  // A copy that landed says there is room again: the ones kept go after it.
+  if (landed && !m_unsaved.empty())
+    retryUnsaved();
+  if (landed && unsavedCount() == 0 && !m_unsavedReason.isEmpty()) {
+    m_unsavedReason.clear();
+    if (m_unsavedRetry)
+      m_unsavedRetry->landed();
+    core::unsavedLanded(m_databasePath, tr("your copies"));
+    qCInfo(lcClipboardService) << "Clipboard: the copies kept unsaved are stored";
+    emit unsavedChanged();
+  }
   startNextStore();
+}
+
+void ClipboardService::keepUnsaved(StoreJob job, const QString &reason, bool retried) {
+  job.retried = false;
+  const qsizetype bytes = jobBytes(job);
+  if (bytes > kMaxUnsavedBytes) {
+    ++m_droppedStores;
+    qCWarning(lcClipboardService).noquote() << "Clipboard: a copy of" << core::formatSize(std::uint64_t(bytes))
+                                            << "could not be stored and is too large to keep until it can:" << reason;
+  } else {
+    m_unsavedBytes += bytes;
+    m_unsaved.push_back(std::move(job));
+    while (m_unsaved.size() > kMaxUnsavedCopies || m_unsavedBytes > kMaxUnsavedBytes) {
+      m_unsavedBytes -= jobBytes(m_unsaved.front());
+      m_unsaved.pop_front();
+      ++m_droppedStores;
+      qCWarning(lcClipboardService) << "Clipboard: the oldest copy kept unsaved is dropped for a newer one";
+    }
+  }
+  m_unsavedReason = reason;
+  if (!m_unsavedRetry) {
+    std::filesystem::path journal = m_databasePath;
+    journal += "-journal";
+    m_unsavedRetry = std::make_unique<core::WriteRetry>(m_databasePath, journal, [this] { retryUnsaved(); });
+  }
+  // The first failure arms the tries; a try that failed again waits longer, once for the copies
+  // queued again together. A new copy that fails meanwhile changes nothing of it.
+  if (!m_unsavedRetry->waiting() || (retried && m_retrying == 0))
+    m_unsavedRetry->failed();
+  core::tellUnsaved(m_databasePath, tr("your copies"),
+                    tr("%1. They are kept and saved to the clipboard history as soon as it can be written")
+                        .arg(reason),
+                    &lcClipboardService(), "Clipboard");
+  emit unsavedChanged();
+}
+
+void ClipboardService::retryUnsaved() {
+  if (m_unsaved.empty())
+    return;
+  // In the order they were copied, before the copies that wait.
+  for (auto kept = m_unsaved.rbegin(); kept != m_unsaved.rend(); ++kept) {
+    kept->retried = true;
+    m_storeQueue.push_front(std::move(*kept));
+    ++m_retrying;
+  }
+  m_unsaved.clear();
+  m_unsavedBytes = 0;
+  if (!m_saveWatcher.isRunning())
+    startNextStore();
 }
 
 void ClipboardService::armEvictionTimer(std::int64_t seconds) {

@@ -14,6 +14,7 @@
 #include "server/clipboard/abstract_clipboard_server.h"
 #include "server/clipboard/clipboard_database.h"
 #include "server/clipboard/offer_files.h"
+#include "server/core/write_retry.h"
 
 #include <QFileSystemWatcher>
 #include <QFuture>
@@ -146,6 +147,16 @@ public:
   // How many copies were dropped that way, or at teardown, since the service was made.
   std::size_t droppedStores() const { return m_droppedStores; }
 
+  // Copies whose store failed for want of room or rights (a full disk, a folder made read-only)
+  // are kept here, the newest up to kMaxUnsavedCopies and kMaxUnsavedBytes, and stored again once
+  // the data folder changes, after a while (core::WriteRetry) or with the next copy that lands;
+  // the person is told once, and the history says so meanwhile.
+  static constexpr std::size_t kMaxUnsavedCopies = 32;
+  static constexpr qsizetype kMaxUnsavedBytes = 8 * 1024 * 1024;
+  std::size_t unsavedCount() const { return m_unsaved.size() + m_retrying; }
+  // Why the last of them was not stored, in words ("No space left on device").
+  const QString &unsavedReason() const { return m_unsavedReason; }
+
   // What a store gets to work with, copied so that the service may go away meanwhile.
   struct StoreJob {
     std::filesystem::path databasePath;
@@ -156,8 +167,15 @@ public:
     QString hash;
     ClipboardOfferKind kind = ClipboardOfferKind::Unknown;
     QString preferredMimeType;
+    bool retried = false; // a copy kept unsaved, queued again
   };
-  using StoreResult = std::expected<ClipboardHistoryEntry, QString>;
+  // Why a store did not land: its words, and whether trying again may land once something outside
+  // changes (room on the disk, the folder's rights).
+  struct StoreFailure {
+    QString reason;
+    bool retryable = false;
+  };
+  using StoreResult = std::expected<ClipboardHistoryEntry, StoreFailure>;
   static StoreResult store(const StoreJob &job);
 
 signals:
@@ -171,6 +189,8 @@ signals:
   void monitoringChanged(bool value);
   void primarySelectionChanged(const QString &text);
   void selectionObserved();
+  // unsavedCount() or unsavedReason() changed.
+  void unsavedChanged();
 
 private:
   struct EvictionResult {
@@ -181,6 +201,8 @@ private:
   std::unique_ptr<ClipboardDatabase> openDatabase() const;
   void startNextStore();
   void saveFinished();
+  void keepUnsaved(StoreJob job, const QString &reason, bool retried);
+  void retryUnsaved();
   void evictionTick();
   void evictionFinished();
   void armEvictionTimer(std::int64_t seconds);
@@ -214,6 +236,14 @@ private:
   QTimer m_restoreTimer;
   std::deque<StoreJob> m_storeQueue;
   std::size_t m_droppedStores = 0;
+  // The store that runs, kept for a failure that leaves it unsaved.
+  std::optional<StoreJob> m_running;
+  std::deque<StoreJob> m_unsaved;
+  qsizetype m_unsavedBytes = 0;
+  // Unsaved copies queued again and not back yet.
+  std::size_t m_retrying = 0;
+  QString m_unsavedReason;
+  std::unique_ptr<core::WriteRetry> m_unsavedRetry;
   // Set from the start of a paste to its restore: the selections seen meanwhile (the paste's own
   // content, when it is recorded) do not replace the snapshot of what the person had.
   bool m_snapshotHeld = false;

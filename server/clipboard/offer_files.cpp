@@ -56,23 +56,16 @@ std::filesystem::path payloadPath(const std::filesystem::path &payloadDir, const
   return payloadDir / offerId.toStdString();
 }
 
-std::expected<void, QString> writePayloadFile(const std::filesystem::path &path, const QByteArray &bytes,
-                                              const std::optional<PayloadKey> &key) {
+core::WriteResult writePayloadFile(const std::filesystem::path &path, const QByteArray &bytes,
+                                   const std::optional<PayloadKey> &key) {
   QByteArray content = bytes;
   if (key) {
     auto sealed = encryptPayload(*key, bytes);
     if (!sealed)
-      return std::unexpected(QStringLiteral("Failed to encrypt clipboard selection"));
+      return std::unexpected(core::madeNoText("Failed to encrypt clipboard selection"));
     content = std::move(*sealed);
   }
-  QFile file(pathText(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
-      !file.flush()) {
-    const QString error = file.errorString();
-    file.close();
-    return std::unexpected(QStringLiteral("Failed to write clipboard payload %1: %2").arg(pathText(path), error));
-  }
-  return {};
+  return core::replaceFile(path, std::string_view(content.constData(), std::size_t(content.size())));
 }
 
 std::optional<QByteArray> readPayloadFile(const std::filesystem::path &path) {

@@ -9,6 +9,7 @@
 
 #include "server/clipboard/clipboard_selection.h"
 #include "server/core/database.h"
+#include "server/core/file_io.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,10 +40,10 @@ std::expected<QByteArray, OfferDataError> decodeOfferData(const QByteArray &stor
 
 std::filesystem::path payloadPath(const std::filesystem::path &payloadDir, const QString &offerId);
 
-// Writes (creating or truncating) the offer's file, sealed when a key is given. Unlike a missing
-// file at read time, a file that cannot be written is an error here: the row would point at
-// nothing. The error is the text to log.
-std::expected<void, QString> writePayloadFile(const std::filesystem::path &path, const QByteArray &bytes,
+// Writes (creating or replacing) the offer's file, sealed when a key is given, through
+// core::replaceFile: never a cut file. Unlike a missing file at read time, a file that cannot be
+// written is an error here: the row would point at nothing. The failure as data.
+core::WriteResult writePayloadFile(const std::filesystem::path &path, const QByteArray &bytes,
                                               const std::optional<PayloadKey> &key);
 
 // The whole file, or none when it cannot be opened or read.

@@ -621,14 +621,9 @@ bool Manager::writeUser(const PartialConfig &partial) {
     return refuseChange("the settings file is not written: " + owned.error());
   }
 
-  // Not logged: the caller's false and the refusal are the whole report. The system's words end
-  // the writer's error ("open <path>: Not a directory"); a path may hold ": ", they never do.
-  if (const auto written = core::replaceFile(target, text); !written) {
-    const std::string &error = written.error();
-    const std::size_t colon = error.rfind(": ");
-    return refuseChange(target.string() + " could not be written: " +
-                        (colon == std::string::npos ? error : error.substr(colon + 2)));
-  }
+  // Not logged: the caller's false and the refusal are the whole report.
+  if (const auto written = core::replaceFile(target, text); !written)
+    return refuseChange(target.string() + " could not be written: " + core::failureReason(written.error()));
 
   m_changeError.clear();
   reload();

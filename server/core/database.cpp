@@ -142,6 +142,28 @@ std::expected<Connection, std::string> openChecked(const std::filesystem::path &
   return connection;
 }
 
+bool writeRetryable(int code) {
+  switch (code & 0xff) {
+  case SQLITE_FULL:
+  case SQLITE_IOERR:
+  case SQLITE_READONLY:
+  case SQLITE_CANTOPEN:
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
+  case SQLITE_PERM:
+    return true;
+  default:
+    return false;
+  }
+}
+
+std::string failureReason(int code) {
+  std::string words = sqlite3_errstr(code);
+  if (!words.empty() && words.front() >= 'a' && words.front() <= 'z')
+    words.front() = char(words.front() - 'a' + 'A');
+  return words;
+}
+
 std::string errorMessage(sqlite3 *connection) {
   const char *message = sqlite3_errmsg(connection);
   return message ? message : std::string();

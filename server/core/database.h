@@ -52,6 +52,13 @@ std::expected<Connection, std::string> openChecked(const std::filesystem::path &
 // SQLite's current error message of the connection.
 std::string errorMessage(sqlite3 *connection);
 
+// Whether a write that SQLite refused with `code` (an extended result code) may land once
+// something outside changes: room on the disk, the file's rights, a lock let go. A statement or
+// a schema at fault is not.
+bool writeRetryable(int code);
+// SQLite's words for `code`, capitalised, as a person reads them ("Database or disk is full").
+std::string failureReason(int code);
+
 // Prepares one statement. A failure logs "db::prepare failed: …" and gives null.
 Statement prepare(sqlite3 *connection, std::string_view sql);
 

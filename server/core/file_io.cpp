@@ -2,6 +2,7 @@
 
 #include "common/file_descriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <format>
 #include <system_error>
@@ -24,50 +25,141 @@ std::string systemMessage(int error) { return std::generic_category().message(er
 
 } // namespace
 
-std::expected<void, std::string> replaceFile(const fs::path &target, std::string_view bytes) {
+WriteFailure systemFailure(WriteFailure::Step step, fs::path path, int error) {
+  return WriteFailure{.step = step, .path = std::move(path), .code = std::error_code(error, std::generic_category()),
+                      .detail = {}};
+}
+
+WriteFailure madeNoText(std::string detail) {
+  return WriteFailure{.step = WriteFailure::Step::Make, .path = {}, .code = {}, .detail = std::move(detail)};
+}
+
+namespace {
+
+std::string capitalised(std::string text) {
+  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+    text.front() = char(text.front() - 'a' + 'A');
+  return text;
+}
+
+// "file_too_large more than 64 MiB" as "File too large (more than 64 MiB)"; words without such
+// a code stay as they are.
+std::string writerWords(std::string_view detail) {
+  const std::size_t space = detail.find(' ');
+  const std::string_view code = detail.substr(0, space);
+  const bool isCode = code.find('_') != std::string_view::npos &&
+                      std::ranges::all_of(code, [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
+  if (!isCode)
+    return std::string(detail);
+  std::string words(code);
+  std::ranges::replace(words, '_', ' ');
+  if (space != std::string_view::npos) {
+    std::string_view rest = detail.substr(space + 1);
+    while (!rest.empty() && rest.front() == ' ')
+      rest.remove_prefix(1);
+    if (!rest.empty())
+      words += std::format(" ({})", rest);
+  }
+  return words;
+}
+
+const char *stepWord(WriteFailure::Step step) {
+  switch (step) {
+  case WriteFailure::Step::Open:
+    return "open";
+  case WriteFailure::Step::Write:
+    return "write";
+  case WriteFailure::Step::Flush:
+    return "flush";
+  case WriteFailure::Step::Close:
+    return "close";
+  case WriteFailure::Step::Rename:
+    return "rename";
+  default:
+    return "";
+  }
+}
+
+} // namespace
+
+std::string failureReason(const WriteFailure &failure) {
+  std::string words;
+  switch (failure.step) {
+  case WriteFailure::Step::NotRegular:
+    words = "not a regular file";
+    break;
+  case WriteFailure::Step::Make:
+    words = writerWords(failure.detail);
+    break;
+  default:
+    words = failure.code ? failure.code.message() : std::string("unknown error");
+  }
+  while (!words.empty() && (words.back() == ' ' || words.back() == '\n'))
+    words.pop_back();
+  return words.empty() ? std::string("Unknown error") : capitalised(std::move(words));
+}
+
+std::string describeFailure(const WriteFailure &failure) {
+  switch (failure.step) {
+  case WriteFailure::Step::NotRegular:
+    return failure.path.string() + ": not a regular file";
+  case WriteFailure::Step::Make:
+    return failure.detail;
+  case WriteFailure::Step::KeepAside:
+    return std::format("could not keep the unreadable file as {}: {}", failure.path.string(), failure.code.message());
+  default:
+    return std::format("{} {}: {}", stepWord(failure.step), failure.path.string(), failure.code.message());
+  }
+}
+
+bool retryable(const WriteFailure &failure) { return failure.step != WriteFailure::Step::Make; }
+
+WriteResult replaceFile(const fs::path &target, std::string_view bytes) {
+  using Step = WriteFailure::Step;
   // What stands in the file's place and is no file (a FIFO, a device, or a link to one) is the
   // user's: it is never replaced.
   {
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
     if (fs::exists(status) && !fs::is_regular_file(status))
-      return std::unexpected(std::format("{}: not a regular file", target.string()));
+      return std::unexpected(WriteFailure{.step = Step::NotRegular, .path = target, .code = {}, .detail = {}});
   }
   fs::path temporary = target;
   temporary += ".tmp";
   DescriptorGuard file(openForWriting(temporary));
   // Closed before it is removed: Windows removes no open file.
-  const auto fail = [&temporary, &file](std::string message) -> std::expected<void, std::string> {
+  const auto fail = [&temporary, &file](WriteFailure failure) -> WriteResult {
     file.close();
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    return std::unexpected(std::move(message));
+    return std::unexpected(std::move(failure));
   };
+  const auto failed = [&temporary](Step step) { return systemFailure(step, temporary, errno); };
 
   if (file.get() < 0)
-    return fail(std::format("open {}: {}", temporary.string(), systemMessage(errno)));
+    return fail(failed(Step::Open));
   // A FIFO or a link to a device under the temporary name; removing the name leaves the device be.
   if (!isRegularDescriptor(file.get()))
-    return fail(std::format("open {}: not a regular file", temporary.string()));
+    return fail(WriteFailure{.step = Step::NotRegular, .path = temporary, .code = {}, .detail = {}});
 
   for (std::size_t written = 0; written < bytes.size();) {
     const long long count = writeSome(file.get(), bytes.data() + written, bytes.size() - written);
     if (count < 0 && errno == EINTR)
       continue;
     if (count <= 0)
-      return fail(std::format("write {}: {}", temporary.string(), systemMessage(errno)));
+      return fail(count == 0 ? systemFailure(Step::Write, temporary, ENOSPC) : failed(Step::Write));
     written += static_cast<std::size_t>(count);
   }
   // Without this a crash soon after the rename can leave the new name holding no data.
   if (!syncToDisk(file.get()))
-    return fail(std::format("flush {}: {}", temporary.string(), systemMessage(errno)));
+    return fail(failed(Step::Flush));
   if (!file.close())
-    return fail(std::format("close {}: {}", temporary.string(), systemMessage(errno)));
+    return fail(failed(Step::Close));
 
   std::error_code error;
   fs::rename(temporary, target, error);
   if (error)
-    return fail(std::format("rename {}: {}", temporary.string(), error.message()));
+    return fail(WriteFailure{.step = Step::Rename, .path = temporary, .code = error, .detail = {}});
   return {};
 }
 

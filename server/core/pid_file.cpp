@@ -78,7 +78,7 @@ bool PidFile::kill(const std::filesystem::path &program) const {
 
 void PidFile::write(std::int32_t pid) const {
   if (const auto written = replaceFile(path(), std::to_string(pid)); !written)
-    qCWarning(lcPidFile).noquote() << "pid-file: failed to write" << core::pathText(path()) << QString::fromStdString(written.error());
+    qCWarning(lcPidFile).noquote() << "pid-file: failed to write" << core::pathText(path()) << QString::fromStdString(describeFailure(written.error()));
 }
 
 } // namespace core

@@ -32,6 +32,8 @@ namespace {
 
 // Read once, so it stays up longer than the others: it is the one chance to see it.
 constexpr int kStateFileNoticeMs = 8000;
+// That a store is saved again is good news, and short.
+constexpr int kSavedNoticeMs = 3000;
 
 // The texts are marked where they stand, in the context "StateFile".
 QString noticeText(const char *text) { return QCoreApplication::translate("StateFile", text); }
@@ -54,6 +56,32 @@ public:
            const char *component) {
     add(Pending{keyOf(file), file, std::nullopt, false, category, component,
                 std::pair{std::move(title), std::move(message)}});
+  }
+
+  // What a store keeps in `file` is not saved: told once until landed().
+  void unsaved(const fs::path &file, QString title, QString message, const QLoggingCategory *category,
+               const char *component) {
+    Pending pending{unsavedKey(file), file, std::nullopt, false, category, component,
+                    std::pair{std::move(title), std::move(message)}};
+    pending.style = ToastStyle::danger;
+    add(std::move(pending));
+  }
+
+  // Saved after all: a notice not shown yet goes unseen; one that was shown is answered.
+  void landed(const fs::path &file, QString title, const QLoggingCategory *category, const char *component) {
+    const std::string key = unsavedKey(file);
+    if (!m_told.erase(key))
+      return;
+    const auto before = m_pending.size();
+    std::erase_if(m_pending, [&](const Pending &pending) { return pending.key == key; });
+    if (m_pending.size() != before)
+      return;
+    Pending saved{key + "\x01saved", file, std::nullopt, false, category, component,
+                  std::pair{std::move(title), QString()}};
+    saved.style = ToastStyle::success;
+    m_pending.push_back(std::move(saved));
+    watch();
+    scheduleDelivery();
   }
 
   // The file may be told about again; a notice of it not yet shown is dropped.
@@ -85,6 +113,7 @@ private:
     const QLoggingCategory *category = nullptr;
     const char *component = "";
     std::optional<std::pair<QString, QString>> text; // a title and message of the caller's own
+    ToastStyle style = ToastStyle::danger;
   };
 
   void add(Pending pending) {
@@ -94,6 +123,8 @@ private:
     watch();
     scheduleDelivery();
   }
+
+  static std::string unsavedKey(const fs::path &file) { return keyOf(file) + "\x01unsaved"; }
 
   // One name per file, however a store spelled its path.
   static std::string keyOf(const fs::path &file) {
@@ -148,7 +179,8 @@ private:
     const Pending notice = std::move(m_pending.front());
     m_pending.pop_front();
     if (notice.text) {
-      m_toasts->setToast(notice.text->first, ToastStyle::danger, notice.text->second, kStateFileNoticeMs);
+      m_toasts->setToast(notice.text->first, notice.style, notice.text->second,
+                         notice.style == ToastStyle::danger ? kStateFileNoticeMs : kSavedNoticeMs);
       if (notice.category)
         qCInfo(*notice.category).noquote()
             << QStringLiteral("%1: told the user about %2").arg(QLatin1StringView(notice.component), pathText(notice.file));
@@ -246,23 +278,10 @@ namespace {
 // The largest text a background write keeps for the next one to reuse.
 constexpr std::size_t kReusedBufferBytes = 1024 * 1024;
 
-// How soon an unsaved state is written again: after the first failure, then twice as long each
-// time, never longer apart than the last; a change in its folder brings the next try to a moment
-// after it (the folder settles), but not the changes a failed write itself made.
-constexpr int kFirstRetryMs = 2000;
-constexpr int kLastRetryMs = 60000;
-constexpr int kSettleMs = 100;
-constexpr std::chrono::milliseconds kOwnChanges{500};
-
-qint64 steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // Copies the file that could not be used aside before it is replaced. Nothing when there is
 // nothing to keep (it is gone, or no regular file any more: replaceFile refuses that); the copy's
 // path when one was made. Any thread.
-using Kept = std::expected<std::optional<fs::path>, std::string>;
+using Kept = std::expected<std::optional<fs::path>, WriteFailure>;
 
 Kept keepAside(const fs::path &path) {
   std::error_code error;
@@ -283,7 +302,7 @@ Kept keepAside(const fs::path &path) {
     std::error_code ignored;
     if (error != std::errc::file_exists && fs::is_regular_file(fs::symlink_status(copy, ignored)))
       fs::remove(copy, ignored);
-    return std::unexpected("could not keep the unreadable file as " + copy.string() + ": " + error.message());
+    return std::unexpected(WriteFailure{.step = WriteFailure::Step::KeepAside, .path = copy, .code = error, .detail = {}});
   }
   return copy;
 }
@@ -294,30 +313,51 @@ StateFile::~StateFile() {
   // A store's handler may reach into the store, which is partly gone by now: a store that wants
   // to hear of its last writes finishes them in its own destructor.
   m_written = nullptr;
+  // No one is told of what fails as the store goes: its notice would outlive it.
+  m_options.tellsUnsaved = false;
   finishWrites();
 }
 
-std::expected<void, std::string> StateFile::write(std::string_view bytes) {
+WriteFailure StateFile::refusal() const {
+  return WriteFailure{.step = WriteFailure::Step::NotRegular, .path = m_path, .code = {}, .detail = {}};
+}
+
+WriteResult StateFile::write(std::string_view bytes, Unsaved unsaved) {
   if (m_refused)
-    return std::unexpected(m_path.string() + ": not a regular file");
+    return std::unexpected(refusal());
   // One writer at a time: a background write in progress lands first.
   finishWrites();
+  WriteResult replaced;
   if (m_unusable) {
     auto kept = keepAside(m_path);
-    if (!kept)
-      return std::unexpected(std::move(kept.error()));
-    finished(Outcome{.result = {}, .keptAside = true, .copy = std::move(*kept)});
+    if (kept)
+      finished(Outcome{.result = {}, .keptAside = true, .copy = std::move(*kept)});
+    else
+      replaced = std::unexpected(std::move(kept.error()));
   }
-  auto replaced = replaceFile(m_path, bytes);
-  // The store writes its state as it is now, which carries the one owed.
   if (replaced)
+    replaced = replaceFile(m_path, bytes);
+  if (replaced) {
+    // The store writes its state as it is now, which carries the one owed.
     stopRetry();
+  } else if (unsaved == Unsaved::TakenBack) {
+    // The store's state is the file's again; its caller says why.
+    return replaced;
+  } else if (retryable(replaced.error())) {
+    // The newest state waits for room as a background write's does.
+    m_retry = std::make_shared<const Serialise>([text = std::string(bytes)](std::string &out) -> WriteResult {
+      out = text;
+      return {};
+    });
+    awaitRetry();
+  }
+  tellWritten(replaced);
   return replaced;
 }
 
 QFuture<StateFile::WriteResult> StateFile::writeInBackground(Serialise serialise) {
   if (m_refused) {
-    WriteResult refused = std::unexpected(m_path.string() + ": not a regular file");
+    WriteResult refused = std::unexpected(refusal());
     if (m_written)
       m_written(refused);
     return QtFuture::makeReadyValueFuture(std::move(refused));
@@ -400,11 +440,13 @@ void StateFile::finished(Outcome outcome) {
   const bool superseded = m_pending != nullptr;
   if (outcome.result) {
     stopRetry();
-  } else if (outcome.made && !superseded) {
+  } else if (outcome.made && !superseded && retryable(outcome.result.error())) {
     m_retry = batch->serialise;
     awaitRetry();
   }
   startPending();
+  if (!superseded || outcome.result)
+    tellWritten(outcome.result);
   // A try of its own that fails again has nothing new to say; one that lands tells the store.
   if (m_written && !(batch->quiet && !outcome.result))
     m_written(outcome.result);
@@ -424,45 +466,43 @@ void StateFile::tryAgain(bool quiet) {
 }
 
 void StateFile::awaitRetry() {
-  m_quietUntilMs = steadyMs() + kOwnChanges.count();
-  m_blockedAs = blockage();
   if (!m_retryTimer) {
-    m_retryTimer = std::make_unique<QTimer>();
-    m_retryTimer->setSingleShot(true);
-    QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(), [this] { tryAgain(true); });
+    fs::path temporary = m_path;
+    temporary += ".tmp";
+    m_retryTimer = std::make_unique<WriteRetry>(m_path, temporary, [this] { tryAgain(true); });
   }
-  m_retryDelayMs = m_retryDelayMs == 0 ? kFirstRetryMs : std::min(m_retryDelayMs * 2, kLastRetryMs);
-  m_retryTimer->start(m_retryDelayMs);
-  if (!m_folderWatch) {
-    // Waits through the folder above while the file's folder is missing or no folder.
-    m_folderWatch = std::make_unique<FolderWatch>();
-    QObject::connect(m_folderWatch.get(), &FolderWatch::changed, m_folderWatch.get(), [this] {
-      // A folder that came back, or a temporary file's place freed, is nothing a failed write did.
-      if (m_retry && (blockage() != m_blockedAs || steadyMs() >= m_quietUntilMs))
-        m_retryTimer->start(kSettleMs);
-    });
-    m_folderWatch->setRoots({m_path.parent_path()}, 0);
-  }
+  m_retryTimer->failed();
   if (m_options.category)
     qCInfo(*m_options.category).noquote() << QStringLiteral("%1: %2 is written again once its folder changes, or in %3 s")
                                                  .arg(QLatin1StringView(m_options.component), pathText(m_path))
-                                                 .arg(m_retryDelayMs / 1000);
-}
-
-std::pair<bool, fs::file_type> StateFile::blockage() const {
-  std::error_code ignored;
-  fs::path temporary = m_path;
-  temporary += ".tmp";
-  return {fs::is_directory(m_path.parent_path(), ignored), fs::symlink_status(temporary, ignored).type()};
+                                                 .arg(m_retryTimer->delayMs() / 1000);
 }
 
 void StateFile::stopRetry() {
   m_retry.reset();
-  m_retryDelayMs = 0;
   if (m_retryTimer)
-    m_retryTimer->stop();
-  // Its own writes would wake it from now on.
-  m_folderWatch.reset();
+    m_retryTimer->landed();
+}
+
+QString StateFile::what() const {
+  return m_options.what ? QCoreApplication::translate("StateFile", m_options.what) : pathText(m_path.filename());
+}
+
+void StateFile::tellWritten(const WriteResult &result) {
+  if (!m_options.tellsUnsaved)
+    return;
+  if (result) {
+    if (std::exchange(m_toldUnsaved, false))
+      unsavedLanded(m_path, what());
+    return;
+  }
+  if (std::exchange(m_toldUnsaved, true))
+    return;
+  QString reason = QString::fromStdString(failureReason(result.error()));
+  if (m_retry)
+    reason = noticeText(QT_TRANSLATE_NOOP("StateFile", "%1. Saved to %2 as soon as it can be written"))
+                 .arg(reason, pathText(m_path.filename()));
+  tellUnsaved(m_path, what(), reason, m_options.category, m_options.component);
 }
 
 void StateFile::finishWrites() {
@@ -484,5 +524,19 @@ void tellFileNotice(const fs::path &file, const QString &title, const QString &m
 void forgetFileNotice(const fs::path &file) { StateFileNotices::instance().forget(file); }
 
 void forgetStateFileNotices() { StateFileNotices::instance().forget(); }
+
+void tellUnsaved(const fs::path &file, const QString &what, const QString &reason, const QLoggingCategory *category,
+                 const char *component) {
+  if (category)
+    qCWarning(*category).noquote() << QStringLiteral("%1: could not save %2 to %3: %4")
+                                          .arg(QLatin1StringView(component), what, pathText(file), reason);
+  StateFileNotices::instance().unsaved(file, noticeText(QT_TRANSLATE_NOOP("StateFile", "Failed to save %1")).arg(what),
+                                       reason, category, component);
+}
+
+void unsavedLanded(const fs::path &file, const QString &what) {
+  StateFileNotices::instance().landed(file, noticeText(QT_TRANSLATE_NOOP("StateFile", "Saved %1")).arg(what), nullptr,
+                                      "");
+}
 
 } // namespace core

@@ -20,16 +20,22 @@
 //   and written on the shared thread pool, one write at a time and in the order asked, so a later
 //   state never lands before an earlier one, and the store's object finishes what is waiting
 //   before it goes.
-// - A background write whose text was made but could not replace the file (its folder gone or
-//   unwritable, a full disk) leaves the file unsaved: the same state is written again when the
-//   file's folder changes, after a while (2 s, doubling up to a minute), or with the next write
-//   asked for, whichever comes first, until one lands. Only the store's newest state is ever
-//   tried again.
+// - A write, in the background or here and now, whose text was made but could not replace the
+//   file (its folder gone or unwritable, a full disk) leaves the file unsaved: the same state is
+//   written again when the file's folder changes, after a while (2 s, doubling up to a minute,
+//   core::WriteRetry), or with the next write asked for, whichever comes first, until one lands.
+//   Only the store's newest state is ever tried again.
+// - The person is told once that it is not saved and why, where toasts show: "Failed to save
+//   <what>" with the system's reason ("No space left on device"), and, once a write lands after
+//   that notice was shown, that it is saved. A store that tells of its failed writes in its own
+//   words (a form waits for its save) says so in its options. A kill loses nothing the file had
+//   when it was last told as saved.
 //
 // GUI thread only, like the stores; only the background writes' own work runs on the pool.
 #pragma once
 
 #include "server/core/file_io.h"
+#include "server/core/write_retry.h"
 
 #include <QFuture>
 #include <QLoggingCategory>
@@ -48,11 +54,13 @@
 #include <utility>
 
 class QThreadPool;
-class QTimer;
 
 namespace core {
 
-class FolderWatch;
+// What a failed write here and now leaves: the state kept, written again and told (the rule), or
+// nothing, where the store takes its change back and its caller says why (a form that keeps what
+// was typed).
+enum class Unsaved { Kept, TakenBack };
 
 enum class StateFileRead {
   Missing, // nothing at the path (its folder may be missing too): nothing to report
@@ -62,6 +70,8 @@ enum class StateFileRead {
 
 class StateFile {
 public:
+  using WriteResult = core::WriteResult;
+
   struct Options {
     // A larger file is not read; one that is is kept aside like a damaged one.
     std::uintmax_t maxSize = kMaxProfileFileSize;
@@ -70,6 +80,11 @@ public:
     const char *component = "";
     // Where the background writes run; null for the shared pool.
     QThreadPool *pool = nullptr;
+    // What the file holds, as the person's notices name it ("the dictation history"); the file's
+    // name when null.
+    const char *what = nullptr;
+    // Off for a store that tells of its failed writes itself.
+    bool tellsUnsaved = true;
   };
 
   StateFile(std::filesystem::path path, Options options);
@@ -93,13 +108,13 @@ public:
   void refuse();
 
   // Puts `bytes` in place of the file, first copying a file that could not be used aside. On
-  // failure the file is as it was and the error names the failed step; a refused file gives
-  // "<path>: not a regular file", as core::replaceFile does.
-  std::expected<void, std::string> write(std::string_view bytes);
+  // failure the file is as it was and the failure names the step; a refused file gives
+  // Step::NotRegular, as core::replaceFile does. A failure to replace the file keeps `bytes` to
+  // be written again, as a background write's state is, unless the store takes it back.
+  WriteResult write(std::string_view bytes, Unsaved unsaved = Unsaved::Kept);
 
-  using WriteResult = std::expected<void, std::string>;
-  // Fills `out` with the file's new text, or says why it cannot. It runs on the pool, so it owns
-  // or shares all it reads.
+  // Fills `out` with the file's new text, or says why it cannot (core::madeNoText). It runs on
+  // the pool, so it owns or shares all it reads.
   using Serialise = std::function<WriteResult(std::string &out)>;
   // write() off the GUI thread, the text made there too. A write asked for while another runs
   // waits for it, and all those asked for meanwhile become one, which writes the newest state.
@@ -149,6 +164,11 @@ private:
   void awaitRetry();
   void tryAgain(bool quiet);
   void stopRetry();
+  // Tells the person of a failed write once while the file stays unsaved, and that it is saved
+  // once one lands after that.
+  void tellWritten(const WriteResult &result);
+  WriteFailure refusal() const;
+  QString what() const;
 
   std::filesystem::path m_path;
   Options m_options;
@@ -166,18 +186,11 @@ private:
   quint64 m_writeNumber = 0;
   // Where the continuations run: the GUI thread, while this file lives.
   std::unique_ptr<QObject> m_context;
-  // The text maker of the state that did not land, while it is owed; the folder watch and the
-  // timer that bring it back, made with the first failure.
+  // The text maker of the state that did not land, while it is owed, and what brings it back.
   std::shared_ptr<const Serialise> m_retry;
-  std::unique_ptr<FolderWatch> m_folderWatch;
-  std::unique_ptr<QTimer> m_retryTimer;
-  int m_retryDelayMs = 0;
-  // Changes of the folder seen before this are the failed write's own.
-  qint64 m_quietUntilMs = 0;
-  // What may have stopped the last write, as found after it: whether the folder is one, and what
-  // stands where its temporary file goes. A change of it is no change the write made itself.
-  std::pair<bool, std::filesystem::file_type> blockage() const;
-  std::pair<bool, std::filesystem::file_type> m_blockedAs;
+  std::unique_ptr<WriteRetry> m_retryTimer;
+  // The person was told of the failed write (or it waits to be shown).
+  bool m_toldUnsaved = false;
   // The text of the last write, kept so that the next one reuses its memory.
   std::shared_ptr<std::string> m_buffer = std::make_shared<std::string>();
 };
@@ -189,6 +202,14 @@ private:
 void tellFileNotice(const std::filesystem::path &file, const QString &title, const QString &message,
                     const QLoggingCategory *category, const char *component);
 void forgetFileNotice(const std::filesystem::path &file);
+
+// Tells the person, once until unsavedLanded(), that what a store keeps in `file` is not saved
+// and why: a danger toast "Failed to save <what>" in the same queue. unsavedLanded() drops the
+// notice if it was not shown yet, else says that it is saved now. For stores of any kind (a JSON
+// file, a database).
+void tellUnsaved(const std::filesystem::path &file, const QString &what, const QString &reason,
+                 const QLoggingCategory *category, const char *component);
+void unsavedLanded(const std::filesystem::path &file, const QString &what);
 
 // For tests: forgets which files the person was told about and drops the notices not yet shown.
 void forgetStateFileNotices();

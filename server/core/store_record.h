@@ -30,16 +30,9 @@
 
 namespace core {
 
-// Why a write did not put the new file in place.
-struct StoreWriteError {
-  enum class Step {
-    Make,    // the writer refused the record: `error` is its own
-    Replace, // the text was made but did not replace the file: `error` is core::StateFile::write's
-  };
-  Step step;
-  std::string error;
-};
-using StoreWriteResult = std::expected<void, StoreWriteError>;
+// How a write went: the failure as data, Step::Make where the writer refused the record (its own
+// words in `detail`), any other step where the text was made but did not replace the file.
+using StoreWriteResult = WriteResult;
 
 // Whether a write first makes the file's folder; one that cannot be made shows as the failed write
 // that follows.
@@ -51,7 +44,7 @@ public:
       : m_file(std::move(path), options), m_makesFolder(folder == StoreFolder::MadeOnWrite) {
     m_file.setWrittenHandler([this](const StateFile::WriteResult &result) {
       if (m_written)
-        m_written(storeWriteResult(result));
+        m_written(result);
     });
   }
   StoreRecord(const StoreRecord &) = delete;
@@ -85,16 +78,14 @@ public:
   }
 
   // Puts the text of `snapshot` (anything writeStoreJson takes) in place of the file, here and now.
-  template <typename Snapshot> StoreWriteResult write(const Snapshot &snapshot) {
+  template <typename Snapshot> StoreWriteResult write(const Snapshot &snapshot, Unsaved unsaved = Unsaved::Kept) {
     if (m_makesFolder)
       makeFolder(m_file.path());
     if (auto made = writeStoreJson(snapshot, m_buffer); !made)
-      return std::unexpected(StoreWriteError{StoreWriteError::Step::Make, std::move(made.error())});
-    if (auto replaced = m_file.write(m_buffer); !replaced)
-      return std::unexpected(StoreWriteError{StoreWriteError::Step::Replace, std::move(replaced.error())});
-    return {};
+      return std::unexpected(madeNoText(std::move(made.error())));
+    return m_file.write(m_buffer, unsaved);
   }
-  StoreWriteResult save() { return write(value); }
+  StoreWriteResult save(Unsaved unsaved = Unsaved::Kept) { return write(value, unsaved); }
 
   // write() on the shared thread pool, after the writes asked for before; how it went reaches the
   // written handler and the future (StateFile::writeInBackground's), a failure to replace the
@@ -106,7 +97,7 @@ public:
       if (makesFolder)
         makeFolder(path);
       if (auto made = writeStoreJson(snapshot, out); !made)
-        return std::unexpected(std::string(kNotMade) + made.error());
+        return std::unexpected(madeNoText(std::move(made.error())));
       return {};
     });
   }
@@ -115,20 +106,7 @@ public:
   // Runs the background writes to their end, here and now.
   void finishWrites() { m_file.finishWrites(); }
 
-  // How a background write went, as its future gives it, in the terms of write().
-  static StoreWriteResult storeWriteResult(const StateFile::WriteResult &result) {
-    if (result)
-      return {};
-    const std::string &error = result.error();
-    if (error.starts_with(kNotMade))
-      return std::unexpected(StoreWriteError{StoreWriteError::Step::Make, error.substr(kNotMade.size())});
-    return std::unexpected(StoreWriteError{StoreWriteError::Step::Replace, error});
-  }
-
 private:
-  // Marks the background writes whose text was not made, apart from those not written.
-  static constexpr std::string_view kNotMade = "not made: ";
-
   static void makeFolder(const std::filesystem::path &path) {
     std::error_code ignored; // a folder that cannot be made shows as the failed write that follows
     std::filesystem::create_directories(path.parent_path(), ignored);

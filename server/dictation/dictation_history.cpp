@@ -5,7 +5,7 @@
 #include <algorithm>
 
 DictationHistory::DictationHistory(std::filesystem::path path, QObject *parent)
-    : QObject(parent), m_file(std::move(path)) {
+    : QObject(parent), m_file(std::move(path), QT_TRANSLATE_NOOP("StateFile", "the dictation history")) {
   m_entries.reserve(m_file.value.entries.size());
   for (Entry &entry : m_file.value.entries)
     m_entries.push_back(std::make_shared<const Entry>(std::move(entry)));

@@ -7,7 +7,7 @@
 // the order of the changes, and the view holds the entries it lists without copying them.
 #pragma once
 
-#include "server/dictation/store_record.h"
+#include "server/dictation/dictation_record.h"
 
 #include <QObject>
 
@@ -71,7 +71,7 @@ signals:
 private:
   void save();
 
-  dictation::StoreRecord<Root> m_file; // its value is what the file held, until it was taken
+  dictation::DictationRecord<Root> m_file; // its value is what the file held, until it was taken
   std::vector<EntryPtr> m_entries;
 };
 

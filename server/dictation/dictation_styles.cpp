@@ -5,7 +5,7 @@
 #include <algorithm>
 
 DictationStyles::DictationStyles(std::filesystem::path path, QObject *parent)
-    : QObject(parent), m_file(std::move(path)) {}
+    : QObject(parent), m_file(std::move(path), QT_TRANSLATE_NOOP("StateFile", "dictation styles")) {}
 
 const DictationStyles::Style *DictationStyles::find(std::string_view id) const {
   const auto found = std::ranges::find(styles(), id, &Style::id);

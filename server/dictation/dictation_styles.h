@@ -7,7 +7,7 @@
 // reports false (an empty id from add), so the form that made it can say that it failed.
 #pragma once
 
-#include "server/dictation/store_record.h"
+#include "server/dictation/dictation_record.h"
 
 #include <QObject>
 
@@ -63,7 +63,7 @@ private:
   // Saves the changed styles and announces them; else puts `before` back and returns false.
   bool commit(Root before);
 
-  dictation::StoreRecord<Root> m_file;
+  dictation::DictationRecord<Root> m_file;
 };
 
 std::expected<void, std::string> readStoreJson(const std::string &text, DictationStyles::Root &value);

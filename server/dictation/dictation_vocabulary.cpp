@@ -15,7 +15,7 @@ bool sameWord(std::string_view a, std::string_view b) {
 } // namespace
 
 DictationVocabulary::DictationVocabulary(std::filesystem::path path, QObject *parent)
-    : QObject(parent), m_file(std::move(path)) {
+    : QObject(parent), m_file(std::move(path), QT_TRANSLATE_NOOP("StateFile", "the dictation vocabulary")) {
   rebuildWords();
 }
 

@@ -6,7 +6,7 @@
 // reports false, so the form that made it can say that it failed.
 #pragma once
 
-#include "server/dictation/store_record.h"
+#include "server/dictation/dictation_record.h"
 
 #include <QObject>
 
@@ -58,7 +58,7 @@ private:
   // Saves the changed entries and announces them; else puts `before` back and returns false.
   bool commit(Root before);
 
-  dictation::StoreRecord<Root> m_file;
+  dictation::DictationRecord<Root> m_file;
   std::vector<std::string_view> m_words;
 };
 

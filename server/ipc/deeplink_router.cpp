@@ -494,10 +494,15 @@ std::optional<ipc::Result<void>> DeeplinkRouter::theme(const QString &path, cons
   config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
   const QString &id = pieces[1];
   ThemeService *themes = ThemeService::instance();
+  const std::uint64_t refusals = config ? config->refusalCount() : 0;
   if (!config || !themes->selectTheme(id, *config)) {
-    // A known theme that was not chosen could not be written to the configuration.
-    if (config && themes->findTheme(id))
-      return refuse("could not save theme " + id.toStdString() + " in the configuration");
+    // A known theme that was not chosen could not be written to the configuration, which says why.
+    if (config && themes->findTheme(id)) {
+      std::string refused = "could not save theme " + id.toStdString() + " in the configuration";
+      if (config->refusalCount() != refusals && !config->lastChangeError().empty())
+        refused += ": " + config->lastChangeError();
+      return refuse(refused);
+    }
     // A file that names the theme but does not parse is no theme; the person is told why.
     if (const auto failure = themes->database()->parseFailure(id))
       return refuse("theme file " + failure->path.filename().string() + " does not parse: " +

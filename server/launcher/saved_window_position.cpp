@@ -32,7 +32,6 @@ std::string launcherWindowPositionJson(const LauncherWindowPosition &position) {
   return text;
 }
 
-std::expected<void, std::string> writeLauncherWindowPosition(const std::filesystem::path &path,
-                                                             const LauncherWindowPosition &position) {
+core::WriteResult writeLauncherWindowPosition(const std::filesystem::path &path, const LauncherWindowPosition &position) {
   return core::replaceFile(path, launcherWindowPositionJson(position));
 }

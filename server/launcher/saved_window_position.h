@@ -5,6 +5,8 @@
 // key, a value of the wrong type or malformed JSON makes the file count as absent.
 #pragma once
 
+#include "server/core/file_io.h"
+
 #include <QString>
 
 #include <expected>
@@ -28,5 +30,4 @@ std::optional<LauncherWindowPosition> readLauncherWindowPosition(const std::file
 // The compact JSON text of a position.
 std::string launcherWindowPositionJson(const LauncherWindowPosition &position);
 // Replaces the file through a temporary file beside it; the error says which step failed.
-std::expected<void, std::string> writeLauncherWindowPosition(const std::filesystem::path &path,
-                                                             const LauncherWindowPosition &position);
+core::WriteResult writeLauncherWindowPosition(const std::filesystem::path &path, const LauncherWindowPosition &position);

@@ -650,30 +650,101 @@ void MarkdownModel::onThemeChanged() {
   refreshTheme();
   if (m_markdown.isEmpty())
     return;
+  // Every block again, in the new colours, merged in place.
+  m_stableLength = 0;
+  m_stableBlocks = 0;
   if (m_asyncMode)
     setMarkdownAsync(QString(m_markdown));
   else
     setMarkdown(QString(m_markdown));
 }
 
-void MarkdownModel::setMarkdown(const QString &markdown) {
+namespace {
+
+// Text that may hold math is parsed on the worker: the formulas are laid out there.
+bool mayHoldMath(QStringView text) {
   static const QRegularExpression mathFence(QStringLiteral("(?:`{3,}|~{3,})[ \t]*math(?:\\s|$)"));
-  if (markdown.size() > kSyncParseLength || markdown.contains(u'$') || markdown.contains(u"\\(") ||
-      markdown.contains(u"\\[") || mathFence.match(markdown).hasMatch()) {
-    setMarkdownAsync(markdown);
-    return;
+  return text.contains(u'$') || text.contains(u"\\(") || text.contains(u"\\[") ||
+         mathFence.matchView(text).hasMatch();
+}
+
+// A link reference definition may be used anywhere in the text, before it too: a text that may
+// hold one is parsed whole.
+bool mayDefineReferences(QStringView text) { return text.contains(u"]:"); }
+
+} // namespace
+
+bool MarkdownModel::extendsApplied(QStringView markdown) const {
+  return m_appliedIsPrefix && m_appliedLength > 0 && markdown.size() >= m_appliedLength &&
+         markdown.first(m_appliedLength) == QStringView(m_markdown).first(m_appliedLength);
+}
+
+void MarkdownModel::take(QString markdown, bool extends) {
+  if (!extends) {
+    // A parse on its way of a text this one begins with still shows a prefix of it.
+    if (!QStringView(markdown).startsWith(m_markdown))
+      ++m_textGeneration;
+    m_appliedIsPrefix = false;
+    m_stableLength = 0;
+    m_stableBlocks = 0;
+    m_hasReferences = false;
   }
-  ++m_revision;
-  m_asyncMode = false;
-  m_markdown = markdown;
-  applyBlocks(markdown, buildBlocks(markdown, m_context));
-  setLoading(false);
+  const qsizetype checkedFrom = extends ? std::max<qsizetype>(0, m_appliedLength - 1) : 0;
+  m_markdown = std::move(markdown);
+  if (!m_hasReferences && mayDefineReferences(QStringView(m_markdown).sliced(checkedFrom)))
+    m_hasReferences = true;
+}
+
+void MarkdownModel::setMarkdown(const QString &markdown) {
+  take(markdown, extendsApplied(markdown));
+  update(false);
+}
+
+void MarkdownModel::appendMarkdown(QStringView more) {
+  if (more.isEmpty())
+    return;
+  const bool extends = m_appliedIsPrefix || m_markdown.isEmpty();
+  const qsizetype before = m_markdown.size();
+  m_markdown.append(more);
+  if (!extends) {
+    // The rows are of another text still: this one is new as a whole.
+    take(std::move(m_markdown), false);
+  } else if (!m_hasReferences &&
+             mayDefineReferences(QStringView(m_markdown).sliced(std::max<qsizetype>(0, before - 1)))) {
+    m_hasReferences = true;
+  }
+  update(false);
 }
 
 void MarkdownModel::setMarkdownAsync(const QString &markdown) {
+  take(markdown, extendsApplied(markdown));
+  update(true);
+}
+
+MarkdownModel::ParseJob MarkdownModel::nextJob() const {
+  // Only what follows the last top-level block's start can change when the text grows: the blocks
+  // before it are kept as they are and the rest is parsed alone.
+  const bool keeps = m_appliedIsPrefix && !m_hasReferences && m_stableLength > 0;
+  return ParseJob{.from = keeps ? m_stableLength : 0,
+                  .end = m_markdown.size(),
+                  .keptBlocks = keeps ? m_stableBlocks : 0,
+                  .merges = m_appliedIsPrefix,
+                  .revision = m_revision,
+                  .generation = m_themeGeneration,
+                  .text = m_textGeneration};
+}
+
+void MarkdownModel::update(bool async) {
   ++m_revision;
+  const ParseJob job = nextJob();
+  const QStringView parsed = QStringView(m_markdown).sliced(job.from, job.end - job.from);
+  if (!async && parsed.size() <= kSyncParseLength && !mayHoldMath(parsed)) {
+    m_asyncMode = false;
+    applyParse(job, buildBlocks(parsed, m_context));
+    setLoading(false);
+    return;
+  }
   m_asyncMode = true;
-  m_markdown = markdown;
   setLoading(true);
   if (!m_parseInFlight)
     startParse();
@@ -688,33 +759,42 @@ void MarkdownModel::setLoading(bool loading) {
 
 void MarkdownModel::startParse() {
   m_parseInFlight = true;
-  const std::uint64_t revision = m_revision;
-  const std::uint64_t generation = m_themeGeneration;
-  const QString text = m_markdown;
+  const ParseJob job = nextJob();
+  // Only the part parsed is copied: the rest of a text of megabytes stays where it is.
+  QString text = m_markdown.sliced(job.from, job.end - job.from);
   // A watcher reports through the event loop even when the parse is done before it is watched,
   // so a result never lands inside the set that started it. It goes with the model; the parse
   // itself works on copies and may outlive both.
-  auto *watcher = new QFutureWatcher<std::vector<Block>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, revision, generation, text] {
+  auto *watcher = new QFutureWatcher<Parsed>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
     watcher->deleteLater();
     m_parseInFlight = false;
     if (!m_asyncMode)
       return; // a synchronous set came meanwhile
-    if (generation == m_themeGeneration && m_markdown.startsWith(text))
-      applyBlocks(text, watcher->future().takeResult());
-    if (m_revision != revision)
+    // A text that still begins with the one parsed, over the rows it was parsed against.
+    const ParseJob now = nextJob();
+    if (job.generation == m_themeGeneration && job.text == m_textGeneration && job.end <= m_markdown.size() &&
+        now.from == job.from &&
+        now.keptBlocks == job.keptBlocks && (now.merges || !job.merges))
+      applyParse(job, watcher->future().takeResult());
+    if (m_revision != job.revision)
       startParse();
     else
       setLoading(false);
   });
-  watcher->setFuture(QtConcurrent::run([text, context = m_context] { return buildBlocks(text, context); }));
+  watcher->setFuture(
+      QtConcurrent::run([text = std::move(text), context = m_context] { return buildBlocks(text, context); }));
 }
 
-void MarkdownModel::applyBlocks(const QString &text, std::vector<Block> newBlocks) {
-  if (m_appliedText.isEmpty() || !text.startsWith(m_appliedText)) {
-    m_appliedText = text;
+void MarkdownModel::applyParse(const ParseJob &job, Parsed parsed) {
+  const std::size_t kept = std::min(job.keptBlocks, m_blocks.size());
+  m_appliedLength = job.end;
+  m_stableLength = parsed.blocks.empty() ? job.from : job.from + parsed.lastStart;
+  m_stableBlocks = parsed.blocks.empty() ? kept : kept + parsed.blocksBeforeLast;
+  if (!job.merges || !m_appliedIsPrefix) {
+    m_appliedIsPrefix = true;
     beginResetModel();
-    std::vector<Block> old = std::exchange(m_blocks, std::move(newBlocks));
+    std::vector<Block> old = std::exchange(m_blocks, std::move(parsed.blocks));
     endResetModel();
     // The blocks of a long text are hundreds of thousands of maps: they are freed on the pool.
     // What they share with others (data a delegate still holds, formulas) is counted atomically.
@@ -722,16 +802,18 @@ void MarkdownModel::applyBlocks(const QString &text, std::vector<Block> newBlock
       QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.clear(); });
     return;
   }
-  m_appliedText = text;
+  std::vector<Block> &newBlocks = parsed.blocks;
   const std::size_t oldCount = m_blocks.size();
-  const std::size_t newCount = newBlocks.size();
+  const std::size_t newCount = kept + newBlocks.size();
   emit blocksAppended();
-  std::size_t i = 0;
+  // The kept blocks are the same by construction; the parsed ones are compared with what stands.
+  std::size_t i = kept;
   for (; i < oldCount && i < newCount; ++i) {
-    if (m_blocks[i].type != newBlocks[i].type)
+    Block &incoming = newBlocks[i - kept];
+    if (m_blocks[i].type != incoming.type)
       break;
-    if (m_blocks[i].data != newBlocks[i].data) {
-      m_blocks[i] = std::move(newBlocks[i]);
+    if (m_blocks[i].data != incoming.data) {
+      m_blocks[i] = std::move(incoming);
       const QModelIndex changed = index(int(i));
       emit dataChanged(changed, changed, {BlockDataRole});
     }
@@ -743,14 +825,15 @@ void MarkdownModel::applyBlocks(const QString &text, std::vector<Block> newBlock
   }
   if (i < newCount) {
     beginInsertRows({}, int(i), int(newCount) - 1);
-    m_blocks.insert(m_blocks.end(), std::make_move_iterator(newBlocks.begin() + std::ptrdiff_t(i)),
+    m_blocks.insert(m_blocks.end(), std::make_move_iterator(newBlocks.begin() + std::ptrdiff_t(i - kept)),
                     std::make_move_iterator(newBlocks.end()));
     endInsertRows();
   }
 }
 
-std::vector<MarkdownModel::Block> MarkdownModel::buildBlocks(const QString &markdown, const RenderContext &context) {
-  std::vector<Block> blocks;
+MarkdownModel::Parsed MarkdownModel::buildBlocks(QStringView markdown, const RenderContext &context) {
+  Parsed parsed;
+  std::vector<Block> &blocks = parsed.blocks;
   blocks.reserve(32);
   static std::once_flag extensionsRegistered;
   std::call_once(extensionsRegistered, [] {
@@ -769,10 +852,37 @@ std::vector<MarkdownModel::Block> MarkdownModel::buildBlocks(const QString &mark
   cmark_parser_free(parser);
 
   BlockBuilder builder(source, context, blocks);
-  for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node))
+  // The last two blocks stay open to what follows: a line still coming may start a block of its
+  // own now and join the one before it once it is whole (a table's row, begun with "|").
+  int lastLine = 0;
+  for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node)) {
+    const cmark_node *next = cmark_node_next(node);
+    if (!next || !cmark_node_next(const_cast<cmark_node *>(next))) {
+      if (lastLine == 0) {
+        parsed.blocksBeforeLast = blocks.size();
+        lastLine = cmark_node_get_start_line(node);
+      }
+    }
     builder.addTopLevel(node);
+  }
   cmark_node_free(document);
-  return blocks;
+  // Where the next to last top-level block starts, in the text as given: after its line's line feed. Lines
+  // end in a line feed alone unless a carriage return is there, which keeps every block parsed.
+  if (lastLine > 1 && !markdown.contains(u'\r')) {
+    qsizetype at = 0;
+    for (int line = 1; line < lastLine && at >= 0; ++line) {
+      at = markdown.indexOf(u'\n', at);
+      if (at >= 0)
+        ++at;
+    }
+    if (at > 0)
+      parsed.lastStart = at;
+    else
+      parsed.blocksBeforeLast = 0;
+  } else {
+    parsed.blocksBeforeLast = 0;
+  }
+  return parsed;
 }
 
 int MarkdownModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_blocks.size()); }

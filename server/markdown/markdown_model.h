@@ -49,6 +49,11 @@
 // and inserted rows); any other text resets the model. A theme change renders the same text
 // again in the new colours, merged in place.
 //
+// A text that grows (a streamed answer) is parsed from the start of its last top-level block on:
+// what came before that block is no longer changed by what follows, so its rows stay, and what a
+// parse costs, and how soon it may run on the calling thread, is set by that last block alone. A
+// text that may define link references is parsed whole, as they reach back.
+//
 // GUI thread only, except what textSnapshot returns.
 #pragma once
 
@@ -123,6 +128,9 @@ public:
   explicit MarkdownModel(QObject *parent = nullptr);
 
   Q_INVOKABLE void setMarkdown(const QString &markdown);
+  // The text given so far, with `more` after it: a streamed answer hands on only what is new, and
+  // only the blocks from the last one on are parsed again.
+  void appendMarkdown(QStringView more);
   // Opens web, mail and the program's own deep links (core::openableLink); refuses anything else
   // with a warning and a failure toast.
   Q_INVOKABLE void openLink(const QString &url);
@@ -154,20 +162,50 @@ signals:
   void loadingChanged();
 
 private:
+  // What one parse reads: the text from `from` (the start of a top-level block) to `end`, put
+  // after the first `keptBlocks` rows, merged into the rows or in their place.
+  struct ParseJob {
+    qsizetype from = 0;
+    qsizetype end = 0;
+    std::size_t keptBlocks = 0;
+    bool merges = false;
+    std::uint64_t revision = 0;
+    std::uint64_t generation = 0;
+    std::uint64_t text = 0; // the text generation: a text that is no extension is a new one
+  };
+  // Its blocks, and where the last top-level block began: the offset in the parsed text and the
+  // blocks before it.
+  struct Parsed {
+    std::vector<Block> blocks;
+    qsizetype lastStart = 0;
+    std::size_t blocksBeforeLast = 0;
+  };
+
   void refreshTheme();
   void onThemeChanged();
+  bool extendsApplied(QStringView markdown) const;
+  void take(QString markdown, bool extends);
+  ParseJob nextJob() const;
+  void update(bool async);
   void startParse();
-  static std::vector<Block> buildBlocks(const QString &markdown, const RenderContext &context);
-  void applyBlocks(const QString &text, std::vector<Block> newBlocks);
+  static Parsed buildBlocks(QStringView markdown, const RenderContext &context);
+  void applyParse(const ParseJob &job, Parsed parsed);
   void setLoading(bool loading);
   void showCopyImageFailure();
 
   std::vector<Block> m_blocks;
-  QString m_markdown;    // the latest text given
-  QString m_appliedText; // the text whose blocks are the rows
+  QString m_markdown;            // the latest text given
+  qsizetype m_appliedLength = 0; // how much of it the rows show, while m_appliedIsPrefix
+  bool m_appliedIsPrefix = false;
+  // The rows before m_stableBlocks are those of the text before m_stableLength, which no text
+  // that extends the applied one changes.
+  qsizetype m_stableLength = 0;
+  std::size_t m_stableBlocks = 0;
+  bool m_hasReferences = false;
   RenderContext m_context;
   std::uint64_t m_revision = 0;
   std::uint64_t m_themeGeneration = 0;
+  std::uint64_t m_textGeneration = 0;
   bool m_parseInFlight = false;
   bool m_loading = false;
   bool m_asyncMode = false;

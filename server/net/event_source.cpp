@@ -108,6 +108,10 @@ void EventSource::checkLineLength() {
   // Only what is left after a whole scan is one line.
   if (m_ended || m_paused || m_buffer.size() <= kMaxLineBytes)
     return;
+  refuseLongLine();
+}
+
+void EventSource::refuseLongLine() {
   m_lineTooLong = true;
   m_buffer.clear();
   m_buffer.squeeze();
@@ -170,6 +174,12 @@ void EventSource::scan(bool atEnd) {
       if (!atEnd)
         break;
       end = m_buffer.size();
+    }
+    // However the bytes were cut: a line whose end came in the read that took it past the bound
+    // is as long as one that crossed it in an earlier read.
+    if (end - offset > kMaxLineBytes) {
+      refuseLongLine();
+      return;
     }
     const QByteArrayView line = QByteArrayView(m_buffer).sliced(offset, end - offset).trimmed();
     offset = end + 1;

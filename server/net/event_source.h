@@ -7,7 +7,8 @@
 // One blank after the field's colon is dropped, as the format has it; any other character is
 // the value's own. A last line without a line feed is still an event when the answer ended well.
 // A line that grows past kMaxLineBytes ends the answer with kLineTooLong, without a body: what
-// came is the start of that line, not the server's account of a failure.
+// came is the start of that line, not the server's account of a failure. Its end coming in the
+// same read changes nothing.
 //
 // The reply's buffer is bounded (kReplyBufferBytes) from the start, so what the answer holds in
 // memory is at most a line's limit and that buffer, however fast the server sends. A reader whose
@@ -78,6 +79,7 @@ private:
   void scan(bool atEnd);
   // Ends an answer whose line has grown past the limit.
   void checkLineLength();
+  void refuseLongLine();
   void dispatch(QByteArrayView line);
   void proceed();
 

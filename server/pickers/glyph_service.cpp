@@ -38,7 +38,7 @@ int glyphFrecencyBonus(std::uint32_t visitCount, std::optional<std::uint64_t> la
 }
 
 GlyphService::GlyphService(fs::path path, const core::MainDatabase *database, Clock clock)
-    : m_file(std::move(path), {.category = &lcGlyph(), .component = "Emoji metadata"}),
+    : m_file(std::move(path), {.category = &lcGlyph(), .component = "Emoji metadata", .what = QT_TRANSLATE_NOOP("StateFile", "your pinned and recent emoji")}),
       m_clock(clock ? std::move(clock) : Clock(&systemNow)) {
   const fs::path &file = m_file.path();
   // A path that cannot even be checked may still hold the user's file: nothing is written to it.
@@ -106,7 +106,7 @@ bool GlyphService::save() {
     return false;
   }
   if (auto replaced = m_file.write(m_buffer); !replaced) {
-    qCCritical(lcGlyph, "Failed to save emoji metadata: %s", replaced.error().c_str());
+    qCCritical(lcGlyph, "Failed to save emoji metadata: %s", core::describeFailure(replaced.error()).c_str());
     return false;
   }
   return true;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+int TextDocumentEdit::editBound() const { return int(core::kMaxEditedLength); }
+
 void TextDocumentEdit::replace(QQuickTextDocument *document, int start, int end, const QString &text) {
   QTextDocument *doc = document ? document->textDocument() : nullptr;
   if (!doc)
@@ -75,6 +77,9 @@ QString TextDocumentEdit::refusal(QQuickTextDocument *document, int start, int e
   const QString text = doc->toPlainText();
   const qsizetype from = std::clamp<qsizetype>(std::min(start, end), 0, text.size());
   const qsizetype to = std::clamp<qsizetype>(std::max(start, end), from, text.size());
+  // Past the bound by its length alone: said without copying a paste of megabytes once more.
+  if (text.size() - (to - from) + insertion.size() > maxLength)
+    return fitNote(core::EditFit::TooLong, maxLength, singleLine, pasted);
   const QString inserted = singleLine ? folded(insertion) : insertion;
   QString whole;
   whole.reserve(text.size() - (to - from) + inserted.size());

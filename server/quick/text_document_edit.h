@@ -13,9 +13,13 @@ class QTextDocument;
 
 class TextDocumentEdit : public QObject {
   Q_OBJECT
+  // What an editor edits whole unless its owner says otherwise (core::kMaxEditedLength).
+  Q_PROPERTY(int editBound READ editBound CONSTANT)
 
 public:
   using QObject::QObject;
+
+  int editBound() const;
 
   // Replaces start..end (equal positions insert); positions outside the text are clamped to it.
   Q_INVOKABLE void replace(QQuickTextDocument *document, int start, int end, const QString &text);

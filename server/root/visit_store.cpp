@@ -2,6 +2,8 @@
 
 #include "server/root/root_logging.h"
 
+#include <QtGlobal>
+
 #include <glaze/glaze.hpp>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ std::optional<std::string> writeVisitFile(const VisitFile &file, std::string &ou
 }
 
 VisitStore::VisitStore(std::filesystem::path path, root::UnixClock clock)
-    : m_stateFile(std::move(path), {.category = &lcRoot(), .component = "RootSearch"}), m_clock(root::orSystemClock(std::move(clock))) {
+    : m_stateFile(std::move(path), {.category = &lcRoot(), .component = "RootSearch", .what = QT_TRANSLATE_NOOP("StateFile", "the launch history")}), m_clock(root::orSystemClock(std::move(clock))) {
   load();
 }
 
@@ -84,6 +86,7 @@ void VisitStore::save() {
     root::warnStateFile("Failed to save visit to", m_stateFile.path(), *error);
     return;
   }
-  if (const std::expected<void, std::string> written = m_stateFile.write(m_buffer); !written)
-    root::warnStateFile("Failed to save visit to", m_stateFile.path(), "file_open_failure " + written.error());
+  // A failure is kept, written again and told to the person by the state file.
+  if (const core::WriteResult written = m_stateFile.write(m_buffer); !written)
+    root::warnStateFile("Failed to save visit to", m_stateFile.path(), "file_open_failure " + core::describeFailure(written.error()));
 }

@@ -80,5 +80,5 @@ void ScriptMetadataStore::save() const {
   }
   if (auto written = core::replaceFile(m_path, text); !written)
     qCWarning(lcScripts).noquote() << "Scripts: Failed to save script metadata to" << core::pathText(m_path)
-                                   << QString::fromStdString(written.error());
+                                   << QString::fromStdString(core::describeFailure(written.error()));
 }

@@ -189,5 +189,5 @@ void OnboardingWindow::markCompleted() {
   if (const auto written = core::replaceFile(path, bytes.toStdString()); !written)
     qCWarning(lcOnboarding).noquote() << "Onboarding: Failed to write onboarding state file"
                                       << QString::fromStdString(path.string()) + QStringLiteral(":")
-                                      << QString::fromStdString(written.error());
+                                      << QString::fromStdString(core::describeFailure(written.error()));
 }

@@ -23,7 +23,7 @@ constexpr storesetup::Names kFileNames{"shortcuts", "shortcuts"};
 } // namespace
 
 ShortcutDatabase::ShortcutDatabase(fs::path path)
-    : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Shortcuts"}) {
+    : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Shortcuts", .tellsUnsaved = false}) {
   switch (storesetup::prepare(m_file.path(), kFileNames, [this] { return save({}); })) {
   case storesetup::Opened::Refused:
     m_file.file().refuse();
@@ -135,8 +135,9 @@ std::expected<void, QString> ShortcutDatabase::save(const std::vector<ShortcutRe
     m_writeFailure = words(storeText("The file could not be checked at start"));
     return failed("file_open_failure the file could not be checked at start");
   }
-  if (auto written = m_file.write(records); !written) {
-    m_writeFailure = words(storesetup::writeFailureReason(written.error()));
+  // The caller takes its change back and says why: nothing is kept to be written again.
+  if (auto written = m_file.write(records, core::Unsaved::TakenBack); !written) {
+    m_writeFailure = words(QString::fromStdString(core::failureReason(written.error())));
     return failed(storesetup::writeErrorText(written.error()));
   }
   m_writeFailure.clear();

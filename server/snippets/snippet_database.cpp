@@ -11,6 +11,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -34,6 +35,8 @@ QString saveFailure(const std::string &error) {
 QString failureWords(const QString &reason, const fs::path &file) {
   return storeText("%1: snippets not saved to %2").arg(reason, core::pathText(file.filename()));
 }
+
+QString reasonOf(const core::WriteFailure &failure) { return QString::fromStdString(core::failureReason(failure)); }
 
 QString uncheckedFailure(const fs::path &file) {
   return failureWords(storeText("The file could not be checked at start"), file);
@@ -85,7 +88,7 @@ std::string normalizeVoicePhrase(std::string_view text) {
 }
 
 SnippetDatabase::SnippetDatabase(fs::path path)
-    : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Snippets"}) {
+    : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Snippets", .tellsUnsaved = false}) {
   m_file.setWrittenHandler([this](const core::StoreWriteResult &result) { written(result); });
   const storesetup::Opened opened =
       storesetup::prepare(m_file.path(), kFileNames, [this]() -> std::expected<void, QString> {
@@ -123,7 +126,7 @@ SnippetDatabase::~SnippetDatabase() {
   if (!m_unsaved)
     return;
   // The last try: what the list holds beyond the file is lost with the store otherwise.
-  if (auto saved = m_file.write(m_file.value); !saved)
+  if (auto saved = m_file.write(m_file.value, core::Unsaved::TakenBack); !saved)
     qCWarning(lcSnippets).noquote() << "Snippets: changes were lost as the store closed:"
                                     << saveFailure(storesetup::writeErrorText(saved.error()));
 }
@@ -281,10 +284,9 @@ std::expected<void, std::string> SnippetDatabase::saveSnippets(const Records &li
 void SnippetDatabase::save() {
   m_lastSave = m_file.writeInBackground(m_file.value)
                    .then([path = m_file.path()](const core::StateFile::WriteResult &written) -> SaveResult {
-                     const core::StoreWriteResult result = core::StoreRecord<Records>::storeWriteResult(written);
-                     if (result)
+                     if (written)
                        return {};
-                     return std::unexpected(failureWords(storesetup::writeFailureReason(result.error()), path));
+                     return std::unexpected(failureWords(reasonOf(written.error()), path));
                    });
 }
 
@@ -293,6 +295,7 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
   const bool wasUnsaved = m_unsaved;
   m_unsaved = !result;
   if (result) {
+    m_failureClaimant = nullptr;
     // A write still to come carries later changes.
     if (!m_file.file().writing())
       m_unsavedIds.clear();
@@ -312,8 +315,11 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
     return;
   if (!wasUnsaved && m_unsavedChanged)
     m_unsavedChanged();
+  // A form waiting for this write says it where the person looks: one word of it, not two.
+  if (std::exchange(m_failureClaimant, nullptr))
+    return;
   ServiceRegistry *registry = ServiceRegistry::instance();
   if (ToastService *toasts = registry ? registry->toastService() : nullptr)
-    toasts->failure(failureWords(storesetup::writeFailureReason(result.error()), m_file.path()),
+    toasts->failure(failureWords(reasonOf(result.error()), m_file.path()),
                     m_file.file().unsaved() ? storeText("Saved as soon as the folder can be written to") : QString());
 }

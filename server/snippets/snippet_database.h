@@ -34,6 +34,7 @@
 #include "server/core/store_record.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -170,6 +171,9 @@ public:
   // landed, else what the person was told. Ready and empty before the first change.
   using SaveResult = std::expected<void, QString>;
   QFuture<SaveResult> lastSave() const { return m_lastSave; }
+  // The next failed write is told by `claimant` (a form that waits for lastSave()), not by the
+  // store's toast, while the claimant lives.
+  void claimFailureNotice(QObject *claimant) { m_failureClaimant = claimant; }
   // Called on the GUI thread when unsaved() turns: a write failed, or one landed after it.
   void setUnsavedChangedHandler(std::function<void()> handler) { m_unsavedChanged = std::move(handler); }
   // Runs the writes in progress and waiting to their end, here and now (teardown, tests).
@@ -189,6 +193,7 @@ private:
   // Changed since the last write that landed.
   std::set<std::string, std::less<>> m_unsavedIds;
   std::function<void()> m_unsavedChanged;
+  QPointer<QObject> m_failureClaimant;
   // Off when the path could not be examined: no change is ever saved over it.
   bool m_writable = true;
   bool m_unsaved = false;

@@ -3,7 +3,6 @@
 #include "server/core/text_utils.h"
 #include "server/snippets/snippet_logging.h"
 
-#include <algorithm>
 #include <format>
 #include <system_error>
 
@@ -62,33 +61,10 @@ std::expected<void, std::string> checkFileSize(const std::string &text) {
   return {};
 }
 
-std::string writeErrorText(const core::StoreWriteError &error) {
-  if (error.step == core::StoreWriteError::Step::Make)
-    return error.error;
-  return "file_open_failure " + error.error;
-}
-
-QString writeFailureReason(const core::StoreWriteError &error) {
-  QString text = QString::fromStdString(error.error).trimmed();
-  if (error.step == core::StoreWriteError::Step::Replace) {
-    // "<step> <path>: <system's message>", or "<path>: not a regular file": the message never
-    // holds ": ", a path may.
-    if (const qsizetype colon = text.lastIndexOf(u": "); colon >= 0)
-      text = text.mid(colon + 2);
-  } else {
-    // "<code> <words>", as "file_too_large more than 64 MiB".
-    const qsizetype space = text.indexOf(u' ');
-    const QString code = text.left(space < 0 ? text.size() : space);
-    const bool isCode = code.contains(u'_') && std::ranges::all_of(code, [](QChar c) { return c.isLower() || c == u'_'; });
-    if (isCode) {
-      const QString words = space < 0 ? QString() : text.mid(space + 1).trimmed();
-      text = QString(code).replace(u'_', u' ') + (words.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(words));
-    }
-  }
-  if (text.isEmpty())
-    return QStringLiteral("Unknown error");
-  text[0] = text[0].toUpper();
-  return text;
+std::string writeErrorText(const core::WriteFailure &failure) {
+  if (failure.step == core::WriteFailure::Step::Make)
+    return failure.detail;
+  return "file_open_failure " + core::describeFailure(failure);
 }
 
 } // namespace storesetup

@@ -49,13 +49,8 @@ void warnUnreadable(const std::filesystem::path &path, const Names &names, const
 // next start would not read it.
 std::expected<void, std::string> checkFileSize(const std::string &text);
 
-// A failed write as either store tells it: the writer's error as it is, a file that could not be
-// written as "file_open_failure" and what went wrong.
-std::string writeErrorText(const core::StoreWriteError &error);
-
-// The reason of a failed write in words, as a person is told it: the system's own ("No space left
-// on device"), or the writer's with its code spelt out ("File too large (more than 64 MiB)");
-// the step, the paths and the codes stay in the log's text.
-QString writeFailureReason(const core::StoreWriteError &error);
+// A failed write as either store logs it: the writer's error as it is, a file that could not be
+// written as "file_open_failure" and what went wrong. The person reads core::failureReason.
+std::string writeErrorText(const core::WriteFailure &failure);
 
 } // namespace storesetup

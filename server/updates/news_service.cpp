@@ -38,7 +38,7 @@ private:
 NewsService::NewsService(config::Manager &config) : NewsService(config, core::stateDir() / "news.json") {}
 
 NewsService::NewsService(config::Manager &config, std::filesystem::path statePath)
-    : m_config(config), m_stateFile(std::move(statePath), {.category = &lcUpdates(), .component = "NewsService"}), m_items(allItems()) {
+    : m_config(config), m_stateFile(std::move(statePath), {.category = &lcUpdates(), .component = "NewsService", .what = QT_TRANSLATE_NOOP("StateFile", "the news you dismissed")}), m_items(allItems()) {
   load();
 }
 
@@ -129,10 +129,10 @@ void NewsService::save() const {
     qCWarning(lcUpdates).noquote() << "NewsService: Failed to serialize news state:" << QString::fromStdString(json.error());
     return;
   }
-  if (const std::expected<void, std::string> written = m_stateFile.write(*json); !written)
+  if (const core::WriteResult written = m_stateFile.write(*json); !written)
     qCWarning(lcUpdates).noquote() << "NewsService: Failed to open news state file for writing:"
                                    << updates::pathText(m_stateFile.path())
-                                   << QString::fromStdString("file_open_failure " + written.error());
+                                   << QString::fromStdString("file_open_failure " + core::describeFailure(written.error()));
 }
 
 DismissNewsAction::DismissNewsAction(std::string id)

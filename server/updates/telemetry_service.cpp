@@ -45,7 +45,7 @@ TelemetryService::TelemetryService() : TelemetryService(defaultEnvironment()) {}
 
 TelemetryService::TelemetryService(Environment environment)
     : m_environment(std::move(environment)),
-      m_stateFile(m_environment.statePath, {.category = &lcUpdates(), .component = "TelemetryService"}), m_timer(new QTimer(this)) {
+      m_stateFile(m_environment.statePath, {.category = &lcUpdates(), .component = "TelemetryService", .tellsUnsaved = false}), m_timer(new QTimer(this)) {
   if (!m_environment.now)
     m_environment.now = [] { return QDateTime::currentSecsSinceEpoch(); };
   m_api.baseUrl = http::apiBaseUrl();
@@ -198,8 +198,8 @@ void TelemetryService::save() const {
   if (!json)
     failure = json.error();
   else
-    if (const std::expected<void, std::string> written = m_stateFile.write(*json); !written)
-      failure = "file_open_failure " + written.error();
+    if (const core::WriteResult written = m_stateFile.write(*json); !written)
+      failure = "file_open_failure " + core::describeFailure(written.error());
   if (failure)
     qCWarning(lcUpdates).noquote() << "TelemetryService: Failed to write telemetry state file at" << updates::pathText(path)
                                    << QString::fromStdString(*failure);

@@ -63,7 +63,7 @@ UpdateService::UpdateService(ToastService *toasts, std::unique_ptr<AbstractUpdat
 UpdateService::UpdateService(ToastService *toasts, std::unique_ptr<AbstractUpdateInstaller> installer,
                              Options options)
     : m_toasts(toasts), m_installer(std::move(installer)), m_options(std::move(options)),
-      m_stateFile(m_options.statePath, {.category = &lcUpdates(), .component = "UpdateService"}), m_timer(new QTimer(this)) {
+      m_stateFile(m_options.statePath, {.category = &lcUpdates(), .component = "UpdateService", .what = QT_TRANSLATE_NOOP("StateFile", "the skipped updates")}), m_timer(new QTimer(this)) {
   m_http.userAgent = QStringLiteral("orvanta/%1").arg(m_options.buildVersion);
   const QString compared = qEnvironmentVariableIsSet("ORVANTA_UPDATE_FORCE_VERSION")
                                ? qEnvironmentVariable("ORVANTA_UPDATE_FORCE_VERSION")
@@ -259,8 +259,8 @@ void UpdateService::save() const {
   std::optional<std::string> failure;
   if (!json)
     failure = json.error();
-  else if (const std::expected<void, std::string> written = m_stateFile.write(*json); !written)
-    failure = "file_open_failure " + written.error();
+  else if (const core::WriteResult written = m_stateFile.write(*json); !written)
+    failure = "file_open_failure " + core::describeFailure(written.error());
   if (failure)
     qCWarning(lcUpdates).noquote() << "UpdateService: Failed to write update state file at"
                                    << updates::pathText(m_options.statePath) << QString::fromStdString(*failure);

@@ -4,7 +4,8 @@
 // its QML component and initial properties.
 //
 // A form's fields are the writable properties its class declares: what they hold when the form
-// first shows is noted, and a form whose fields hold anything else has unsaved edits.
+// first shows is noted, and a form whose fields hold anything else has unsaved edits, until the form
+// notes them handed on.
 //
 // GUI thread only.
 #pragma once
@@ -31,6 +32,11 @@ public:
   bool inputFilter(QKeyEvent *event) override;
   void pushed() override;
   bool hasUnsavedEdits() const override;
+
+protected:
+  // What the fields hold now was handed on (saved, or kept by a store that writes it once it
+  // can): nothing of it is lost when the form goes; only what is typed after it counts as unsaved.
+  void noteFieldsHandedOn() { m_shownValues = fieldValues(); }
 
 private:
   QVariantList fieldValues() const;

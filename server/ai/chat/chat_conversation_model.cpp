@@ -39,7 +39,7 @@ std::int64_t steadyMilliseconds() {
 
 // The first grapheme boundary at or after `n` in `text`. Only a window from the start (itself a
 // boundary: reveals stop only at boundaries) is examined, grown while the answer is its end.
-qsizetype clusterEnd(const QString &text, qsizetype n) {
+qsizetype clusterEnd(QStringView text, qsizetype n) {
   qsizetype window = 32;
   for (;;) {
     const qsizetype length = std::min(text.size(), n + window);
@@ -55,6 +55,10 @@ qsizetype clusterEnd(const QString &text, qsizetype n) {
     window *= 2;
   }
 }
+
+// What is shown of the unrevealed text is dropped from its front once it is this long and half of
+// it: a step moves an offset, never the megabytes behind it.
+constexpr qsizetype kCompactAfter = 64 * 1024;
 
 } // namespace
 
@@ -104,6 +108,8 @@ QVariant ChatConversationModel::data(const QModelIndex &index, int role) const {
     return exchange.pending;
   case AttachmentsRole:
     return exchange.attachments;
+  case UnsavedRole:
+    return exchange.unsaved;
   default:
     return {};
   }
@@ -114,7 +120,8 @@ QHash<int, QByteArray> ChatConversationModel::roleNames() const {
           {ResponseRole, "response"},
           {ErrorRole, "error"},
           {PendingRole, "pending"},
-          {AttachmentsRole, "attachments"}};
+          {AttachmentsRole, "attachments"},
+          {UnsavedRole, "unsaved"}};
 }
 
 ChatConversationModel::TextContent *ChatConversationModel::streamingText() {
@@ -130,7 +137,7 @@ void ChatConversationModel::beginTurn(const QByteArray &query, const QVariantLis
   m_received = 0;
   const int row = int(m_exchanges.size());
   beginInsertRows({}, row, row);
-  m_exchanges.push_back(Exchange{.query = query, .contents = {}, .error = {}, .pending = true, .attachments = attachments});
+  m_exchanges.push_back(Exchange{.query = query, .contents = {}, .error = {}, .pending = true, .attachments = attachments, .unsaved = {}});
   endInsertRows();
 }
 
@@ -177,8 +184,36 @@ void ChatConversationModel::appendText(const QByteArray &chunk) {
   }
 }
 
+void ChatConversationModel::dropRevealed(qsizetype n) {
+  m_unrevealedStart += n;
+  if (m_unrevealedStart >= m_unrevealed.size()) {
+    m_unrevealed.clear();
+    m_unrevealedStart = 0;
+  } else if (m_unrevealedStart > kCompactAfter && m_unrevealedStart * 2 > m_unrevealed.size()) {
+    m_unrevealed.remove(0, m_unrevealedStart);
+    m_unrevealedStart = 0;
+  }
+}
+
+qsizetype ChatConversationModel::utf8Length(QStringView text) {
+  qsizetype bytes = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80)
+      bytes += 1;
+    else if (c < 0x800)
+      bytes += 2;
+    else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      bytes += 4;
+      ++i;
+    } else
+      bytes += 3;
+  }
+  return bytes;
+}
+
 void ChatConversationModel::revealStep() {
-  if (m_unrevealed.isEmpty())
+  if (unrevealedLength() == 0)
     return;
   const std::int64_t now = clockTime();
 
@@ -191,7 +226,8 @@ void ChatConversationModel::revealStep() {
     }
   }
 
-  const std::int64_t length = m_unrevealed.size();
+  const QStringView unrevealed = QStringView(m_unrevealed).sliced(m_unrevealedStart);
+  const std::int64_t length = unrevealed.size();
   const std::int64_t shown = m_received - length;
   const std::int64_t want = std::int64_t(std::trunc(target)) - shown;
   const std::int64_t lo = m_lastStepAt ? 0 : 1;
@@ -203,24 +239,25 @@ void ChatConversationModel::revealStep() {
     return;
   }
   if (n < length)
-    n = clusterEnd(m_unrevealed, n);
+    n = clusterEnd(unrevealed, n);
 
   if (TextContent *text = streamingText())
-    text->revealed += QStringView(m_unrevealed).left(n).toUtf8().size();
-  m_unrevealed.remove(0, n);
+    text->revealed += utf8Length(unrevealed.first(n));
+  dropRevealed(n);
 
   while (!m_segments.empty() && m_segments.front().end <= shown + n)
     m_segments.pop_front();
-  if (!m_unrevealed.isEmpty())
+  if (unrevealedLength() > 0)
     m_revealTimer->start(int(kStepMs));
   notifyResponseChanged();
 }
 
 void ChatConversationModel::flushReveal() {
   m_revealTimer->stop();
-  if (m_unrevealed.isEmpty())
+  if (unrevealedLength() == 0)
     return;
   m_unrevealed.clear();
+  m_unrevealedStart = 0;
   m_segments.clear();
   if (TextContent *text = streamingText())
     text->revealed = text->text.size();
@@ -241,11 +278,11 @@ void ChatConversationModel::finishTurn(const QByteArray &error) {
     return;
   if (!error.isEmpty()) {
     flushReveal();
-  } else if (!m_unrevealed.isEmpty()) {
+  } else if (unrevealedLength() > 0) {
     const std::int64_t now = clockTime();
     m_segments.clear();
     m_segments.push_back(
-        RevealSegment{.start = m_received - m_unrevealed.size(), .end = m_received, .arrival = now, .duration = kDrainMs});
+        RevealSegment{.start = m_received - unrevealedLength(), .end = m_received, .arrival = now, .duration = kDrainMs});
     m_lastStepAt = now;
     m_revealTimer->start(int(kStepMs));
   }
@@ -254,6 +291,14 @@ void ChatConversationModel::finishTurn(const QByteArray &error) {
   exchange.error = error;
   const QModelIndex changed = index(lastRow());
   emit dataChanged(changed, changed, {PendingRole, ErrorRole});
+}
+
+void ChatConversationModel::setUnsaved(int row, const QString &reason) {
+  if (row < 0 || row >= int(m_exchanges.size()) || m_exchanges[std::size_t(row)].unsaved == reason)
+    return;
+  m_exchanges[std::size_t(row)].unsaved = reason;
+  const QModelIndex changed = index(row);
+  emit dataChanged(changed, changed, {UnsavedRole});
 }
 
 void ChatConversationModel::appendWholeText(const QByteArray &text) {

@@ -10,6 +10,9 @@
 // decay toward 400 ms with a 4000 ms time constant. Only the revealed prefix of a text is visible,
 // and a cut never falls inside a grapheme cluster.
 //
+// Each step costs what it shows, not what came before: the text not yet shown is kept with an
+// offset, and the document model is handed only the newly shown part (ChatDocumentModel).
+//
 // Invariant: m_unrevealed is empty unless the last item of the last exchange is a streamed text
 // item, whose characters not yet shown it then holds. Anything appended other than text flushes
 // the reveal first.
@@ -91,9 +94,10 @@ public:
     QByteArray error; // UTF-8, empty without error
     bool pending = false;
     QVariantList attachments;
+    QString unsaved; // why the store has not saved this turn yet; empty once it has
   };
 
-  enum Role { QueryRole = Qt::UserRole + 1, ResponseRole, ErrorRole, PendingRole, AttachmentsRole };
+  enum Role { QueryRole = Qt::UserRole + 1, ResponseRole, ErrorRole, PendingRole, AttachmentsRole, UnsavedRole };
 
   // A steady clock and a precise QTimer.
   explicit ChatConversationModel(QObject *parent = nullptr);
@@ -122,9 +126,11 @@ public:
   // The group whose first call has this id.
   void toggleToolGroup(std::uint64_t id);
   void finishTurn(const QByteArray &error);
+  // The turn at `row` is not saved yet, for `reason`; an empty reason: it is.
+  void setUnsaved(int row, const QString &reason);
 
   // For tests and the benchmark: characters received and not shown yet.
-  qsizetype unrevealedLength() const { return m_unrevealed.size(); }
+  qsizetype unrevealedLength() const { return m_unrevealed.size() - m_unrevealedStart; }
 
 signals:
   void contentAdded(int exchange, int content);
@@ -142,6 +148,8 @@ private:
   void restartClock() { m_clockOrigin = m_clock(); }
   void flushReveal();
   void revealStep();
+  void dropRevealed(qsizetype n);
+  static qsizetype utf8Length(QStringView text);
   void notifyResponseChanged();
   TextContent *streamingText();
   int lastRow() const { return int(m_exchanges.size()) - 1; }
@@ -159,7 +167,9 @@ private:
   Clock m_clock;
   std::unique_ptr<AbstractRevealTimer> m_revealTimer;
   std::int64_t m_clockOrigin = 0;
+  // The received characters not shown yet: m_unrevealed from m_unrevealedStart on.
   QString m_unrevealed;
+  qsizetype m_unrevealedStart = 0;
   std::optional<std::int64_t> m_lastStepAt;
   std::optional<std::int64_t> m_lastChunkAt;
   double m_pace = kMinPaceMs;

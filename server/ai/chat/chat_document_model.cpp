@@ -137,11 +137,12 @@ QHash<int, QByteArray> ChatDocumentModel::roleNames() const {
           {FailedRole, QByteArrayLiteral("failed")},
           {AttachmentsRole, QByteArrayLiteral("attachments")},
           {ToolRole, QByteArrayLiteral("tool")},
-          {JoinsPreviousRole, QByteArrayLiteral("joinsPrevious")}};
+          {JoinsPreviousRole, QByteArrayLiteral("joinsPrevious")},
+          {UnsavedRole, QByteArrayLiteral("unsaved")}};
 }
 
 QVariant ChatDocumentModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || role < KindRole || role > JoinsPreviousRole)
+  if (!index.isValid() || role < KindRole || role > UnsavedRole)
     return {};
   const std::optional<RowPlace> at = place(index.row());
   if (!at)
@@ -190,6 +191,8 @@ QVariant ChatDocumentModel::data(const QModelIndex &index, int role) const {
     return toolMap(*at);
   case JoinsPreviousRole:
     return joinsPrevious(index.row());
+  case UnsavedRole:
+    return !at->isQuery && !content ? exchange.unsaved : QString();
   }
   return {};
 }
@@ -353,12 +356,15 @@ void ChatDocumentModel::syncContent(int exchange, int content) {
 
   if (const auto *text = std::get_if<ChatConversationModel::TextContent>(&item)) {
     if (MarkdownModel *markdown = record->markdownModel) {
-      const QString shown = QString::fromUtf8(text->text.left(text->revealed));
-      // A restored answer never parses on the GUI thread; a streamed one only when it holds math.
-      if (text->whole)
-        markdown->setMarkdownAsync(shown);
-      else
-        markdown->setMarkdown(shown);
+      // A restored answer never parses on the GUI thread. A streamed one is handed what was shown
+      // since the last step alone: a step costs what it adds, however long the answer grew.
+      if (text->whole) {
+        markdown->setMarkdownAsync(QString::fromUtf8(text->text.left(text->revealed)));
+      } else if (text->revealed > record->handedBytes) {
+        markdown->appendMarkdown(
+            QString::fromUtf8(text->text.sliced(record->handedBytes, text->revealed - record->handedBytes)));
+        record->handedBytes = text->revealed;
+      }
     }
   } else if (const auto *image = std::get_if<ChatConversationModel::ImageContent>(&item)) {
     record->imageSource = image->source;
@@ -410,11 +416,12 @@ void ChatDocumentModel::syncExchange(int sourceRow) {
   ExchangeRows *found = &m_exchanges[std::size_t(sourceRow)];
   const QModelIndex source = m_source->index(sourceRow);
   found->pending = source.data(ChatConversationModel::PendingRole).toBool();
+  found->unsaved = source.data(ChatConversationModel::UnsavedRole).toString();
   const QString error = source.data(ChatConversationModel::ErrorRole).toString();
   found->errorParts.clear();
   if (!error.isEmpty())
     found->errorParts.push_back(DocumentPart{.text = error, .atomic = false, .substitutions = {}});
-  emitRowChanged(found->firstRow, found->tailRow(), {PendingRole, FailedRole, TextRole});
+  emitRowChanged(found->firstRow, found->tailRow(), {PendingRole, FailedRole, TextRole, UnsavedRole});
 }
 
 void ChatDocumentModel::recomputeRows() {

@@ -49,6 +49,7 @@ public:
     AttachmentsRole,
     ToolRole,          // 266
     JoinsPreviousRole, // 267: a piece of a long block of an answer, after its first
+    UnsavedRole,       // 268: on a turn's closing row, why the turn is not saved yet
   };
 
   // Follows `source`, which must outlive it or be destroyed after it.
@@ -72,6 +73,7 @@ signals:
 private:
   struct ContentRows {
     QPointer<MarkdownModel> markdownModel; // text items only
+    qsizetype handedBytes = 0;             // of a streamed text, what its markdown model was given
     std::optional<QString> imageSource;
     std::optional<QVariantList> attachmentList;
     QVariantMap toolSummary; // tool groups; empty until the first sync
@@ -85,6 +87,7 @@ private:
     std::vector<DocumentPart> queryParts; // always one
     std::vector<DocumentPart> errorParts; // none without an error
     QVariantList attachments;
+    QString unsaved;
     int sourceRow = 0;
     int firstRow = 0;
     int innerRows = 0;

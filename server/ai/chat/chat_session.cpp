@@ -82,6 +82,7 @@ ChatSession::ChatSession(ServiceRegistry *registry, Environment environment, QOb
     m_selectedModel = AI::defaultModel(*config);
 
   if (m_store) {
+    connect(m_store, &AI::ConversationStore::unsavedChanged, this, &ChatSession::refreshUnsaved);
     connect(m_store, &AI::ConversationStore::titleChanged, this, [this](const QString &id, const QString &title) {
       if (!m_conversation || m_conversation->id != id.toStdString())
         return;
@@ -317,10 +318,19 @@ bool ChatSession::send(const QString &rawText) {
   m_activeTurn = std::move(turn);
   // The first model request starts on the next event-loop pass, after the row exists.
   m_conversationModel.beginTurn(text.toUtf8(), attachmentMaps);
+  m_rowPositions.push_back(m_activeTurn->position);
   if (newConversation)
     emit conversationChanged();
   saveActiveTurn();
   return true;
+}
+
+void ChatSession::refreshUnsaved() {
+  if (!m_store || !m_conversation)
+    return;
+  for (std::size_t row = 0; row < m_rowPositions.size(); ++row)
+    m_conversationModel.setUnsaved(int(row),
+                                   m_store->unsavedReason(m_conversation->id, m_rowPositions[row]).value_or(QString()));
 }
 
 void ChatSession::cancel() {
@@ -618,6 +628,7 @@ void ChatSession::replayNextTurn() {
   }
   AI::ConversationTurn &turn = turns[m_replayIndex++];
   m_conversationModel.beginTurn(QByteArray::fromStdString(turn.query), attachmentList(turn.attachments));
+  m_rowPositions.push_back(turn.position);
 
   QByteArray buffer;
   const auto flush = [&] {

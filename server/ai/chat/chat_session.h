@@ -165,6 +165,8 @@ private:
   void onResourceAdded(const AI::ResourcePart &resource);
   void onToolAdded(quint64 recordId, bool added);
   void onFinished();
+  // Marks each turn of the transcript the store could not save yet.
+  void refreshUnsaved();
 
   ServiceRegistry *m_registry;
   AI::ConversationStore *m_store;
@@ -178,6 +180,8 @@ private:
   std::size_t m_toolBase = 0;
   std::size_t m_replayIndex = 0;
   std::int32_t m_nextPosition = 0;
+  // The stored position of each exchange of the transcript, by row.
+  std::vector<std::int32_t> m_rowPositions;
   bool m_loading = false;
   bool m_deleted = false;
   AI::Service *m_service = nullptr;

@@ -368,6 +368,37 @@ TEST_F(ConversationStoreTest, TheNextRunRepairsWhatWasLeftRunning) {
               (ChatMessage{ChatRole::Tool, {AI::ToolResultPart{repaired.toolCalls[i - 4].callId, interrupted.content}}}));
 }
 
+// A turn the storage could not take (here its files have no folder to go to) is kept with why,
+// said nowhere as a refusal, and saved by itself once the folder can be written; the newest state
+// of the turn is the one saved, and nothing is unsaved after.
+TEST_F(ConversationStoreTest, ATurnTheStorageCouldNotTakeIsSavedOnceItCan) {
+  auto store = makeStore();
+  ASSERT_TRUE(resultOf(store->save(info("keep"), ConversationTurn{.id = "t-keep", .position = 0, .query = "first"})));
+  QSignalSpy errors(store.get(), &AI::ConversationStore::errorOccurred);
+  QSignalSpy unsaved(store.get(), &AI::ConversationStore::unsavedChanged);
+  const fs::path attachments = directory() / "attachments";
+  fs::remove_all(attachments);
+  std::ofstream(attachments) << "no folder";
+
+  ConversationTurn turn = firstTurn();
+  ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
+  ASSERT_TRUE(store->unsavedReason("c1", turn.position));
+  EXPECT_FALSE(store->unsavedReason("c1", turn.position)->isEmpty());
+  EXPECT_EQ(errors.count(), 0) << "kept, not refused";
+  EXPECT_GE(unsaved.count(), 1);
+  turn.status = "completed";
+  EXPECT_FALSE(resultOf(store->save(info("c1"), turn))) << "the next save point fails too";
+
+  fs::remove(attachments);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->unsavedReason("c1", turn.position); },
+                                     std::chrono::seconds(30)));
+  const auto loaded = resultOf(store->load("c1"));
+  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_EQ(loaded->turns.size(), 1u);
+  EXPECT_EQ(loaded->turns[0].status, "completed") << "its newest state";
+  EXPECT_EQ(storedBytes(directory() / "attachments" / "c1" / "a-text" / "original" / "notes.txt"), "hello");
+}
+
 TEST_F(ConversationStoreTest, FailedOperationsNameTheirFaultAndChangeNothing) {
   auto store = makeStore();
   ASSERT_TRUE(resultOf(store->save(info("keep"), firstTurn())));

@@ -221,12 +221,17 @@ TEST_F(JsonLineProcessTest, ShutdownOfAChildThatEndsWithItsInputDeletesItQuietly
   }));
 }
 
+// Also a line just past the bound whose end comes in the read that crosses it, however the pipe
+// cut the bytes.
 TEST_F(JsonLineProcessTest, ALineLongerThan16MiBEndsTheChild) {
-  ChildRun run({"out:first\\n", "bigline:" + QString::number(17 * 1024 * 1024), "sleep:60000"});
-  run.process->start();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !run.reasons.empty(); }, std::chrono::seconds(30)));
-  EXPECT_EQ(run.lines, std::vector<std::string>{"first"});
-  EXPECT_EQ(run.reasons, std::vector<std::string>{"The process wrote a line longer than 16 MiB."});
+  for (const QString &length : {QString::number(17 * 1024 * 1024), QString::number(16 * 1024 * 1024 + 1)}) {
+    SCOPED_TRACE(length.toStdString());
+    ChildRun run({"out:first\\n", "bigline:" + length, "out:\\nafter\\n", "sleep:60000"});
+    run.process->start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.reasons.empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(run.lines, std::vector<std::string>{"first"});
+    EXPECT_EQ(run.reasons, std::vector<std::string>{"The process wrote a line longer than 16 MiB."});
+  }
 }
 
 // Paused, the output stays in the pipe: the child waits in its writes and never reaches the step

@@ -171,8 +171,8 @@ ToolTask<ToolOutput> WriteThemeTool::runRaw(const std::string &arguments) {
   fs::create_directories(userThemesDir(), ignored);
   // Through "<id>.toml.tmp", removed again when either the write or the rename fails; the bytes
   // are the content exactly as received.
-  if (!core::replaceFile(target, args->content))
-    return themeFailed(std::format("Could not write {}.", target.string()));
+  if (const auto written = core::replaceFile(target, args->content); !written)
+    return themeFailed(std::format("Could not write {}: {}.", target.string(), core::failureReason(written.error())));
   return themeSucceeded(std::format("Saved theme {} to {}. Call core_set_theme to use it.", id, target.string()));
 }
 

@@ -17,11 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <format>
 #include <optional>
 
@@ -352,6 +355,107 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
                                      std::chrono::seconds(30)));
   saveScreen(QStringLiteral("windows_chat_attach_dialog_closed.png"));
   EXPECT_TRUE(waitForFocus(chat)) << log();
+
+  // Sixteen mebibytes of words pasted into the composer, as a person pastes what they copied in
+  // another program: refused and said on its problem line while the server answers, and what is
+  // typed after goes to the model alone.
+  ASSERT_TRUE(xvfb.waitUntilStill());
+  QByteArray pasted;
+  pasted.reserve(16 * 1024 * 1024 + 80);
+  for (int line = 0; pasted.size() < 16 * 1024 * 1024; ++line)
+    pasted += "Line " + QByteArray::number(line) + " of the pasted text, with words to wrap and more words\n";
+  const QString source = profile.root() + "/pasted.txt";
+  writeFile(source, pasted);
+  QProcess helper;
+  helper.setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
+  helper.start(testsupport::programPath(QStringLiteral("orvanta-test-set-clipboard")), {"--file", source, "120"});
+  ASSERT_TRUE(helper.waitForReadyRead(30000)) << helper.readAllStandardError().toStdString();
+  const auto ping = [&] {
+    return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")},
+                                   testsupport::keyringEnvironment(profile))
+               .exitCode == 0;
+  };
+  const QImage before = xvfb.screen();
+  keys({QStringLiteral("ctrl+v")});
+  // Until the screen has shown the refusal and held still, every ping in between is answered.
+  bool answered = true;
+  QImage shown = before;
+  QElapsedTimer still;
+  still.start();
+  testsupport::waitUntil([&] {
+    answered = ping();
+    const QImage now = xvfb.screen();
+    if (now != shown) {
+      shown = now;
+      still.restart();
+    }
+    return !answered || (shown != before && still.elapsed() >= 300);
+  }, std::chrono::seconds(60));
+  EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+  saveScreen(QStringLiteral("windows_chat_paste_refused.png"));
+  type(QStringLiteral("after the paste"));
+  keys({QStringLiteral("Return")});
+  const QByteArray third = asked("after the paste");
+  ASSERT_FALSE(third.isEmpty()) << "the composer took no keys after the paste\n" << log();
+  EXPECT_LT(third.size(), 64 * 1024) << "the paste went to the model";
+  EXPECT_FALSE(third.contains("of the pasted text")) << "the paste went to the model";
+  helper.kill();
+  helper.waitForFinished();
+
+  // An answer that comes fast: 200,000 chunks of 64 characters, 12.8 MB, from the provider at
+  // once. While it streams in and is shown, every ping is answered, and all of it is shown.
+  QByteArray fast;
+  fast.reserve(200'000 * 110);
+  for (int i = 0; i < 200'000; ++i) {
+    QByteArray chunk = "Words of the answer " + QByteArray::number(i).rightJustified(6, '0') + " stream in";
+    chunk += i % 16 == 15 ? QByteArray(".\\n\\n") : QByteArray(", on ");
+    fast += R"(data: {"choices":[{"delta":{"content":")" + chunk.leftJustified(64, 'w', true) + "\"}}]}\n\n";
+  }
+  // Its usage, which the server logs, marks the end of what the provider sent.
+  fast += "data: {\"choices\":[{\"delta\":{\"content\":\"The very end.\"},\"finish_reason\":\"stop\"}],"
+          "\"usage\":{\"prompt_tokens\":7,\"completion_tokens\":4242}}\n\n"
+          "data: [DONE]\n\n";
+  lab.setResponse("/v1/chat/completions", {200, fast, "text/event-stream"});
+  ASSERT_TRUE(xvfb.waitUntilStill());
+  type(QStringLiteral("a long one, fast"));
+  keys({QStringLiteral("Return")});
+  ASSERT_FALSE(asked("a long one, fast").isEmpty()) << log();
+  qint64 longestPing = 0;
+  int pings = 0;
+  int slowPings = 0;
+  QElapsedTimer streaming;
+  streaming.start();
+  qint64 lastSlow = 0;
+  const auto timedPing = [&] {
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = ping();
+    longestPing = std::max(longestPing, timer.elapsed());
+    ++pings;
+    if (timer.elapsed() >= 100) {
+      ++slowPings;
+      lastSlow = streaming.elapsed();
+    }
+    return ok;
+  };
+  // Until all of it came and the screen holds still, every ping is answered.
+  answered = true;
+  shown = xvfb.screen();
+  still.restart();
+  testsupport::waitUntil([&] {
+    answered = timedPing();
+    const QImage now = xvfb.screen();
+    if (now != shown) {
+      shown = now;
+      still.restart();
+    }
+    return !answered || (still.elapsed() >= 500 && server->log().contains("output=4242"));
+  }, std::chrono::seconds(120));
+  EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+  RecordProperty("fast_answer_longest_ping_ms", int(longestPing));
+  std::printf("fast answer: %d pings, %d of them 100 ms or more, the last of those %lld ms in, the longest %lld ms\n",
+              pings, slowPings, static_cast<long long>(lastSlow), static_cast<long long>(longestPing));
+  saveScreen(QStringLiteral("windows_chat_fast_answer.png"));
 
   // The cog at the foot of the sidebar.
   const QRect chatFrame = geometry(chat);

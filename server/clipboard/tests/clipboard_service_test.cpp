@@ -308,7 +308,10 @@ TEST_F(ClipboardServiceTest, PayloadFilesAreSealedPerFileAndReadAsTheirRowsSay) 
   }
 }
 
-TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndNoFile) {
+// A copy whose payload cannot be written leaves no row and no file, and is kept: the newest ones,
+// up to the bound, are stored by themselves once the folder can be written again, in the order
+// they were copied, and nothing says they are unsaved any more.
+TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndIsStoredOnceItCanBe) {
   // Root may write into read-only folders, so the folder is made something that holds no files.
   fs::remove_all(payloadDir);
   QFile blocker(QString::fromStdString(payloadDir.string()));
@@ -322,6 +325,24 @@ TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndNoFile) {
   EXPECT_EQ(inserted.size(), 0);
   EXPECT_TRUE(std::ranges::any_of(
       log.lines, [](const auto &l) { return l.text.starts_with("Failed to write clipboard payload"); }));
+  EXPECT_EQ(service->unsavedCount(), 1u);
+  EXPECT_EQ(service->unsavedReason(), QStringLiteral("Not a directory"));
+
+  // More copies than are kept: the newest stay.
+  for (std::size_t n = 0; n <= ClipboardService::kMaxUnsavedCopies; ++n)
+    report({{{kUtf8Text, QByteArray("copy ") + QByteArray::number(qulonglong(n))}}, std::nullopt, false});
+  EXPECT_EQ(service->unsavedCount(), ClipboardService::kMaxUnsavedCopies);
+
+  fs::remove(payloadDir);
+  fs::create_directories(payloadDir);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return service->unsavedCount() == 0 && !service->isStoring(); },
+                                     std::chrono::seconds(30)))
+      << service->unsavedCount() << " " << service->unsavedReason().toStdString() << " " << log.lines.back().text;
+  EXPECT_EQ(count("selection"), int(ClipboardService::kMaxUnsavedCopies));
+  EXPECT_EQ(service->unsavedReason(), QString());
+  EXPECT_EQ(scalar("SELECT text_preview FROM data_offer ORDER BY rowid DESC LIMIT 1"),
+            "copy " + std::to_string(ClipboardService::kMaxUnsavedCopies));
+  EXPECT_EQ(payloadFiles().size(), std::size_t(ClipboardService::kMaxUnsavedCopies));
 }
 
 TEST_F(ClipboardServiceTest, APayloadFolderThatCannotBeMadeGivesAServiceThatRecordsNothing) {

@@ -285,6 +285,10 @@ void ClipboardHistoryViewHost::initialize() {
   }
 
   connect(m_service, &ClipboardService::monitoringChanged, this, &ClipboardHistoryViewHost::updateMonitoringStatus);
+  connect(m_service, &ClipboardService::unsavedChanged, this, [this] {
+    if (m_totalCount >= 0)
+      updateItemCountText();
+  });
   connect(m_controller, &ClipboardHistoryController::dataRetrieved, this, &ClipboardHistoryViewHost::onDataRetrieved);
   connect(m_controller, &ClipboardHistoryController::dataLoadingChanged, this, &BaseView::setLoading);
   connect(m_service, &ClipboardService::selectionContentChanged, this, [this](const QString &id) {
@@ -358,6 +362,17 @@ void ClipboardHistoryViewHost::setKindFilter(int kind) {
     clearSearchText();
 }
 
+// The count, and while copies wait to be stored, how many and why: they are not in the list yet.
+void ClipboardHistoryViewHost::updateItemCountText() {
+  QString text = tr("%n Items", nullptr, m_totalCount);
+  if (m_service && m_service->unsavedCount() > 0)
+    text += tr(" · %n not saved yet: %1", nullptr, int(m_service->unsavedCount())).arg(m_service->unsavedReason());
+  if (text == m_itemCountText)
+    return;
+  m_itemCountText = text;
+  emit itemCountTextChanged();
+}
+
 void ClipboardHistoryViewHost::updateMonitoringStatus(bool monitoring) {
   if (monitoring) {
     m_statusText = tr("Pause clipboard");
@@ -388,8 +403,8 @@ void ClipboardHistoryViewHost::onDataRetrieved(const ClipboardHistoryPage &page)
     m_detailStale = false;
     reloadDetail();
   }
-  m_itemCountText = tr("%n Items", nullptr, page.totalCount);
-  emit itemCountTextChanged();
+  m_totalCount = page.totalCount;
+  updateItemCountText();
 }
 
 void ClipboardHistoryViewHost::loadDetail(const ClipboardHistoryEntry &entry) {

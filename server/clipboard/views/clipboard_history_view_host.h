@@ -169,6 +169,7 @@ protected:
 
 private:
   void updateMonitoringStatus(bool monitoring);
+  void updateItemCountText();
   void updateSearchTerms(const QString &text);
   void onDataRetrieved(const ClipboardHistoryPage &page);
   void loadDetail(const ClipboardHistoryEntry &entry);
@@ -186,6 +187,7 @@ private:
   QMimeDatabase m_mimeDatabase;
 
   QString m_itemCountText;
+  int m_totalCount = -1; // none until the first page
   QString m_statusText;
   QString m_statusIcon;
   bool m_canToggleMonitoring = false;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -133,7 +134,9 @@ TEST_F(FileIoTest, ReplaceRefusesATargetThatIsNoRegularFile) {
     const fs::file_type before = fs::symlink_status(path(name)).type();
     const auto replaced = core::replaceFile(path(name), "x");
     ASSERT_FALSE(replaced.has_value());
-    EXPECT_EQ(replaced.error(), path(name).string() + ": not a regular file");
+    EXPECT_EQ(replaced.error().step, core::WriteFailure::Step::NotRegular);
+    EXPECT_EQ(replaced.error().path, path(name));
+    EXPECT_EQ(core::describeFailure(replaced.error()), path(name).string() + ": not a regular file");
     EXPECT_EQ(fs::symlink_status(path(name)).type(), before);
     EXPECT_FALSE(fs::exists(fs::symlink_status(path(name).string() + ".tmp")));
   }
@@ -150,6 +153,29 @@ TEST_F(FileIoTest, ReplaceRefusesATargetThatIsNoRegularFile) {
   EXPECT_EQ(readFile(path("to-real.json")), "new");
 }
 
+// What a failed write tells the person: the reason in words, never the step, the path or a code,
+// from the failure's data whatever a path holds.
+TEST(WriteFailure, TheReasonIsToldInWordsWithoutStepPathOrCode) {
+  using Step = core::WriteFailure::Step;
+  const auto system = [](Step step, const char *path, int error) { return core::systemFailure(step, path, error); };
+  const struct {
+    core::WriteFailure failure;
+    const char *reason;
+  } cases[] = {
+      {system(Step::Write, "/home/a: b/.local/snippets/snippets.json.tmp", ENOSPC), "No space left on device"},
+      {system(Step::Open, "/x/snippets.json.tmp", EROFS), "Read-only file system"},
+      {system(Step::Rename, "/x: y/snippets.json.tmp", ENOTDIR), "Not a directory"},
+      {{.step = Step::NotRegular, .path = "/x/snippets.json", .code = {}, .detail = {}}, "Not a regular file"},
+      {system(Step::KeepAside, "/x/snippets.json.invalid", EACCES), "Permission denied"},
+      {core::madeNoText("file_too_large more than 64 MiB"), "File too large (more than 64 MiB)"},
+      {core::madeNoText("invalid_escape"), "Invalid escape"},
+      {core::madeNoText("the writer's own words: as they are"), "The writer's own words: as they are"},
+      {core::madeNoText(""), "Unknown error"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(core::failureReason(c.failure), c.reason) << core::describeFailure(c.failure);
+}
+
 TEST_F(FileIoTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
 
   // The temporary file cannot be opened: a folder with content holds its name and is kept.
@@ -157,7 +183,11 @@ TEST_F(FileIoTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
   fs::create_directories(path("settings.json.tmp") / "keep");
   const auto opened = core::replaceFile(path("settings.json"), "new");
   ASSERT_FALSE(opened.has_value());
-  EXPECT_TRUE(opened.error().starts_with("open ")) << opened.error();
+  EXPECT_EQ(opened.error().step, core::WriteFailure::Step::Open);
+  EXPECT_EQ(opened.error().path, path("settings.json.tmp"));
+  EXPECT_EQ(opened.error().code, std::errc::is_a_directory);
+  EXPECT_EQ(core::failureReason(opened.error()), "Is a directory");
+  EXPECT_EQ(core::describeFailure(opened.error()), "open " + path("settings.json.tmp").string() + ": Is a directory");
   EXPECT_EQ(readFile(path("settings.json")), "old");
   EXPECT_TRUE(fs::is_directory(path("settings.json.tmp") / "keep"));
 

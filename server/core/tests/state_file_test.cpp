@@ -168,8 +168,8 @@ TEST_P(StateFileCaseTest, ReadsKeepsAsideAndTells) {
   }
 
   testsupport::LogCapture log;
-  const std::expected<void, std::string> written = state.write("{}");
-  EXPECT_EQ(written.has_value(), c.written) << (written ? "" : written.error());
+  const core::WriteResult written = state.write("{}");
+  EXPECT_EQ(written.has_value(), c.written) << (written ? "" : core::describeFailure(written.error()));
   unprivileged.reset();
   std::error_code ignored; // no file, or a link to itself
   fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace, ignored);
@@ -203,7 +203,7 @@ TEST_F(StateFileTest, BackgroundWritesLandInOrderAndKeepWhatWriteKeeps) {
   state.reject();
   std::vector<std::string> handled;
   state.setWrittenHandler([&handled](const core::StateFile::WriteResult &result) {
-    handled.push_back(result ? "written" : result.error());
+    handled.push_back(result ? "written" : core::describeFailure(result.error()));
   });
 
   QMutex madeLock;
@@ -239,11 +239,11 @@ TEST_F(StateFileTest, BackgroundWritesLandInOrderAndKeepWhatWriteKeeps) {
   EXPECT_EQ(handled, (std::vector<std::string>{"written", "written"}));
 
   const QFuture<core::StateFile::WriteResult> refused =
-      state.writeInBackground([](std::string &) -> core::StateFile::WriteResult { return std::unexpected("no text"); });
+      state.writeInBackground([](std::string &) -> core::StateFile::WriteResult { return std::unexpected(core::madeNoText("no text")); });
   state.finishWrites();
   EXPECT_FALSE(state.writing());
   ASSERT_TRUE(refused.isFinished());
-  EXPECT_EQ(refused.result().error_or(""), "no text");
+  EXPECT_EQ(refused.result().error_or({}).detail, "no text");
   EXPECT_EQ(handled.back(), "no text");
   EXPECT_EQ(readFile(file), "3");
 
@@ -276,7 +276,7 @@ TEST_F(StateFileTest, WritesNotYetRunLandBeforeAWriteAtOnceAndBeforeTheFileGoes)
   {
     core::StateFile state(file, slow);
     state.setWrittenHandler([&](const core::StateFile::WriteResult &result) {
-      handled.push_back(result ? "written " + readFile(file) : result.error());
+      handled.push_back(result ? "written " + readFile(file) : core::describeFailure(result.error()));
     });
     const QFuture<core::StateFile::WriteResult> early = state.writeInBackground(text("early"));
     ASSERT_TRUE(state.write("now"));
@@ -310,18 +310,19 @@ TEST_F(StateFileTest, AFifoIsNeitherWaitedOnNorReplaced) {
   EXPECT_EQ(error, "file_open_failure not a regular file");
   const auto written = state.write("{}");
   ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error(), file.string() + ": not a regular file");
+  EXPECT_EQ(core::describeFailure(written.error()), file.string() + ": not a regular file");
   // A write in the background is refused as well, and its store hears of it.
   std::vector<std::string> handled;
   state.setWrittenHandler([&handled](const core::StateFile::WriteResult &result) {
-    handled.push_back(result.error_or("written"));
+    handled.push_back(result ? "written" : core::describeFailure(result.error()));
   });
   const QFuture<core::StateFile::WriteResult> background = state.writeInBackground([](std::string &out) {
     out = "{}";
     return core::StateFile::WriteResult();
   });
   ASSERT_TRUE(background.isFinished());
-  EXPECT_EQ(background.result().error_or("written"), file.string() + ": not a regular file");
+  ASSERT_FALSE(background.result());
+  EXPECT_EQ(core::describeFailure(background.result().error()), file.string() + ": not a regular file");
   EXPECT_EQ(handled, std::vector<std::string>{file.string() + ": not a regular file"});
   EXPECT_FALSE(fifo.fired());
   EXPECT_TRUE(fs::is_fifo(file));
@@ -501,7 +502,7 @@ TEST_F(StateFileTest, AWriteThatFailedLandsOnceItsFolderIsBack) {
   const QFuture<core::StateFile::WriteResult> first = state.writeInBackground(text("first"));
   state.finishWrites();
   ASSERT_TRUE(first.isFinished());
-  EXPECT_NE(first.result().error_or("").find("Not a directory"), std::string::npos) << first.result().error_or("");
+  EXPECT_EQ(core::failureReason(first.result().error_or({})), "Not a directory");
   EXPECT_TRUE(state.unsaved());
   {
     // The file's own try, after its first wait, fails again and says nothing; the next waits longer.
@@ -524,7 +525,7 @@ TEST_F(StateFileTest, AWriteThatFailedLandsOnceItsFolderIsBack) {
   state.writeInBackground(text(newest));
   state.finishWrites();
   EXPECT_TRUE(state.unsaved());
-  state.writeInBackground([](std::string &) -> core::StateFile::WriteResult { return std::unexpected("no text"); });
+  state.writeInBackground([](std::string &) -> core::StateFile::WriteResult { return std::unexpected(core::madeNoText("no text")); });
   state.finishWrites();
   EXPECT_FALSE(state.unsaved()) << "nothing to write again: the store's own text failed";
   state.writeInBackground(text(newest));
@@ -538,3 +539,56 @@ TEST_F(StateFileTest, AWriteThatFailedLandsOnceItsFolderIsBack) {
   EXPECT_EQ(readFile(file), newest);
   EXPECT_FALSE(fs::exists(folder / "state.json.tmp"));
 }
+
+namespace {
+
+// The person hears of a state that did not land once, with the system's reason and the promise
+// that it is kept, sees no more of the tries that fail again or of the next failed change, and
+// hears once more when it is saved; a store that takes its change back is never tried again.
+TEST_F(StateFileTest, AnUnsavedStateIsToldOnceAndSoIsItsLanding) {
+  const fs::path folder = path("sub");
+  fs::create_directories(folder);
+  const fs::path file = folder / "state.json";
+  core::StateFile::Options named = options();
+  named.what = "the test history";
+  core::StateFile state(file, named);
+  const auto text = [](std::string content) {
+    return [content](std::string &out) -> core::StateFile::WriteResult {
+      out = content;
+      return {};
+    };
+  };
+  look();
+  fs::rename(folder, path("sub.away"));
+  writeFile(folder, "not a folder");
+
+  state.writeInBackground(text("first"));
+  state.finishWrites();
+  EXPECT_EQ(shownToast(),
+            "Failed to save the test history | Not a directory. Saved to state.json as soon as it can be written");
+  toasts().clear();
+  EXPECT_FALSE(state.write("second"));
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr) << "told once while it stays unsaved";
+  EXPECT_TRUE(state.unsaved()) << "a failed write here and now is kept as well";
+
+  fs::remove(folder);
+  fs::rename(path("sub.away"), folder);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !state.unsaved(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(readFile(file), "second");
+  EXPECT_EQ(shownToast(), "Saved the test history | ");
+
+  // Taken back by its store: the file keeps what it had, and nothing is owed or told.
+  toasts().clear();
+  fs::rename(folder, path("sub.away"));
+  writeFile(folder, "not a folder");
+  EXPECT_FALSE(state.write("taken back", core::Unsaved::TakenBack));
+  EXPECT_FALSE(state.unsaved());
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr);
+  fs::remove(folder);
+  fs::rename(path("sub.away"), folder);
+  EXPECT_EQ(readFile(file), "second");
+}
+
+} // namespace

@@ -100,14 +100,16 @@ TEST_F(StoreRecordTest, AFailedWriteNamesItsStepAndLeavesTheFile) {
 
   const core::StoreWriteResult refused = record.write(Words{{""}});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().step, core::StoreWriteError::Step::Make);
-  EXPECT_EQ(refused.error().error, "empty word");
+  EXPECT_EQ(refused.error().step, core::WriteFailure::Step::Make);
+  EXPECT_EQ(refused.error().detail, "empty word");
 
   // The folder kept as it was: the temporary file cannot be made in a folder that is a file.
   core::StoreRecord<Words> unplaced(file() / "below-a-file", {.maxSize = 1024});
   const core::StoreWriteResult unwritten = unplaced.write(Words{{"lost"}});
   ASSERT_FALSE(unwritten);
-  EXPECT_EQ(unwritten.error().step, core::StoreWriteError::Step::Replace);
+  EXPECT_EQ(unwritten.error().step, core::WriteFailure::Step::Open);
+  EXPECT_EQ(unwritten.error().path, file() / "below-a-file.tmp");
+  EXPECT_EQ(core::failureReason(unwritten.error()), "Not a directory");
   EXPECT_EQ(readFile(file()), "kept\n");
 }
 
@@ -124,8 +126,8 @@ TEST_F(StoreRecordTest, BackgroundWritesReachTheHandlerWithTheirStep) {
   ASSERT_EQ(told.size(), 2u);
   EXPECT_TRUE(told[0]);
   ASSERT_FALSE(told[1]);
-  EXPECT_EQ(told[1].error().step, core::StoreWriteError::Step::Make);
-  EXPECT_EQ(told[1].error().error, "empty word");
+  EXPECT_EQ(told[1].error().step, core::WriteFailure::Step::Make);
+  EXPECT_EQ(told[1].error().detail, "empty word");
   EXPECT_EQ(readFile(file()), "one\n");
 }
 

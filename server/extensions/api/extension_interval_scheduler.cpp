@@ -321,5 +321,5 @@ void ExtensionIntervalScheduler::saveState() {
   if (const auto written = core::replaceFile(m_statePath, std::string_view(text.constData(), std::size_t(text.size())));
       !written)
     qCWarning(lcScheduler).noquote() << "[ExtensionIntervalScheduler] Failed to write state to"
-                                     << core::pathText(m_statePath) << QString::fromStdString(written.error());
+                                     << core::pathText(m_statePath) << QString::fromStdString(core::describeFailure(written.error()));
 }

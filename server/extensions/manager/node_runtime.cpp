@@ -148,7 +148,7 @@ bool NodeRuntime::extract(const fs::path &archive, const fs::path &target) {
     const fs::path executable = target / "node.exe";
     // Replaced as a whole: a write cut short would leave a node.exe that is found but never runs.
     if (const auto written = core::replaceFile(executable, std::string_view(bytes.constData(), bytes.size())); !written) {
-      qCWarning(lcNodeRuntime).noquote() << "extensions: failed to write node.exe:" << QString::fromStdString(written.error());
+      qCWarning(lcNodeRuntime).noquote() << "extensions: failed to write node.exe:" << QString::fromStdString(core::describeFailure(written.error()));
       return false;
     }
     std::error_code error;

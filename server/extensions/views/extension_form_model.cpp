@@ -426,9 +426,14 @@ std::expected<QJsonObject, QString> ExtensionFormModel::submitValues() {
     return values;
   }
   m_submitRefused = false;
-  for (const FormRow &row : m_rows)
-    if (row.isField() && row.storeValue)
+  for (FormRow &row : m_rows) {
+    if (!row.isField())
+      continue;
+    if (row.storeValue)
       m_stored.keep(QStringLiteral("field"), row.fieldId, values->value(row.fieldId));
+    // The extension has what was typed: going back loses none of it.
+    row.submitted = values->value(row.fieldId);
+  }
   return values;
 }
 
@@ -524,7 +529,9 @@ bool ExtensionFormModel::singleTextField() const {
 }
 
 bool ExtensionFormModel::hasEdits() const {
-  return std::ranges::any_of(m_rows, [](const FormRow &row) { return row.isField() && row.dirty; });
+  return std::ranges::any_of(m_rows, [this](const FormRow &row) {
+    return row.isField() && row.dirty && (!row.submitted || *row.submitted != fieldValue(row));
+  });
 }
 
 QHash<int, QByteArray> ExtensionFormModel::roleNames() const {

@@ -108,6 +108,7 @@ public:
     QJsonValue value;
     QJsonValue editedValue; // the last one the form view set; a date picker's typed text
     bool dirty = false;     // editedValue is the current value
+    std::optional<QJsonValue> submitted; // what the last submit that went ahead sent of it
     // setFieldValue calls on this row; on a date picker the changes sent, one per new date.
     std::int32_t eventCount = 0;
     std::optional<std::string> onChange;
@@ -179,7 +180,7 @@ public:
   Q_INVOKABLE int nextFocusRow(int index, bool forward) const;
   // The form's one field is a single-line text field that takes the keyboard.
   Q_INVOKABLE bool singleTextField() const;
-  // A field holds a value the person changed and has not submitted.
+  // A field holds a value the person changed and has not submitted since.
   bool hasEdits() const;
 
 signals:

@@ -390,7 +390,7 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
       {"theme with two ids", false, "orvanta://theme/set/a/b", "Correct usage is orvanta://theme/set/<theme_id>"},
       {"theme of another verb", false, "orvanta://theme/other/x", "invalid deeplink orvanta://theme/other/x"},
       {"theme not saved", false, "orvanta://theme/set/orvanta-light?openWindow=1",
-       "could not save theme orvanta-light in the configuration",
+       "could not save theme orvanta-light in the configuration: {settings} could not be written: Is a directory",
        [](LinkWorld &w) {
          EXPECT_FALSE(w.nav().isWindowVisible());
          EXPECT_NE(w.launcher.config().value().currentThemeName().name, "orvanta-light");
@@ -416,7 +416,11 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
     }
     if (row.before)
       row.before(w);
-    EXPECT_EQ(w.link(row.url), row.reply);
+    // A reply that names the settings file says where it is in this world.
+    std::string reply = row.reply;
+    if (const std::size_t at = reply.find("{settings}"); at != std::string::npos)
+      reply.replace(at, 10, w.launcher.config().userConfigPath().string());
+    EXPECT_EQ(w.link(row.url), reply);
     if (row.check)
       row.check(w);
   }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,32 @@ TEST(MarkdownStreamingTest, GrowingTextsDuringAParseStartOneMoreParseForTheLast)
   EXPECT_EQ(log.take(), (Log{"reset", "appended", "inserted 1-3"}));
   EXPECT_EQ(loading.count(), 2) << "set once, cleared once";
   EXPECT_EQ(tested.model.rowCount(), 4);
+}
+
+// A text handed on in small pieces, as a streamed answer is, ends in the rows a parse of the whole
+// text gives, whatever block a piece ends in (a list, a fence, a table, a heading's underline, a
+// reference defined after its use, line ends of either kind).
+TEST(MarkdownStreamingTest, AppendedPiecesEndInTheRowsOfTheWholeText) {
+  const QString texts[] = {
+      QStringLiteral("# Title\n\nFirst paragraph with *stress*.\n\n- one\n- two\n\n  still two\n- three\n\n"
+                     "```cpp\nint x = 1;\n\nint y = 2;\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                     "Setext\n======\n\n> quoted\nlazy line\n\n1. first\n2. second\n\nThe end."),
+      QStringLiteral("A [link][ref] before its definition.\n\nMore words.\n\n[ref]: https://example.com\n"),
+      QStringLiteral("Windows line ends\r\n\r\nand more\r\n\r\n- a\r\n- b"),
+  };
+  for (const QString &text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    TestedModel whole;
+    whole.set(text);
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(64)}) {
+      TestedModel streamed;
+      for (qsizetype at = 0; at < text.size(); at += piece) {
+        streamed.model.appendMarkdown(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !streamed.model.isLoading(); }));
+      }
+      EXPECT_EQ(streamed.rows(), whole.rows()) << "pieces of " << piece;
+    }
+  }
 }
 
 TEST(MarkdownStreamingTest, AThemeSwitchReRendersOnlyTheRowsWithColours) {

@@ -217,6 +217,7 @@ private:
 TEST_F(EventSourceTest, WhatAFailureCarriesOfTheBodyStaysBoundedHoweverItCame) {
   const qsizetype huge = http::EventSource::kMaxLineBytes + 1024 * 1024;
   const QByteArray page = "<html>" + QByteArray(huge, 'p');
+  const QByteArray longLine = "data: " + QByteArray(http::EventSource::kMaxLineBytes + 1 - 6, 'x');
   const struct {
     const char *name;
     QByteArray body;
@@ -225,6 +226,9 @@ TEST_F(EventSourceTest, WhatAFailureCarriesOfTheBodyStaysBoundedHoweverItCame) {
     QByteArray carried;
   } cases[] = {
       {"a line without end", "data: " + QByteArray(huge, 'x'), QNetworkReply::NoError, "Event stream line too long", {}},
+      // Its end in the same read as the byte past the bound, with lines before and after it.
+      {"a line one byte past the bound, ended", "data: a\n" + longLine + "\ndata: b\n", QNetworkReply::NoError,
+       "Event stream line too long", {}},
       {"an error page", page, QNetworkReply::InternalServerError, "Held error",
        page.first(http::EventSource::kRawBodyLimit)},
   };
@@ -235,12 +239,28 @@ TEST_F(EventSourceTest, WhatAFailureCarriesOfTheBodyStaysBoundedHoweverItCame) {
     SourceLog log;
     log.follow(&source);
     reply->deliver();
-    EXPECT_EQ(log.order, (std::vector<std::string>{"error", "finished"}));
+    std::vector<std::string> order = log.order;
+    std::erase(order, "data"); // what came before the line is the answer's
+    EXPECT_EQ(order, (std::vector<std::string>{"error", "finished"}));
+    EXPECT_LE(log.events.size(), 1u) << "nothing of the line or after it";
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.errors[0].first, c.reason);
     EXPECT_EQ(log.errors[0].second.size(), c.carried.size());
     EXPECT_TRUE(log.errors[0].second == c.carried);
   }
+}
+
+// A line of just the bound, its end in the same read, is the answer's like any other.
+TEST_F(EventSourceTest, ALineAtTheBoundIsTakenWhole) {
+  const QByteArray line = "data: " + QByteArray(http::EventSource::kMaxLineBytes - 6, 'x');
+  auto *reply = new HeldReply("data: a\n" + line + "\n", QNetworkReply::NoError);
+  http::EventSource source(reply);
+  SourceLog log;
+  log.follow(&source);
+  reply->deliver();
+  EXPECT_EQ(log.order, (std::vector<std::string>{"data", "data", "finished"}));
+  ASSERT_EQ(log.events.size(), 2u);
+  EXPECT_EQ(log.events[1].second.size(), http::EventSource::kMaxLineBytes - 6);
 }
 
 TEST_F(EventSourceTest, AbortingReportsTheCancellationAndTheEndOnce) {

@@ -187,7 +187,11 @@ TEST_F(GlyphServiceTest, AFailedSaveReturnsFalseAndKeepsTheChange) {
   const auto critical = log.texts(QtCriticalMsg);
   ASSERT_EQ(critical.size(), 2u);
   EXPECT_EQ(critical[0], "Failed to save emoji metadata: " + file().string() + ": not a regular file");
-  EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre("Failed to save"));
+  // The state is kept and the person told once, for both changes.
+  EXPECT_THAT(log.texts(QtWarningMsg),
+              ElementsAre("Emoji metadata: could not save your pinned and recent emoji to " + file().string() +
+                              ": Not a regular file. Saved to emojis.json as soon as it can be written",
+                          "Failed to save"));
   EXPECT_TRUE(service->findMetadata("😀").pinnedAt);
 
   fs::remove(file());

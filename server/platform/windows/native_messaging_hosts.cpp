@@ -106,7 +106,8 @@ std::optional<std::filesystem::path> writeManifestFile(const std::filesystem::pa
   if (const auto stored = core::readRegularFile(path); stored && withoutCrLf(*stored) == text)
     return path;
   if (const auto written = core::replaceFile(path, withCrLf(text)); !written) {
-    qCWarning(lcNativeMessaging).noquote() << "browser-link: failed to write manifest" << pathText(path);
+    qCWarning(lcNativeMessaging).noquote() << "browser-link: failed to write manifest" << pathText(path)
+                                           << QString::fromStdString(core::describeFailure(written.error()));
     return std::nullopt;
   }
   qCInfo(lcNativeMessaging).noquote() << "browser-link: installed manifest" << pathText(path);

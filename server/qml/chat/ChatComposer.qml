@@ -10,6 +10,9 @@ import Orvanta
 // waits, the panel that asks about it. It knows no session: everything comes in as properties and
 // every request goes out as a signal; it never clears its own text.
 //
+// Its editor keeps the forms' bound: a paste or a key past what it edits whole is refused and
+// said on the problem line, so a megabyte never reaches the layout, the draft or the model.
+//
 // The compact layout is one pill-shaped row that turns into two rows only when the text needs
 // them; the full layout always puts the editor above the controls. Layout follows the text at
 // once, without animation.
@@ -54,6 +57,9 @@ FocusScope {
     readonly property real _attachmentHeight: attachmentList.visible ? attachmentList.implicitHeight + _spacing : 0
     readonly property real _messageHeight: messageLine.visible ? messageLine.implicitHeight + _spacing : 0
     readonly property bool _editing: editor.editing
+    // The session's problem, and the editor's word on a key or a paste it refused (a text longer
+    // than it edits whole): under the attachments, until the next edit.
+    readonly property string _shownMessage: [message, editor.boundNote].filter(t => t !== "").join("\n")
 
     signal submitted(string text)
     signal previewRequested(var content)
@@ -194,8 +200,8 @@ FocusScope {
         x: root._leftPadding
         y: root._verticalPadding + root._approvalHeight + root._attachmentHeight
         width: root.width - 2 * root._leftPadding
-        visible: root.message !== ""
-        text: root.message
+        visible: root._shownMessage !== ""
+        text: root._shownMessage
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.danger

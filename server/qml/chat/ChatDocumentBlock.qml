@@ -23,6 +23,8 @@ Item {
     required property var tool
     // A piece of a block too long to lay out at once, after its first: it stands right under it.
     property bool joinsPrevious: false
+    // On a turn's closing row: why the store has not saved the turn yet (it tries again).
+    property string unsavedNote: ""
 
     property var imageActions: null
     property bool awaitingResponse: false
@@ -260,7 +262,8 @@ Item {
             readonly property alias dots: dots
             readonly property alias errorText: errorText
 
-            implicitHeight: root.failed ? errorText.implicitHeight : root.activity ? 24 : 0
+            implicitHeight: (root.failed ? errorText.implicitHeight : root.activity ? 24 : 0)
+                            + (unsavedText.visible ? unsavedText.implicitHeight + 4 : 0)
             height: implicitHeight
 
             Row {
@@ -304,6 +307,21 @@ Item {
                 fontSize: root.fontSize
                 lineHeight: root.lineHeight
                 color: Theme.danger
+            }
+
+            Text {
+                id: unsavedText
+
+                objectName: "unsavedNote"
+                y: tail.implicitHeight - implicitHeight
+                width: tail.width
+                visible: root.last && root.unsavedNote !== ""
+                text: qsTr("Not saved: %1. Saved as soon as it can be written.").arg(root.unsavedNote)
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.danger
+                font.family: Theme.fontFamily
+                font.pointSize: root.fontSize - 1
             }
         }
     }

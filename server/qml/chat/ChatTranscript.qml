@@ -136,6 +136,7 @@ Item {
 
             delegate: ChatDocumentBlock {
                 required property int index
+                required property string unsaved
 
                 DocumentScope.row: index
                 width: documentView.width
@@ -146,6 +147,7 @@ Item {
                 fontSize: root.fontSize
                 lineHeight: root.lineHeight
                 horizontalPadding: root.horizontalPadding
+                unsavedNote: unsaved
                 onPreviewRequested: content => root.previewRequested(content)
                 onImagePreviewRequested: (source, link) => imagePreview.show(source, link)
                 onToolGroupToggled: toolId => {

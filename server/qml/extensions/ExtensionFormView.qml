@@ -189,7 +189,7 @@ Item {
 
                     FormTextInput {
                         id: input
-                        editBound: root.formModel?.editBound ?? 0
+                        editBound: root.formModel?.editBound ?? TextDocumentEdit.editBound
                         text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
                         readOnly: !!fieldHost.held
                         placeholder: fieldHost.placeholder
@@ -233,7 +233,7 @@ Item {
 
                     FormTextArea {
                         id: input
-                        editBound: root.formModel?.editBound ?? 0
+                        editBound: root.formModel?.editBound ?? TextDocumentEdit.editBound
                         text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
                         readOnly: !!fieldHost.held
                         placeholder: fieldHost.placeholder

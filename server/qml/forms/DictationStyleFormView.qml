@@ -47,7 +47,7 @@ Item {
 
                     FormTextInput {
                         id: nameInput
-                        editBound: root.host?.editBound ?? 0
+                        editBound: root.host?.editBound ?? TextDocumentEdit.editBound
                         text: root._held.name?.shown ?? root.host?.name ?? ""
                         readOnly: !!root._held.name
                         placeholder: qsTr("Clean up")
@@ -67,7 +67,7 @@ Item {
 
                     FormTextArea {
                         id: instructionsArea
-                        editBound: root.host?.editBound ?? 0
+                        editBound: root.host?.editBound ?? TextDocumentEdit.editBound
 
                         // Fills what the form leaves below Name; at least 5 lines, then the form scrolls.
                         readonly property int rows: Math.max(5, Math.floor((form.usableHeight - 2 * form.padding

@@ -12,11 +12,12 @@ import Orvanta
 // suppressed, so one acceptance is one `textEdited`. The text it is made with is no edit either:
 // its owner already holds it, and an extension's form would tell it to onChange as one.
 //
-// With an `editBound` the text stays within what the editor edits whole (a megabyte takes seconds
-// to lay out, a line of 65,536 characters a quarter of a second for every key): a key, a paste or a
-// completion that would take it past the bound, or a line past 8,192 characters, is refused, and
-// `boundNote` says so until the next edit. The field stays editable all along; Backspace, Delete
-// and every edit that shortens the text go through.
+// The text stays within what the editor edits whole (a megabyte takes seconds to lay out, a line
+// of 65,536 characters a quarter of a second for every key): a key, a paste or a completion that
+// would take it past `editBound`, or a line past 8,192 characters, is refused, and `boundNote`
+// says so until the next edit. The field stays editable all along; Backspace, Delete and every
+// edit that shortens the text go through. The bound is the forms' (TextDocumentEdit.editBound)
+// unless the owner gives another; 0 takes none, for an owner that bounds the text itself.
 Item {
     id: root
 
@@ -33,7 +34,7 @@ Item {
     property DocumentHighlighter highlighter: null
     property var completions: []
     property string triggerChar: "{"
-    property int editBound: 0
+    property int editBound: TextDocumentEdit.editBound
     readonly property string boundNote: _boundNote
     readonly property bool editing: edit.activeFocus
     readonly property real contentHeight: edit.contentHeight

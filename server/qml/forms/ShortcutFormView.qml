@@ -32,7 +32,7 @@ Item {
 
             FormTextInput {
                 id: nameInput
-                editBound: root.host?.editBound ?? 0
+                editBound: root.host?.editBound ?? TextDocumentEdit.editBound
                 text: root._held.name?.shown ?? root.host?.name ?? ""
                 readOnly: !!root._held.name
                 placeholder: qsTr("Shortcut Name")
@@ -50,7 +50,7 @@ Item {
 
             FormTextInput {
                 id: linkInput
-                editBound: root.host?.editBound ?? 0
+                editBound: root.host?.editBound ?? TextDocumentEdit.editBound
                 text: root._held.link?.shown ?? root.host?.link ?? ""
                 readOnly: !!root._held.link
                 placeholder: "https://www.google.com/search?q={argument}"

@@ -25,7 +25,7 @@ Item {
     readonly property string _docsUrl: "https://docs.orvanta.app/snippets"
     readonly property bool _hasKeyword: !!root.host && root.host.serverRunning && root.host.keyword !== ""
     readonly property var _held: root.host?.heldTexts ?? ({})
-    readonly property int _editBound: root.host?.editBound ?? 0
+    readonly property int _editBound: root.host?.editBound ?? TextDocumentEdit.editBound
 
     Component.onCompleted: Qt.callLater(form.focusFirst)
 

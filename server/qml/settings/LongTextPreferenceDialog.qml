@@ -81,11 +81,13 @@ VelmModal {
             Layout.fillWidth: true
             text: root._held
                   ? root._held.note
+                  : editor.boundNote !== ""
+                  ? editor.boundNote
                   : root._tooLong
                   ? qsTr("%1 characters. Long text is sent with every message and costs more.").arg(editor.text.length)
                   : qsTr("%n character(s)", "", editor.text.length)
             textFormat: Text.PlainText
-            color: root._tooLong ? Theme.danger : Theme.textMuted
+            color: root._tooLong || editor.boundNote !== "" ? Theme.danger : Theme.textMuted
             font.family: Theme.fontFamily
             font.pointSize: Theme.smallerFontSize
             wrapMode: Text.Wrap

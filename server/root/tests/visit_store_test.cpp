@@ -5,9 +5,11 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -97,21 +99,30 @@ TEST_F(VisitStoreTest, KeysWithQuotesBackslashesAndOtherScriptsRoundTrip) {
     EXPECT_EQ(reread.lookup(id), (VisitStats{kNewYear, 1})) << id.toString();
 }
 
-TEST_F(VisitStoreTest, AFailedSaveKeepsTheChangeForTheNextSave) {
+// A launch whose save fails is kept, said once, and written by itself once its folder is there,
+// with no further launch; the next change is saved as ever.
+TEST_F(VisitStoreTest, AFailedSaveIsKeptAndWrittenOnceItsFolderIsThere) {
   const fs::path folder = fs::path(profile.root().toStdString()) / "not-yet";
   testsupport::LogCapture log;
   VisitStore visits(folder / "metadata.json", [this] { return now; });
   visits.registerVisit(kHistory);
-  ASSERT_EQ(warnings(log).size(), 1u) << "a missing file is no load failure";
-  EXPECT_TRUE(warnings(log)[0].starts_with("Failed to save visit to \"" + (folder / "metadata.json").string() +
+  ASSERT_EQ(warnings(log).size(), 2u) << "a missing file is no load failure";
+  EXPECT_TRUE(warnings(log)[1].starts_with("Failed to save visit to \"" + (folder / "metadata.json").string() +
                                            "\" \"file_open_failure "))
-      << warnings(log)[0];
+      << warnings(log)[1];
+  EXPECT_EQ(warnings(log)[0], "RootSearch: could not save the launch history to " + (folder / "metadata.json").string() +
+                                  ": No such file or directory. Saved to metadata.json as soon as it can be written");
   EXPECT_FALSE(fs::exists(folder)) << "the store makes no folders";
+  visits.registerVisit(kHistory);
+  EXPECT_EQ(warnings(log).size(), 3u) << "the person was told once";
 
   fs::create_directories(folder);
-  visits.registerVisit(kHistory);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(folder / "metadata.json"); }, std::chrono::seconds(30)));
   EXPECT_EQ(readFile(folder / "metadata.json"),
             R"({"visited":{"clipboard:history":{"last_visited_at":1735689600,"visit_count":2}}})");
+  visits.registerVisit(kHistory);
+  EXPECT_EQ(readFile(folder / "metadata.json"),
+            R"({"visited":{"clipboard:history":{"last_visited_at":1735689600,"visit_count":3}}})");
 }
 
 TEST_F(VisitStoreTest, ACountAtTheTopOfItsRangeStaysThere) {

@@ -361,29 +361,6 @@ TEST_F(SnippetDatabaseTest, AStoreWithoutItsFolderRefusesChanges) {
   EXPECT_TRUE(store.records().empty());
 }
 
-// What a failed write tells the person: the reason in words, whatever step, path or code the log
-// line holds around it.
-TEST(StoreWriteFailure, TheReasonIsToldInWordsWithoutStepPathOrCode) {
-  using Step = core::StoreWriteError::Step;
-  const struct {
-    Step step;
-    std::string error;
-    const char *reason;
-  } cases[] = {
-      {Step::Replace, "write /home/a: b/.local/snippets/snippets.json.tmp: No space left on device",
-       "No space left on device"},
-      {Step::Replace, "open /x/snippets.json.tmp: Read-only file system", "Read-only file system"},
-      {Step::Replace, "/x/snippets.json: not a regular file", "Not a regular file"},
-      {Step::Replace, "could not keep the unreadable file as /x/snippets.invalid.json: Permission denied",
-       "Permission denied"},
-      {Step::Make, "file_too_large more than 64 MiB", "File too large (more than 64 MiB)"},
-      {Step::Make, "invalid_escape", "Invalid escape"},
-      {Step::Make, "", "Unknown error"},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(storesetup::writeFailureReason({c.step, c.error}).toStdString(), c.reason) << c.error;
-}
-
 TEST_F(SnippetDatabaseTest, ShellCodeFromOutsideIsMarkedUntilApproved) {
   SnippetDatabase store(file());
   const std::string shell = R"(Today: {shell code="date" exec="bash"})";

@@ -298,13 +298,16 @@ void SnippetFormViewHost::submit() {
 
 void SnippetFormViewHost::awaitSave(const QString &success) {
   m_saving = true;
-  // Not run once the form is gone: the store keeps the change and says how its write went.
+  // While the form is open it says how the write went, above its fields, and the store does not
+  // say it again; once it is gone the store keeps the change and tells its write itself.
+  m_snippetService->database().claimFailureNotice(this);
   m_snippetService->database().lastSave().then(this, [this, success](const SnippetDatabase::SaveResult &saved) {
     m_saving = false;
     if (!saved) {
-      // The store's toast told it; the form keeps it in view while it is open.
       restoreHeldText();
       m_saveError = saved.error();
+      // The store keeps the snippet and writes it once it can: leaving loses nothing typed so far.
+      noteFieldsHandedOn();
       emit errorsChanged();
       return;
     }

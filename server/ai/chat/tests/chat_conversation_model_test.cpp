@@ -279,11 +279,13 @@ TEST(ChatConversationRows, RolesImagesResourcesAndRestoredText) {
   EXPECT_EQ(names.value(259), "error");
   EXPECT_EQ(names.value(260), "pending");
   EXPECT_EQ(names.value(261), "attachments");
+  EXPECT_EQ(names.value(262), "unsaved");
   const QModelIndex row = w.model.index(0);
   EXPECT_EQ(w.model.data(row, 257).toString(), "first question");
   EXPECT_EQ(w.model.data(row, 258).toString(), "Stored answer. More.");
   EXPECT_EQ(w.model.data(row, 261).toList(), attachments);
-  EXPECT_FALSE(w.model.data(row, 262).isValid());
+  EXPECT_EQ(w.model.data(row, 262).toString(), "") << "saved";
+  EXPECT_FALSE(w.model.data(row, 263).isValid());
   EXPECT_FALSE(w.model.data(w.model.index(1), 257).isValid());
   EXPECT_EQ(w.model.rowCount(row), 0);
 }

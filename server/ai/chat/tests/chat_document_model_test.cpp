@@ -197,7 +197,7 @@ TEST(ChatDocumentRows, ConversationScripts) {
        nothing,
        [](TranscriptWorld &w) { w.source.beginTurn("Hi", {}); },
        {query("Hi"), tail()},
-       {"+0..1", "data 0..1 pending,failed,text"}},
+       {"+0..1", "data 0..1 pending,failed,text,unsaved"}},
       // The item comes without a row; the first revealed character makes its first block. The
       // reveal's own "response" change touches neither pending nor the error.
       {"the first streamed text adds no row until its first block",
@@ -278,12 +278,12 @@ TEST(ChatDocumentRows, ConversationScripts) {
        },
        [](TranscriptWorld &w) { w.source.finishTurn("Boom"); },
        {query("Q", false, true), inner("markdown", 0, false, true), tail(false, true, "Boom")},
-       {"data 1..1 blockType,blockData", "data 2..2 pending", "data 0..2 pending,failed,text"}},
+       {"data 1..1 blockType,blockData", "data 2..2 pending", "data 0..2 pending,failed,text,unsaved"}},
       {"finishing without an error leaves the tail's text empty",
        [](TranscriptWorld &w) { w.source.beginTurn("Q", {}); },
        [](TranscriptWorld &w) { w.source.finishTurn({}); },
        {query("Q", false), tail(false)},
-       {"data 0..1 pending,failed,text"}},
+       {"data 0..1 pending,failed,text,unsaved"}},
       {"an image is one row",
        [](TranscriptWorld &w) { w.source.beginTurn("Q", {}); },
        [](TranscriptWorld &w) { w.source.appendImage("file:///a.png"); },
@@ -434,11 +434,12 @@ TEST(ChatDocumentRows, ToolMapsAndCollapsing) {
   EXPECT_EQ(w.rows(), (std::vector<RowView>{query("Q"), inner("toolGroup"), tail()}));
 
   // Roles outside the table, rows outside the model and a valid parent give nothing.
-  EXPECT_FALSE(w.value(0, ChatDocumentModel::JoinsPreviousRole + 1).isValid());
+  EXPECT_FALSE(w.value(0, ChatDocumentModel::UnsavedRole + 1).isValid());
   EXPECT_FALSE(w.value(0, Qt::DisplayRole).isValid());
   EXPECT_FALSE(w.document->data(w.document->index(3), ChatDocumentModel::KindRole).isValid());
   EXPECT_EQ(w.document->rowCount(w.document->index(0)), 0);
-  EXPECT_EQ(w.document->roleNames().size(), 11);
+  EXPECT_EQ(w.document->roleNames().size(), 12);
+  EXPECT_EQ(w.document->roleNames().value(268), "unsaved");
   EXPECT_EQ(w.document->roleNames().value(266), "tool");
 }
 

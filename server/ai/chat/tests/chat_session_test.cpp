@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
 namespace {
 
 using chattest::ChatWorld;
@@ -331,6 +336,38 @@ TEST(ChatSessionSave, TurnsAreStoredAtTheirSavePoints) {
   EXPECT_EQ(stored->turns[0].toolCalls[0].status, AI::ToolCallStatus::Declined);
   EXPECT_EQ(stored->turns[0].modelLabel, "Model one");
   EXPECT_EQ(session->modelLabel(), "Model one");
+}
+
+// A turn the store could not save is marked so on its row, with why, while the answer goes on;
+// once the store's folder can be written the turn is saved by itself, whole, and the mark goes.
+TEST(ChatSessionSave, ATurnNotSavedIsMarkedUntilTheStoreSavesIt) {
+  ChatWorld world;
+  auto session = world.session();
+  ASSERT_TRUE(session->send(QStringLiteral("First")));
+  answer(world, *session, 0, {"One."});
+  const std::string id = session->conversationId().toStdString();
+  const fs::path attachments = world.store().directory() / "attachments";
+  fs::remove_all(attachments);
+  std::ofstream(attachments) << "no folder";
+
+  attach(*session, {writeProfileFile(world, QStringLiteral("notes.txt"), "abc")});
+  ASSERT_TRUE(session->send(QStringLiteral("Second")));
+  ChatConversationModel &model = *session->conversationModel();
+  const auto mark = [&](int row) { return model.data(model.index(row), ChatConversationModel::UnsavedRole).toString(); };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !mark(1).isEmpty(); }));
+  EXPECT_EQ(mark(0), "") << "the first turn was saved";
+  // The newest stream is the second turn's (a title may have asked in between).
+  ASSERT_TRUE(testsupport::waitUntil([&] { return session->streaming(); }));
+  answer(world, *session, world.provider->streams.size() - 1, {"Two."});
+  ASSERT_FALSE(session->streaming());
+
+  fs::remove(attachments);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return mark(1).isEmpty(); }, std::chrono::seconds(30)));
+  const auto stored = world.stored(id);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->turns.size(), 2u);
+  EXPECT_EQ(stored->turns[1].status, "completed");
+  EXPECT_EQ(stored->turns[1].query, "Second");
 }
 
 TEST(ChatSessionSave, ASessionDestroyedMidTurnStoresItCancelled) {

@@ -152,7 +152,7 @@ TEST_F(ThemeToolsTest, AWriteThatCannotBeMovedIntoPlaceLeavesNoTemporaryFile) {
   AI::WriteThemeTool tool(*themes);
   const auto reply = runThemeTool(tool, themeArguments("night", kNightTheme));
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error(), "Could not write " + (AI::userThemesDir() / "night.toml").string() + ".");
+  EXPECT_EQ(reply.error(), "Could not write " + (AI::userThemesDir() / "night.toml").string() + ": Not a regular file.");
   EXPECT_FALSE(fs::exists(AI::userThemesDir() / "night.toml.tmp"));
 }
 

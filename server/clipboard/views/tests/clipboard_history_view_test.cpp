@@ -280,6 +280,27 @@ TEST(ClipboardHistoryView, NothingUnderARememberedKindNamesItAndReturnShowsAll) 
   EXPECT_EQ(view.emptyDescription(), QString());
 }
 
+// Copies that could not be stored are not in the list yet: the history says how many and why
+// while they wait, and only the count once they are in.
+TEST(ClipboardHistoryView, CopiesNotStoredYetAreSaidWithTheirReason) {
+  HistoryBench bench;
+  bench.store(QStringLiteral("text/plain;charset=utf-8"), "stored first");
+  ClipboardHistoryViewHost &view = bench.open();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.itemCountText() == "1 Items"; }));
+  const fs::path payloads = core::dataDir() / "clipboard-data";
+  fs::rename(payloads, fs::path(payloads).concat(".away"));
+  testsupport::writeFile(payloads, "no folder");
+  bench.service()->saveSelection({{{QStringLiteral("text/plain;charset=utf-8"), "kept for later"}}, std::nullopt, false});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.service()->unsavedCount() == 1; }));
+  EXPECT_EQ(view.itemCountText(), "1 Items · 1 not saved yet: Not a directory");
+
+  fs::remove(payloads);
+  fs::rename(fs::path(payloads).concat(".away"), payloads);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.itemCountText() == "2 Items"; }, std::chrono::seconds(30)))
+      << view.itemCountText().toStdString();
+  EXPECT_EQ(bench.previews(), (std::vector<std::string>{"kept for later", "stored first"}));
+}
+
 TEST(ClipboardHistoryView, MonitoringIsToggledThroughTheExtensionsValues) {
   {
     HistoryBench bench;

@@ -794,6 +794,26 @@ TEST(ExtensionFormCollect, ARefusedSubmitNamesTheFirstFieldWithAnError) {
   EXPECT_EQ(form.takeLog(), (Strings{"changed 0-3 []", "changed 0-3 []", "changed 0-3 []"}));
 }
 
+// What the person typed and a submit that went ahead handed to the extension is not lost when the
+// form goes: a form that stays open after it asks nothing, until something is typed again; a
+// refused submit handed nothing on.
+TEST(ExtensionFormCollect, ASubmitThatWentAheadLeavesNothingUnsaved) {
+  Form form;
+  form.render(join({text("a"), text("b", R"(,"error":"Required")")}));
+  EXPECT_FALSE(form.model.hasEdits());
+  setValue(0, "typed")(form.model);
+  EXPECT_TRUE(form.model.hasEdits());
+  EXPECT_FALSE(form.model.submitValues());
+  EXPECT_TRUE(form.model.hasEdits()) << "a refused submit handed nothing on";
+  form.render(join({text("a"), text("b")}));
+  ASSERT_TRUE(form.model.submitValues());
+  EXPECT_FALSE(form.model.hasEdits());
+  setValue(1, "more")(form.model);
+  EXPECT_TRUE(form.model.hasEdits());
+  setValue(1, "")(form.model);
+  EXPECT_FALSE(form.model.hasEdits()) << "back to what was handed on";
+}
+
 // What a submit keeps of the fields marked storeValue, and what the form of the command's next
 // launch (a new model over the same storage) starts with.
 TEST(ExtensionFormStoredValues, ASubmitKeepsTheMarkedFieldsForTheNextLaunch) {

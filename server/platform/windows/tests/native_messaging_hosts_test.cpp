@@ -127,7 +127,8 @@ TEST_F(NativeMessagingHostsTest, AChromiumManifestThatCannotBeWrittenLeavesFiref
   nativemessaging::writeNativeMessagingManifests("{\n}", "{\n}");
 
   const fs::path failed = base() / "chromium" / "com.orvanta.orvanta.json";
-  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"browser-link: failed to write manifest " + failed.string()});
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"browser-link: failed to write manifest " + failed.string() +
+                                                              " open " + failed.string() + ".tmp: Not a directory"});
   for (const char *key : kRegistryKeys) {
     if (std::string_view(key).starts_with(R"(Software\Mozilla)"))
       EXPECT_EQ(registryDefault(key), (base() / "gecko" / "com.orvanta.orvanta.json").string());

@@ -231,6 +231,43 @@ TestCase {
         verify(previews.signalArguments[0][0].image);
     }
 
+    // The composer keeps the forms' bound without being told: a paste past it is refused and
+    // said on the problem line, the text, the draft and what a send takes stay as they were, the
+    // editor takes typing on, and the note goes with the next edit; a paste just within it is
+    // taken whole.
+    function test_aPastePastTheBoundIsRefusedAndSaid() {
+        const session = chatFixture.createSession();
+        const c = sessionComposer(session);
+        const bound = TextDocumentEdit.editBound;
+        compare(part(c, "composerEditor").editBound, bound);
+        c.text = "kept";
+        c.inputItem.cursorPosition = 4;
+        const sent = spy(c, "submitted");
+        let words = "";
+        while (words.length <= bound)
+            words += "pasted words wrap here and there, a line break every eighty characters at most.\n";
+        chatFixture.setClipboardText(words);
+        keySequence(StandardKey.Paste);
+        compare(c.text, "kept");
+        compare(session.draft, "kept");
+        const line = part(c, "messageLine");
+        verify(line.visible);
+        verify(line.text.startsWith("Not pasted: the text would be longer than the"), line.text);
+        keyClick(Qt.Key_S);
+        compare(c.text, "kepts");
+        verify(!line.visible, "the note goes with the next edit");
+        keyClick(Qt.Key_Return);
+        compare(sent.count, 1);
+        compare(sent.signalArguments[0][0], "kepts");
+
+        c.text = "";
+        chatFixture.setClipboardText(words.slice(0, bound));
+        keySequence(StandardKey.Paste);
+        compare(c.text.length, bound);
+        verify(!line.visible);
+        c.text = "";
+    }
+
     function test_withoutPermissionTheSendButtonStaysDisabled() {
         const c = composer({ text: "Hello", submissionEnabled: false });
         const sent = spy(c, "submitted");

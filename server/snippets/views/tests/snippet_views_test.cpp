@@ -283,8 +283,9 @@ TEST(SnippetForm, StoresWhatWasTypedAndKeepsTheServersKeywordsInStep) {
   EXPECT_THAT(bench.server.calls, ElementsAre("remove ;bye"));
 }
 
-// Nothing the user typed is lost to a failed write: the form stays open with it and says why,
-// the snippet works at once but is marked unsaved, a second "Submit" changes that snippet (no
+// Nothing the user typed is lost to a failed write: the form stays open with it and says why (the
+// store's toast does not say it twice), leaving it asks nothing until more is typed, the snippet
+// works at once but is marked unsaved, a second "Submit" changes that snippet (no
 // second one, no keyword said to be taken), and once the folder is back the store writes it by
 // itself and says so; the form then closes as saved.
 TEST(SnippetForm, AFailedWriteKeepsTheFormAndLandsOnceTheFolderIsBack) {
@@ -321,7 +322,7 @@ TEST(SnippetForm, AFailedWriteKeepsTheFormAndLandsOnceTheFolderIsBack) {
     const std::string failure = blocker.reason + ": snippets not saved to snippets.json";
     ASSERT_EQ(bench.nav().currentView(), form) << "the form stays";
     EXPECT_EQ(form->saveError().toStdString(), failure);
-    EXPECT_EQ(bench.toast(), failure + " danger");
+    EXPECT_EQ(bench.toast(), "") << "the form says it; the store does not say it again";
     EXPECT_EQ(form->name(), typed.name);
     EXPECT_EQ(form->content(), typed.content);
     EXPECT_EQ(form->keyword(), typed.keyword);
@@ -329,6 +330,11 @@ TEST(SnippetForm, AFailedWriteKeepsTheFormAndLandsOnceTheFolderIsBack) {
     const std::string id = bench.store().records()[0].id;
     EXPECT_TRUE(bench.store().isUnsaved(id));
     EXPECT_THAT(bench.server.calls, ElementsAre("add ;sig word")) << "it expands meanwhile";
+    // The store keeps what was typed and writes it once it can: going back loses nothing, so it
+    // asks nothing; what is typed after it would be lost, and that is asked about.
+    EXPECT_FALSE(form->hasUnsavedEdits());
+    form->setProperty("content", u"Best regards"_s);
+    EXPECT_TRUE(form->hasUnsavedEdits());
 
     submit(*form);
     EXPECT_EQ(bench.nav().currentView(), form);
