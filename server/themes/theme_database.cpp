@@ -366,7 +366,7 @@ void ThemeDatabase::saveToldVersions() const {
   if (const auto written = core::replaceFile(*m_noticeFile, std::string_view(text.constData(), std::size_t(text.size())));
       !written)
     qCWarning(lcThemes).noquote() << "ThemeDatabase: the notices told could not be kept:"
-                                  << QString::fromStdString(written.error());
+                                  << QString::fromStdString(core::describeFailure(written.error()));
 }
 
 std::optional<ThemeDatabase::ParseFailure> ThemeDatabase::parseFailure(const QString &id) const {
