@@ -6,10 +6,10 @@
 namespace {
 
 // A key of another name makes the file unreadable; so does text after the array.
-struct ReadOptions : glz::opts {
+struct ShortcutReadOptions : glz::opts {
   bool validate_trailing_whitespace = true;
 };
-constexpr ReadOptions kReadOptions{{.error_on_unknown_keys = true}};
+constexpr ShortcutReadOptions kShortcutReadOptions{{.error_on_unknown_keys = true}};
 
 } // namespace
 
@@ -19,7 +19,7 @@ std::expected<void, std::string> readShortcuts(const std::string &text, std::vec
   out.clear();
   if (text.empty())
     return std::unexpected(glz::format_error(glz::error_code::no_read_input));
-  if (const glz::error_ctx error = glz::read<kReadOptions>(out, text)) {
+  if (const glz::error_ctx error = glz::read<kShortcutReadOptions>(out, text)) {
     out.clear();
     return std::unexpected(glz::format_error(error));
   }

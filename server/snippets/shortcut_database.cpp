@@ -14,17 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString storeText(const char *text) { return QCoreApplication::translate("ShortcutDatabase", text); }
+QString shortcutText(const char *text) { return QCoreApplication::translate("ShortcutDatabase", text); }
 
-std::uint64_t now() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
+std::uint64_t secondsNow() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
-constexpr storesetup::Names kFileNames{"shortcuts", "shortcuts"};
+constexpr storesetup::Names kShortcutFileNames{"shortcuts", "shortcuts"};
 
 } // namespace
 
 ShortcutDatabase::ShortcutDatabase(fs::path path)
     : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Shortcuts", .tellsUnsaved = false}) {
-  switch (storesetup::prepare(m_file.path(), kFileNames, [this] { return save({}); })) {
+  switch (storesetup::prepare(m_file.path(), kShortcutFileNames, [this] { return save({}); })) {
   case storesetup::Opened::Refused:
     m_file.file().refuse();
     m_writable = false;
@@ -40,7 +40,7 @@ ShortcutDatabase::ShortcutDatabase(fs::path path)
   }
   auto loaded = load();
   if (!loaded) {
-    storesetup::warnUnreadable(m_file.path(), kFileNames, loaded.error(), m_file.file().unusable());
+    storesetup::warnUnreadable(m_file.path(), kShortcutFileNames, loaded.error(), m_file.file().unusable());
     return;
   }
   m_file.value = std::move(*loaded);
@@ -54,8 +54,8 @@ const ShortcutRecord *ShortcutDatabase::findById(std::string_view id) const {
 std::expected<ShortcutRecord, QString> ShortcutDatabase::create(const std::string &name, const std::string &icon,
                                                                 const std::string &url, const std::string &app) {
   if (m_file.value.size() >= kMaxShortcuts)
-    return std::unexpected(storeText("Shortcut limit reached (%1)").arg(kMaxShortcuts));
-  const std::uint64_t time = now();
+    return std::unexpected(shortcutText("Shortcut limit reached (%1)").arg(kMaxShortcuts));
+  const std::uint64_t time = secondsNow();
   ShortcutRecord record{.id = core::generateId("sct", 12),
                         .name = name,
                         .icon = icon,
@@ -78,13 +78,13 @@ std::expected<void, QString> ShortcutDatabase::update(std::string_view id, const
                                                       const std::string &app) {
   const auto found = core::findRecord(m_file.value, id);
   if (found == m_file.value.end())
-    return std::unexpected(storeText("No shortcut with that ID"));
+    return std::unexpected(shortcutText("No shortcut with that ID"));
   const ShortcutRecord previous = *found;
   found->name = name;
   found->icon = icon;
   found->url = url;
   found->app = app;
-  found->updatedAt = now();
+  found->updatedAt = secondsNow();
   // An update the user was told failed must not reach the file with some later save.
   if (auto saved = save(m_file.value); !saved) {
     *found = previous;
@@ -96,16 +96,16 @@ std::expected<void, QString> ShortcutDatabase::update(std::string_view id, const
 std::expected<ShortcutRecord, QString> ShortcutDatabase::remove(std::string_view id) {
   auto removed = core::removeRecord(m_file.value, id, [this](const auto &records) { return save(records); });
   if (!removed)
-    return std::unexpected(storeText("No such shortcut"));
+    return std::unexpected(shortcutText("No such shortcut"));
   return std::move(*removed);
 }
 
 std::expected<void, QString> ShortcutDatabase::registerVisit(std::string_view id) {
   const auto found = core::findRecord(m_file.value, id);
   if (found == m_file.value.end())
-    return std::unexpected(storeText("No shortcut with that ID"));
+    return std::unexpected(shortcutText("No shortcut with that ID"));
   ++found->openCount;
-  found->lastUsedAt = now();
+  found->lastUsedAt = secondsNow();
   return save(m_file.value);
 }
 
@@ -126,13 +126,13 @@ void ShortcutDatabase::reload() {
 
 std::expected<void, QString> ShortcutDatabase::save(const std::vector<ShortcutRecord> &records) {
   const auto failed = [](const std::string &error) {
-    return std::unexpected(storeText("Failed to save shortcuts on disk: %1").arg(QString::fromStdString(error)));
+    return std::unexpected(shortcutText("Failed to save shortcuts on disk: %1").arg(QString::fromStdString(error)));
   };
   const auto words = [this](const QString &reason) {
-    return storeText("%1: shortcuts not saved to %2").arg(reason, core::pathText(m_file.path().filename()));
+    return shortcutText("%1: shortcuts not saved to %2").arg(reason, core::pathText(m_file.path().filename()));
   };
   if (!m_writable) {
-    m_writeFailure = words(storeText("The file could not be checked at start"));
+    m_writeFailure = words(shortcutText("The file could not be checked at start"));
     return failed("file_open_failure the file could not be checked at start");
   }
   // The caller takes its change back and says why: nothing is kept to be written again.

@@ -33,7 +33,7 @@ struct MediaState {
   std::map<std::uint64_t, MediaHandler> handlers;
 };
 
-MediaState &state() {
+MediaState &mediaState() {
   static MediaState media;
   return media;
 }
@@ -52,80 +52,80 @@ SimulatedMediaSessions &SimulatedMediaSessions::instance() {
 }
 
 void SimulatedMediaSessions::reset() {
-  std::lock_guard lock(state().mutex);
-  state().managerFailure.reset();
-  state().managerCancelled = false;
-  state().managerRequests = 0;
-  state().sessions.clear();
-  state().commands.clear();
-  state().commandFailure.reset();
+  std::lock_guard lock(mediaState().mutex);
+  mediaState().managerFailure.reset();
+  mediaState().managerCancelled = false;
+  mediaState().managerRequests = 0;
+  mediaState().sessions.clear();
+  mediaState().commands.clear();
+  mediaState().commandFailure.reset();
 }
 
 void SimulatedMediaSessions::setManagerFailure(std::optional<WinrtFailure> failure) {
-  std::lock_guard lock(state().mutex);
-  state().managerFailure = std::move(failure);
+  std::lock_guard lock(mediaState().mutex);
+  mediaState().managerFailure = std::move(failure);
 }
 
 std::optional<WinrtFailure> SimulatedMediaSessions::managerFailure() const {
-  std::lock_guard lock(state().mutex);
-  return state().managerFailure;
+  std::lock_guard lock(mediaState().mutex);
+  return mediaState().managerFailure;
 }
 
 void SimulatedMediaSessions::setManagerCancelled(bool cancelled) {
-  std::lock_guard lock(state().mutex);
-  state().managerCancelled = cancelled;
+  std::lock_guard lock(mediaState().mutex);
+  mediaState().managerCancelled = cancelled;
 }
 
 bool SimulatedMediaSessions::managerCancelled() const {
-  std::lock_guard lock(state().mutex);
-  return state().managerCancelled;
+  std::lock_guard lock(mediaState().mutex);
+  return mediaState().managerCancelled;
 }
 
 unsigned SimulatedMediaSessions::managerRequests() const {
-  std::lock_guard lock(state().mutex);
-  return state().managerRequests;
+  std::lock_guard lock(mediaState().mutex);
+  return mediaState().managerRequests;
 }
 
 void SimulatedMediaSessions::countManagerRequest() {
-  std::lock_guard lock(state().mutex);
-  ++state().managerRequests;
+  std::lock_guard lock(mediaState().mutex);
+  ++mediaState().managerRequests;
 }
 
 void SimulatedMediaSessions::setSessions(std::vector<SimulatedMediaSession> sessions) {
-  std::lock_guard lock(state().mutex);
-  state().sessions = std::move(sessions);
+  std::lock_guard lock(mediaState().mutex);
+  mediaState().sessions = std::move(sessions);
 }
 
 std::vector<SimulatedMediaSession> SimulatedMediaSessions::sessions() const {
-  std::lock_guard lock(state().mutex);
-  return state().sessions;
+  std::lock_guard lock(mediaState().mutex);
+  return mediaState().sessions;
 }
 
 std::vector<std::string> SimulatedMediaSessions::commands() const {
-  std::lock_guard lock(state().mutex);
-  return state().commands;
+  std::lock_guard lock(mediaState().mutex);
+  return mediaState().commands;
 }
 
 void SimulatedMediaSessions::recordCommand(std::string command) {
-  std::lock_guard lock(state().mutex);
-  state().commands.push_back(std::move(command));
+  std::lock_guard lock(mediaState().mutex);
+  mediaState().commands.push_back(std::move(command));
 }
 
 void SimulatedMediaSessions::setCommandFailure(std::optional<WinrtFailure> failure) {
-  std::lock_guard lock(state().mutex);
-  state().commandFailure = std::move(failure);
+  std::lock_guard lock(mediaState().mutex);
+  mediaState().commandFailure = std::move(failure);
 }
 
 std::optional<WinrtFailure> SimulatedMediaSessions::commandFailure() const {
-  std::lock_guard lock(state().mutex);
-  return state().commandFailure;
+  std::lock_guard lock(mediaState().mutex);
+  return mediaState().commandFailure;
 }
 
 void SimulatedMediaSessions::raise(MediaEvent event, const std::string &appUserModelId) {
   std::vector<std::function<void()>> calls;
   {
-    std::lock_guard lock(state().mutex);
-    for (const auto &[token, handler] : state().handlers)
+    std::lock_guard lock(mediaState().mutex);
+    for (const auto &[token, handler] : mediaState().handlers)
       if (handler.event == event && (event == MediaEvent::SessionsChanged || handler.appUserModelId == appUserModelId))
         calls.push_back(handler.call);
   }
@@ -136,21 +136,21 @@ void SimulatedMediaSessions::raise(MediaEvent event, const std::string &appUserM
 }
 
 std::size_t SimulatedMediaSessions::handlerCount() const {
-  std::lock_guard lock(state().mutex);
-  return state().handlers.size();
+  std::lock_guard lock(mediaState().mutex);
+  return mediaState().handlers.size();
 }
 
 std::uint64_t SimulatedMediaSessions::addHandler(MediaEvent event, std::string appUserModelId,
                                                  std::function<void()> call) {
-  std::lock_guard lock(state().mutex);
-  const std::uint64_t token = state().nextToken++;
-  state().handlers.emplace(token, MediaHandler{event, std::move(appUserModelId), std::move(call)});
+  std::lock_guard lock(mediaState().mutex);
+  const std::uint64_t token = mediaState().nextToken++;
+  mediaState().handlers.emplace(token, MediaHandler{event, std::move(appUserModelId), std::move(call)});
   return token;
 }
 
 void SimulatedMediaSessions::removeHandler(std::uint64_t token) {
-  std::lock_guard lock(state().mutex);
-  state().handlers.erase(token);
+  std::lock_guard lock(mediaState().mutex);
+  mediaState().handlers.erase(token);
 }
 
 } // namespace win32sim

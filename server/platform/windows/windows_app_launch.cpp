@@ -12,6 +12,7 @@
 
 #include "server/platform/windows/assoc_handlers.h"
 #include "server/platform/windows/com_apartment_scope.h"
+#include "server/platform/windows/overloaded.h"
 #include "server/platform/windows/wide_text.h"
 #include "server/platform/windows/windows_launching.h"
 
@@ -36,10 +37,6 @@ using winlaunch::AssociationKey;
 // console over Windows Terminal.
 constexpr QStringView kConhostDelegation = u"{B23D10C0-E52E-411E-9D5B-C09FDF709C7D}";
 constexpr DWORD kDelegationValueBytes = 128;
-
-template <class... Visitors> struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
 
 QString appDatabaseText(const char *text) { return QCoreApplication::translate("WindowsAppDatabase", text); }
 

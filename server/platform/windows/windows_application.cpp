@@ -1,5 +1,6 @@
 #include "server/platform/windows/windows_application.h"
 
+#include "server/platform/windows/overloaded.h"
 #include "server/platform/windows/wide_text.h"
 
 #include "server/config/keybind_manager.h"
@@ -10,10 +11,6 @@ namespace {
 
 // The shell's stock icon of the administrator shield.
 constexpr int kShieldStockIcon = 77;
-
-template <class... Visitors> struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
 
 bool equalIgnoringCase(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
