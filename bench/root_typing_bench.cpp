@@ -11,7 +11,7 @@
 // display. The counters give p50 and p99 in milliseconds; the typing goals are 8 and 16 ms.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
-#include "server/app/builtin_extensions.h"
+#include "server/app/service_areas.h"
 #include "server/apps/app_service.h"
 #include "server/apps/views/app_root_provider.h"
 #include "server/config/config_qml.h"
@@ -20,7 +20,6 @@
 #include "server/launcher/launcher_window.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_window.h"
-#include "server/root/command_root_item.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_qml.h"
@@ -106,6 +105,7 @@ void layOutDesktop(const fs::path &root, std::size_t count) {
 struct World {
   testsupport::HeadlessLauncher launcher{orvantaComponentUrl(u"LauncherWindowWindows"_s)};
   QTemporaryDir desktopDir;
+  core::HookGuard featureHooks; // before the services it reaches
 
   RootItemManager &manager() { return *launcher.services().rootItemManager(); }
 };
@@ -117,16 +117,17 @@ QQuickItem *searchField(QQuickWindow &window) {
   return focused && focused->inherits("QQuickTextInput") ? focused : nullptr;
 }
 
-// As the server starts: the built-in extensions, then the applications, one reload; the root
-// view first on the stack, then the window shown with the search field focused.
+// As the server starts: the features (the built-in extensions, and the calculator with them), then
+// the applications, one reload; the root view first on the stack, then the window shown with the
+// search field focused.
 bool makeWorld() {
   g_world = std::make_unique<World>();
   World &w = *g_world;
   ServiceRegistry &registry = w.launcher.services();
   fs::create_directories(core::dataDir());
   registry.setRootItemManager(std::make_unique<RootItemManager>(w.launcher.config(), nullptr));
-  for (std::shared_ptr<AbstractCommandRepository> &extension : makeBuiltinExtensions(registry))
-    w.manager().addProvider(std::make_unique<ExtensionRootProvider>(std::move(extension)));
+  // Every feature as the start-up installs it; with no application index yet, no applications.
+  w.featureHooks = installFeatures(registry);
   w.manager().reloadProviders();
   const std::size_t commands = w.manager().indexedItems().size();
   if (commands >= kRootItems) {

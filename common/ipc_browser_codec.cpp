@@ -1,14 +1,8 @@
-// The codec of the browser link's records: its announcements (strict) and the server's requests
-// to it with their results (lenient).
+// The codec of the server's requests to the browser link with their results (lenient). The
+// link's own announcements are methods of the list, read and written with the others.
 #include "common/ipc_codec_glaze.h"
 
 namespace ipc_gen {
-
-ORVANTA_IPC_STRICT_CODEC(Ipc_browserInit_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_browserTabsChanged_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_browserPermissionsChanged_Params)
-ORVANTA_IPC_STRICT_CODEC(BrowserInitRequest)
-ORVANTA_IPC_STRICT_CODEC(BrowserTabInfo)
 
 ORVANTA_IPC_LENIENT_CODEC(Ipc_browserFocusTab_Params)
 ORVANTA_IPC_LENIENT_CODEC(Ipc_browserCloseTab_Params)

@@ -20,12 +20,16 @@
 #include "common/ipc_browser_records.h"
 #include "common/ipc_envelopes.h"
 #include "common/ipc_method_records.h"
+#include "common/record_members.h"
 
 #include <glaze/core/context.hpp>
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace ipc_gen {
@@ -47,49 +51,8 @@ ORVANTA_IPC_CODEC(RpcResponse);
 ORVANTA_IPC_CODEC(RpcErrorResponse);
 ORVANTA_IPC_CODEC(RpcNotification);
 
-// Params of the client's calls (strict). The empty ones accept exactly `{}`, whitespace inside.
-ORVANTA_IPC_CODEC(Ipc_ping_Params);
-ORVANTA_IPC_CODEC(Ipc_deeplink_Params);
-ORVANTA_IPC_CODEC(Ipc_describe_Params);
-ORVANTA_IPC_CODEC(Ipc_launchApp_Params);
-ORVANTA_IPC_CODEC(Ipc_listCommands_Params);
-ORVANTA_IPC_CODEC(Ipc_launchCommand_Params);
-ORVANTA_IPC_CODEC(Ipc_dmenu_Params);
-ORVANTA_IPC_CODEC(Ipc_browserInit_Params);
-ORVANTA_IPC_CODEC(Ipc_browserTabsChanged_Params);
-ORVANTA_IPC_CODEC(Ipc_browserPermissionsChanged_Params);
-ORVANTA_IPC_CODEC(Ipc_fsQuery_Params);
-ORVANTA_IPC_CODEC(Ipc_aiListModels_Params);
-ORVANTA_IPC_CODEC(Ipc_aiAsk_Params);
-ORVANTA_IPC_CODEC(Ipc_mcpSend_Params);
-
-// The request records inside "req", and the fsQuery options (strict).
-ORVANTA_IPC_CODEC(DeeplinkRequest);
-ORVANTA_IPC_CODEC(LaunchAppRequest);
-ORVANTA_IPC_CODEC(LaunchCommandRequest);
-ORVANTA_IPC_CODEC(DMenuRequest);
-ORVANTA_IPC_CODEC(BrowserInitRequest);
-ORVANTA_IPC_CODEC(FsQueryParams);
-ORVANTA_IPC_CODEC(AiAskRequest);
-
-// Results and their elements (strict).
-ORVANTA_IPC_CODEC(PingResponse);
-ORVANTA_IPC_CODEC(DeeplinkResponse);
-ORVANTA_IPC_CODEC(DescribeResponse);
-ORVANTA_IPC_CODEC(LaunchAppResponse);
-ORVANTA_IPC_CODEC(CommandInfo);
-ORVANTA_IPC_CODEC(ListCommandsResponse);
-ORVANTA_IPC_CODEC(LaunchCommandResponse);
-ORVANTA_IPC_CODEC(DMenuResponse);
-ORVANTA_IPC_CODEC(FileResult);
-ORVANTA_IPC_CODEC(std::vector<FileResult>); // the bare array of "Ipc/fsQuery"
-ORVANTA_IPC_CODEC(AiModelInfo);
-ORVANTA_IPC_CODEC(AiListModelsResponse);
-ORVANTA_IPC_CODEC(AiAskResponse);
-ORVANTA_IPC_CODEC(std::vector<CommandInfo>); // printed by the command-line client
-ORVANTA_IPC_CODEC(std::vector<AiModelInfo>); // printed by the command-line client
-ORVANTA_IPC_CODEC(BrowserTabInfo);
-ORVANTA_IPC_CODEC(bool); // a bare boolean result
+// A bare boolean result (the extension API's).
+ORVANTA_IPC_CODEC(bool);
 
 // Notification params (strict).
 ORVANTA_IPC_CODEC(Ipc_aiData_Params);
@@ -114,6 +77,40 @@ ORVANTA_IPC_CODEC(BrowserHistoryItemInfo);
 ORVANTA_IPC_CODEC(std::vector<BrowserHistoryItemInfo>);
 
 #undef ORVANTA_IPC_CODEC
+
+namespace detail {
+
+template <class L, class Methods> struct WithMethods;
+template <class L> struct WithMethods<L, std::tuple<>> {
+  using type = L;
+};
+template <class L, class Params, class Result, class... Rest>
+struct WithMethods<L, std::tuple<const Method<Params, Result> *, Rest...>>
+    : WithMethods<records::WithRecord<records::WithRecord<L, Params>, Result>, std::tuple<Rest...>> {};
+
+// Every record of the listed methods, each once: their params and results with the records one
+// level inside them (records::WithRecord).
+using MethodRecords = typename WithMethods<records::List<>, std::remove_cv_t<decltype(kMethods)>>::type;
+
+template <class T> inline constexpr std::size_t kMethodRecordIndex = records::indexIn<T, MethodRecords>;
+
+} // namespace detail
+
+// The records of the methods of the list (ipc_method_records.h): their params and results and
+// the records one level inside those (strict). Their glaze instantiations are made from the list
+// in the codec's one translation unit; a record needs no line of its own.
+template <class T> concept MethodRecord = detail::kMethodRecordIndex<T> != records::kNotListed;
+
+// The method records' codec, by a record's place in detail::MethodRecords.
+glz::error_ctx readMethodRecord(std::size_t index, void *record, std::string_view text);
+glz::error_ctx writeMethodRecord(std::size_t index, const void *record, std::string &out);
+
+template <MethodRecord T> glz::error_ctx read(T &record, std::string_view text) {
+  return readMethodRecord(detail::kMethodRecordIndex<T>, &record, text);
+}
+template <MethodRecord T> glz::error_ctx write(const T &record, std::string &out) {
+  return writeMethodRecord(detail::kMethodRecordIndex<T>, &record, out);
+}
 
 // The command list as the command-line client prints it: three blanks per level, ": " between
 // key and value, "[]" when empty, no line break after the closing bracket.

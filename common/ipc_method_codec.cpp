@@ -1,4 +1,5 @@
-// The codec of the "Ipc/" methods' params, results and notifications.
+// The codec of the "Ipc/" methods' records, made from the list of methods (every record of
+// detail::MethodRecords gets its reader and writer here), and of the notifications' params.
 #include "common/ipc_codec_glaze.h"
 
 #include <array>
@@ -26,45 +27,39 @@ template <> struct glz::to<glz::JSON, ipc_gen::DMenuOutputFormat> {
 
 namespace ipc_gen {
 
-ORVANTA_IPC_STRICT_CODEC(Ipc_ping_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_deeplink_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_describe_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_launchApp_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_listCommands_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_launchCommand_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_dmenu_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_fsQuery_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_aiListModels_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_aiAsk_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_mcpSend_Params)
+namespace {
 
-ORVANTA_IPC_STRICT_CODEC(DeeplinkRequest)
-ORVANTA_IPC_STRICT_CODEC(LaunchAppRequest)
-ORVANTA_IPC_STRICT_CODEC(LaunchCommandRequest)
-ORVANTA_IPC_STRICT_CODEC(DMenuRequest)
-ORVANTA_IPC_STRICT_CODEC(FsQueryParams)
-ORVANTA_IPC_STRICT_CODEC(AiAskRequest)
+template <class T> glz::error_ctx readMethodRecordAs(void *record, std::string_view text) {
+  return detail::readWith<detail::kStrict>(*static_cast<T *>(record), text);
+}
 
-ORVANTA_IPC_STRICT_CODEC(PingResponse)
-ORVANTA_IPC_STRICT_CODEC(DeeplinkResponse)
-ORVANTA_IPC_STRICT_CODEC(DescribeResponse)
-ORVANTA_IPC_STRICT_CODEC(LaunchAppResponse)
-ORVANTA_IPC_STRICT_CODEC(CommandInfo)
-ORVANTA_IPC_STRICT_CODEC(ListCommandsResponse)
-ORVANTA_IPC_STRICT_CODEC(LaunchCommandResponse)
-ORVANTA_IPC_STRICT_CODEC(DMenuResponse)
-ORVANTA_IPC_STRICT_CODEC(FileResult)
-ORVANTA_IPC_STRICT_CODEC(std::vector<FileResult>)
-ORVANTA_IPC_STRICT_CODEC(AiModelInfo)
-ORVANTA_IPC_STRICT_CODEC(AiListModelsResponse)
-ORVANTA_IPC_STRICT_CODEC(AiAskResponse)
-ORVANTA_IPC_STRICT_CODEC(bool)
-ORVANTA_IPC_STRICT_CODEC(std::vector<CommandInfo>)
-ORVANTA_IPC_STRICT_CODEC(std::vector<AiModelInfo>)
+template <class T> glz::error_ctx writeMethodRecordAs(const void *record, std::string &out) {
+  return detail::writeCompact(*static_cast<const T *>(record), out);
+}
+
+// One reader and one writer per method record, at the record's place in the list.
+template <class... T> struct MethodRecordTable {
+  static constexpr std::array readers{&readMethodRecordAs<T>...};
+  static constexpr std::array writers{&writeMethodRecordAs<T>...};
+};
+template <class... T> MethodRecordTable<T...> methodRecordTableOf(records::List<T...>);
+using MethodRecordCodecs = decltype(methodRecordTableOf(detail::MethodRecords{}));
+
+} // namespace
+
+glz::error_ctx readMethodRecord(std::size_t index, void *record, std::string_view text) {
+  return MethodRecordCodecs::readers[index](record, text);
+}
+
+glz::error_ctx writeMethodRecord(std::size_t index, const void *record, std::string &out) {
+  return MethodRecordCodecs::writers[index](record, out);
+}
 
 ORVANTA_IPC_STRICT_CODEC(Ipc_aiData_Params)
 ORVANTA_IPC_STRICT_CODEC(Ipc_aiFailed_Params)
 ORVANTA_IPC_STRICT_CODEC(Ipc_aiNotice_Params)
 ORVANTA_IPC_STRICT_CODEC(Ipc_mcpMessage_Params)
+
+ORVANTA_IPC_STRICT_CODEC(bool)
 
 } // namespace ipc_gen

@@ -6,8 +6,10 @@
 // parameter is a request record wraps it in a params record with the one member "req"; a method
 // without parameters takes the empty params record (`{}` on the wire).
 //
-// A new method is its records and its line at the end of this file, one row of the server's
-// method table (server/ipc/ipc_dispatch.cpp) with its operation, and the client's call.
+// A new method is its records and its line in the list at the end of this file, one row of the
+// server's method table (server/ipc/ipc_dispatch.h) with its operation, and the client's call.
+// The codec reads and writes the records of every listed method, and those inside them, without
+// a line of its own (ipc_codec.h); only an enumeration needs its names in ipc_method_codec.cpp.
 #pragma once
 
 #include "common/ipc_browser_records.h"
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace ipc_gen {
@@ -253,22 +256,35 @@ template <class ParamsRecord, class ResultRecord> struct Method : std::string_vi
   consteval explicit Method(const char *name) : std::string_view(name) {}
 };
 
+// The methods clients call on the server: each its name, the record its params are and the record
+// its result is. The method is "Ipc/" and the name: method::ping is "Ipc/ping".
+#define ORVANTA_IPC_METHODS(METHOD)                                                                \
+  METHOD(ping, Ipc_ping_Params, PingResponse)                                                      \
+  METHOD(deeplink, Ipc_deeplink_Params, DeeplinkResponse)                                          \
+  METHOD(describe, Ipc_describe_Params, DescribeResponse)                                          \
+  METHOD(launchApp, Ipc_launchApp_Params, LaunchAppResponse)                                       \
+  METHOD(listCommands, Ipc_listCommands_Params, ListCommandsResponse)                              \
+  METHOD(launchCommand, Ipc_launchCommand_Params, LaunchCommandResponse)                           \
+  METHOD(dmenu, Ipc_dmenu_Params, DMenuResponse)                                                   \
+  METHOD(browserInit, Ipc_browserInit_Params, void)                                                \
+  METHOD(browserTabsChanged, Ipc_browserTabsChanged_Params, void)                                  \
+  METHOD(browserPermissionsChanged, Ipc_browserPermissionsChanged_Params, void)                    \
+  METHOD(fsQuery, Ipc_fsQuery_Params, std::vector<FileResult>)                                     \
+  METHOD(aiListModels, Ipc_aiListModels_Params, AiListModelsResponse)                              \
+  METHOD(aiAsk, Ipc_aiAsk_Params, AiAskResponse)                                                   \
+  METHOD(mcpSend, Ipc_mcpSend_Params, void)
+
 namespace method {
-inline constexpr Method<Ipc_ping_Params, PingResponse> ping{"Ipc/ping"};
-inline constexpr Method<Ipc_deeplink_Params, DeeplinkResponse> deeplink{"Ipc/deeplink"};
-inline constexpr Method<Ipc_describe_Params, DescribeResponse> describe{"Ipc/describe"};
-inline constexpr Method<Ipc_launchApp_Params, LaunchAppResponse> launchApp{"Ipc/launchApp"};
-inline constexpr Method<Ipc_listCommands_Params, ListCommandsResponse> listCommands{"Ipc/listCommands"};
-inline constexpr Method<Ipc_launchCommand_Params, LaunchCommandResponse> launchCommand{"Ipc/launchCommand"};
-inline constexpr Method<Ipc_dmenu_Params, DMenuResponse> dmenu{"Ipc/dmenu"};
-inline constexpr Method<Ipc_browserInit_Params, void> browserInit{"Ipc/browserInit"};
-inline constexpr Method<Ipc_browserTabsChanged_Params, void> browserTabsChanged{"Ipc/browserTabsChanged"};
-inline constexpr Method<Ipc_browserPermissionsChanged_Params, void> browserPermissionsChanged{
-    "Ipc/browserPermissionsChanged"};
-inline constexpr Method<Ipc_fsQuery_Params, std::vector<FileResult>> fsQuery{"Ipc/fsQuery"};
-inline constexpr Method<Ipc_aiListModels_Params, AiListModelsResponse> aiListModels{"Ipc/aiListModels"};
-inline constexpr Method<Ipc_aiAsk_Params, AiAskResponse> aiAsk{"Ipc/aiAsk"};
-inline constexpr Method<Ipc_mcpSend_Params, void> mcpSend{"Ipc/mcpSend"};
+#define ORVANTA_IPC_METHOD_LINE(name, Params, Result) inline constexpr Method<Params, Result> name{"Ipc/" #name};
+ORVANTA_IPC_METHODS(ORVANTA_IPC_METHOD_LINE)
+#undef ORVANTA_IPC_METHOD_LINE
 } // namespace method
+
+// Every method of the list, in its order: what the codec and the server's table are held to.
+#define ORVANTA_IPC_METHOD_ADDRESS(name, Params, Result) &method::name,
+inline constexpr std::tuple kMethods{ORVANTA_IPC_METHODS(ORVANTA_IPC_METHOD_ADDRESS)};
+#undef ORVANTA_IPC_METHOD_ADDRESS
+
+#undef ORVANTA_IPC_METHODS
 
 } // namespace ipc_gen

@@ -1,5 +1,9 @@
 #include "clients/bridges/mcp_lines.h"
 
+#include "clients/bridges/browser_link_routing.h"
+#include "common/ipc_client_records.h"
+#include "common/ipc_rpc_transport.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,6 +129,22 @@ std::optional<std::string> mcpRequestId(std::string_view line) {
 
 std::string mcpRelayFailureAnswer(std::string_view idJson, std::string_view error) {
   return errorAnswer(idJson, kInternalError, std::format("Failed to relay the message to Orvanta: {}", error));
+}
+
+void relayMcpLine(ipc::RpcTransport &rpc, std::string line, const std::function<void(const std::string &)> &answer) {
+  if (const auto refusal = mcpLineRefusal(line)) {
+    answer(*refusal);
+    return;
+  }
+  std::optional<std::string> id = mcpRequestId(line);
+  rpc.request(ipc::method::mcpSend, {.message = std::move(line)},
+              [id = std::move(id), answer](ipc::Result<void> outcome) {
+                if (outcome)
+                  return;
+                printDiagnostic(std::format("Failed to relay MCP message: {}", outcome.error()));
+                if (id)
+                  answer(mcpRelayFailureAnswer(*id, outcome.error()));
+              });
 }
 
 } // namespace bridges

@@ -7,7 +7,7 @@
 // batch, not an object, an id that is neither a string, a number nor null, or a request or
 // notification without "jsonrpc":"2.0" or without a method name) is answered here with the
 // JSON-RPC error for it; every other line goes to the server unchanged, which answers what it
-// means.
+// means (relayMcpLine).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace ipc {
+class RpcTransport;
+}
 
 namespace bridges {
 
@@ -43,5 +47,12 @@ std::optional<std::string> mcpRequestId(std::string_view line);
 
 // The answer for the request of id `idJson` that could not be relayed.
 std::string mcpRelayFailureAnswer(std::string_view idJson, std::string_view error);
+
+// Hands one line of the client to the server as an "Ipc/mcpSend" request on `rpc`, or, for a line
+// that is no JSON-RPC message, writes its refusal through `answer` at once. A request whose relay
+// fails (the server refused it, or the connection ended first) is said on standard error and
+// answered through `answer` with mcpRelayFailureAnswer, so that its client does not wait for ever;
+// a relayed line is answered by the server's "Ipc/mcpMessage".
+void relayMcpLine(ipc::RpcTransport &rpc, std::string line, const std::function<void(const std::string &)> &answer);
 
 } // namespace bridges

@@ -16,7 +16,6 @@
 #include "clients/bridges/mcp_lines.h"
 
 #include "clients/ipc/ipc_service.h"
-#include "common/ipc_client_records.h"
 #include "common/ipc_framing.h"
 #include "common/ipc_rpc_transport.h"
 #include "common/paths.h"
@@ -119,20 +118,7 @@ int main(int argc, char **argv) {
                    [&] { backlog.outputDrained(unsent()); });
   const auto relayMcpLine = [&](std::string line) {
     const std::size_t size = line.size();
-    if (const auto refusal = bridges::mcpLineRefusal(line)) {
-      writeMcpMessage(*refusal);
-    } else {
-      // A request that cannot be relayed is answered, so that its client does not wait for ever.
-      std::optional<std::string> id = bridges::mcpRequestId(line);
-      rpc.request(ipc::method::mcpSend, {.message = std::move(line)},
-                  [id = std::move(id)](ipc::Result<void> outcome) {
-                    if (outcome)
-                      return;
-                    bridges::printDiagnostic(std::format("Failed to relay MCP message: {}", outcome.error()));
-                    if (id)
-                      writeMcpMessage(bridges::mcpRelayFailureAnswer(*id, outcome.error()));
-                  });
-    }
+    bridges::relayMcpLine(rpc, std::move(line), writeMcpMessage);
     backlog.handled(size, unsent());
   };
 

@@ -41,54 +41,13 @@ PreferenceFieldOptions apiKeyField(const char *context, const char *description,
 
 template <PreferenceRecord T> std::vector<Preference> schemaOf() { return declaredPreferences<T>(); }
 
-constexpr std::array<ProviderTypeInfo, 22> kProviderTypes{{
-    {"local", "Built-in", "orvanta", "Orvanta-managed models, mostly for dictation purposes.", Instances::BuiltIn,
-     Category::BuiltIn, &schemaOf<LocalFields>},
-    {"ollama", "Ollama", "ollama", "Connect to a local or remote Ollama instance.", Instances::Many,
-     Category::SelfHosted, &schemaOf<OllamaFields>},
-    {"openai", "OpenAI", "openai", "OpenAI cloud API. Provides language and transcription models.", Instances::One,
-     Category::CloudApi, &schemaOf<OpenAIFields>},
-    {"groq", "Groq", "groq", "Groq cloud API. Fast open-weight language models and Whisper transcription.",
-     Instances::One, Category::CloudApi, &schemaOf<GroqFields>},
-    {"openrouter", "OpenRouter", "openrouter", "OpenRouter cloud API. One key for models from every major vendor.",
-     Instances::One, Category::CloudApi, &schemaOf<OpenRouterFields>},
-    {"mistral", "Mistral", "mistral", "Mistral AI cloud API. Provides transcription and language models.",
-     Instances::One, Category::CloudApi, &schemaOf<MistralFields>},
-    {"claude-code", "Claude Code", "claude-code", "Anthropic's coding agent, through your Claude Code sign-in.",
-     Instances::One, Category::Agent, &schemaOf<AgentFields>},
-    {"codex", "Codex", "codex", "OpenAI's coding agent, through your Codex sign-in.", Instances::One, Category::Agent,
-     &schemaOf<AgentFields>},
-    {"antigravity", "Antigravity", "antigravity", "Google's coding agent, through your Antigravity sign-in.",
-     Instances::One, Category::Agent, &schemaOf<AgentFields>},
-    {"opencode", "OpenCode", "opencode", "The open source coding agent.", Instances::One, Category::Agent,
-     &schemaOf<AgentFields>},
-    {"qwen-code", "Qwen Code", "qwen", "Alibaba's coding agent, through your Qwen Code sign-in.", Instances::One,
-     Category::Agent, &schemaOf<AgentFields>},
-    {"kilo", "Kilo Code", "kilo", "Kilo's open source coding agent.", Instances::One, Category::Agent,
-     &schemaOf<AgentFields>},
-    {"mistral-vibe", "Mistral Vibe", "mistral-vibe", "Mistral's coding agent, through your Mistral Vibe setup.",
-     Instances::One, Category::Agent, &schemaOf<AgentFields>},
-    {"github-copilot", "GitHub Copilot", "copilot", "GitHub's coding agent, through your Copilot subscription.",
-     Instances::One, Category::Agent, &schemaOf<AgentFields>},
-    {"cursor", "Cursor", "cursor", "Cursor's coding agent, through your Cursor sign-in.", Instances::One,
-     Category::Agent, &schemaOf<AgentFields>},
-    {"grok-build", "Grok Build", "grok", "xAI's coding agent, through your Grok sign-in.", Instances::One,
-     Category::Agent, &schemaOf<AgentFields>},
-    {"goose", "goose", "goose", "Block's open source agent, with the models you configured for it.", Instances::One,
-     Category::Agent, &schemaOf<AgentFields>},
-    {"acp", "Custom agent", "terminal", "Any agent that supports the Agent Client Protocol (ACP).", Instances::Many,
-     Category::Agent, &schemaOf<CustomAgentFields>},
-    {"llama-cpp", "llama.cpp", "llama-cpp", "A llama-server instance, local or remote. Lists the models it serves.",
-     Instances::Many, Category::SelfHosted, &schemaOf<LlamaCppFields>},
-    {"lemonade", "Lemonade", "lemonade",
-     "AMD's local server for language and speech models. Lists the models you have downloaded.", Instances::Many,
-     Category::SelfHosted, &schemaOf<LemonadeFields>},
-    {"audio-cpp", "audio.cpp", "waveform", "Local speech server built on ggml. Provides transcription models.",
-     Instances::Many, Category::SelfHosted, &schemaOf<AudioCppFields>},
-    {"openai-compatible", "OpenAI-compatible", "network",
-     "Any server exposing the OpenAI chat completions API, such as LM Studio, vLLM or llama.cpp.", Instances::Many,
-     Category::SelfHosted, &schemaOf<OpenAICompatibleFields>},
-}};
+// The rows of the list, each without its class, which only the start-up makes.
+constexpr std::array kProviderTypes{
+#define ORVANTA_PROVIDER_TYPE(id, name, icon, description, instances, category, Fields, Provider)                     \
+  ProviderTypeInfo{id, name, icon, description, Instances::instances, Category::category, &schemaOf<Fields>},
+#include "server/ai/provider_type_list.inc"
+#undef ORVANTA_PROVIDER_TYPE
+};
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // The provider type table: the one static catalogue of the AI provider types the program knows,
 // with each type's display name, icon, description, how many entries a user may add, the
-// category it is listed under, and the settings schema of its fields. The AI service creates
-// providers and computes their settings from it; the settings window lists and edits entries by
-// it. Eleven rows are presets of known agent programs.
+// category it is listed under, and the settings schema of its fields; each row of its list
+// (provider_type_list.inc) also names the class of the type's providers, which the start-up
+// makes a configured entry of. The AI service creates providers and computes their settings from
+// it; the settings window lists and edits entries by it. Eleven rows are presets of known agent
+// programs.
 //
 // A schema is declared from a fields record (its member names are the field keys, its member
 // defaults the field defaults). Password fields are never written to the configuration: their

@@ -35,34 +35,27 @@ Q_DECLARE_LOGGING_CATEGORY(lcServer)
 
 namespace {
 
-// The creator of a vendor's provider class, which knows its own type.
-template <class Provider> AI::ProviderFactory::Creator vendorProvider() {
-  return [](const std::string &id, std::string_view) { return std::make_unique<Provider>(id); };
+// A configured entry of a type is made of its row's class; a built-in type's provider is made by
+// the start-up itself (installAi), never from an entry.
+template <AI::ProviderTypeInfo::Instances kInstances, class Provider>
+void addProviderClass(AI::ProviderFactory &factory, std::string_view type) {
+  if constexpr (kInstances != AI::ProviderTypeInfo::Instances::BuiltIn)
+    factory.add(std::string(type),
+                [](const std::string &id, std::string_view entryType) -> std::unique_ptr<AI::AbstractProvider> {
+                  return std::make_unique<Provider>(id, std::string(entryType));
+                });
 }
 
 std::filesystem::path conversationDirectory() { return core::dataDir() / "conversations"; }
 
-// The provider classes of the configurable types; an entry of any other type is logged as of an
-// unknown type.
+// The provider type table installed with its classes; an entry of any other type is logged as of
+// an unknown type.
 AI::ProviderFactory aiProviderFactory() {
   AI::ProviderFactory factory;
-  factory.add("openai-compatible", [](const std::string &id, std::string_view type) {
-    return std::make_unique<AI::OpenAICompatibleProvider>(id, type, QString());
-  });
-  factory.add("ollama", vendorProvider<AI::OllamaProvider>());
-  factory.add("mistral", vendorProvider<AI::MistralProvider>());
-  factory.add("openai", vendorProvider<AI::OpenAIProvider>());
-  factory.add("groq", vendorProvider<AI::GroqProvider>());
-  factory.add("llama-cpp", vendorProvider<AI::LlamaCppProvider>());
-  factory.add("lemonade", vendorProvider<AI::LemonadeProvider>());
-  factory.add("audio-cpp", vendorProvider<AI::AudioCppProvider>());
-  factory.add("openrouter", vendorProvider<AI::OpenRouterProvider>());
-  // Every agent type: the presets and the custom agent.
-  for (const AI::ProviderTypeInfo &row : AI::providerTypes())
-    if (row.category == AI::ProviderTypeInfo::Category::Agent)
-      factory.add(std::string(row.id), [](const std::string &id, std::string_view type) {
-        return std::make_unique<AI::AcpProvider>(id, std::string(type));
-      });
+#define ORVANTA_PROVIDER_TYPE(id, name, icon, description, instances, category, Fields, Provider)                     \
+  addProviderClass<AI::ProviderTypeInfo::Instances::instances, AI::Provider>(factory, id);
+#include "server/ai/provider_type_list.inc"
+#undef ORVANTA_PROVIDER_TYPE
   return factory;
 }
 

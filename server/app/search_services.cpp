@@ -1,17 +1,25 @@
 #include "server/app/service_areas.h"
 
-#include "server/app/builtin_extensions.h"
+#include "server/ai/chat/ai_extension.h"
+#include "server/ai/tools/builtin_tools.h"
 #include "server/apps/views/app_root_provider.h"
 #include "server/browser/views/browser_tab_provider.h"
+#include "server/calculator/views/root_calculator.h"
+#include "server/clipboard/views/clipboard_extension.h"
 #include "server/commands/preference_store.h"
 #include "server/core/directories.h"
 #include "server/core/main_database.h"
 #include "server/core/service_registry.h"
+#include "server/dictation/views/dictation_extension.h"
 #include "server/extensions/api/extension.h"
+#include "server/extensions/core/core_extensions.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/oauth/oauth_service.h"
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/raycast_store_service.h"
+#include "server/extensions/store/raycast_compat_extension.h"
+#include "server/files/views/file_extension.h"
+#include "server/pickers/font_extension.h"
 #include "server/platform/windows/win_control_panel_root_provider.h"
 #include "server/platform/windows/win_settings_root_provider.h"
 #include "server/platform/windows/windows_power_manager.h"
@@ -22,6 +30,8 @@
 #include "server/root/root_notices.h"
 #include "server/scripts/views/script_root_provider.h"
 #include "server/snippets/views/shortcut_root_provider.h"
+#include "server/system/system_extensions.h"
+#include "server/themes/views/theme_extension.h"
 #include "server/updates/news_service.h"
 #include "server/updates/service_notices.h"
 #include "server/updates/telemetry_service.h"
@@ -83,24 +93,38 @@ void registerExtensionRegistry(ServiceRegistry &registry) {
       [extensions, rootItems] { installed_extensions::reload(*extensions, *rootItems); }, Qt::DirectConnection);
 }
 
-// The root providers in their fixed order (built-in extensions, installed extensions,
-// applications, shortcuts, scripts, browser tabs, Windows Settings pages, Control Panel items)
-// as each comes to exist, then one reload indexes them all. A feature installs its own, one line
-// each here; the built-in extensions keep the catalogue's order, which runs across the features.
-core::HookGuard installRootProviders(ServiceRegistry &registry) {
-  RootItemManager *manager = registry.rootItemManager();
-  // Adopting each applies its stored values: clipboard monitoring starts, the calculator's and
-  // the file search's backends are chosen, the AI service gets its configured providers.
-  for (std::shared_ptr<AbstractCommandRepository> &extension : makeBuiltinExtensions(registry))
-    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::move(extension)));
-  // One scan of the installed bundles, which also logs those that do not load.
-  installed_extensions::addProviders(*manager, registry.extensionRegistry()->scanAll());
+// Every feature's part of the root search, one line each. The built-in extensions stand first in
+// the catalogue's order (BuiltinExtensionOrder), whichever feature adds them; every other provider
+// follows in the order added: the installed extensions, applications, shortcuts, scripts, browser
+// tabs. Adopting each applies its stored values: clipboard monitoring starts, the calculator's and
+// the file search's backends are chosen, the AI service gets its configured providers.
+core::HookGuard installFeatures(ServiceRegistry &registry) {
   core::HookGuard hooks;
+  hooks.add(installClipboard(registry, AI::clipboardToolContributions()));
+  hooks.add(installFiles(registry, AI::fileToolContributions()));
+  hooks.add(installSystem(registry));
+  hooks.add(installStore(registry));
+  hooks.add(installCore(registry, AI::coreToolContributions()));
+  hooks.add(installCalculator(registry));
+  hooks.add(installThemes(registry));
+  hooks.add(installPickers(registry));
+  hooks.add(installDictation(registry));
+  hooks.add(installAiChat(registry));
+  // One scan of the installed bundles, which also logs those that do not load.
+  if (ExtensionRegistry *extensions = registry.extensionRegistry())
+    installed_extensions::addProviders(*registry.rootItemManager(), extensions->scanAll());
   hooks.add(installApps(registry));
   hooks.add(installSnippets(registry));
   hooks.add(installScripts(registry));
   hooks.add(installBrowser(registry));
-  // The platform's, which only the start-up makes.
+  return hooks;
+}
+
+// The features', then the platform's (Windows Settings pages, Control Panel items), which only the
+// start-up makes; one reload indexes them all.
+core::HookGuard installRootProviders(ServiceRegistry &registry) {
+  core::HookGuard hooks = installFeatures(registry);
+  RootItemManager *manager = registry.rootItemManager();
   manager->addProvider(std::make_unique<WinSettingsRootProvider>());
   manager->addProvider(std::make_unique<WinControlPanelRootProvider>());
   manager->reloadProviders();

@@ -17,7 +17,6 @@
 #include "server/ai/chat/quick_ai_availability.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/calculator/calculator_service.h"
-#include "server/calculator/views/root_calculator.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
@@ -293,7 +292,6 @@ private:
     // After the database: while "emojis.json" holds no record it is filled from the old table.
     m_registry.setGlyphService(
         std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
-    m_serviceHooks.add(installCalculator(m_registry));
     createFileService(m_registry);
     m_registry.setFontService(std::make_unique<FontService>());
     m_serviceHooks.add(installRootItems(m_registry));

@@ -4,9 +4,9 @@
 // until its controllers and windows are gone, and a test makes just the areas it needs.
 //
 // desktop_services.cpp: the Windows backends and the services over them; search_services.cpp: the
-// root search and what it lists, each feature's providers installed by the feature
-// (install<Feature> in its views/ folder, as installCalculator); ai_services.cpp: the AI service
-// and what stands on it.
+// root search and what it lists, each feature installed by its own install<Feature> in one line
+// (its built-in extensions, root providers and hooks); ai_services.cpp: the AI service and what
+// stands on it.
 #pragma once
 
 #include "server/core/hook_guard.h"
@@ -40,6 +40,10 @@ core::HookGuard installWindowSystemBackends(ServiceRegistry &registry);
 core::HookGuard installRootItems(ServiceRegistry &registry);
 core::HookGuard installNewsAndUpdates(ServiceRegistry &registry);
 void registerExtensionRegistry(ServiceRegistry &registry);
+// Each feature's part of the root search (install<Feature> in its folder): its built-in
+// extensions, root providers and hooks, and the calculator's service with its own.
+core::HookGuard installFeatures(ServiceRegistry &registry);
+// The features', then the platform's providers; the root search indexes them once.
 core::HookGuard installRootProviders(ServiceRegistry &registry);
 
 // Where the conversations are kept, one of the databases keyed at the start.

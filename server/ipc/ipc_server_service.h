@@ -1,6 +1,6 @@
-// IpcService: the server's implementation of the IPC operations, one per client connection, so
-// that whatever a client sets up lives and dies with that client's connection. Owned by the
-// connection's ipc_gen::Server. (The file is not called ipc_service.h: the client library has
+// IpcService: the server's implementation of the IPC operations, the ones the method table's rows
+// call (ipc_dispatch.h), one service per client connection, so that whatever a client sets up
+// lives and dies with that client's connection. Owned by the connection's ipc_gen::Server. (The file is not called ipc_service.h: the client library has
 // one of that name under the same "ipc/" include prefix.)
 #pragma once
 
@@ -21,7 +21,7 @@ class AbstractIpcChatStream;
 class AbstractIpcMcpServer;
 class DMenuViewHost;
 
-class IpcService : public ipc_gen::AbstractIpc, public ipc_gen::EventEmitter {
+class IpcService : public QObject, public ipc_gen::EventEmitter {
 public:
   // `peer` is what the system says of the client's program; links from the URL handler are
   // routed with the care DeeplinkRouter takes for them.
@@ -30,48 +30,48 @@ public:
   ~IpcService() override;
 
   // The version text ("v" and the dotted version) and the server's process id. Never fails.
-  ipc_gen::IpcFuture<ipc_gen::PingResponse> ping() override;
+  ipc_gen::IpcFuture<ipc_gen::PingResponse> ping();
   // Whether the launcher window is open and the active command's entrypoint. Never fails.
-  ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe() override;
+  ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe();
 
   // Routes the link (DeeplinkRouter). Fails with "Not a valid URL" for a text that makes no
   // URL, the empty one included, or with the router's text.
-  ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request) override;
+  ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request);
   // Focuses the application's first window or launches it (launchApplication).
-  ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> launchApp(const ipc_gen::LaunchAppRequest &request) override;
+  ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> launchApp(const ipc_gen::LaunchAppRequest &request);
   // Every root item by id (listRootCommands). Never fails.
-  ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> listCommands() override;
+  ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> listCommands();
   // Launches one root item with checked argument values (launchRootCommand).
-  ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request) override;
+  ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request);
   // Shows the picker over the root view and answers with what the user picked, the typed text,
   // or the empty text when the picker goes without a pick (popped, hidden, replaced by a newer
   // picker, or destroyed unanswered, which closes the window). A width below 500 drops the detail
   // pane and the footer. Fails, showing nothing, for lines or texts beyond the request limits.
-  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request) override;
+  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request);
 
   // Registers the connection's browser, with a peer over this connection when its extension
   // speaks protocol version 2 or later (an older one is registered without and logged). A later
   // init replaces this connection's registration.
-  ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request) override;
+  ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request);
   // Replace the registered browser's tabs or permissions. Fail with "Only browser extensions can
   // do this" on a connection without a registration; an id withdrawn meanwhile is no failure.
-  ipc_gen::IpcFuture<void> browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs) override;
-  ipc_gen::IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions) override;
+  ipc_gen::IpcFuture<void> browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs);
+  ipc_gen::IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions);
 
   // Searches the file index. Fails with "Unknown file category: <name>" for a name outside the
   // eight, "File search is not available" without an index, and "File search failed" when the
   // index ends without a list.
   ipc_gen::IpcFuture<std::vector<ipc_gen::FileResult>> fsQuery(const std::string &query,
-                                                               const ipc_gen::FsQueryParams &params) override;
+                                                               const ipc_gen::FsQueryParams &params);
   // The models that can answer a question. Fails only with "AI is not available".
-  ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() override;
+  ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels();
   // Starts one streamed answer and replies with its completion id; the answer follows as
   // "Ipc/aiData" notifications, or one "Ipc/aiFailed", on this connection only; "Ipc/aiNotice"
   // tells of what was refused on the client's behalf meanwhile.
-  ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) override;
+  ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request);
   // Hands the text to this connection's MCP server, made at the first call; its answers go back
   // as "Ipc/mcpMessage". Fails only with "MCP is not available".
-  ipc_gen::IpcFuture<void> mcpSend(const std::string &message) override;
+  ipc_gen::IpcFuture<void> mcpSend(const std::string &message);
 
   // Takes a completion out of the running ones; its stream goes on the next event-loop turn,
   // not inside its own signal. Nothing for an id that is not running.

@@ -4,10 +4,13 @@
 #pragma once
 
 #include "server/commands/builtin_command_repository.h"
+#include "server/core/hook_guard.h"
 #include "server/pickers/font_grid_model.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>
+
+class ServiceRegistry;
 
 class FontExtension : public BuiltinCommandRepository {
   Q_DECLARE_TR_FUNCTIONS(FontExtension)
@@ -30,3 +33,6 @@ public:
   ImageURL iconUrl() const override;
   QStringList keywords() const override { return {QStringLiteral("browse fonts")}; }
 };
+
+// The pickers' built-in extension, the font browser's.
+core::HookGuard installPickers(ServiceRegistry &registry);

@@ -368,6 +368,21 @@ void RootItemManager::addProvider(std::unique_ptr<RootProvider> provider) {
   adoptProvider(added);
 }
 
+void RootItemManager::addBuiltinExtension(std::shared_ptr<AbstractCommandRepository> extension,
+                                          BuiltinExtensionOrder order) {
+  auto provider = std::make_unique<ExtensionRootProvider>(std::move(extension));
+  const QString id = provider->uniqueId();
+  if (std::ranges::any_of(m_providers, [&id](const auto &registered) { return registered->uniqueId() == id; })) {
+    addProvider(std::move(provider));
+    return;
+  }
+  RootProvider *added = provider.get();
+  const auto place = std::ranges::upper_bound(m_builtinOrder, order);
+  m_providers.insert(m_providers.begin() + (place - m_builtinOrder.begin()), std::move(provider));
+  m_builtinOrder.insert(place, order);
+  adoptProvider(added);
+}
+
 void RootItemManager::adoptProvider(RootProvider *provider) {
   const PreferenceValues values = providerPreferenceValues(provider->uniqueId());
   provider->setPreferenceValues(values);
@@ -812,6 +827,8 @@ void RootItemManager::removeProvider(const QString &providerId) {
   if (found == m_providers.end())
     return;
   m_providerPreferenceCache.erase(utf8(providerId));
+  if (const auto index = std::size_t(found - m_providers.begin()); index < m_builtinOrder.size())
+    m_builtinOrder.erase(m_builtinOrder.begin() + std::ptrdiff_t(index));
   m_providers.erase(found);
 }
 

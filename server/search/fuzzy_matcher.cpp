@@ -1,8 +1,12 @@
-// The fuzzy matcher: folding, the byte-wise core with its greedy fallback, query parsing and
-// weighted fields. The scoring rules are explained in fuzzy_matcher.h.
+// The fuzzy matcher's scoring: the bonus table of a scheme, the search for the window a pattern
+// occurs in (one pass over a short text with SSE2 where there is SSE2, memchr over a long one),
+// the matrices over that window with the greedy fallback past their budget, and the queries with
+// their spellings scored over weighted fields. The rules and worked examples are in
+// fuzzy_matcher.h; what texts are folded to is fuzzy_folding.cpp's, the signatures that rule items
+// out before this runs fuzzy_signature.cpp's.
 #include "server/search/fuzzy_matcher.h"
 
-#include "server/search/fold_tables.h"
+#include "server/search/fuzzy_folding.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,180 +25,6 @@ constexpr std::size_t npos = std::string_view::npos;
 
 // Texts up to this length are searched in one pass of our own rather than with memchr per pattern byte.
 constexpr std::size_t kShortText = 64;
-
-constexpr bool isAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-constexpr bool isAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-constexpr unsigned char asciiLower(unsigned char c) { return isAsciiUpper(c) ? static_cast<unsigned char>(c + 32) : c; }
-
-const unsigned char *bytes(std::string_view text) { return reinterpret_cast<const unsigned char *>(text.data()); }
-
-bool hasHighBytes(std::string_view text) {
-  const unsigned char *p = bytes(text);
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if (word & 0x8080808080808080ull)
-      return true;
-  }
-  for (; i < n; ++i)
-    if (p[i] & 0x80)
-      return true;
-  return false;
-}
-
-// One code point. A lead byte announces 2, 3 or 4 bytes; a sequence that runs past the end or has
-// a bad continuation byte is its first byte alone, whose value is taken as the code point.
-struct Decoded {
-  char32_t codePoint;
-  int length;
-};
-
-Decoded decode(const unsigned char *p, std::size_t available) {
-  const unsigned char lead = p[0];
-  if (lead < 0x80)
-    return {lead, 1};
-  int length = 1;
-  char32_t value = lead;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-  }
-  if (length == 1 || static_cast<std::size_t>(length) > available)
-    return {lead, 1};
-  for (int k = 1; k < length; ++k) {
-    if ((p[k] & 0xC0) != 0x80)
-      return {lead, 1};
-    value = (value << 6) | (p[k] & 0x3F);
-  }
-  return {value, length};
-}
-
-int encode(char32_t codePoint, char *out) {
-  if (codePoint < 0x80) {
-    out[0] = static_cast<char>(codePoint);
-    return 1;
-  }
-  if (codePoint < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 2;
-  }
-  if (codePoint < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-  out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  return 4;
-}
-
-const tables::LatinFold *findLatinFold(char32_t codePoint) {
-  const auto table = tables::latinFolds();
-  const auto it = std::lower_bound(table.begin(), table.end(), codePoint,
-                                   [](const tables::LatinFold &entry, char32_t key) { return entry.key < key; });
-  return it != table.end() && it->key == codePoint ? &*it : nullptr;
-}
-
-const tables::Transliteration *findTransliteration(char32_t codePoint) {
-  const auto table = tables::transliterations();
-  const auto it = std::lower_bound(table.begin(), table.end(), codePoint,
-                                   [](const tables::Transliteration &entry, char32_t key) { return entry.key < key; });
-  return it != table.end() && it->key == codePoint ? &*it : nullptr;
-}
-
-// Folds the code point at p into out (at most 4 bytes) and returns how many bytes it emitted;
-// `consumed` receives the source length. Every emitted byte maps back to the code point's offset
-// plus its own index in the emitted sequence.
-int foldCodePoint(const unsigned char *p, std::size_t available, char *out, int &consumed) {
-  const Decoded d = decode(p, available);
-  consumed = d.length;
-  if (d.length == 1 && d.codePoint < 0x80) {
-    out[0] = static_cast<char>(d.codePoint);
-    return 1;
-  }
-  if (d.codePoint >= 0xC0 && d.codePoint <= 0xFF61) {
-    if (const tables::LatinFold *fold = findLatinFold(d.codePoint)) {
-      out[0] = fold->value;
-      return 1;
-    }
-  }
-  const char32_t folded = foldCase(d.codePoint);
-  if (folded != d.codePoint)
-    return encode(folded, out);
-  std::memcpy(out, p, static_cast<std::size_t>(d.length));
-  return d.length;
-}
-
-void foldInto(std::string_view text, std::string &out) {
-  out.clear();
-  out.reserve(text.size()); // folding never lengthens a text
-  const unsigned char *p = bytes(text);
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if (p[i] < 0x80) { // runs of ASCII go straight through
-      std::size_t j = i + 1;
-      while (j < n && p[j] < 0x80)
-        ++j;
-      out.append(text.data() + i, j - i);
-      i = j;
-      continue;
-    }
-    char buffer[4];
-    int consumed = 1;
-    const int emitted = foldCodePoint(p + i, n - i, buffer, consumed);
-    out.append(buffer, static_cast<std::size_t>(emitted));
-    i += static_cast<std::size_t>(consumed);
-  }
-}
-
-// Maps ascending offsets of the folded text back to the source text by folding it again up to
-// the furthest offset asked for; cheaper than keeping a map for every byte of every text.
-class OffsetMapper {
-public:
-  explicit OffsetMapper(std::string_view source) : m_p(bytes(source)), m_n(source.size()) {}
-
-  int map(int folded) {
-    const auto target = static_cast<std::size_t>(folded);
-    while (m_source < m_n) {
-      if (m_emitted == 0)
-        step();
-      if (target < m_folded + m_emitted)
-        return static_cast<int>(m_source + (target - m_folded));
-      m_folded += m_emitted;
-      m_source += m_consumed;
-      m_emitted = 0;
-    }
-    return static_cast<int>(m_n); // one past the last folded byte: the text's length
-  }
-
-private:
-  void step() {
-    char buffer[4];
-    int consumed = 1;
-    m_emitted = static_cast<std::size_t>(foldCodePoint(m_p + m_source, m_n - m_source, buffer, consumed));
-    m_consumed = static_cast<std::size_t>(consumed);
-  }
-
-  const unsigned char *m_p;
-  std::size_t m_n;
-  std::size_t m_source = 0;
-  std::size_t m_folded = 0;
-  std::size_t m_emitted = 0;
-  std::size_t m_consumed = 0;
-};
 
 // The largest pattern the matrices ever see, and so the largest score they hold.
 constexpr std::size_t kMaxMatrixPattern = [] {
@@ -218,51 +48,6 @@ void growTo(std::string &buffer, std::size_t size) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Folding
-
-char32_t foldCase(char32_t c) {
-  if ((c >= 0x0391 && c <= 0x03A9) || (c >= 0x0410 && c <= 0x042F))
-    return c + 0x20;
-  if (c >= 0x0400 && c <= 0x040F)
-    return c + 0x50;
-  switch (c) {
-  case 0x03C2: return 0x03C3; // final sigma
-  case 0x0490: return 0x0491;
-  case 0x0386: return 0x03AC;
-  case 0x0388: return 0x03AD;
-  case 0x0389: return 0x03AE;
-  case 0x038A: return 0x03AF;
-  case 0x038C: return 0x03CC;
-  case 0x038E: return 0x03CD;
-  case 0x038F: return 0x03CE;
-  case 0x03AA: return 0x03CA;
-  case 0x03AB: return 0x03CB;
-  default: return c;
-  }
-}
-
-bool transliterate(std::string_view word, int variant, std::string &out) {
-  out.clear();
-  bool replaced = false;
-  const unsigned char *p = bytes(word);
-  std::size_t i = 0;
-  while (i < word.size()) {
-    const Decoded d = decode(p + i, word.size() - i);
-    if (const tables::Transliteration *entry = findTransliteration(foldCase(d.codePoint))) {
-      out += variant == 1 && !entry->alternative.empty() ? entry->alternative : entry->primary;
-      replaced = true;
-    } else {
-      out.append(word.data() + i, static_cast<std::size_t>(d.length));
-    }
-    i += static_cast<std::size_t>(d.length);
-  }
-  if (replaced && !out.empty())
-    return true;
-  out.clear();
-  return false;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Matcher set-up
@@ -328,24 +113,6 @@ Matcher::Matcher(Scheme scheme) : m_scheme(scheme) {
       m_bonus[static_cast<int>(p)][static_cast<int>(c)] = static_cast<std::int8_t>(bonus);
     }
   }
-}
-
-Signature signatureOf(std::string_view text) {
-  Signature signature = 0;
-  for (const unsigned char c : text) {
-    if (c >= 0x80) {
-      signature |= kSignatureHighBytes;
-    } else {
-      const unsigned char lower = asciiLower(c);
-      if (isAsciiLower(lower))
-        signature |= Signature{1} << (lower - 'a');
-      else if (lower >= '0' && lower <= '9')
-        signature |= Signature{1} << (26 + lower - '0');
-      else // the other bytes share 27 bits
-        signature |= Signature{1} << (36 + lower % 27);
-    }
-  }
-  return signature;
 }
 
 Matcher &Matcher::threadInstance() {
@@ -475,8 +242,8 @@ void copySmall(unsigned char *to, const unsigned char *from, std::size_t n) {
 // where it occurs: the subsequence is then a walk over the masks.
 [[gnu::always_inline]] inline bool Matcher::findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen) {
   static_assert(kShortText <= 64, "one bit per byte of a short text");
-  const unsigned char *p = bytes(text);
-  const auto *k = bytes(key);
+  const unsigned char *p = bytesOf(text);
+  const auto *k = bytesOf(key);
   const std::size_t N = text.size();
   const std::size_t M = key.size();
   __m128i blocks[4];
@@ -524,8 +291,8 @@ void copySmall(unsigned char *to, const unsigned char *from, std::size_t n) {
 }
 #else
 [[gnu::always_inline]] inline bool Matcher::findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen) {
-  const unsigned char *p = bytes(text);
-  const auto *k = bytes(key);
+  const unsigned char *p = bytesOf(text);
+  const auto *k = bytesOf(key);
   const std::size_t N = text.size();
   const std::size_t M = key.size();
   std::size_t i = 0;
@@ -552,8 +319,8 @@ void copySmall(unsigned char *to, const unsigned char *from, std::size_t n) {
 #endif
 
 bool Matcher::findLong(std::string_view text, std::string_view key, Window &window) {
-  const unsigned char *p = bytes(text);
-  const auto *k = bytes(key);
+  const unsigned char *p = bytesOf(text);
+  const auto *k = bytesOf(key);
   const std::size_t N = text.size();
   std::size_t from = 0;
   for (std::size_t pi = 0; pi < key.size(); ++pi) {
@@ -578,8 +345,8 @@ Hit Matcher::matchWindow(std::string_view text, std::string_view key, const Wind
                                   std::vector<int> *positions) {
   const std::size_t M = key.size();
   const std::size_t N = text.size();
-  const unsigned char *p = bytes(text);
-  const auto *k = bytes(key);
+  const unsigned char *p = bytesOf(text);
+  const auto *k = bytesOf(key);
   const std::size_t firstHit = window.firstHit;
   const std::size_t lastHit = window.lastHit;
   if (M == 1)
@@ -761,7 +528,7 @@ Hit Matcher::matchWindow(std::string_view text, std::string_view key, const Wind
 // One byte: the earliest of its occurrences with the highest bonus. No buffers, so any length.
 Hit Matcher::matchSingle(std::string_view text, std::size_t firstHit, unsigned char key,
                                   std::vector<int> *positions) const {
-  const unsigned char *p = bytes(text);
+  const unsigned char *p = bytesOf(text);
   const std::size_t n = text.size();
   const unsigned char upper = isAsciiLower(key) ? static_cast<unsigned char>(key - 32) : key;
   int best = 0;
@@ -786,8 +553,8 @@ Hit Matcher::matchSingle(std::string_view text, std::size_t firstHit, unsigned c
 // never drops below zero, as a matrix cell never does, so the two kinds of result compare.
 Hit Matcher::matchGreedy(std::string_view text, std::string_view key, std::size_t firstHit,
                                   std::size_t lastHit, std::vector<int> *positions) const {
-  const unsigned char *p = bytes(text);
-  const auto *k = bytes(key);
+  const unsigned char *p = bytesOf(text);
+  const auto *k = bytesOf(key);
   const std::size_t M = key.size();
 
   std::size_t start = firstHit;
@@ -873,17 +640,7 @@ Query::Query(std::string_view text, Matcher &matcher) : m_text(text) {
       };
       addAlternative(word.text);
 
-      bool transliterable = false;
-      const auto *p = reinterpret_cast<const unsigned char *>(token.data());
-      for (std::size_t i = 0; i < token.size();) {
-        const Decoded d = decode(p + i, token.size() - i);
-        if (findTransliteration(foldCase(d.codePoint))) {
-          transliterable = true;
-          break;
-        }
-        i += static_cast<std::size_t>(d.length);
-      }
-      if (transliterable) {
+      if (hasTransliteration(token)) {
         for (int variant = 0; variant < 2; ++variant) {
           std::string spelling;
           if (!transliterate(token, variant, spelling))

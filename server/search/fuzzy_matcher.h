@@ -1,7 +1,8 @@
 // The fuzzy matcher behind every filtered list: it scores a typed pattern against short texts the
 // way fzf's second algorithm does, and adds what the lists need on top (several words, folding of
 // accents and of Greek and Cyrillic case, Latin spellings of Greek and Cyrillic words, weighted
-// fields and a coverage figure that decides whether a row is shown).
+// fields and a coverage figure that decides whether a row is shown). The folding is
+// fuzzy_folding.h's, the signatures that rule items out before any is scored fuzzy_signature.h's.
 //
 // One pattern against one text (fuzzyMatchV2), on bytes, ASCII case ignored:
 //   - every matched byte scores kScoreMatch (16) plus a bonus for where it sits: after white space
@@ -32,6 +33,9 @@
 // the shortest stretch ending there, scored with the same rules), so a long clipboard entry or a
 // long query never allocates more than a bounded amount. Ordinary titles never come near the bound.
 #pragma once
+
+#include "server/search/fuzzy_folding.h"
+#include "server/search/fuzzy_signature.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -116,21 +120,6 @@ struct RootItemFields {
 };
 
 class Matcher;
-
-// Which bytes a text holds, as a test that rules a text out before it is searched: one bit per
-// ASCII letter (either case) and digit, one per class of the other ASCII bytes, and one for any
-// byte of 0x80 and above. Folding can turn such a byte into any letter, so a text that has one
-// is never ruled out. A list that keeps its items' signatures (made when the list is built) skips
-// most items of a keystroke without reading their text.
-using Signature = std::uint64_t;
-inline constexpr Signature kSignatureHighBytes = Signature{1} << 63;
-
-Signature signatureOf(std::string_view text);
-
-// False when a pattern of signature `pattern` cannot match a text of signature `text`.
-inline bool mayMatch(Signature pattern, Signature text) {
-  return (text & kSignatureHighBytes) != 0 || (pattern & ~text) == 0;
-}
 
 // A parsed query. Immutable once built, so the workers of a parallel scoring run share one.
 class Query {
@@ -265,12 +254,5 @@ private:
   std::string m_foldedText;
   std::string m_key; // the pattern folded and lower-cased
 };
-
-// Greek and Cyrillic capitals to small letters, final sigma to sigma; everything else unchanged.
-char32_t foldCase(char32_t codePoint);
-
-// A Latin spelling of a Greek or Cyrillic word. Variant 1 uses the second spelling of letters that
-// have one. False, with `out` cleared, when no letter was replaced or the spelling is empty.
-bool transliterate(std::string_view word, int variant, std::string &out);
 
 } // namespace fzf

@@ -10,6 +10,7 @@
 #include "server/core/settings_page_keys.h"
 #include "server/images/builtin_icons.h"
 #include "server/markdown/intro_view_host.h"
+#include "server/root/root_item_manager.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
 
@@ -86,4 +87,9 @@ void OpenLastChatCommand::execute(const CommandController &controller) {
 
 ImageURL ConversationHistoryCommand::iconUrl() const {
   return accentIcon(BuiltinIcon::SpeechBubble).setBadge(BuiltinIcon::MagnifyingGlass);
+}
+
+core::HookGuard installAiChat(ServiceRegistry &registry) {
+  registry.rootItemManager()->addBuiltinExtension(std::make_shared<AiExtension>(), BuiltinExtensionOrder::Ai);
+  return {};
 }

@@ -10,9 +10,12 @@
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
+#include "server/core/hook_guard.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>
+
+class ServiceRegistry;
 
 class AiExtension : public TypedCommandRepository<AiPreferences> {
   Q_DECLARE_TR_FUNCTIONS(AiExtension)
@@ -74,3 +77,6 @@ public:
   ImageURL iconUrl() const override;
   QStringList keywords() const override { return {"chat", "history"}; }
 };
+
+// The AI's built-in extension: its commands and its preferences, the providers among them.
+core::HookGuard installAiChat(ServiceRegistry &registry);

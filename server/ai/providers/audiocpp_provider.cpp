@@ -7,8 +7,8 @@
 
 namespace AI {
 
-AudioCppProvider::AudioCppProvider(std::string id, QObject *parent)
-    : OpenAICompatibleProvider(std::move(id), "audio-cpp", AudioCppFields{}.url, parent) {}
+AudioCppProvider::AudioCppProvider(std::string id, std::string_view type, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), type, AudioCppFields{}.url, parent) {}
 
 AudioCppProvider::~AudioCppProvider() = default;
 

@@ -8,6 +8,7 @@
 #include "server/ai/providers/openai_compatible_provider.h"
 
 #include <string>
+#include <string_view>
 
 namespace AI {
 
@@ -15,7 +16,8 @@ class AudioCppProvider : public OpenAICompatibleProvider {
   Q_OBJECT
 
 public:
-  explicit AudioCppProvider(std::string id, QObject *parent = nullptr);
+  // `type` is its row of the provider type table.
+  AudioCppProvider(std::string id, std::string_view type, QObject *parent = nullptr);
   ~AudioCppProvider() override;
 
   // The server URL and "/v1".

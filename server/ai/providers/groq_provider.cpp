@@ -18,8 +18,8 @@ constexpr std::array<std::string_view, 4> kGroqThinkingFamilies{"gpt-oss", "qwen
 
 } // namespace
 
-GroqProvider::GroqProvider(std::string id, QObject *parent)
-    : OpenAICompatibleProvider(std::move(id), "groq", QString::fromUtf8(build_info::groqApiUrl), parent) {}
+GroqProvider::GroqProvider(std::string id, std::string_view type, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), type, QString::fromUtf8(build_info::groqApiUrl), parent) {}
 
 GroqProvider::~GroqProvider() = default;
 

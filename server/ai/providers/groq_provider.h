@@ -18,7 +18,8 @@ class GroqProvider : public OpenAICompatibleProvider {
   Q_OBJECT
 
 public:
-  explicit GroqProvider(std::string id, QObject *parent = nullptr);
+  // `type` is its row of the provider type table.
+  GroqProvider(std::string id, std::string_view type, QObject *parent = nullptr);
   ~GroqProvider() override;
 
   std::uint32_t modelCapabilities(std::string_view modelId) const override;

@@ -8,8 +8,8 @@
 
 namespace AI {
 
-LemonadeProvider::LemonadeProvider(std::string id, QObject *parent)
-    : OpenAICompatibleProvider(std::move(id), "lemonade", LemonadeFields{}.url, parent) {}
+LemonadeProvider::LemonadeProvider(std::string id, std::string_view type, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), type, LemonadeFields{}.url, parent) {}
 
 LemonadeProvider::~LemonadeProvider() = default;
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace AI {
@@ -17,7 +18,8 @@ class LemonadeProvider : public OpenAICompatibleProvider {
   Q_OBJECT
 
 public:
-  explicit LemonadeProvider(std::string id, QObject *parent = nullptr);
+  // `type` is its row of the provider type table.
+  LemonadeProvider(std::string id, std::string_view type, QObject *parent = nullptr);
   ~LemonadeProvider() override;
 
   // The server URL and "/v1".

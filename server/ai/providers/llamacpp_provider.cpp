@@ -7,8 +7,8 @@
 
 namespace AI {
 
-LlamaCppProvider::LlamaCppProvider(std::string id, QObject *parent)
-    : OpenAICompatibleProvider(std::move(id), "llama-cpp", LlamaCppFields{}.url, parent) {}
+LlamaCppProvider::LlamaCppProvider(std::string id, std::string_view type, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), type, LlamaCppFields{}.url, parent) {}
 
 LlamaCppProvider::~LlamaCppProvider() = default;
 

@@ -16,7 +16,8 @@ class LlamaCppProvider : public OpenAICompatibleProvider {
   Q_OBJECT
 
 public:
-  explicit LlamaCppProvider(std::string id, QObject *parent = nullptr);
+  // `type` is its row of the provider type table.
+  LlamaCppProvider(std::string id, std::string_view type, QObject *parent = nullptr);
   ~LlamaCppProvider() override;
 
   // The server URL and "/v1", also when it ends in "/v1" already.

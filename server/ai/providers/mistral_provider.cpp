@@ -26,8 +26,8 @@ std::uint32_t mistralCapabilities(const mistral::ModelCapabilities &flags) {
 
 } // namespace
 
-MistralProvider::MistralProvider(std::string id, QObject *parent)
-    : OpenAICompatibleProvider(std::move(id), "mistral", QString::fromUtf8(build_info::mistralApiUrl), parent) {}
+MistralProvider::MistralProvider(std::string id, std::string_view type, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), type, QString::fromUtf8(build_info::mistralApiUrl), parent) {}
 
 MistralProvider::~MistralProvider() = default;
 

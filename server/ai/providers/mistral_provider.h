@@ -9,6 +9,7 @@
 #include "server/ai/providers/openai_compatible_provider.h"
 
 #include <string>
+#include <string_view>
 
 namespace AI {
 
@@ -16,7 +17,8 @@ class MistralProvider : public OpenAICompatibleProvider {
   Q_OBJECT
 
 public:
-  explicit MistralProvider(std::string id, QObject *parent = nullptr);
+  // `type` is its row of the provider type table.
+  MistralProvider(std::string id, std::string_view type, QObject *parent = nullptr);
   ~MistralProvider() override;
 
   // "language" when set, then "context_bias" for each of the newest kTermFields terms.

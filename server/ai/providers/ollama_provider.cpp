@@ -66,8 +66,8 @@ QFuture<ModelsResult> listModelsWithCapabilities(const http::Client &client, con
 
 } // namespace
 
-OllamaProvider::OllamaProvider(std::string id, QObject *parent)
-    : OpenAICompatibleProvider(std::move(id), "ollama", OllamaFields{}.url, parent) {}
+OllamaProvider::OllamaProvider(std::string id, std::string_view type, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), type, OllamaFields{}.url, parent) {}
 
 OllamaProvider::~OllamaProvider() = default;
 

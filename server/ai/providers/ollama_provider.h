@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace AI {
@@ -22,7 +23,8 @@ class OllamaProvider : public OpenAICompatibleProvider {
   Q_OBJECT
 
 public:
-  explicit OllamaProvider(std::string id, QObject *parent = nullptr);
+  // `type` is its row of the provider type table.
+  OllamaProvider(std::string id, std::string_view type, QObject *parent = nullptr);
   ~OllamaProvider() override;
 
   // The server URL and "/v1".

@@ -51,7 +51,7 @@ public:
 
   // `typeId` is a row of the provider type table; `defaultUrl` serves when the settings name no
   // URL. Sends nothing.
-  OpenAICompatibleProvider(std::string id, std::string_view typeId, QString defaultUrl, QObject *parent = nullptr);
+  OpenAICompatibleProvider(std::string id, std::string_view typeId, QString defaultUrl = {}, QObject *parent = nullptr);
   ~OpenAICompatibleProvider() override;
 
   std::string id() const override { return m_id; }

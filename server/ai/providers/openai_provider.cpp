@@ -41,8 +41,8 @@ bool isPlainKeyword(std::string_view term) { return term.find_first_of("<>\r\n")
 
 } // namespace
 
-OpenAIProvider::OpenAIProvider(std::string id, QObject *parent)
-    : OpenAICompatibleProvider(std::move(id), "openai", QString::fromUtf8(build_info::openaiApiUrl), parent) {}
+OpenAIProvider::OpenAIProvider(std::string id, std::string_view type, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), type, QString::fromUtf8(build_info::openaiApiUrl), parent) {}
 
 OpenAIProvider::~OpenAIProvider() = default;
 

@@ -20,7 +20,8 @@ class OpenAIProvider : public OpenAICompatibleProvider {
   Q_OBJECT
 
 public:
-  explicit OpenAIProvider(std::string id, QObject *parent = nullptr);
+  // `type` is its row of the provider type table.
+  OpenAIProvider(std::string id, std::string_view type, QObject *parent = nullptr);
   ~OpenAIProvider() override;
 
   std::uint32_t modelCapabilities(std::string_view modelId) const override;

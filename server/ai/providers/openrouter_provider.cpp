@@ -32,8 +32,8 @@ std::uint32_t openRouterCapabilities(const openrouter::ListedModel &listed) {
 
 } // namespace
 
-OpenRouterProvider::OpenRouterProvider(std::string id, QObject *parent)
-    : OpenAICompatibleProvider(std::move(id), "openrouter", QString::fromUtf8(build_info::openrouterApiUrl), parent) {
+OpenRouterProvider::OpenRouterProvider(std::string id, std::string_view type, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), type, QString::fromUtf8(build_info::openrouterApiUrl), parent) {
   setExtraHeader("HTTP-Referer", build_info::websiteUrl);
   setExtraHeader("X-Title", "Orvanta");
 }

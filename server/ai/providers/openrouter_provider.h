@@ -18,7 +18,8 @@ class OpenRouterProvider : public OpenAICompatibleProvider {
   Q_OBJECT
 
 public:
-  explicit OpenRouterProvider(std::string id, QObject *parent = nullptr);
+  // `type` is its row of the provider type table.
+  OpenRouterProvider(std::string id, std::string_view type, QObject *parent = nullptr);
   ~OpenRouterProvider() override;
 
   // The shown name: everything after the first ": ", when there is one.

@@ -1,19 +1,26 @@
-// The catalogue of built-in extensions as start-up makes it: the order of the extensions and of
-// their commands with every descriptive value, held against a table written out once by hand,
-// and the typed hooks that reach the calculator and snippet services.
-#include "server/app/builtin_extensions.h"
+// The catalogue of built-in extensions as the start-up installs them, each with its feature: the
+// order of the extensions and of their commands with every descriptive value, held against a
+// table written out once by hand, and the typed hooks that reach the calculator and snippet
+// services.
+#include "server/app/service_areas.h"
 
 #include "server/calculator/calculator_service.h"
+#include "server/calculator/views/calculator_extension.h"
 #include "server/commands/abstract_cmd.h"
 #include "server/commands/abstract_command_repository.h"
+#include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/abstract_power_manager.h"
 #include "server/platform/windows/windows_power_manager.h"
+#include "server/root/command_root_item.h"
+#include "server/root/root_item_manager.h"
 #include "server/snippets/snippet_service.h"
+#include "server/snippets/views/snippet_extension.h"
 #include "server/system/screenshot_service.h"
 #include "server/views/view_components.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/snippets/fake_snippet_server.h"
+#include "tests/support/temp_profile.h"
 
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -94,16 +101,39 @@ std::vector<std::string> catalogueTable(const std::vector<std::shared_ptr<Abstra
   return lines;
 }
 
+// A registry with the services the catalogue asks of, in a profile of its own: a power manager
+// (unless told not to), a screenshot service with or without a provider, the configuration and the
+// root item manager that the features install into.
 struct CatalogueWorld {
-  explicit CatalogueWorld(bool screenshots = false) {
-    auto power = std::make_unique<PowerManagerHolder>();
-    power->manager = std::make_unique<WindowsPowerManager>();
-    registry.setPowerManager(std::move(power));
+  explicit CatalogueWorld(bool screenshots = false, bool power = true) {
+    // The calculator's backend is chosen when its extension is adopted; no rates are fetched here.
+    qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
+    if (power) {
+      auto holder = std::make_unique<PowerManagerHolder>();
+      holder->manager = std::make_unique<WindowsPowerManager>();
+      registry.setPowerManager(std::move(holder));
+    }
     registry.setScreenshotService(
         std::make_unique<ScreenshotService>(screenshots ? new IdleScreenshotProvider : nullptr));
+    registry.setConfig(std::make_unique<config::Manager>(std::filesystem::path(profile.root().toStdString()) /
+                                                         "settings.json"));
   }
+  ~CatalogueWorld() { qunsetenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH"); }
+
+  testsupport::TempProfile profile;
   ServiceRegistry registry;
 };
+
+// The built-in extensions in the root search's order, as every feature installs them (the start-up's
+// installFeatures) into a new root item manager of the world's.
+std::vector<std::shared_ptr<AbstractCommandRepository>> makeBuiltinExtensions(CatalogueWorld &world) {
+  world.registry.setRootItemManager(std::make_unique<RootItemManager>(*world.registry.config(), nullptr));
+  const core::HookGuard hooks = installFeatures(world.registry);
+  std::vector<std::shared_ptr<AbstractCommandRepository>> extensions;
+  for (const ExtensionRootProvider *provider : world.registry.rootItemManager()->extensionProviders())
+    extensions.push_back(provider->extension());
+  return extensions;
+}
 
 // Written out from the catalogue's tables; only the window switcher of "wm" shows here, the
 // registry holding no window manager. "#ff80848a" is the fixed grey of the media commands.
@@ -192,7 +222,7 @@ const std::vector<std::string> kCatalogue = {
 
 TEST(BuiltinExtensions, CatalogueTable) {
   CatalogueWorld world;
-  const std::vector<std::string> table = catalogueTable(makeBuiltinExtensions(world.registry));
+  const std::vector<std::string> table = catalogueTable(makeBuiltinExtensions(world));
   EXPECT_EQ(table.size(), kCatalogue.size());
   for (std::size_t i = 0; i < std::min(table.size(), kCatalogue.size()); ++i)
     EXPECT_EQ(table[i], kCatalogue[i]) << "line " << i;
@@ -210,7 +240,7 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
   {
     SCOPED_TRACE("without a screenshot provider");
     CatalogueWorld world;
-    EXPECT_EQ(ids(makeBuiltinExtensions(world.registry)),
+    EXPECT_EQ(ids(makeBuiltinExtensions(world)),
               (std::vector<std::string>{"clipboard", "files", "power", "browser-extension", "raycast-compat", "core", "calculator",
                                         "manage-shortcuts", "wm", "theme", "font", "developer", "snippets", "dictation",
                                         "ai", "media"}));
@@ -218,7 +248,7 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
   {
     SCOPED_TRACE("with one, screenshots sits between font and developer");
     CatalogueWorld world(true);
-    const auto extensions = makeBuiltinExtensions(world.registry);
+    const auto extensions = makeBuiltinExtensions(world);
     const std::vector<std::string> listed = ids(extensions);
     const auto font = std::ranges::find(listed, "font");
     ASSERT_NE(font, listed.end());
@@ -239,8 +269,8 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
   }
   {
     SCOPED_TRACE("without a power manager");
-    ServiceRegistry registry;
-    const std::vector<std::string> listed = ids(makeBuiltinExtensions(registry));
+    CatalogueWorld world(false, false);
+    const std::vector<std::string> listed = ids(makeBuiltinExtensions(world));
     EXPECT_EQ(std::ranges::count(listed, "power"), 0);
     EXPECT_EQ(listed.size(), 15u);
   }
@@ -251,7 +281,7 @@ TEST(BuiltinExtensions, OnlyThePairIsUnique) {
   std::set<std::string> unique;
   std::multiset<std::string> shortIds;
   std::size_t count = 0;
-  for (const auto &extension : makeBuiltinExtensions(world.registry))
+  for (const auto &extension : makeBuiltinExtensions(world))
     for (const auto &command : extension->commands()) {
       SCOPED_TRACE(command->uniqueId().toString());
       // The stamp names the extension; "core:store" keeps its storage under "orvanta" of its own.
@@ -291,14 +321,6 @@ PreferenceValues catalogueValues(const std::string &json) {
   return values.get_object();
 }
 
-std::shared_ptr<AbstractCommandRepository> catalogueExtension(ServiceRegistry &registry, const QString &id) {
-  for (auto &extension : makeBuiltinExtensions(registry))
-    if (extension->id() == id)
-      return extension;
-  ADD_FAILURE() << "no extension " << id.toStdString();
-  return nullptr;
-}
-
 TEST(BuiltinExtensions, CalculatorBackendPreference) {
   qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
   const auto world = [](bool firstStarts) {
@@ -319,7 +341,7 @@ TEST(BuiltinExtensions, CalculatorBackendPreference) {
     SCOPED_TRACE("an unknown stored id keeps the current backend and only warns");
     auto registry = world(true);
     ASSERT_TRUE(registry->calculator()->setBackend(u"second"_s));
-    const auto extension = catalogueExtension(*registry, u"calculator"_s);
+    const auto extension = std::make_shared<CalculatorExtension>(registry->calculator());
     testsupport::LogCapture log;
     extension->applyPreferenceValues(catalogueValues(R"({"backend":"gone"})"));
     EXPECT_EQ(current(*registry), "second");
@@ -330,14 +352,14 @@ TEST(BuiltinExtensions, CalculatorBackendPreference) {
   {
     SCOPED_TRACE("with none current the first that starts takes over");
     auto registry = world(false);
-    const auto extension = catalogueExtension(*registry, u"calculator"_s);
+    const auto extension = std::make_shared<CalculatorExtension>(registry->calculator());
     extension->applyPreferenceValues(catalogueValues(R"({"backend":"gone"})"));
     EXPECT_EQ(current(*registry), "second");
   }
   {
     SCOPED_TRACE("a stored id that exists becomes current");
     auto registry = world(true);
-    const auto extension = catalogueExtension(*registry, u"calculator"_s);
+    const auto extension = std::make_shared<CalculatorExtension>(registry->calculator());
     extension->applyPreferenceValues(catalogueValues(R"({"backend":"second"})"));
     EXPECT_EQ(current(*registry), "second");
     extension->preferenceValuesLoaded(catalogueValues(R"({"backend":"first"})"));
@@ -354,7 +376,7 @@ TEST(BuiltinExtensions, SnippetFlagsReachTheService) {
       std::filesystem::path(folder.path().toStdString()) / "snippets.json", &server, nullptr, nullptr, nullptr,
       nullptr));
   SnippetService &service = *registry.snippetService();
-  const auto extension = catalogueExtension(registry, u"snippets"_s);
+  const auto extension = std::make_shared<SnippetExtension>(registry.snippetService());
   extension->applyPreferenceValues(catalogueValues(R"({"enabled":false,"undo":true})"));
   EXPECT_FALSE(service.expansionEnabled());
   EXPECT_TRUE(service.undoEnabled());

@@ -38,19 +38,22 @@ struct AreaWorld {
 
 TEST(ServiceAreas, AnAreasHooksAreThereWhileItsGuardLives) {
   AreaWorld world;
+  // Adopting the calculator's extension chooses its backend; no rates are fetched here.
+  qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
   {
+    const core::HookGuard rootItems = installRootItems(world.registry);
+    ASSERT_TRUE(world.registry.rootItemManager());
+    EXPECT_TRUE(preferenceStore());
     const core::HookGuard calculator = installCalculator(world.registry);
     ASSERT_TRUE(world.registry.calculator());
     ASSERT_TRUE(preferenceSources().calculatorBackends);
     EXPECT_FALSE(preferenceSources().calculatorBackends().empty());
-    const core::HookGuard rootItems = installRootItems(world.registry);
-    ASSERT_TRUE(world.registry.rootItemManager());
-    EXPECT_TRUE(preferenceStore());
   }
   EXPECT_FALSE(preferenceSources().calculatorBackends);
   EXPECT_FALSE(preferenceStore());
   // The services stay with the registry.
   EXPECT_TRUE(world.registry.calculator());
+  qunsetenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH");
 }
 
 TEST(ServiceAreas, TheControllersGoBeforeTheirHooks) {

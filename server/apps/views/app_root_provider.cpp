@@ -215,6 +215,7 @@ void AppRootProvider::preferencesChanged(const AppPreferences &preferences) {
 }
 
 core::HookGuard installApps(ServiceRegistry &registry) {
-  registry.rootItemManager()->addProvider(std::make_unique<AppRootProvider>(*registry.appService()));
+  if (AppService *apps = registry.appService())
+    registry.rootItemManager()->addProvider(std::make_unique<AppRootProvider>(*apps));
   return {};
 }

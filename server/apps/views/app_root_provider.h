@@ -29,7 +29,7 @@ class AppService;
 class ServiceRegistry;
 
 // The applications' part of the root search: their provider over the registry's application
-// index, added to its root item manager. Installs no hook.
+// index (none without it), added to its root item manager. Installs no hook.
 core::HookGuard installApps(ServiceRegistry &registry);
 
 struct AppPreferences {

@@ -1,5 +1,6 @@
 #include "server/browser/views/browser_tab_provider.h"
 
+#include "server/browser/views/browser_extension.h"
 #include "server/browser/views/browser_tabs_section.h"
 #include "server/core/service_registry.h"
 #include "server/root/root_item_manager.h"
@@ -69,8 +70,9 @@ std::vector<std::shared_ptr<RootItem>> BrowserTabProvider::loadItems() {
 }
 
 core::HookGuard installBrowser(ServiceRegistry &registry) {
+  RootItemManager &rootItems = *registry.rootItemManager();
+  rootItems.addBuiltinExtension(std::make_shared<BrowserExtension>(), BuiltinExtensionOrder::BrowserExtension);
   if (BrowserExtensionService *browsers = registry.browserExtension())
-    registry.rootItemManager()->addProvider(
-        std::make_unique<BrowserTabProvider>(*browsers, &BrowserTabActionGenerator::generate));
+    rootItems.addProvider(std::make_unique<BrowserTabProvider>(*browsers, &BrowserTabActionGenerator::generate));
   return {};
 }

@@ -15,9 +15,9 @@
 
 class ServiceRegistry;
 
-// The browser tabs' part of the root search: their provider over the registry's browser extension
-// service, with the tab rows' panels, added to its root item manager when there is one. Installs no
-// hook.
+// The browser's part of the root search: its built-in extension, and the tabs' provider over the
+// registry's browser extension service, with the tab rows' panels, when there is one; both added
+// to its root item manager. Installs no hook.
 core::HookGuard installBrowser(ServiceRegistry &registry);
 
 // Builds the action panel of one tab; the browser views supply it at start-up.

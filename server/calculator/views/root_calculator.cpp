@@ -2,8 +2,10 @@
 
 #include "server/calculator/calculator_service.h"
 #include "server/calculator/views/calculator_answer_actions.h"
+#include "server/calculator/views/calculator_extension.h"
 #include "server/commands/preference_sources.h"
 #include "server/core/service_registry.h"
+#include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"
 
 RootCalculatorAnswer rootCalculatorAnswer(const AbstractCalculatorBackend::CalculatorResult &result) {
@@ -39,6 +41,8 @@ core::HookGuard installCalculator(ServiceRegistry &registry) {
   CalculatorService *calculator = registry.calculator();
   registry.setRootCalculator(
       std::make_unique<RootCalculatorHolder>(RootCalculatorHolder{std::make_shared<ServiceRootCalculator>(*calculator)}));
+  registry.rootItemManager()->addBuiltinExtension(std::make_shared<CalculatorExtension>(calculator),
+                                                  BuiltinExtensionOrder::Calculator);
   core::HookGuard hooks;
   hooks.assign(preferenceSources().calculatorBackends, [calculator] {
     std::vector<CalculatorBackendInfo> backends;

@@ -13,8 +13,9 @@ class CalculatorService;
 class ServiceRegistry;
 
 // The calculator: its service over the registry's main database, the root search's calculator
-// over it, and the hook through which the calculator extension's root provider lists the backends
-// to choose from by its stored preference; the guard takes the hook away.
+// over it, its built-in extension in the registry's root item manager, and the hook through which
+// that extension's root provider lists the backends to choose from by its stored preference; the
+// guard takes the hook away.
 core::HookGuard installCalculator(ServiceRegistry &registry);
 
 // The same answer in the root search's form and in the backends' form.

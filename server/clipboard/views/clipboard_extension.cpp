@@ -5,6 +5,7 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/root/root_item_manager.h"
 #include "server/views/navigation_controller.h"
 
 namespace {
@@ -89,4 +90,10 @@ void ClearClipboardHistoryCommand::execute(const CommandController &controller) 
                                toasts->setToast(tr("Failed to clear clipboard history"), ToastStyle::danger, {},
                                                 kToastMs);
                            });
+}
+
+core::HookGuard installClipboard(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools) {
+  registry.rootItemManager()->addBuiltinExtension(
+      std::make_shared<ClipboardExtension>(registry.clipboard(), std::move(tools)), BuiltinExtensionOrder::Clipboard);
+  return {};
 }

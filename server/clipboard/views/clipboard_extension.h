@@ -10,11 +10,13 @@
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
+#include "server/core/hook_guard.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>
 
 class ClipboardService;
+class ServiceRegistry;
 
 class ClipboardExtension : public TypedCommandRepository<ClipboardPreferences> {
   Q_DECLARE_TR_FUNCTIONS(ClipboardExtension)
@@ -72,3 +74,7 @@ public:
   ImageURL iconUrl() const override;
   void execute(const CommandController &controller) override;
 };
+
+// The clipboard's built-in extension, with the AI tools it offers (they stand on the AI layer, which
+// stands on this one).
+core::HookGuard installClipboard(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools);

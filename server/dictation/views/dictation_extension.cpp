@@ -1,10 +1,12 @@
 #include "server/dictation/views/dictation_extension.h"
 
 #include "server/commands/command_controller.h"
+#include "server/core/service_registry.h"
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_styles_view_host.h"
 #include "server/dictation/views/transcribe_command.h"
 #include "server/images/builtin_icons.h"
+#include "server/root/root_item_manager.h"
 
 DictationExtension::DictationExtension(DictationService *service) : m_service(service) {
   // "Dictate" shows its progress in the HUD, which is always there.
@@ -37,4 +39,10 @@ ImageURL CreateDictationStyleCommand::iconUrl() const { return dictationStylesIc
 
 void CreateDictationStyleCommand::execute(const CommandController &controller) {
   openCreateDictationStyle(controller.context());
+}
+
+core::HookGuard installDictation(ServiceRegistry &registry) {
+  registry.rootItemManager()->addBuiltinExtension(std::make_shared<DictationExtension>(registry.dictation()),
+                                                  BuiltinExtensionOrder::Dictation);
+  return {};
 }

@@ -11,6 +11,7 @@
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
+#include "server/core/hook_guard.h"
 #include "server/dictation/views/dictation_history_view_host.h"
 #include "server/dictation/views/vocabulary_form_view_host.h"
 #include "server/dictation/views/vocabulary_view_host.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 
 class DictationService;
+class ServiceRegistry;
 
 class DictationExtension : public TypedCommandRepository<DictationPreferences> {
   Q_DECLARE_TR_FUNCTIONS(DictationExtension)
@@ -94,3 +96,6 @@ public:
   QStringList keywords() const override { return {"rewrite", "tone", "prompt"}; }
   void execute(const CommandController &controller) override;
 };
+
+// Dictation's built-in extension, over the registry's dictation service (none when absent).
+core::HookGuard installDictation(ServiceRegistry &registry);

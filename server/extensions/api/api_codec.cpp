@@ -2,10 +2,13 @@
 // unterminated views, compact writes with control characters escaped. Records are reflected from
 // their members (member name = key); only enumerations and raw JSON members need a meta. The
 // params of methods that read none are read leniently, so that whatever they carry is skipped.
-#include "server/extensions/api/api_records.h"
+// Every params record of the method index's rows gets its reader, every result its writer, from
+// the rows' lists (api_codec.h).
+#include "server/extensions/api/api_codec.h"
 
 #include "common/ipc_codec_glaze.h"
 
+#include <array>
 #include <cmath>
 
 template <> struct glz::meta<tsapi::ToastStyle> {
@@ -146,80 +149,55 @@ template <> struct glz::meta<tsapi::EventCore_handlerActivated_Params> {
 
 namespace tsapi {
 
-#define ORVANTA_TSAPI_READ(Type)                                                                   \
-  glz::error_ctx read(Type &record, std::string_view text) {                                       \
-    return ipc_gen::detail::readWith<ipc_gen::detail::kStrict>(record, text);                      \
-  }
-#define ORVANTA_TSAPI_WRITE(Type)                                                                  \
-  glz::error_ctx write(const Type &record, std::string &out) { return ipc_gen::detail::writeCompact(record, out); }
+namespace {
 
-ORVANTA_TSAPI_READ(NoParams)
-ORVANTA_TSAPI_READ(UI_render_Params)
-ORVANTA_TSAPI_READ(UI_showToast_Params)
-ORVANTA_TSAPI_READ(UI_updateToast_Params)
-ORVANTA_TSAPI_READ(UI_hideToast_Params)
-ORVANTA_TSAPI_READ(UI_showHud_Params)
-ORVANTA_TSAPI_READ(UI_closeMainWindow_Params)
-ORVANTA_TSAPI_READ(UI_popToRoot_Params)
-ORVANTA_TSAPI_READ(UI_confirmAlert_Params)
-ORVANTA_TSAPI_READ(UI_setSearchText_Params)
-ORVANTA_TSAPI_READ(UI_sendDesktopNotification_Params)
+template <class T> glz::error_ctx readParamsRecordAs(void *record, std::string_view text) {
+  return ipc_gen::detail::readWith<ipc_gen::detail::kStrict>(*static_cast<T *>(record), text);
+}
 
-ORVANTA_TSAPI_READ(Application_list_Params)
-ORVANTA_TSAPI_READ(Application_open_Params)
-ORVANTA_TSAPI_READ(Application_getDefault_Params)
-ORVANTA_TSAPI_READ(Application_showInFileBrowser_Params)
-ORVANTA_TSAPI_READ(Application_runInTerminal_Params)
-ORVANTA_TSAPI_READ(Application_trash_Params)
-ORVANTA_TSAPI_READ(WindowManagement_focusWindow_Params)
-ORVANTA_TSAPI_READ(WindowManagement_getWindows_Params)
-ORVANTA_TSAPI_READ(WindowManagement_setWindowBounds_Params)
-ORVANTA_TSAPI_READ(FileSearch_search_Params)
-ORVANTA_TSAPI_READ(Wallpaper_set_Params)
-ORVANTA_TSAPI_READ(Command_launchCommand_Params)
-ORVANTA_TSAPI_READ(Command_updateCommandMetadata_Params)
-ORVANTA_TSAPI_READ(Clipboard_copy_Params)
-ORVANTA_TSAPI_READ(Clipboard_paste_Params)
-ORVANTA_TSAPI_READ(Storage_key_Params)
-ORVANTA_TSAPI_READ(Storage_set_Params)
-ORVANTA_TSAPI_READ(OAuth_authorize_Params)
-ORVANTA_TSAPI_READ(OAuth_provider_Params)
-ORVANTA_TSAPI_READ(OAuth_setTokens_Params)
-ORVANTA_TSAPI_READ(BrowserExtension_tab_Params)
-ORVANTA_TSAPI_READ(AI_ask_Params)
-ORVANTA_TSAPI_READ(AI_abort_Params)
+template <class T> glz::error_ctx writeResultRecordAs(const void *record, std::string &out) {
+  return ipc_gen::detail::writeCompact(*static_cast<const T *>(record), out);
+}
+
+// One reader per params record and one writer per result, at the record's place in its list.
+template <class... T> constexpr auto paramsReadersOf(records::List<T...>) {
+  return std::array{&readParamsRecordAs<T>...};
+}
+template <class... T> constexpr auto resultWritersOf(records::List<T...>) {
+  return std::array{&writeResultRecordAs<T>...};
+}
+constexpr auto kParamsReaders = paramsReadersOf(detail::ParamsRecords{});
+constexpr auto kResultWriters = resultWritersOf(detail::ResultRecords{});
+
+} // namespace
+
+glz::error_ctx readParamsRecord(std::size_t index, void *record, std::string_view text) {
+  return kParamsReaders[index](record, text);
+}
+
+glz::error_ctx writeResultRecord(std::size_t index, const void *record, std::string &out) {
+  return kResultWriters[index](record, out);
+}
 
 glz::error_ctx read(IgnoredParams &record, std::string_view text) {
   return ipc_gen::detail::readWith<ipc_gen::detail::kLenient>(record, text);
 }
 
-ORVANTA_TSAPI_WRITE(TextResult)
-ORVANTA_TSAPI_WRITE(Application)
-ORVANTA_TSAPI_WRITE(std::vector<Application>)
-ORVANTA_TSAPI_WRITE(Window)
-ORVANTA_TSAPI_WRITE(std::vector<Window>)
-ORVANTA_TSAPI_WRITE(Workspace)
-ORVANTA_TSAPI_WRITE(std::vector<Workspace>)
-ORVANTA_TSAPI_WRITE(Screen)
-ORVANTA_TSAPI_WRITE(std::vector<Screen>)
-ORVANTA_TSAPI_WRITE(FileInfo)
-ORVANTA_TSAPI_WRITE(std::vector<FileInfo>)
-ORVANTA_TSAPI_WRITE(ClipboardContent)
-ORVANTA_TSAPI_WRITE(AuthorizeResponse)
-ORVANTA_TSAPI_WRITE(TokenSetResponse)
-ORVANTA_TSAPI_WRITE(std::vector<BrowserTab>)
-ORVANTA_TSAPI_WRITE(std::vector<Model>)
-ORVANTA_TSAPI_WRITE(EventCore_handlerActivated_Params)
-ORVANTA_TSAPI_WRITE(AI_dataReceived_Params)
-ORVANTA_TSAPI_WRITE(AI_completionFailed_Params)
-
-// Already JSON: passed through, null when empty.
 glz::error_ctx write(const JsonText &record, std::string &out) {
   out = record.json.empty() ? std::string("null") : record.json;
   return {};
 }
 
-#undef ORVANTA_TSAPI_READ
-#undef ORVANTA_TSAPI_WRITE
+glz::error_ctx write(const EventCore_handlerActivated_Params &record, std::string &out) {
+  return ipc_gen::detail::writeCompact(record, out);
+}
+
+glz::error_ctx write(const AI_dataReceived_Params &record, std::string &out) {
+  return ipc_gen::detail::writeCompact(record, out);
+}
+
+glz::error_ctx write(const AI_completionFailed_Params &record, std::string &out) {
+  return ipc_gen::detail::writeCompact(record, out);
+}
 
 } // namespace tsapi

@@ -9,11 +9,9 @@
 // keeps the member's default (given below where it is not empty/false/absent), null empties an
 // optional member and is an error for any other. The server answers a read error with its text
 // and never runs the operation on a half-read record. Results and events are written compactly,
-// members in declaration order, absent optionals left out. The glaze side lives in
-// api_codec.cpp only.
+// members in declaration order, absent optionals left out. The readers and writers are
+// api_codec.h's, the glaze side in api_codec.cpp only.
 #pragma once
-
-#include <glaze/core/context.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -460,71 +458,5 @@ struct AI_completionFailed_Params {
   std::string completionId;
   std::string error;
 };
-
-// read(record, text) overlays the text on the record; write(record, out) replaces out with its
-// JSON. Found by argument-dependent lookup from the shared JSON-RPC peer.
-#define ORVANTA_TSAPI_READ(Type) glz::error_ctx read(Type &record, std::string_view text)
-#define ORVANTA_TSAPI_WRITE(Type) glz::error_ctx write(const Type &record, std::string &out)
-
-ORVANTA_TSAPI_READ(NoParams);
-ORVANTA_TSAPI_READ(UI_render_Params);
-ORVANTA_TSAPI_READ(UI_showToast_Params);
-ORVANTA_TSAPI_READ(UI_updateToast_Params);
-ORVANTA_TSAPI_READ(UI_hideToast_Params);
-ORVANTA_TSAPI_READ(UI_showHud_Params);
-ORVANTA_TSAPI_READ(UI_closeMainWindow_Params);
-ORVANTA_TSAPI_READ(UI_popToRoot_Params);
-ORVANTA_TSAPI_READ(UI_confirmAlert_Params);
-ORVANTA_TSAPI_READ(UI_setSearchText_Params);
-ORVANTA_TSAPI_READ(UI_sendDesktopNotification_Params);
-
-ORVANTA_TSAPI_READ(IgnoredParams);
-ORVANTA_TSAPI_READ(Application_list_Params);
-ORVANTA_TSAPI_READ(Application_open_Params);
-ORVANTA_TSAPI_READ(Application_getDefault_Params);
-ORVANTA_TSAPI_READ(Application_showInFileBrowser_Params);
-ORVANTA_TSAPI_READ(Application_runInTerminal_Params);
-ORVANTA_TSAPI_READ(Application_trash_Params);
-ORVANTA_TSAPI_READ(WindowManagement_focusWindow_Params);
-ORVANTA_TSAPI_READ(WindowManagement_getWindows_Params);
-ORVANTA_TSAPI_READ(WindowManagement_setWindowBounds_Params);
-ORVANTA_TSAPI_READ(FileSearch_search_Params);
-ORVANTA_TSAPI_READ(Wallpaper_set_Params);
-ORVANTA_TSAPI_READ(Command_launchCommand_Params);
-ORVANTA_TSAPI_READ(Command_updateCommandMetadata_Params);
-ORVANTA_TSAPI_READ(Clipboard_copy_Params);
-ORVANTA_TSAPI_READ(Clipboard_paste_Params);
-ORVANTA_TSAPI_READ(Storage_key_Params);
-ORVANTA_TSAPI_READ(Storage_set_Params);
-ORVANTA_TSAPI_READ(OAuth_authorize_Params);
-ORVANTA_TSAPI_READ(OAuth_provider_Params);
-ORVANTA_TSAPI_READ(OAuth_setTokens_Params);
-ORVANTA_TSAPI_READ(BrowserExtension_tab_Params);
-ORVANTA_TSAPI_READ(AI_ask_Params);
-ORVANTA_TSAPI_READ(AI_abort_Params);
-
-ORVANTA_TSAPI_WRITE(TextResult);
-ORVANTA_TSAPI_WRITE(Application);
-ORVANTA_TSAPI_WRITE(std::vector<Application>);
-ORVANTA_TSAPI_WRITE(Window);
-ORVANTA_TSAPI_WRITE(std::vector<Window>);
-ORVANTA_TSAPI_WRITE(Workspace);
-ORVANTA_TSAPI_WRITE(std::vector<Workspace>);
-ORVANTA_TSAPI_WRITE(Screen);
-ORVANTA_TSAPI_WRITE(std::vector<Screen>);
-ORVANTA_TSAPI_WRITE(FileInfo);
-ORVANTA_TSAPI_WRITE(std::vector<FileInfo>);
-ORVANTA_TSAPI_WRITE(ClipboardContent);
-ORVANTA_TSAPI_WRITE(JsonText);
-ORVANTA_TSAPI_WRITE(AuthorizeResponse);
-ORVANTA_TSAPI_WRITE(TokenSetResponse);
-ORVANTA_TSAPI_WRITE(std::vector<BrowserTab>);
-ORVANTA_TSAPI_WRITE(std::vector<Model>);
-ORVANTA_TSAPI_WRITE(EventCore_handlerActivated_Params);
-ORVANTA_TSAPI_WRITE(AI_dataReceived_Params);
-ORVANTA_TSAPI_WRITE(AI_completionFailed_Params);
-
-#undef ORVANTA_TSAPI_READ
-#undef ORVANTA_TSAPI_WRITE
 
 } // namespace tsapi

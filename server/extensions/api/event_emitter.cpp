@@ -2,6 +2,7 @@
 // channel as one notification.
 #include "server/extensions/api/event_emitter.h"
 
+#include "server/extensions/api/api_codec.h"
 #include "server/extensions/api/services.h"
 
 #include <QJsonDocument>

@@ -3,13 +3,16 @@
 // members in declaration order (the order of the method's params keys), and writes the value of
 // its future back. A method whose params need a check first names a function of the service and
 // the record instead, which the row's record is deduced from. The server binds every row on its
-// channel in one loop; nothing else is written per method.
+// channel in one loop, and the API's codec makes the readers of the rows' params records and the
+// writers of their results from the same rows (api_codec.h); nothing else is written per method.
 //
 // Every request is logged before it runs and its reply before it is written; a method whose
 // service is absent is answered "<Namespace> is not available" once its params have been read.
 #pragma once
 
 #include "server/extensions/api/services.h"
+
+#include "common/record_members.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +22,7 @@
 #include <format>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -31,14 +35,6 @@ struct MethodHost {
   AbstractLogger *logger = nullptr;
   RpcTransport *channel = nullptr;
   QObject *server = nullptr;
-};
-
-// The serving of one method, as its row of the index holds it.
-struct MethodBinding {
-  // Serves `method` on the host's channel, calling the service in `service` (null when absent).
-  void (*bind)(MethodHost &host, std::string_view method, const QPointer<EventEmitter> &service);
-  // The namespace of the service it calls, which must be the namespace of the method's name.
-  std::string_view serviceNamespace;
 };
 
 namespace binding {
@@ -73,43 +69,12 @@ template <class S, class R, class T, class Params> struct Signature<Future<T> (*
   static constexpr bool kMember = false;
 };
 
-// The number of members of a params record.
-template <class P> constexpr std::size_t memberCount() {
-  if constexpr (requires { P{{}, {}, {}, {}, {}}; })
-    return 5;
-  else if constexpr (requires { P{{}, {}, {}, {}}; })
-    return 4;
-  else if constexpr (requires { P{{}, {}, {}}; })
-    return 3;
-  else if constexpr (requires { P{{}, {}}; })
-    return 2;
-  else if constexpr (requires { P{{}}; })
-    return 1;
-  else
-    return 0;
-}
-
 // Calls the operation with the record's members, moved, in declaration order.
 template <auto Operation, class Service, class P> auto invoke(Service &service, P &&params) {
-  constexpr std::size_t kMembers = memberCount<P>();
-  static_assert(kMembers <= 4, "a params record of more than four members needs a case here");
-  static_assert(kMembers == Signature<decltype(Operation), P>::kArguments,
+  static_assert(records::memberCount<P>() == Signature<decltype(Operation), std::remove_cvref_t<P>>::kArguments,
                 "the params record holds the operation's arguments, one member each, in order");
-  if constexpr (kMembers == 0) {
-    return (service.*Operation)();
-  } else if constexpr (kMembers == 1) {
-    auto &[a] = params;
-    return (service.*Operation)(std::move(a));
-  } else if constexpr (kMembers == 2) {
-    auto &[a, b] = params;
-    return (service.*Operation)(std::move(a), std::move(b));
-  } else if constexpr (kMembers == 3) {
-    auto &[a, b, c] = params;
-    return (service.*Operation)(std::move(a), std::move(b), std::move(c));
-  } else {
-    auto &[a, b, c, d] = params;
-    return (service.*Operation)(std::move(a), std::move(b), std::move(c), std::move(d));
-  }
+  return std::apply([&service](auto &...members) { return (service.*Operation)(std::move(members)...); },
+                    records::members(params));
 }
 
 // Logs the reply on the server's thread before it is written, and gives a text its wire form.
@@ -157,11 +122,23 @@ void bind(MethodHost &host, std::string_view method, const QPointer<EventEmitter
 
 } // namespace binding
 
-// The binding of a row: `call<&AbstractUI::showToast, UI_showToast_Params>` (no record: the
+// The operation of a row: `call<&AbstractUI::showToast, UI_showToast_Params>` (no record: the
 // params must be exactly {}), or `call<&checkedFunction>` for a function of the service and the
 // record it reads.
-template <auto Operation, class Params = NoParams>
-inline constexpr MethodBinding call{&binding::bind<Operation, Params>,
-                                    binding::Signature<decltype(Operation), Params>::Service::kNamespace};
+template <auto Operation, class Params> struct Call {
+  // The record its params are read into, and what its result is written as (void: null).
+  using Record = typename binding::Signature<decltype(Operation), Params>::Record;
+  using Result = binding::Wire<typename binding::Signature<decltype(Operation), Params>::Value>;
+  // The namespace of the service it calls, which must be the namespace of the method's name.
+  static constexpr std::string_view serviceNamespace =
+      binding::Signature<decltype(Operation), Params>::Service::kNamespace;
+
+  // Serves `method` on the host's channel, calling the service in `service` (null when absent).
+  static void bind(MethodHost &host, std::string_view method, const QPointer<EventEmitter> &service) {
+    binding::bind<Operation, Params>(host, method, service);
+  }
+};
+
+template <auto Operation, class Params = NoParams> inline constexpr Call<Operation, Params> call{};
 
 } // namespace tsapi

@@ -1,10 +1,13 @@
 // The extension API as one table: every method an extension may call (its name, the keys of its
 // params in the order the operation receives them, the service operation that serves it with the
 // params record it reads) and every event the server may send. The server serves every row as
-// its binding says, and a test holds the table against the extension-manager script's client
-// table, so the two ends cannot drift apart. A new method is one row here, its params record
-// (api_records.h, with its reader in api_codec.cpp), its operation in the namespace's interface
-// (services.h) and the service, and its entry in the script's client table (api-client.js).
+// its binding says, and the extension-manager script's client table is written from this file by
+// the build (tools/extension-manager/api-table.mjs, which reads the rows as written here), so the
+// two ends cannot drift apart. A new method is its params record (api_records.h; a glaze meta in
+// api_codec.cpp only for what reflection cannot read, such as an enumeration), one row here with
+// its operation in the namespace's interface (services.h) and the service, and the JavaScript
+// function that calls it: the codec reads and writes the rows' records from the rows themselves
+// (api_codec.h).
 //
 // Names are "<Namespace>/<operation>", compared exactly. The order of the methods is the order of
 // the interfaces' operations.
@@ -16,6 +19,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace tsapi {
@@ -44,10 +49,18 @@ inline constexpr std::array<std::string_view, kNamespaceCount> kNamespaceNames{
 
 constexpr std::string_view namespaceName(Namespace ns) { return kNamespaceNames[std::size_t(ns)]; }
 
-struct MethodInfo {
+// A row of the table: the name, the params keys, and the operation with its record (call<...>).
+template <class Operation> struct MethodRow {
   std::string_view name;       // "UI/showToast"
   std::string_view paramsKeys; // blank-separated, in order; empty for a method without params
-  MethodBinding operation;     // what serves it (method_binding.h)
+  Operation operation;         // what serves it (method_binding.h)
+};
+
+// A row as the rest of the server looks it up.
+struct MethodInfo {
+  std::string_view name;
+  std::string_view paramsKeys;
+  std::string_view serviceNamespace; // of the service its operation calls
 };
 
 struct EventInfo {
@@ -92,71 +105,79 @@ inline Future<void> closeTab(AbstractBrowserExtension &browsers, BrowserExtensio
 
 } // namespace checked
 
-// A row: the name, the params keys (the JavaScript client's positional arguments, the params
+// The rows: the name, the params keys (the JavaScript client's positional arguments, the params
 // record's members), and the operation with its record. A method without params reads exactly {}
 // (NoParams) or skips whatever object it is given (IgnoredParams).
-inline constexpr std::array kMethods{
-    MethodInfo{"Application/list", "target", call<&AbstractApplication::list, Application_list_Params>},
-    MethodInfo{"Application/open", "target appId", call<&AbstractApplication::open, Application_open_Params>},
-    MethodInfo{"Application/getDefault", "target",
-               call<&AbstractApplication::getDefault, Application_getDefault_Params>},
-    MethodInfo{"Application/showInFileBrowser", "target select",
-               call<&AbstractApplication::showInFileBrowser, Application_showInFileBrowser_Params>},
-    MethodInfo{"Application/runInTerminal", "opts",
-               call<&AbstractApplication::runInTerminal, Application_runInTerminal_Params>},
-    MethodInfo{"Application/trash", "paths", call<&AbstractApplication::trash, Application_trash_Params>},
-    MethodInfo{"UI/render", "json", call<&AbstractUI::render, UI_render_Params>},
-    MethodInfo{"UI/showToast", "id title message style", call<&AbstractUI::showToast, UI_showToast_Params>},
-    MethodInfo{"UI/updateToast", "id title", call<&AbstractUI::updateToast, UI_updateToast_Params>},
-    MethodInfo{"UI/hideToast", "id", call<&AbstractUI::hideToast, UI_hideToast_Params>},
-    MethodInfo{"UI/showHud", "text clear_root popToRoot", call<&AbstractUI::showHud, UI_showHud_Params>},
-    MethodInfo{"UI/closeMainWindow", "clearRoot popToRoot",
-               call<&AbstractUI::closeMainWindow, UI_closeMainWindow_Params>},
-    MethodInfo{"UI/popToRoot", "clearSearchBar", call<&AbstractUI::popToRoot, UI_popToRoot_Params>},
-    MethodInfo{"UI/confirmAlert", "payload", call<&AbstractUI::confirmAlert, UI_confirmAlert_Params>},
-    MethodInfo{"UI/pushView", "", call<&AbstractUI::pushView>},
-    MethodInfo{"UI/popView", "", call<&AbstractUI::popView>},
-    MethodInfo{"UI/setSearchText", "text", call<&AbstractUI::setSearchText, UI_setSearchText_Params>},
-    MethodInfo{"UI/getSelectedText", "", call<&AbstractUI::getSelectedText>},
-    MethodInfo{"UI/sendDesktopNotification", "data",
-               call<&AbstractUI::sendDesktopNotification, UI_sendDesktopNotification_Params>},
-    MethodInfo{"WindowManagement/focusWindow", "winId",
-               call<&AbstractWindowManagement::focusWindow, WindowManagement_focusWindow_Params>},
-    MethodInfo{"WindowManagement/getActiveWindow", "", call<&AbstractWindowManagement::getActiveWindow, IgnoredParams>},
-    MethodInfo{"WindowManagement/getActiveWorkspace", "",
-               call<&AbstractWindowManagement::getActiveWorkspace, IgnoredParams>},
-    MethodInfo{"WindowManagement/getWindows", "workspaceId",
-               call<&AbstractWindowManagement::getWindows, WindowManagement_getWindows_Params>},
-    MethodInfo{"WindowManagement/getScreens", "", call<&AbstractWindowManagement::getScreens, IgnoredParams>},
-    MethodInfo{"WindowManagement/getWorkspaces", "", call<&AbstractWindowManagement::getWorkspaces, IgnoredParams>},
-    MethodInfo{"WindowManagement/setWindowBounds", "winId bounds", call<&checked::setWindowBounds>},
-    MethodInfo{"Clipboard/copy", "content options", call<&checked::copy>},
-    MethodInfo{"Clipboard/paste", "content", call<&AbstractClipboard::paste, Clipboard_paste_Params>},
-    MethodInfo{"Clipboard/clear", "", call<&AbstractClipboard::clear, IgnoredParams>},
-    MethodInfo{"Clipboard/readContent", "", call<&AbstractClipboard::readContent, IgnoredParams>},
-    MethodInfo{"Storage/get", "key", call<&AbstractStorage::get, Storage_key_Params>},
-    MethodInfo{"Storage/set", "key value", call<&AbstractStorage::set, Storage_set_Params>},
-    MethodInfo{"Storage/remove", "key", call<&AbstractStorage::remove, Storage_key_Params>},
-    MethodInfo{"Storage/clear", "", call<&AbstractStorage::clear, IgnoredParams>},
-    MethodInfo{"Storage/list", "", call<&AbstractStorage::list, IgnoredParams>},
-    MethodInfo{"FileSearch/search", "q opts", call<&AbstractFileSearch::search, FileSearch_search_Params>},
-    MethodInfo{"Command/launchCommand", "options", call<&checked::launchCommand>},
-    MethodInfo{"Command/updateCommandMetadata", "payload",
-               call<&AbstractCommand::updateCommandMetadata, Command_updateCommandMetadata_Params>},
-    MethodInfo{"Command/openExtensionPreferences", "", call<&AbstractCommand::openExtensionPreferences>},
-    MethodInfo{"Command/openCommandPreferences", "", call<&AbstractCommand::openCommandPreferences>},
-    MethodInfo{"OAuth/authorize", "payload", call<&AbstractOAuth::authorize, OAuth_authorize_Params>},
-    MethodInfo{"OAuth/getTokens", "id", call<&AbstractOAuth::getTokens, OAuth_provider_Params>},
-    MethodInfo{"OAuth/setTokens", "payload", call<&AbstractOAuth::setTokens, OAuth_setTokens_Params>},
-    MethodInfo{"OAuth/removeTokens", "id", call<&AbstractOAuth::removeTokens, OAuth_provider_Params>},
-    MethodInfo{"Wallpaper/set", "path options", call<&AbstractWallpaper::set, Wallpaper_set_Params>},
-    MethodInfo{"BrowserExtension/getTabs", "", call<&AbstractBrowserExtension::getTabs, IgnoredParams>},
-    MethodInfo{"BrowserExtension/focusTab", "browserId tabId", call<&checked::focusTab>},
-    MethodInfo{"BrowserExtension/closeTab", "browserId tabId", call<&checked::closeTab>},
-    MethodInfo{"AI/listModels", "", call<&AbstractAI::listModels, IgnoredParams>},
-    MethodInfo{"AI/ask", "prompt options", call<&AbstractAI::ask, AI_ask_Params>},
-    MethodInfo{"AI/abort", "completionId", call<&AbstractAI::abort, AI_abort_Params>},
+inline constexpr std::tuple kMethodTable{
+    MethodRow{"Application/list", "target", call<&AbstractApplication::list, Application_list_Params>},
+    MethodRow{"Application/open", "target appId", call<&AbstractApplication::open, Application_open_Params>},
+    MethodRow{"Application/getDefault", "target",
+              call<&AbstractApplication::getDefault, Application_getDefault_Params>},
+    MethodRow{"Application/showInFileBrowser", "target select",
+              call<&AbstractApplication::showInFileBrowser, Application_showInFileBrowser_Params>},
+    MethodRow{"Application/runInTerminal", "opts",
+              call<&AbstractApplication::runInTerminal, Application_runInTerminal_Params>},
+    MethodRow{"Application/trash", "paths", call<&AbstractApplication::trash, Application_trash_Params>},
+    MethodRow{"UI/render", "json", call<&AbstractUI::render, UI_render_Params>},
+    MethodRow{"UI/showToast", "id title message style", call<&AbstractUI::showToast, UI_showToast_Params>},
+    MethodRow{"UI/updateToast", "id title", call<&AbstractUI::updateToast, UI_updateToast_Params>},
+    MethodRow{"UI/hideToast", "id", call<&AbstractUI::hideToast, UI_hideToast_Params>},
+    MethodRow{"UI/showHud", "text clear_root popToRoot", call<&AbstractUI::showHud, UI_showHud_Params>},
+    MethodRow{"UI/closeMainWindow", "clearRoot popToRoot",
+              call<&AbstractUI::closeMainWindow, UI_closeMainWindow_Params>},
+    MethodRow{"UI/popToRoot", "clearSearchBar", call<&AbstractUI::popToRoot, UI_popToRoot_Params>},
+    MethodRow{"UI/confirmAlert", "payload", call<&AbstractUI::confirmAlert, UI_confirmAlert_Params>},
+    MethodRow{"UI/pushView", "", call<&AbstractUI::pushView>},
+    MethodRow{"UI/popView", "", call<&AbstractUI::popView>},
+    MethodRow{"UI/setSearchText", "text", call<&AbstractUI::setSearchText, UI_setSearchText_Params>},
+    MethodRow{"UI/getSelectedText", "", call<&AbstractUI::getSelectedText>},
+    MethodRow{"UI/sendDesktopNotification", "data",
+              call<&AbstractUI::sendDesktopNotification, UI_sendDesktopNotification_Params>},
+    MethodRow{"WindowManagement/focusWindow", "winId",
+              call<&AbstractWindowManagement::focusWindow, WindowManagement_focusWindow_Params>},
+    MethodRow{"WindowManagement/getActiveWindow", "", call<&AbstractWindowManagement::getActiveWindow, IgnoredParams>},
+    MethodRow{"WindowManagement/getActiveWorkspace", "",
+              call<&AbstractWindowManagement::getActiveWorkspace, IgnoredParams>},
+    MethodRow{"WindowManagement/getWindows", "workspaceId",
+              call<&AbstractWindowManagement::getWindows, WindowManagement_getWindows_Params>},
+    MethodRow{"WindowManagement/getScreens", "", call<&AbstractWindowManagement::getScreens, IgnoredParams>},
+    MethodRow{"WindowManagement/getWorkspaces", "", call<&AbstractWindowManagement::getWorkspaces, IgnoredParams>},
+    MethodRow{"WindowManagement/setWindowBounds", "winId bounds", call<&checked::setWindowBounds>},
+    MethodRow{"Clipboard/copy", "content options", call<&checked::copy>},
+    MethodRow{"Clipboard/paste", "content", call<&AbstractClipboard::paste, Clipboard_paste_Params>},
+    MethodRow{"Clipboard/clear", "", call<&AbstractClipboard::clear, IgnoredParams>},
+    MethodRow{"Clipboard/readContent", "", call<&AbstractClipboard::readContent, IgnoredParams>},
+    MethodRow{"Storage/get", "key", call<&AbstractStorage::get, Storage_key_Params>},
+    MethodRow{"Storage/set", "key value", call<&AbstractStorage::set, Storage_set_Params>},
+    MethodRow{"Storage/remove", "key", call<&AbstractStorage::remove, Storage_key_Params>},
+    MethodRow{"Storage/clear", "", call<&AbstractStorage::clear, IgnoredParams>},
+    MethodRow{"Storage/list", "", call<&AbstractStorage::list, IgnoredParams>},
+    MethodRow{"FileSearch/search", "q opts", call<&AbstractFileSearch::search, FileSearch_search_Params>},
+    MethodRow{"Command/launchCommand", "options", call<&checked::launchCommand>},
+    MethodRow{"Command/updateCommandMetadata", "payload",
+              call<&AbstractCommand::updateCommandMetadata, Command_updateCommandMetadata_Params>},
+    MethodRow{"Command/openExtensionPreferences", "", call<&AbstractCommand::openExtensionPreferences>},
+    MethodRow{"Command/openCommandPreferences", "", call<&AbstractCommand::openCommandPreferences>},
+    MethodRow{"OAuth/authorize", "payload", call<&AbstractOAuth::authorize, OAuth_authorize_Params>},
+    MethodRow{"OAuth/getTokens", "id", call<&AbstractOAuth::getTokens, OAuth_provider_Params>},
+    MethodRow{"OAuth/setTokens", "payload", call<&AbstractOAuth::setTokens, OAuth_setTokens_Params>},
+    MethodRow{"OAuth/removeTokens", "id", call<&AbstractOAuth::removeTokens, OAuth_provider_Params>},
+    MethodRow{"Wallpaper/set", "path options", call<&AbstractWallpaper::set, Wallpaper_set_Params>},
+    MethodRow{"BrowserExtension/getTabs", "", call<&AbstractBrowserExtension::getTabs, IgnoredParams>},
+    MethodRow{"BrowserExtension/focusTab", "browserId tabId", call<&checked::focusTab>},
+    MethodRow{"BrowserExtension/closeTab", "browserId tabId", call<&checked::closeTab>},
+    MethodRow{"AI/listModels", "", call<&AbstractAI::listModels, IgnoredParams>},
+    MethodRow{"AI/ask", "prompt options", call<&AbstractAI::ask, AI_ask_Params>},
+    MethodRow{"AI/abort", "completionId", call<&AbstractAI::abort, AI_abort_Params>},
 };
+
+// The table's rows in its order.
+inline constexpr auto kMethods = std::apply(
+    [](const auto &...rows) {
+      return std::array{MethodInfo{rows.name, rows.paramsKeys,
+                                   std::remove_cvref_t<decltype(rows.operation)>::serviceNamespace}...};
+    },
+    kMethodTable);
 
 inline constexpr std::array kEvents{
     EventInfo{"EventCore/handlerActivated", "id args"},
@@ -187,7 +208,7 @@ constexpr const MethodInfo *findMethod(std::string_view name) {
 // namespace its name starts with.
 constexpr bool rowsCallTheirNamespace() {
   for (const MethodInfo &method : kMethods)
-    if (!namespaceOf(method.name) || namespaceOf(method.name) != namespaceOf(method.operation.serviceNamespace))
+    if (!namespaceOf(method.name) || namespaceOf(method.name) != namespaceOf(method.serviceNamespace))
       return false;
   return true;
 }

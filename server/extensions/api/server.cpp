@@ -2,7 +2,10 @@
 // binding says (method_binding.h), with the run's services and the serving limit.
 #include "server/extensions/api/server.h"
 
+#include "server/extensions/api/api_codec.h"
+
 #include <format>
+#include <tuple>
 
 namespace tsapi {
 
@@ -17,8 +20,11 @@ Server::Server(RpcTransport *channel, const Services &services, QObject *parent)
   channel->setServingLimit(
       kMaxRequestsInFlight,
       std::format("Too many requests in flight: at most {} may wait for their answers", kMaxRequestsInFlight));
-  for (const MethodInfo &method : kMethods)
-    method.operation.bind(m_host, method.name, m_services[std::size_t(*namespaceOf(method.name))]);
+  std::apply(
+      [this](const auto &...rows) {
+        (rows.operation.bind(m_host, rows.name, m_services[std::size_t(*namespaceOf(rows.name))]), ...);
+      },
+      kMethodTable);
 }
 
 Server::~Server() {

@@ -1,8 +1,10 @@
 #include "server/extensions/store/raycast_compat_extension.h"
 
+#include "server/core/service_registry.h"
 #include "server/extensions/store/raycast_store_view_host.h"
 #include "server/extensions/store/store_intro.h"
 #include "server/images/builtin_icons.h"
+#include "server/root/root_item_manager.h"
 
 namespace {
 
@@ -36,4 +38,10 @@ void RaycastStoreCommand::execute(const TypedCommandController<StoreIntroPrefere
                                               .icon = raycastIcon(),
                                               .continueTitle = tr("Continue to store"),
                                               .makeListing = [] { return new RaycastStoreViewHost; }});
+}
+
+core::HookGuard installStore(ServiceRegistry &registry) {
+  registry.rootItemManager()->addBuiltinExtension(std::make_shared<RaycastCompatExtension>(),
+                                                  BuiltinExtensionOrder::RaycastCompat);
+  return {};
 }

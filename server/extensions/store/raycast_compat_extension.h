@@ -7,11 +7,14 @@
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
+#include "server/core/hook_guard.h"
 
 #include <QCoreApplication>
 
 // The Raycast store's listing page, linked from the welcome page.
 inline constexpr const char *kRaycastStoreListingUrl = "https://www.raycast.com/store";
+
+class ServiceRegistry;
 
 class RaycastCompatExtension : public BuiltinCommandRepository {
   Q_DECLARE_TR_FUNCTIONS(RaycastCompatExtension)
@@ -41,3 +44,6 @@ public:
   // The welcome page's markdown, translated once per process.
   static const QString &introMarkdown();
 };
+
+// The Raycast store's built-in extension.
+core::HookGuard installStore(ServiceRegistry &registry);

@@ -1,7 +1,9 @@
 #include "server/files/views/file_extension.h"
 
+#include "server/core/service_registry.h"
 #include "server/files/file_service.h"
 #include "server/images/builtin_icons.h"
+#include "server/root/root_item_manager.h"
 
 #include <utility>
 
@@ -30,3 +32,9 @@ void FileExtension::preferencesChanged(const FilePreferences &preferences) {
 }
 
 ImageURL SearchFilesCommand::iconUrl() const { return filesIcon(); }
+
+core::HookGuard installFiles(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools) {
+  registry.rootItemManager()->addBuiltinExtension(
+      std::make_shared<FileExtension>(registry.fileService(), std::move(tools)), BuiltinExtensionOrder::Files);
+  return {};
+}

@@ -7,6 +7,7 @@
 
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
+#include "server/core/hook_guard.h"
 #include "server/files/views/search_files_view_host.h"
 #include "server/views/view_command.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class FileService;
+class ServiceRegistry;
 
 class FileExtension : public TypedCommandRepository<FilePreferences> {
   Q_DECLARE_TR_FUNCTIONS(FileExtension)
@@ -46,3 +48,6 @@ public:
   ImageURL iconUrl() const override;
   bool supportsFallback() const override { return true; }
 };
+
+// The file search's built-in extension, with the AI tools it offers.
+core::HookGuard installFiles(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools);

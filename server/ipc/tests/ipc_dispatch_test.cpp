@@ -4,6 +4,7 @@
 #include "server/ipc/ipc_dispatch.h"
 #include "server/ipc/ipc_server_service.h"
 #include "clients/bridges/browser_link_routing.h"
+#include "clients/bridges/mcp_lines.h"
 #include "clients/ipc/ipc_client.h"
 #include "common/ipc_records.h"
 #include "tests/support/fake_ipc_server.h"
@@ -33,68 +34,68 @@ struct RecordingTransport : ipc::AbstractTransport {
   std::vector<std::string> messages;
 };
 
-// Operations that answer at once and count their calls.
-class CountingIpc : public ipc_gen::AbstractIpc {
+// The operations of the method table's rows, answering at once and counting their calls.
+class CountingIpc : public QObject {
 public:
-  ipc_gen::IpcFuture<ipc_gen::PingResponse> ping() override {
+  ipc_gen::IpcFuture<ipc_gen::PingResponse> ping() {
     ++pings;
     return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::PingResponse>(ipc_gen::PingResponse{"v9", 9}));
   }
-  ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe() override {
+  ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe() {
     ++describes;
     return QtFuture::makeReadyValueFuture(
         ipc::Result<ipc_gen::DescribeResponse>(ipc_gen::DescribeResponse{.open = true, .entrypoint = "a:b"}));
   }
-  ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request) override {
+  ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request) {
     calls.push_back("link " + request.url);
     return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{}));
   }
-  ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> launchApp(const ipc_gen::LaunchAppRequest &request) override {
+  ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> launchApp(const ipc_gen::LaunchAppRequest &request) {
     calls.push_back("app " + request.appId + " " + std::to_string(request.args.size()) +
                     (request.newInstance ? " new" : ""));
     return QtFuture::makeReadyValueFuture(
         ipc::Result<ipc_gen::LaunchAppResponse>(ipc_gen::LaunchAppResponse{.focusedWindowTitle = "T"}));
   }
-  ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> listCommands() override {
+  ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> listCommands() {
     calls.push_back("list");
     return QtFuture::makeReadyValueFuture(
         ipc::Result<ipc_gen::ListCommandsResponse>(ipc_gen::ListCommandsResponse{{{"a:b", "B"}}}));
   }
-  ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request) override {
+  ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request) {
     calls.push_back("launch " + request.entrypoint + " " + request.query.value_or("-") + " " + request.cwd.value_or("-"));
     return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::LaunchCommandResponse>(std::unexpected(std::string("x"))));
   }
-  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request) override {
+  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request) {
     calls.push_back("dmenu " + request.rawContent);
     return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{"b"}));
   }
-  ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request) override {
+  ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request) {
     calls.push_back("init " + request.id);
     return ok();
   }
-  ipc_gen::IpcFuture<void> browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs) override {
+  ipc_gen::IpcFuture<void> browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs) {
     calls.push_back("tabs " + std::to_string(tabs.size()));
     return ok();
   }
-  ipc_gen::IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions) override {
+  ipc_gen::IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions) {
     calls.push_back("permissions " + std::to_string(permissions.size()));
     return ok();
   }
   ipc_gen::IpcFuture<std::vector<ipc_gen::FileResult>> fsQuery(const std::string &query,
-                                                               const ipc_gen::FsQueryParams &params) override {
+                                                               const ipc_gen::FsQueryParams &params) {
     calls.push_back("fs " + query + " " + std::to_string(params.limit) + " " + params.category.value_or("-"));
     return QtFuture::makeReadyValueFuture(ipc::Result<std::vector<ipc_gen::FileResult>>(
         std::vector<ipc_gen::FileResult>{{.path = "/a", .score = 3, .category = "other"}}));
   }
-  ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() override {
+  ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() {
     calls.push_back("models");
     return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(ipc_gen::AiListModelsResponse{}));
   }
-  ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) override {
+  ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) {
     calls.push_back("ask " + request.prompt);
     return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiAskResponse>(std::unexpected(std::string("no"))));
   }
-  ipc_gen::IpcFuture<void> mcpSend(const std::string &message) override {
+  ipc_gen::IpcFuture<void> mcpSend(const std::string &message) {
     calls.push_back("mcp " + message);
     return ok();
   }
@@ -154,7 +155,8 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
 struct TableServer {
   RecordingTransport wire;
   ipc::RpcTransport rpc{&wire};
-  ipc_gen::Server server{rpc, new CountingIpc};
+  CountingIpc *ipc = new CountingIpc;
+  ipc_gen::Server server{rpc, ipc};
 
   // The messages the server sends for one it receives.
   std::vector<std::string> answer(std::string_view message) {
@@ -167,10 +169,10 @@ struct TableServer {
 // The error text of a result, or "<ok>".
 template <class T> std::string outcomeOf(const ipc::Result<T> &result) { return result ? "<ok>" : result.error(); }
 
-// Every call the client programs make reaches its operation over the server's method table, the
-// client writing the params record the server reads and reading the result record it writes
-// (a record read strictly refuses a key it does not know); and every method of the table is called
-// by one of them, so the two sides cannot drift apart unseen.
+// Every call the client programs make, through their own code, reaches its operation over the
+// server's method table, the client writing the params record the server reads and reading the
+// result record it writes (a record read strictly refuses a key it does not know); and every
+// method of the table is called by one of them, so the two sides cannot drift apart unseen.
 TEST(IpcMethodTable, TheClientsCallEveryMethodTheServerServes) {
   testsupport::TempProfile profile;
   std::set<std::string> called;
@@ -213,17 +215,20 @@ TEST(IpcMethodTable, TheClientsCallEveryMethodTheServerServes) {
                                R"("url":"https://a/","active":true,"muted":false,"audible":false,"lastAccessed":1,)"
                                R"("pinned":false}]})");
   router.routeExtensionMessage(R"({"method":"browser/permissions-changed","data":["tabs"]})");
-  // The MCP bridge relays each line of its client as one request of this method.
-  rpc.request(ipc::method::mcpSend, {.message = "{}"}, [&](ipc::Result<void> outcome) {
-    lines.push_back("mcpSend " + outcomeOf(outcome));
-  });
+  // The MCP bridge relays a line of its client; what it answers that client itself (a refusal, a
+  // relay that failed) is kept apart.
+  const std::string mcpLine = R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})";
+  std::vector<std::string> mcpAnswers;
+  bridges::relayMcpLine(rpc, mcpLine, [&](const std::string &answer) { mcpAnswers.push_back(answer); });
   for (const std::string &request : std::exchange(toServer.sent, {})) {
     called.insert(ipc::fromJson<ipc::RpcMessage>(request)->method.value_or(""));
     for (const std::string &reply : linkServer.answer(request))
       EXPECT_TRUE(rpc.handleMessage(reply)) << reply;
   }
+  EXPECT_EQ(rpc.pendingCount(), 0u) << "every request was answered";
   EXPECT_EQ(std::ranges::count(lines, std::string("browserInit ok")), 1) << testing::PrintToString(lines);
-  EXPECT_EQ(std::ranges::count(lines, std::string("mcpSend <ok>")), 1) << testing::PrintToString(lines);
+  EXPECT_EQ(std::ranges::count(linkServer.ipc->calls, "mcp " + mcpLine), 1) << testing::PrintToString(linkServer.ipc->calls);
+  EXPECT_EQ(mcpAnswers, std::vector<std::string>{}) << "the relay failed";
   EXPECT_EQ(std::ranges::count_if(lines, [](const std::string &line) { return line.contains("failed"); }), 0)
       << testing::PrintToString(lines);
 

@@ -3,80 +3,13 @@
 // from 1, posted to the manager, which carries it to the server; the server's answers and events
 // come back through the manager's "Lifecycle/send_message" and are handed to `handleMessage`.
 //
-// The table below is the API: per namespace, each request with the params keys its positional
-// arguments fill (client.Storage.set(key, value) sends "Storage/set" with {"key", "value"}), and
-// the events one may subscribe to (client.AI.subscribe("dataReceived", handler)).
+// The API is its table: per namespace, each request with the params keys its positional arguments
+// fill (client.Storage.set(key, value) sends "Storage/set" with {"key", "value"}), and the events
+// one may subscribe to (client.AI.subscribe("dataReceived", handler)). The build writes it from
+// the server's method index (api-table.js, by tools/extension-manager/api-table.mjs).
 
 const { Peer } = require('./rpc');
-
-const API = {
-  Application: {
-    requests: {
-      list: ['target'],
-      open: ['target', 'appId'],
-      getDefault: ['target'],
-      showInFileBrowser: ['target', 'select'],
-      runInTerminal: ['opts'],
-      trash: ['paths'],
-    },
-  },
-  UI: {
-    requests: {
-      render: ['json'],
-      showToast: ['id', 'title', 'message', 'style'],
-      updateToast: ['id', 'title'],
-      hideToast: ['id'],
-      showHud: ['text', 'clear_root', 'popToRoot'],
-      closeMainWindow: ['clearRoot', 'popToRoot'],
-      popToRoot: ['clearSearchBar'],
-      confirmAlert: ['payload'],
-      pushView: [],
-      popView: [],
-      setSearchText: ['text'],
-      getSelectedText: [],
-      sendDesktopNotification: ['data'],
-    },
-    events: ['viewPoped', 'viewPushed'],
-  },
-  WindowManagement: {
-    requests: {
-      focusWindow: ['winId'],
-      getActiveWindow: [],
-      getActiveWorkspace: [],
-      getWindows: ['workspaceId'],
-      getScreens: [],
-      getWorkspaces: [],
-      setWindowBounds: ['winId', 'bounds'],
-    },
-  },
-  Clipboard: {
-    requests: { copy: ['content', 'options'], paste: ['content'], clear: [], readContent: [] },
-  },
-  Storage: {
-    requests: { get: ['key'], set: ['key', 'value'], remove: ['key'], clear: [], list: [] },
-  },
-  FileSearch: { requests: { search: ['q', 'opts'] } },
-  Command: {
-    requests: {
-      launchCommand: ['options'],
-      updateCommandMetadata: ['payload'],
-      openExtensionPreferences: [],
-      openCommandPreferences: [],
-    },
-  },
-  OAuth: {
-    requests: { authorize: ['payload'], getTokens: ['id'], setTokens: ['payload'], removeTokens: ['id'] },
-  },
-  Wallpaper: { requests: { set: ['path', 'options'] } },
-  BrowserExtension: {
-    requests: { getTabs: [], focusTab: ['browserId', 'tabId'], closeTab: ['browserId', 'tabId'] },
-  },
-  EventCore: { requests: {}, events: ['handlerActivated'] },
-  AI: {
-    requests: { listModels: [], ask: ['prompt', 'options'], abort: ['completionId'] },
-    events: ['dataReceived', 'completionFailed'],
-  },
-};
+const API = require('./api-table');
 
 class ApiClient {
   // post(text) hands one message to the manager.

@@ -4,6 +4,7 @@
 // passwords in the local storage of the profile's real main database.
 #include "server/root/root_item_manager.h"
 
+#include "server/commands/builtin_command_repository.h"
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
 #include "server/core/local_storage_service.h"
@@ -29,6 +30,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -1103,6 +1105,48 @@ TEST_F(RootPasswordTest, PruningAProviderClearsItsNamespacesOnly) {
   EXPECT_EQ(rows("other:preferences"), (QJsonObject{{"token", "other"}}));
   EXPECT_EQ(rows("other:data"), (QJsonObject{{"cache", 3}}));
   EXPECT_EQ(userMember(settingsPath(), {"providers", "ext"}), "absent");
+}
+
+// An extension of no commands, known by its id.
+class NamedExtension : public BuiltinCommandRepository {
+public:
+  explicit NamedExtension(QString id) : m_id(std::move(id)) {}
+  QString id() const override { return m_id; }
+  QString displayName() const override { return m_id; }
+  QString description() const override { return {}; }
+  ImageURL iconUrl() const override { return {}; }
+
+private:
+  QString m_id;
+};
+
+// The built-in extensions stand first in their catalogue order, whatever order the features add
+// them in and wherever the other providers were added; one added again keeps its place, and one
+// that goes takes its place with it.
+TEST_F(RootItemManagerTest, BuiltinExtensionsStandFirstInTheirOrder) {
+  const auto ids = [this] {
+    std::vector<QString> result;
+    for (const RootProvider *provider : manager().providers())
+      result.push_back(provider->uniqueId());
+    return result;
+  };
+  const auto addBuiltin = [this](const char *id, BuiltinExtensionOrder order) {
+    manager().addBuiltinExtension(std::make_shared<NamedExtension>(QString::fromLatin1(id)), order);
+  };
+  add(u"first-plain"_s, u"First"_s, {});
+  addBuiltin("media", BuiltinExtensionOrder::Media);
+  addBuiltin("clipboard", BuiltinExtensionOrder::Clipboard);
+  add(u"second-plain"_s, u"Second"_s, {});
+  addBuiltin("calculator", BuiltinExtensionOrder::Calculator);
+  addBuiltin("files", BuiltinExtensionOrder::Files);
+  EXPECT_EQ(ids(), (std::vector<QString>{u"clipboard"_s, u"files"_s, u"calculator"_s, u"media"_s, u"first-plain"_s,
+                                         u"second-plain"_s}));
+
+  addBuiltin("calculator", BuiltinExtensionOrder::Calculator);
+  manager().pruneProvider(u"files"_s);
+  addBuiltin("ai", BuiltinExtensionOrder::Ai);
+  EXPECT_EQ(ids(), (std::vector<QString>{u"clipboard"_s, u"calculator"_s, u"ai"_s, u"media"_s, u"first-plain"_s,
+                                         u"second-plain"_s}));
 }
 
 } // namespace

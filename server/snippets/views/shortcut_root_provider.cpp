@@ -3,6 +3,8 @@
 #include "server/core/service_registry.h"
 #include "server/root/root_item_manager.h"
 #include "server/snippets/views/shortcut_actions.h"
+#include "server/snippets/views/shortcut_extension.h"
+#include "server/snippets/views/snippet_extension.h"
 
 ShortcutRootProvider::ShortcutRootProvider(ShortcutService &service) : m_service(service) {
   // A visit changes no item.
@@ -24,6 +26,11 @@ std::vector<std::shared_ptr<RootItem>> ShortcutRootProvider::loadItems() {
 }
 
 core::HookGuard installSnippets(ServiceRegistry &registry) {
-  registry.rootItemManager()->addProvider(std::make_unique<ShortcutRootProvider>(*registry.shortcutService()));
+  RootItemManager &rootItems = *registry.rootItemManager();
+  rootItems.addBuiltinExtension(std::make_shared<ShortcutExtension>(), BuiltinExtensionOrder::ManageShortcuts);
+  rootItems.addBuiltinExtension(std::make_shared<SnippetExtension>(registry.snippetService()),
+                                BuiltinExtensionOrder::Snippets);
+  if (ShortcutService *shortcuts = registry.shortcutService())
+    rootItems.addProvider(std::make_unique<ShortcutRootProvider>(*shortcuts));
   return {};
 }

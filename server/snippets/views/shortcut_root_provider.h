@@ -13,8 +13,9 @@
 
 class ServiceRegistry;
 
-// The saved links' part of the root search: their provider over the registry's shortcut service,
-// added to its root item manager. Installs no hook.
+// The snippets' and the saved links' part of the root search: their two built-in extensions, the
+// second over the registry's snippet service, and the saved links' provider over its shortcut
+// service (none without it), added to its root item manager. Installs no hook.
 core::HookGuard installSnippets(ServiceRegistry &registry);
 
 class ShortcutRootProvider : public RootProvider {

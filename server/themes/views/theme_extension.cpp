@@ -1,6 +1,8 @@
 #include "server/themes/views/theme_extension.h"
 
+#include "server/core/service_registry.h"
 #include "server/images/builtin_icons.h"
+#include "server/root/root_item_manager.h"
 
 namespace {
 
@@ -15,3 +17,8 @@ ThemeExtension::ThemeExtension() {
 ImageURL ThemeExtension::iconUrl() const { return themeIcon(); }
 
 ImageURL SetThemeCommand::iconUrl() const { return themeIcon(); }
+
+core::HookGuard installThemes(ServiceRegistry &registry) {
+  registry.rootItemManager()->addBuiltinExtension(std::make_shared<ThemeExtension>(), BuiltinExtensionOrder::Theme);
+  return {};
+}

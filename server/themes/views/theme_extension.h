@@ -4,10 +4,13 @@
 #pragma once
 
 #include "server/commands/builtin_command_repository.h"
+#include "server/core/hook_guard.h"
 #include "server/themes/views/theme_view_host.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>
+
+class ServiceRegistry;
 
 class ThemeExtension : public BuiltinCommandRepository {
   Q_DECLARE_TR_FUNCTIONS(ThemeExtension)
@@ -29,3 +32,6 @@ public:
   QString name() const override { return tr("Set Theme"); }
   ImageURL iconUrl() const override;
 };
+
+// The themes' built-in extension.
+core::HookGuard installThemes(ServiceRegistry &registry);

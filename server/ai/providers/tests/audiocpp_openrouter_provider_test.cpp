@@ -19,7 +19,7 @@ class AudioCppProviderTest : public vendortest::VendorTest {
 protected:
   AudioCppProviderTest() { provider.configure(vendortest::entrySettings(serverUrl())); }
 
-  vendortest::Fetching<AI::AudioCppProvider> provider{"speech"};
+  vendortest::Fetching<AI::AudioCppProvider> provider{"speech", "audio-cpp"};
 };
 
 TEST_F(AudioCppProviderTest, EveryModelOnlyTranscribes) {
@@ -54,7 +54,7 @@ protected:
     provider.configure(vendortest::entrySettings(serverUrl("/api/v1/"), "k"));
   }
 
-  vendortest::Fetching<AI::OpenRouterProvider> provider{"router"};
+  vendortest::Fetching<AI::OpenRouterProvider> provider{"router", "openrouter"};
 };
 
 TEST_F(OpenRouterProviderTest, ModelsOfEveryModalityAreListedByWhatTheyAnswer) {

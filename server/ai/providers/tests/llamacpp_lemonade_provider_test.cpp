@@ -33,7 +33,7 @@ TEST(LlamaCppProvider, NamesAreTheModelFilesWithoutGguf) {
 
 class LlamaCppProviderTest : public vendortest::VendorTest {
 protected:
-  vendortest::Fetching<AI::LlamaCppProvider> provider{"llama"};
+  vendortest::Fetching<AI::LlamaCppProvider> provider{"llama", "llama-cpp"};
 };
 
 TEST_F(LlamaCppProviderTest, EveryServedModelIsListedWithVisionWhenItTakesImages) {
@@ -86,7 +86,7 @@ class LemonadeProviderTest : public vendortest::VendorTest {
 protected:
   LemonadeProviderTest() { provider.configure(vendortest::entrySettings(serverUrl("/"))); }
 
-  vendortest::Fetching<AI::LemonadeProvider> provider{"lemonade"};
+  vendortest::Fetching<AI::LemonadeProvider> provider{"lemonade", "lemonade"};
 };
 
 TEST_F(LemonadeProviderTest, DownloadedModelsAreListedWithTheBitsOfTheirLabels) {

@@ -15,7 +15,7 @@ class MistralProviderTest : public vendortest::VendorTest {
 protected:
   MistralProviderTest() { provider.configure(vendortest::entrySettings(serverUrl("/v1"), "k")); }
 
-  vendortest::Fetching<AI::MistralProvider> provider{"mistral"};
+  vendortest::Fetching<AI::MistralProvider> provider{"mistral", "mistral"};
 };
 
 TEST_F(MistralProviderTest, ModelsComeWithTheBitsOfTheirFlags) {

@@ -23,15 +23,16 @@ namespace {
 using vendortest::json;
 using vendortest::ModelsResult;
 
-template <class P> ModelsResult fetchOnce(const char *id, const QString &url) {
-  vendortest::Fetching<P> provider{id};
+// A provider of type `type`, which is also its id.
+template <class P> ModelsResult fetchOnce(const char *type, const QString &url) {
+  vendortest::Fetching<P> provider{type, type};
   provider.configure(vendortest::entrySettings(url, "k"));
   return provider.fetched();
 }
 
 struct ListCase {
-  const char *provider;
-  ModelsResult (*fetch)(const char *id, const QString &url);
+  const char *provider; // its type id, which is its id too
+  ModelsResult (*fetch)(const char *type, const QString &url);
   const char *urlPath;
   const char *listPath;
   const char *body;
@@ -64,7 +65,7 @@ TEST_F(ModelListEntriesTest, AnUnreadableEntryCostsOnlyItselfWithEveryProvider) 
        R"({"id":null,"name":"x6"},)"
        R"({"id":"b","name":"b","capabilities":{"completion_chat":true}}]})",
        {"a", "b"}, 6},
-      {"llama.cpp", fetchOnce<AI::LlamaCppProvider>, "", "/v1/models",
+      {"llama-cpp", fetchOnce<AI::LlamaCppProvider>, "", "/v1/models",
        R"({"data":[{"id":"a"},{"id":"x1","architecture":{"input_modalities":null}},{"id":"x2","architecture":[]},{"id":"b"}]})",
        {"a", "b"}, 2},
       {"lemonade", fetchOnce<AI::LemonadeProvider>, "/", "/v1/models",
@@ -72,7 +73,7 @@ TEST_F(ModelListEntriesTest, AnUnreadableEntryCostsOnlyItselfWithEveryProvider) 
        R"({"id":"x1","labels":["chat"],"downloaded":"yes"},{"id":"x2","labels":null,"downloaded":true},)"
        R"({"id":"x3","labels":["chat"],"downloaded":1},{"id":"b","labels":["chat"],"downloaded":true}]})",
        {"a", "b"}, 3},
-      {"audio.cpp", fetchOnce<AI::AudioCppProvider>, "", "/v1/models",
+      {"audio-cpp", fetchOnce<AI::AudioCppProvider>, "", "/v1/models",
        R"({"data":[{"id":"a"},{"id":5},{"id":"b","owned_by":"x"}]})", {"a", "b"}, 1},
       {"openrouter", fetchOnce<AI::OpenRouterProvider>, "/api/v1", "/api/v1/models?output_modalities=all",
        R"({"data":[{"id":"a","name":"a","architecture":{"output_modalities":["text"]}},)"

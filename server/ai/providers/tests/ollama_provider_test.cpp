@@ -47,7 +47,7 @@ protected:
     return bodies;
   }
 
-  vendortest::Fetching<AI::OllamaProvider> provider{"local-ollama"};
+  vendortest::Fetching<AI::OllamaProvider> provider{"local-ollama", "ollama"};
 };
 
 TEST_F(OllamaProviderTest, ListsModelsThroughItsOwnApiWithoutTheKey) {
@@ -226,7 +226,7 @@ TEST_F(OllamaProviderTest, AnswersAfterTheProviderIsGoneAreDropped) {
   slow.delayMs = 100;
   server.setResponse("/api/version", slow);
   server.setResponse("/api/tags", json(R"({"models":[]})"));
-  auto doomed = std::make_unique<vendortest::Fetching<AI::OllamaProvider>>("doomed");
+  auto doomed = std::make_unique<vendortest::Fetching<AI::OllamaProvider>>("doomed", "ollama");
   doomed->configure(vendortest::entrySettings(serverUrl()));
   QFuture<vendortest::ModelsResult> future = doomed->fetchModels();
   ASSERT_TRUE(testsupport::waitUntil([&] { return server.requestCount("/api/version") == 1; }));

@@ -30,7 +30,7 @@ TEST(OpenAIProvider, WhatAModelCanDoIsReadFromItsId) {
       {"", 11},                       {"gpt-live-preview", 0},
       {"o3-mini", 13},                {"o1-pro-2025-03-19", 0},
   };
-  const AI::OpenAIProvider provider("openai");
+  const AI::OpenAIProvider provider("openai", "openai");
   for (const IdRow &row : rows)
     EXPECT_EQ(provider.modelCapabilities(row.id), row.bits) << row.id;
 }
@@ -45,7 +45,7 @@ TEST(GroqProvider, WhatAModelCanDoIsReadFromItsId) {
       {"llama-3.3-70b-versatile", 9},
       {"", 9},
   };
-  const AI::GroqProvider provider("groq");
+  const AI::GroqProvider provider("groq", "groq");
   for (const IdRow &row : rows)
     EXPECT_EQ(provider.modelCapabilities(row.id), row.bits) << row.id;
   EXPECT_EQ(provider.type(), "groq");
@@ -55,7 +55,7 @@ class OpenAIProviderTest : public vendortest::VendorTest {
 protected:
   OpenAIProviderTest() { provider.configure(vendortest::entrySettings(serverUrl("/v1"), "k")); }
 
-  vendortest::Fetching<AI::OpenAIProvider> provider{"openai"};
+  vendortest::Fetching<AI::OpenAIProvider> provider{"openai", "openai"};
 };
 
 TEST_F(OpenAIProviderTest, ChatRequestsCarryTheLimitUsageAndReasoningEffort) {

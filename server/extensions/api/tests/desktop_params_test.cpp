@@ -1,7 +1,7 @@
 // The wire form of the application, window, file search, wallpaper and command messages: records
 // written byte for byte with absent members left out, and params read with their defaults, strict
 // integers and enumerators, and reading that stops at the first fault.
-#include "server/extensions/api/api_records.h"
+#include "server/extensions/api/api_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// The method index against the extension-manager script's client table: the same methods in the
-// same order with the same params keys, and the same events. Node reads the script's module, so
-// the table is compared as the script itself sees it.
+// The method index against the extension-manager script's client table, which the build writes
+// from the index's text: the same methods in the same order with the same params keys, and the
+// same events. Node reads the written module, so the table is compared as the script sees it.
 #include "server/extensions/api/method_index.h"
 
 #include <QProcess>
@@ -17,7 +17,7 @@ namespace {
 // One line per method ("method UI/showToast id title message style") and per event
 // ("event UI/viewPoped"), as the script's table lists them.
 constexpr const char *kDumpTable = R"(
-const { API } = require(process.argv[1]);
+const API = require(process.argv[1]);
 for (const [namespace, { requests, events = [] }] of Object.entries(API)) {
   for (const [operation, keys] of Object.entries(requests))
     console.log(['method', `${namespace}/${operation}`, ...keys].join(' '));
@@ -28,7 +28,7 @@ for (const [namespace, { requests, events = [] }] of Object.entries(API)) {
 TEST(MethodIndex, MatchesTheScriptsClientTable) {
   QProcess node;
   node.start(QStringLiteral(ORVANTA_NODE_PROGRAM),
-             {QStringLiteral("-e"), QString::fromLatin1(kDumpTable), QStringLiteral(ORVANTA_API_CLIENT_SOURCE)});
+             {QStringLiteral("-e"), QString::fromLatin1(kDumpTable), QStringLiteral(ORVANTA_API_TABLE)});
   ASSERT_TRUE(node.waitForFinished(30000));
   ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
   std::vector<std::string> scriptMethods;

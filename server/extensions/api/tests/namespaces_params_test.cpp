@@ -1,7 +1,7 @@
 // The wire form of the clipboard, storage, OAuth, browser tab and AI messages: integers read
 // strictly, required members that have no default, and records written with absent members left
 // out and non-finite numbers as null.
-#include "server/extensions/api/api_records.h"
+#include "server/extensions/api/api_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@ function readMethodIndex() {
   const file = process.env.ORVANTA_METHOD_INDEX;
   if (!file) throw new Error('ORVANTA_METHOD_INDEX must name the server\'s method_index.h');
   const index = new Map();
-  for (const match of fs.readFileSync(file, 'utf8').matchAll(/MethodInfo\{"([^"]+)", "([^"]*)",/g))
+  for (const match of fs.readFileSync(file, 'utf8').matchAll(/MethodRow\{"([^"]+)", "([^"]*)",/g))
     index.set(match[1], match[2] === '' ? [] : match[2].split(' '));
   if (index.size === 0) throw new Error(`no methods in ${file}`);
   return index;
