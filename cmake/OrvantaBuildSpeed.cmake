@@ -26,8 +26,11 @@
 # - Precompiled headers are opt-in (ORVANTA_PRECOMPILE_HEADERS): each target's header came to
 #   several hundred megabytes, which ccache stores again for every target and build, so with the
 #   shared cache they cost more than they save.
+# - Sixteen files per unit: the product's headers (Qt Quick, glaze, the records) are most of what
+#   each unit compiles, so larger units compile them fewer times; a cold build of the programs
+#   took 15% less processor time than with eight, and a unit still fits two cores' memory.
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile several files of a target as one unit")
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Files per unit")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Files per unit")
 
 set(ORVANTA_DEBUG_INFO "lines" CACHE STRING "Debug information: lines (line tables) or full")
 set_property(CACHE ORVANTA_DEBUG_INFO PROPERTY STRINGS lines full)
