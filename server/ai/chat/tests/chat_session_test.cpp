@@ -347,6 +347,11 @@ TEST(ChatSessionSave, ATurnNotSavedIsMarkedUntilTheStoreSavesIt) {
   ASSERT_TRUE(session->send(QStringLiteral("First")));
   answer(world, *session, 0, {"One."});
   const std::string id = session->conversationId().toStdString();
+  // The store opens on its first use and makes its folders then: the folder is blocked after.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto stored = world.stored(id);
+    return stored && stored->turns.size() == 1 && stored->turns[0].status == "completed";
+  }));
   const fs::path attachments = world.store().directory() / "attachments";
   fs::remove_all(attachments);
   std::ofstream(attachments) << "no folder";
