@@ -102,28 +102,39 @@ QFuture<StoreResult<Conversation>> ConversationStore::load(const std::string &id
 }
 
 QFuture<StoreResult<void>> ConversationStore::save(ConversationInfo info, ConversationTurn turn) {
-  return saveTurn(std::move(info), std::move(turn), false);
+  return saveTurn(std::move(info), std::move(turn), std::nullopt);
 }
 
-QFuture<StoreResult<void>> ConversationStore::saveTurn(ConversationInfo info, ConversationTurn turn, bool retried) {
+QFuture<StoreResult<void>> ConversationStore::saveTurn(ConversationInfo info, ConversationTurn turn,
+                                                      std::optional<std::uint64_t> retryOf) {
   const TurnKey key{info.id, turn.position};
-  const std::uint64_t number = ++m_saveNumbers[key];
-  // Whether the storage itself failed, told by the worker before the future finishes.
-  auto storageFailed = std::make_shared<bool>(false);
-  auto kept = std::make_shared<UnsavedTurn>(UnsavedTurn{info, turn, {}});
+  // A kept state tried again is no newer than it was: a save asked for since stays the newest.
+  const bool retried = retryOf.has_value();
+  const std::uint64_t number = retryOf ? *retryOf : ++m_saveNumbers[key];
+  // Whether the storage itself failed and the words why, told by the worker before the future
+  // finishes.
+  struct Failure {
+    bool storage = false;
+    std::string reason;
+  };
+  auto failed = std::make_shared<Failure>();
+  auto kept = std::make_shared<UnsavedTurn>(UnsavedTurn{info, turn, {}, number});
   return queue<void>(
-      [info = std::move(info), turn = std::move(turn), storageFailed](Worker &worker) {
+      [info = std::move(info), turn = std::move(turn), failed](Worker &worker) {
         try {
           worker.save(info, turn);
         } catch (const StorageFailure &failure) {
-          *storageFailed = failure.retryable();
+          failed->storage = failure.retryable();
+          failed->reason = failure.reason();
           throw;
-        } catch (const std::filesystem::filesystem_error &) {
-          *storageFailed = true;
+        } catch (const std::filesystem::filesystem_error &failure) {
+          failed->storage = true;
+          failed->reason = failure.code().message();
           throw;
         }
       },
-      [this, key, number, retried, storageFailed, kept](const StoreResult<void> &result) {
+      [this, key, number, retried, failed, kept](const StoreResult<void> &result) {
+        const bool storageFailed = failed->storage;
         if (retried)
           --m_retrying;
         const bool newest = m_saveNumbers[key] == number;
@@ -132,13 +143,13 @@ QFuture<StoreResult<void>> ConversationStore::saveTurn(ConversationInfo info, Co
           if (newest)
             m_unsaved.erase(key);
           emit changed();
-        } else if (!*storageFailed) {
+        } else if (!storageFailed) {
           // Refused for what it holds: trying again changes nothing.
           emit errorOccurred(QString::fromStdString(result.error()));
         } else {
           qCWarning(lcAi).noquote() << "Conversation storage:" << QString::fromStdString(result.error());
           if (newest) {
-            QString reason = QString::fromStdString(result.error()).trimmed();
+            QString reason = QString::fromStdString(failed->reason.empty() ? result.error() : failed->reason).trimmed();
             if (!reason.isEmpty())
               reason[0] = reason[0].toUpper();
             kept->reason = reason;
@@ -150,7 +161,8 @@ QFuture<StoreResult<void>> ConversationStore::saveTurn(ConversationInfo info, Co
               m_retry = std::make_unique<core::WriteRetry>(m_directory / "conversations.db",
                                                            m_directory / "conversations.db-wal",
                                                            [this] { retryUnsaved(); });
-            if (!m_retry->waiting() || (retried && m_retrying == 0))
+            // Once for a failure after the last try, however many failed with it.
+            if (!m_retry->armed())
               m_retry->failed();
             core::tellUnsaved(m_directory / "conversations.db", tr("your chat"),
                               tr("%1. The turns marked \"Not saved\" are saved as soon as it can be written")
@@ -165,7 +177,7 @@ QFuture<StoreResult<void>> ConversationStore::saveTurn(ConversationInfo info, Co
             m_retry->landed();
           core::unsavedLanded(m_directory / "conversations.db", tr("your chat"));
         }
-        if (wasUnsaved != !m_unsaved.empty() || (!result && newest && *storageFailed) || (result && wasUnsaved))
+        if (wasUnsaved != !m_unsaved.empty() || (!result && newest && storageFailed) || (result && wasUnsaved))
           emit unsavedChanged();
         return result;
       });
@@ -175,9 +187,16 @@ void ConversationStore::retryUnsaved() {
   if (m_retrying > 0)
     return;
   for (const auto &[key, kept] : m_unsaved) {
+    // A newer state of the turn is on its way: it lands or is kept in this one's place, and this
+    // one written after it would take it back.
+    if (m_saveNumbers[key] != kept.number)
+      continue;
     ++m_retrying;
-    saveTurn(kept.info, kept.turn, true);
+    saveTurn(kept.info, kept.turn, kept.number);
   }
+  // Nothing tried now: the next try waits for those on their way.
+  if (m_retrying == 0 && !m_unsaved.empty() && m_retry)
+    m_retry->failed();
 }
 
 std::optional<QString> ConversationStore::unsavedReason(const std::string &conversationId, std::int32_t position) const {

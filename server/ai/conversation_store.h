@@ -171,8 +171,11 @@ private:
     ConversationInfo info;
     ConversationTurn turn;
     QString reason;
+    std::uint64_t number = 0; // of the save that carried this state
   };
-  QFuture<StoreResult<void>> saveTurn(ConversationInfo info, ConversationTurn turn, bool retried);
+  // `retryOf`: the number of the kept state tried again; a new save takes the next one.
+  QFuture<StoreResult<void>> saveTurn(ConversationInfo info, ConversationTurn turn,
+                                      std::optional<std::uint64_t> retryOf);
   void retryUnsaved();
 
   std::filesystem::path m_directory;

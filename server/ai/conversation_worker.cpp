@@ -34,8 +34,10 @@ constexpr int kThumbnailSize = 256;
   throw StorageFailure(db::errorMessage(connection), db::writeRetryable(sqlite3_extended_errcode(connection)));
 }
 
-// A file of the store that could not be written.
-[[noreturn]] void raiseUnwritten(const std::string &message) { throw StorageFailure(message, true); }
+// A file of the store that could not be written, and the system's words why.
+[[noreturn]] void raiseUnwritten(const fs::path &path, const std::string &why) {
+  throw StorageFailure(std::format("{}: {}", path.string(), why), true, why);
+}
 
 [[noreturn]] void raiseFilesystem(const char *operation, const fs::path &path, std::error_code error) {
   throw fs::filesystem_error(operation, path, error);
@@ -211,14 +213,14 @@ void writeFile(const fs::path &path, const QByteArray &bytes) {
     raiseFilesystem("create_directories", path.parent_path(), error);
   QSaveFile file(core::pathText(path));
   if (!file.open(QIODevice::WriteOnly))
-    raiseUnwritten(std::format("{}: {}", path.string(), file.errorString().toStdString()));
+    raiseUnwritten(path, file.errorString().toStdString());
   if (file.write(bytes) != bytes.size()) {
     const std::string why = file.errorString().toStdString();
     file.cancelWriting();
-    raiseUnwritten(std::format("{}: {}", path.string(), why));
+    raiseUnwritten(path, why);
   }
   if (!file.commit())
-    raiseUnwritten(std::format("{}: {}", path.string(), file.errorString().toStdString()));
+    raiseUnwritten(path, file.errorString().toStdString());
 }
 
 ImageURL thumbnailOf(const QByteArray &bytes) {

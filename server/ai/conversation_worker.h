@@ -28,14 +28,18 @@
 namespace AI {
 
 // A failure of the storage itself (SQLite or the disk), apart from a turn the store refuses: it
-// may land once something outside changes (room on the disk, the file's rights).
+// may land once something outside changes (room on the disk, the file's rights). what() is the
+// log's line, with the path; reason() the words a person reads ("No space left on device").
 class StorageFailure : public std::runtime_error {
 public:
-  StorageFailure(const std::string &message, bool retryable) : std::runtime_error(message), m_retryable(retryable) {}
+  StorageFailure(const std::string &message, bool retryable, std::string reason = {})
+      : std::runtime_error(message), m_retryable(retryable), m_reason(std::move(reason)) {}
   bool retryable() const { return m_retryable; }
+  std::string reason() const { return m_reason.empty() ? std::string(what()) : m_reason; }
 
 private:
   bool m_retryable;
+  std::string m_reason;
 };
 
 // The name a stored copy gets: the last component of `name`, or "attachment" when that is empty,

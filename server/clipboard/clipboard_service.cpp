@@ -213,6 +213,13 @@ ClipboardService::~ClipboardService() {
   m_evictionWatcher.disconnect(this);
   m_saveWatcher.waitForFinished();
   m_evictionWatcher.waitForFinished();
+  // A store whose end was not taken in yet: a copy it could not store for want of room gets the
+  // last try too.
+  if (m_running && !m_saveWatcher.isCanceled()) {
+    const StoreResult result = m_saveWatcher.result();
+    if (!result && result.error().retryable)
+      m_unsaved.push_back(std::move(*m_running));
+  }
   // The copies kept unsaved get a last try: they were never stored, and go with the process.
   std::size_t lost = 0;
   for (const StoreJob &job : m_unsaved)
@@ -334,12 +341,13 @@ void ClipboardService::saveSelection(ClipboardSelection selection) {
                                     << "ones are dropped";
   }
   m_storeQueue.push_back(std::move(job));
-  if (!m_saveWatcher.isRunning())
-    startNextStore();
+  startNextStore();
 }
 
+// One store at a time: a store runs until its end is taken in (saveFinished), not until the
+// watcher says it is done, which it does before; one started in between would take its place.
 void ClipboardService::startNextStore() {
-  if (m_storeQueue.empty())
+  if (m_running || m_storeQueue.empty())
     return;
   StoreJob job = std::move(m_storeQueue.front());
   m_storeQueue.pop_front();
@@ -403,7 +411,7 @@ void ClipboardService::saveFinished() {
       landed = true;
       emit itemInserted(*result);
     } else if (job && result.error().retryable) {
-      keepUnsaved(std::move(*job), result.error().reason, retried);
+      keepUnsaved(std::move(*job), result.error().reason);
     } else if (job) {
       qCWarning(lcClipboardService).noquote() << "Clipboard: a copy could not be stored:" << result.error().reason;
     }
@@ -426,7 +434,7 @@ void ClipboardService::saveFinished() {
   startNextStore();
 }
 
-void ClipboardService::keepUnsaved(StoreJob job, const QString &reason, bool retried) {
+void ClipboardService::keepUnsaved(StoreJob job, const QString &reason) {
   job.retried = false;
   const qsizetype bytes = jobBytes(job);
   if (bytes > kMaxUnsavedBytes) {
@@ -449,9 +457,9 @@ void ClipboardService::keepUnsaved(StoreJob job, const QString &reason, bool ret
     journal += "-journal";
     m_unsavedRetry = std::make_unique<core::WriteRetry>(m_databasePath, journal, [this] { retryUnsaved(); });
   }
-  // The first failure arms the tries; a try that failed again waits longer, once for the copies
-  // queued again together. A new copy that fails meanwhile changes nothing of it.
-  if (!m_unsavedRetry->waiting() || (retried && m_retrying == 0))
+  // The first failure after the last try arms the next, which waits longer than the one before;
+  // the other copies that fail with it, or meanwhile, change nothing of it.
+  if (!m_unsavedRetry->armed())
     m_unsavedRetry->failed();
   core::tellUnsaved(m_databasePath, tr("your copies"),
                     tr("%1. They are kept and saved to the clipboard history as soon as it can be written")
@@ -471,8 +479,7 @@ void ClipboardService::retryUnsaved() {
   }
   m_unsaved.clear();
   m_unsavedBytes = 0;
-  if (!m_saveWatcher.isRunning())
-    startNextStore();
+  startNextStore();
 }
 
 void ClipboardService::armEvictionTimer(std::int64_t seconds) {

@@ -139,8 +139,8 @@ public:
   // The exported file that is watched for edits of a selection; empty when none.
   QString openedFile(const QString &id) const { return m_openedFiles.value(id); }
   QStringList watchedFiles() const { return m_fileWatcher.files(); }
-  // Whether a store runs or waits.
-  bool isStoring() const { return m_saveWatcher.isRunning() || !m_storeQueue.empty(); }
+  // Whether a store runs, or its end is not taken in yet, or one waits.
+  bool isStoring() const { return m_running.has_value() || !m_storeQueue.empty(); }
   // The most copies that wait for their store; past it the oldest waiting one is dropped, so a
   // flood of copies costs neither memory nor a long wait at exit.
   static constexpr std::size_t kMaxQueuedStores = 32;
@@ -201,7 +201,7 @@ private:
   std::unique_ptr<ClipboardDatabase> openDatabase() const;
   void startNextStore();
   void saveFinished();
-  void keepUnsaved(StoreJob job, const QString &reason, bool retried);
+  void keepUnsaved(StoreJob job, const QString &reason);
   void retryUnsaved();
   void evictionTick();
   void evictionFinished();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -21,12 +22,44 @@ qint64 steadyMs() {
       .count();
 }
 
+// The retries alive, for tryWaitingNow(); GUI thread only, like them.
+std::vector<WriteRetry *> &liveRetries() {
+  static std::vector<WriteRetry *> retries;
+  return retries;
+}
+
 } // namespace
 
 WriteRetry::WriteRetry(fs::path file, fs::path probe, std::function<void()> tryAgain)
-    : m_file(std::move(file)), m_probe(std::move(probe)), m_tryAgain(std::move(tryAgain)) {}
+    : m_file(std::move(file)), m_probe(std::move(probe)), m_tryAgain(std::move(tryAgain)) {
+  liveRetries().push_back(this);
+}
 
-WriteRetry::~WriteRetry() = default;
+WriteRetry::~WriteRetry() { std::erase(liveRetries(), this); }
+
+int WriteRetry::tryWaitingNow() {
+  // A try may make or drop retries: those waiting now are taken first, and each is looked up again.
+  std::vector<WriteRetry *> waiting;
+  for (WriteRetry *retry : liveRetries())
+    if (retry->armed())
+      waiting.push_back(retry);
+  int tried = 0;
+  for (WriteRetry *retry : waiting) {
+    if (std::ranges::find(liveRetries(), retry) == liveRetries().end() || !retry->m_timer->isActive())
+      continue;
+    retry->m_timer->stop();
+    retry->tryAgain();
+    ++tried;
+  }
+  return tried;
+}
+
+bool WriteRetry::armed() const { return m_timer && m_timer->isActive(); }
+
+void WriteRetry::tryAgain() {
+  if (m_tryAgain)
+    m_tryAgain();
+}
 
 void WriteRetry::failed() {
   m_quietUntilMs = steadyMs() + kOwnChanges.count();
@@ -34,10 +67,7 @@ void WriteRetry::failed() {
   if (!m_timer) {
     m_timer = std::make_unique<QTimer>();
     m_timer->setSingleShot(true);
-    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] {
-      if (m_tryAgain)
-        m_tryAgain();
-    });
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { tryAgain(); });
   }
   m_delayMs = m_delayMs == 0 ? kFirstDelayMs : std::min(m_delayMs * 2, kLastDelayMs);
   m_timer->start(m_delayMs);

@@ -4,7 +4,8 @@
 // apart; a change in the folder the store writes in (a file removed to make room, the folder
 // back, its rights given) brings the next try to a moment after it, but not the changes the failed
 // write made itself (its temporary or journal file come and go). The owner says when a write
-// failed and when one landed; the tries come back to it on the GUI thread.
+// failed and when one landed; the tries come back to it on the GUI thread. Tests bring the tries
+// that wait to now (tryWaitingNow) rather than sit out their delays, and read the delays instead.
 //
 // GUI thread only.
 #pragma once
@@ -37,8 +38,14 @@ public:
   // A write landed, or nothing is owed any more: no more tries, and the delays start anew.
   void landed();
   bool waiting() const { return m_delayMs != 0; }
+  // Whether the next try is set to come: not while one runs, nor after the last landed.
+  bool armed() const;
   // The delay the next try waits, in milliseconds; 0 while nothing is owed.
   int delayMs() const { return m_delayMs; }
+
+  // For tests: every try that waits comes now, on this turn of the event loop, as its delay
+  // would have brought it; how many came. A try that fails again arms the next, longer delay.
+  static int tryWaitingNow();
 
   static constexpr int kFirstDelayMs = 2000;
   static constexpr int kLastDelayMs = 60000;
@@ -47,6 +54,7 @@ public:
 
 private:
   std::pair<bool, std::filesystem::file_type> blockage() const;
+  void tryAgain();
 
   std::filesystem::path m_file;
   std::filesystem::path m_probe;

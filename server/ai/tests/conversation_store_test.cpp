@@ -8,6 +8,7 @@
 #include "server/core/database.h"
 #include "server/core/directories.h"
 #include "server/core/text_utils.h"
+#include "server/core/write_retry.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_images.h"
@@ -383,15 +384,23 @@ TEST_F(ConversationStoreTest, ATurnTheStorageCouldNotTakeIsSavedOnceItCan) {
   ConversationTurn turn = firstTurn();
   ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
   ASSERT_TRUE(store->unsavedReason("c1", turn.position));
-  EXPECT_FALSE(store->unsavedReason("c1", turn.position)->isEmpty());
+  EXPECT_EQ(store->unsavedReason("c1", turn.position), QStringLiteral("Not a directory")) << "the system's words, not the path";
   EXPECT_EQ(errors.count(), 0) << "kept, not refused";
   EXPECT_GE(unsaved.count(), 1);
-  turn.status = "completed";
+  turn.status = "running";
   EXPECT_FALSE(resultOf(store->save(info("c1"), turn))) << "the next save point fails too";
 
+  // The store's own try of the kept state comes while a newer one is on its way, and the room
+  // is back meanwhile: it does not write the older state over the newer.
+  turn.status = "completed";
+  const QFuture<AI::StoreResult<void>> newest = store->save(info("c1"), turn);
   fs::remove(attachments);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->unsavedReason("c1", turn.position); },
-                                     std::chrono::seconds(30)));
+  core::WriteRetry::tryWaitingNow();
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    // What the retry's own delay would bring, brought now.
+    core::WriteRetry::tryWaitingNow();
+    return newest.isFinished() && !store->unsavedReason("c1", turn.position);
+  }));
   const auto loaded = resultOf(store->load("c1"));
   ASSERT_TRUE(loaded) << loaded.error();
   ASSERT_EQ(loaded->turns.size(), 1u);

@@ -2,6 +2,7 @@
 // server that reports what is written like a platform server does (marked data excluded).
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/fuzzy_trigram_tokenizer.h"
+#include "server/core/write_retry.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
@@ -335,8 +336,11 @@ TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndIsStoredOn
 
   fs::remove(payloadDir);
   fs::create_directories(payloadDir);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return service->unsavedCount() == 0 && !service->isStoring(); },
-                                     std::chrono::seconds(30)))
+  // What the retry's own delay would bring, brought now.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return service->unsavedCount() == 0 && !service->isStoring();
+  }))
       << service->unsavedCount() << " " << service->unsavedReason().toStdString() << " " << log.lines.back().text;
   EXPECT_EQ(count("selection"), int(ClipboardService::kMaxUnsavedCopies));
   EXPECT_EQ(service->unsavedReason(), QString());

@@ -498,19 +498,26 @@ TEST_F(StateFileTest, AWriteThatFailedLandsOnceItsFolderIsBack) {
     fs::rename(path("sub.away"), folder);
   };
 
+  const auto logged = [](const testsupport::LogCapture &log, std::string_view end) {
+    return std::ranges::any_of(log.texts(QtInfoMsg), [end](const std::string &line) { return line.ends_with(end); });
+  };
   block();
-  const QFuture<core::StateFile::WriteResult> first = state.writeInBackground(text("first"));
-  state.finishWrites();
-  ASSERT_TRUE(first.isFinished());
-  EXPECT_EQ(core::failureReason(first.result().error_or({})), "Not a directory");
-  EXPECT_TRUE(state.unsaved());
   {
-    // The file's own try, after its first wait, fails again and says nothing; the next waits longer.
     testsupport::LogCapture log;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-      const std::vector<std::string> lines = log.texts(QtInfoMsg);
-      return std::ranges::any_of(lines, [](const std::string &line) { return line.ends_with("or in 4 s"); });
-    }, std::chrono::seconds(30)));
+    const QFuture<core::StateFile::WriteResult> first = state.writeInBackground(text("first"));
+    state.finishWrites();
+    ASSERT_TRUE(first.isFinished());
+    EXPECT_EQ(core::failureReason(first.result().error_or({})), "Not a directory");
+    EXPECT_TRUE(state.unsaved());
+    EXPECT_TRUE(logged(log, "or in 2 s"));
+  }
+  {
+    // The file's own try, brought to now from its first wait, fails again and says nothing; the
+    // next waits twice as long.
+    testsupport::LogCapture log;
+    ASSERT_EQ(core::WriteRetry::tryWaitingNow(), 1);
+    state.finishWrites();
+    EXPECT_TRUE(logged(log, "or in 4 s"));
   }
   EXPECT_TRUE(state.unsaved());
   EXPECT_EQ(handled, std::vector<std::string>{"failed"}) << "a try of its own that fails again is not told";

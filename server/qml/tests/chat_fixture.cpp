@@ -7,6 +7,7 @@
 #include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
+#include "server/core/write_retry.h"
 #include "server/root/root_item_manager.h"
 #include "tests/support/ai/fake_ai.h"
 #include "tests/support/test_images.h"
@@ -25,6 +26,9 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <filesystem>
+#include <system_error>
 
 namespace chatfixture {
 
@@ -106,6 +110,23 @@ void ChatFixture::ensureWorld() {
   registry->setToolRegistry(std::make_unique<AI::ToolRegistry>(*registry->config(), *registry->rootItemManager()));
   registry->setConversationStore(std::make_unique<AI::ConversationStore>(m_store.path().toStdString()));
   AI::setDefaultModel(*registry->config(), {"test", "m1"});
+}
+
+QString ChatFixture::blockStoreAttachments() {
+  ensureWorld();
+  const std::filesystem::path attachments = std::filesystem::path(m_store.path().toStdString()) / "attachments";
+  std::error_code error;
+  std::filesystem::remove_all(attachments, error);
+  QFile blocker(QString::fromStdString(attachments.string()));
+  if (error || !blocker.open(QIODevice::WriteOnly))
+    return error ? QString::fromStdString(error.message()) : blocker.errorString();
+  return {};
+}
+
+void ChatFixture::unblockStoreAttachments() {
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(m_store.path().toStdString()) / "attachments", ignored);
+  core::WriteRetry::tryWaitingNow();
 }
 
 QObject *ChatFixture::createSession() {

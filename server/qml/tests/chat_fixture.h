@@ -64,6 +64,12 @@ public:
   Q_INVOKABLE void keepModels(const QStringList &ids);
   Q_INVOKABLE void restoreModels() { keepModels({QStringLiteral("m1"), QStringLiteral("text")}); }
 
+  // The conversation store's attachments folder made a file, so nothing can be written there: a
+  // turn with an attachment cannot be saved until it is a folder again. "" once done, else why not.
+  Q_INVOKABLE QString blockStoreAttachments();
+  // The folder back, and the store's try that waits brought to now (core::WriteRetry).
+  Q_INVOKABLE void unblockStoreAttachments();
+
   // Files in the fixture's folder; each returns the absolute path.
   Q_INVOKABLE QString writeImage(const QString &name, int side = 64, const QString &color = QStringLiteral("red"));
   Q_INVOKABLE QString writeText(const QString &name, const QString &text);

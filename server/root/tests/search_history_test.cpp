@@ -2,12 +2,21 @@
 // and what it reads back.
 #include "server/root/search_history.h"
 
+#include "server/core/directories.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/core/write_retry.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -136,6 +145,57 @@ TEST_F(SearchHistoryTest, WithoutAFileNothingIsLoggedAndTheFirstRecordCreatesIt)
   EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
   searches.record("first");
   EXPECT_EQ(readFile(file()), R"({"entries":[{"q":"first","ts":1735689600}]})");
+}
+
+// A folder that cannot be written (a file in its place, as a read-only folder stops any other
+// user): a search recorded meanwhile stays in the history, the person is told once where toasts
+// show that it is not saved and why, and it is in the file once the folder is back, without a
+// restart.
+TEST_F(SearchHistoryTest, ASearchRecordedWhileItsFolderCannotBeWrittenIsToldAndWrittenOnceItCan) {
+  core::forgetStateFileNotices();
+  ServiceRegistry registry;
+  registry.setToastService(std::make_unique<ToastService>());
+  const fs::path folder = core::dataDir() / "searches";
+  fs::create_directories(folder);
+  const fs::path path = folder / "search-history.json";
+  SearchHistory searches(path, [this] { return now; });
+  searches.record("before");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(path); }));
+  fs::rename(folder, fs::path(folder).concat(".away"));
+  writeFile(folder, "not a folder");
+  QWindow window;
+  window.setProperty(kShowsToastsProperty, true);
+  window.resize(100, 100);
+  window.show();
+  window.requestActivate();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QGuiApplication::focusWindow() == &window; }));
+
+  testsupport::LogCapture log;
+  searches.record("while blocked");
+  searches.record("and again");
+  EXPECT_EQ(texts(searches), (std::vector<std::string>{"and again", "while blocked", "before"}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return registry.toastService()->current() != nullptr; }));
+  EXPECT_EQ(registry.toastService()->current()->title(), "Failed to save the search history");
+  EXPECT_EQ(registry.toastService()->current()->message(),
+            "Not a directory. Saved to search-history.json as soon as it can be written");
+  registry.toastService()->clear();
+  const std::vector<std::string> warnings = log.texts(QtWarningMsg);
+  EXPECT_TRUE(std::ranges::any_of(warnings, [](const std::string &line) {
+    return line.find("search-history.json") != std::string::npos && line.find("Not a directory") != std::string::npos;
+  })) << testing::PrintToString(warnings);
+
+  fs::remove(folder);
+  fs::rename(fs::path(folder).concat(".away"), folder);
+  EXPECT_EQ(readFile(path), R"({"entries":[{"q":"before","ts":1735689600}]})");
+  // What the retry's own delay would bring, brought now.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return readFile(path).starts_with(R"({"entries":[{"q":"and again")");
+  })) << readFile(path);
+  EXPECT_NE(readFile(path).find(R"("q":"while blocked")"), std::string::npos);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return registry.toastService()->current() != nullptr; }));
+  EXPECT_EQ(registry.toastService()->current()->title(), "Saved the search history");
+  core::forgetStateFileNotices();
 }
 
 TEST_F(SearchHistoryTest, SpecialCharactersRoundTrip) {

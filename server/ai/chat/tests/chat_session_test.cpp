@@ -6,6 +6,7 @@
 #include "server/ai/chat/chat_prompts.h"
 #include "server/ai/chat/model_picker.h"
 #include "server/ai/chat/tests/chat_world.h"
+#include "server/core/write_retry.h"
 #include "tests/support/test_images.h"
 
 #include <QFile>
@@ -346,6 +347,11 @@ TEST(ChatSessionSave, ATurnNotSavedIsMarkedUntilTheStoreSavesIt) {
   ASSERT_TRUE(session->send(QStringLiteral("First")));
   answer(world, *session, 0, {"One."});
   const std::string id = session->conversationId().toStdString();
+  // The store opens on its first use and makes its folders then: the folder is blocked after.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto stored = world.stored(id);
+    return stored && stored->turns.size() == 1 && stored->turns[0].status == "completed";
+  }));
   const fs::path attachments = world.store().directory() / "attachments";
   fs::remove_all(attachments);
   std::ofstream(attachments) << "no folder";
@@ -362,7 +368,11 @@ TEST(ChatSessionSave, ATurnNotSavedIsMarkedUntilTheStoreSavesIt) {
   ASSERT_FALSE(session->streaming());
 
   fs::remove(attachments);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return mark(1).isEmpty(); }, std::chrono::seconds(30)));
+  // What the store's retry would bring after its delay, brought now.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return mark(1).isEmpty();
+  }));
   const auto stored = world.stored(id);
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->turns.size(), 2u);

@@ -10,12 +10,14 @@
 #include "server/clipboard/paste_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/database.h"
 #include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/hook_guard.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/core/write_retry.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
@@ -39,8 +41,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -296,9 +300,71 @@ TEST(ClipboardHistoryView, CopiesNotStoredYetAreSaidWithTheirReason) {
 
   fs::remove(payloads);
   fs::rename(fs::path(payloads).concat(".away"), payloads);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return view.itemCountText() == "2 Items"; }, std::chrono::seconds(30)))
-      << view.itemCountText().toStdString();
+  // What the retry's own delay would bring, brought now.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return view.itemCountText() == "2 Items";
+  })) << view.itemCountText().toStdString();
   EXPECT_EQ(bench.previews(), (std::vector<std::string>{"kept for later", "stored first"}));
+}
+
+// Copies made one after the other while the payload folder cannot be written: the newest of them
+// are kept, the history says how many are not saved and the system's reason, the person is told
+// once, and once the folder is back they are in clipboard.db, in the order they were copied,
+// without a restart.
+TEST(ClipboardHistoryView, CopiesMadeWhileTheyCannotBeWrittenAreKeptToldOnceAndStoredInOrder) {
+  HistoryBench bench;
+  bench.store(QStringLiteral("text/plain;charset=utf-8"), "stored first");
+  ClipboardHistoryViewHost &view = bench.open();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.itemCountText() == "1 Items"; }));
+  const fs::path payloads = core::dataDir() / "clipboard-data";
+  fs::rename(payloads, fs::path(payloads).concat(".away"));
+  testsupport::writeFile(payloads, "no folder");
+  // The person looks at a window that shows toasts.
+  QWindow window;
+  window.setProperty(kShowsToastsProperty, true);
+  window.resize(100, 100);
+  window.show();
+  window.requestActivate();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QGuiApplication::focusWindow() == &window; }));
+  bench.registry.toastService()->clear();
+
+  // One copy after the other, as a person copies; more of them than are kept.
+  const std::size_t copies = ClipboardService::kMaxUnsavedCopies + 2;
+  for (std::size_t n = 0; n < copies; ++n) {
+    bench.service()->saveSelection(
+        {{{QStringLiteral("text/plain;charset=utf-8"), "copied while full " + QByteArray::number(qulonglong(n))}},
+         std::nullopt, false});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.service()->isStoring(); }));
+    if (n == 0) {
+      EXPECT_TRUE(testsupport::waitUntil([&] { return !bench.toast().empty(); }));
+      EXPECT_EQ(bench.toast(), "Failed to save your copies");
+      bench.registry.toastService()->clear();
+    }
+  }
+  EXPECT_EQ(bench.service()->unsavedCount(), ClipboardService::kMaxUnsavedCopies);
+  EXPECT_EQ(view.itemCountText(), "1 Items · 32 not saved yet: Not a directory");
+  EXPECT_EQ(bench.toast(), "") << "told once";
+  EXPECT_EQ(bench.previews(), std::vector<std::string>{"stored first"});
+
+  fs::remove(payloads);
+  fs::rename(fs::path(payloads).concat(".away"), payloads);
+  // What the retry's own delay would bring, brought now.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return view.itemCountText() == "33 Items";
+  })) << view.itemCountText().toStdString();
+  auto opened = db::open(core::dataDir() / "clipboard.db");
+  ASSERT_TRUE(opened);
+  std::vector<std::string> stored;
+  const db::Statement rows = db::prepare(opened->get(), "SELECT text_preview FROM data_offer ORDER BY rowid");
+  ASSERT_TRUE(rows);
+  while (sqlite3_step(rows.get()) == SQLITE_ROW)
+    stored.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(rows.get(), 0)));
+  ASSERT_EQ(stored.size(), 1 + ClipboardService::kMaxUnsavedCopies) << testing::PrintToString(stored);
+  EXPECT_EQ(stored[0], "stored first");
+  EXPECT_EQ(stored[1], "copied while full 2") << "the oldest copies beyond the bound are the ones let go";
+  EXPECT_EQ(stored.back(), "copied while full " + std::to_string(copies - 1));
 }
 
 TEST(ClipboardHistoryView, MonitoringIsToggledThroughTheExtensionsValues) {

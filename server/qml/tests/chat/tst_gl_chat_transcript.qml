@@ -5,7 +5,8 @@ import Orvanta
 // Pictures of the chat transcript, compact (Quick AI) and full (chat window), over one real
 // conversation: a question with an image attached, an answer with code and a picture, an open
 // group of tool calls, a failed turn, and the view scrolled up so the jump button shows; light
-// and dark (artefacts/qml/chat_transcript_{compact,full}_{light,dark}.png).
+// and dark (artefacts/qml/chat_transcript_{compact,full}_{light,dark}.png); and a turn the store
+// could not save.
 TestCase {
     id: testCase
 
@@ -148,6 +149,58 @@ TestCase {
                 verify(pixels.grab(sheet, "chat_transcript_" + (compact ? "compact_" : "full_") + theme));
             }
         }
+        verify(pixels.setTheme("orvanta-dark"));
+    }
+
+    // The visible "Not saved" notes of the transcript's rows.
+    function unsavedNotes(view) {
+        const notes = [];
+        const visit = item => {
+            if (item.objectName === "unsavedNote" && item.visible)
+                notes.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                visit(item.children[i]);
+        };
+        visit(view.contentItem);
+        return notes;
+    }
+
+    // A turn sent while the store's folder cannot be written, its attachment not stored: its row
+    // says it is not saved and why, under the answer, until the store saves it once it can
+    // (artefacts/qml/chat_turn_not_saved_{light,dark}.png).
+    function test_aTurnNotSavedIsMarkedUntilItIsSaved() {
+        const session = chatFixture.createSession();
+        tryVerify(() => session.canSend, 5000);
+        let streams = ask(session, "Hello there");
+        verify(chatFixture.finishAnswer(streams, "Hello! How can I help?"));
+        tryVerify(() => !session.streaming && chatFixture.revealed(session), 5000);
+        compare(chatFixture.blockStoreAttachments(), "");
+        session.attachments.addFiles([chatFixture.writeText("groceries.txt", "Milk, eggs, bread.")]);
+        tryVerify(() => session.canSend, 5000);
+        streams = ask(session, "Sum up my list.");
+        verify(chatFixture.finishAnswer(streams, "Milk, eggs and bread: breakfast."));
+        tryVerify(() => !session.streaming && chatFixture.revealed(session), 5000);
+
+        for (const theme of ["light", "dark"]) {
+            verify(pixels.setTheme("orvanta-" + theme));
+            const sheet = createTemporaryObject(sheetComponent, testCase, { session: session, compact: false });
+            const view = sheet.transcript.documentView;
+            tryVerify(() => view.count > 0 && !view.layoutChanging, 5000);
+            tryVerify(() => unsavedNotes(view).length === 1, 5000, "one turn is not saved");
+            const note = unsavedNotes(view)[0];
+            compare(note.text, "Not saved: Not a directory. Saved as soon as it can be written.");
+            verify(note.height > 0 && note.width > 0);
+            pixels.frame(sheet);
+            verify(pixels.grab(sheet, "chat_turn_not_saved_" + theme));
+        }
+
+        const sheet = createTemporaryObject(sheetComponent, testCase, { session: session, compact: false });
+        const view = sheet.transcript.documentView;
+        tryVerify(() => view.count > 0 && unsavedNotes(view).length === 1, 5000);
+        tryVerify(() => {
+            chatFixture.unblockStoreAttachments();
+            return unsavedNotes(view).length === 0;
+        }, 5000, "the note goes once the turn is saved");
         verify(pixels.setTheme("orvanta-dark"));
     }
 }
