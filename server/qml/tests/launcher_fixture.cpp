@@ -240,6 +240,8 @@ void LauncherFixture::ensureRoot() {
   m_launcher->nav().pushView(new FixtureView(QStringLiteral("Search for apps and commands..."), {}, false));
 }
 
+void LauncherFixture::leaveToRoot() { m_launcher->nav().popToRoot(true); }
+
 void LauncherFixture::pushView(const QVariantMap &options) {
   ensureRoot();
   m_launcher->nav().pushView(new FixtureView(options.value("placeholder").toString(),

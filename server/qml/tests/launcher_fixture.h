@@ -58,6 +58,10 @@ public:
   // "accessory" (the search accessory's URL) and "searchVisible" (false hides the search bar). Launcher.popToRoot() takes pushed views away.
   Q_INVOKABLE void ensureRoot();
   Q_INVOKABLE void pushView(const QVariantMap &options = {});
+  // Takes pushed views away without the question a view holding typed text asks: between tests,
+  // where the question would show the launcher's own window, whose activation, late on a busy
+  // machine, took the keyboard from the next test's window.
+  Q_INVOKABLE void leaveToRoot();
   // The current view's search accessory.
   Q_INVOKABLE void setAccessoryUrl(const QString &url);
   // The current view's state, as its command would set it.

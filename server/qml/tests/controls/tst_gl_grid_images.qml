@@ -35,7 +35,7 @@ TestCase {
     }
 
     function cleanup() {
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         wait(0);
     }
 

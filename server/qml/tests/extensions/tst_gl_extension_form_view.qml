@@ -85,7 +85,7 @@ TestCase {
     }
 
     function cleanup() {
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         viewHosts.clearSent();
     }
 

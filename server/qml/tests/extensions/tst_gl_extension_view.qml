@@ -79,7 +79,7 @@ TestCase {
     }
 
     function cleanup() {
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         viewHosts.clearSent();
     }
 

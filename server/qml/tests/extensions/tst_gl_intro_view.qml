@@ -55,7 +55,7 @@ TestCase {
     }
 
     function cleanup() {
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
     }
 
     function test_theColumnWidth_data() {

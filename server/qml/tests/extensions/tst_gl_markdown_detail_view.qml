@@ -70,7 +70,7 @@ TestCase {
     }
 
     function cleanup() {
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         viewHosts.clearSent();
     }
 

@@ -85,7 +85,7 @@ TestCase {
     function cleanup() {
         if (FileChooser.active)
             FileChooser.notifyFallbackDone();
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         formViews.clearToast();
         wait(0);
         testCase.window = null;

@@ -73,7 +73,7 @@ TestCase {
 
     function cleanup() {
         launcherFixture.setOverlayShown(false);
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         launcherFixture.setSearchText("");
         viewHosts.clearSent();
     }

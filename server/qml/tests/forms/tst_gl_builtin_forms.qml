@@ -100,7 +100,7 @@ TestCase {
     }
 
     function cleanup() {
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         formViews.clearToast();
         launcherFixture.requestWindowSize(0, 0);
         wait(0);

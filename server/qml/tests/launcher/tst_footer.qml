@@ -34,7 +34,7 @@ TestCase {
         launcherFixture.clearToast();
         launcherFixture.setActions([]);
         launcherFixture.setNavigation("");
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
     }
 
     function test_rightSide_data() {

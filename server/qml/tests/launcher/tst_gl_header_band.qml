@@ -65,7 +65,7 @@ TestCase {
     function cleanup() {
         launcherFixture.destroyCompleter();
         launcherFixture.clearToast();
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
     }
 
     function test_placeholder() {

@@ -77,7 +77,7 @@ TestCase {
         Launcher.footerPanel.close();
         launcherFixture.setOverlayShown(false);
         launcherFixture.setKeybind("", "");
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         launcherFixture.setActions([]);
         launcherFixture.setFooterActions([]);
         verify(configFixture.writeUserConfig("{}"));

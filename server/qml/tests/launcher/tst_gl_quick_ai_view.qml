@@ -86,7 +86,7 @@ TestCase {
     function cleanup() {
         w = null;
         chatWindows.close();
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         wait(0);
         chatFixture.restoreModels();
         chatWindows.clearConversations();

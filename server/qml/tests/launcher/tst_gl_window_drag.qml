@@ -79,7 +79,7 @@ TestCase {
             Launcher.alertModel.cancel();
         if (Launcher.dragOverlayVisible)
             Launcher.endWindowDrag();
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         launcherFixture.requestWindowSize(0, 0);
         launcherFixture.setSearchText("");
         verify(configFixture.writeUserConfig("{}"));

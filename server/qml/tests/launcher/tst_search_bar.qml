@@ -81,7 +81,7 @@ TestCase {
         launcherFixture.destroyCompleter();
         launcherFixture.setSearchRedacted(false);
         launcherFixture.setSearchInteractive(true);
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         configFixture.writeUserConfig("{}");
     }
 

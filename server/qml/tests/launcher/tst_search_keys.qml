@@ -109,7 +109,7 @@ TestCase {
     }
 
     function cleanup() {
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         configFixture.writeUserConfig("{}");
     }
 

@@ -46,7 +46,7 @@ TestCase {
             testCase.view = null;
             wait(0);
         }
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         wait(0);
     }
 

@@ -53,7 +53,7 @@ TestCase {
             testCase.view = null;
             wait(0);
         }
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         wait(0);
     }
 

@@ -42,7 +42,7 @@ TestCase {
 
     function cleanup() {
         launcherFixture.setSearchText("");
-        Launcher.popToRoot();
+        launcherFixture.leaveToRoot();
         wait(0);
     }
 
