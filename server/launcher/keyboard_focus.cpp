@@ -1,18 +1,13 @@
 // Who has the keyboard while the launcher window shows; see the header.
 #include "server/launcher/keyboard_focus.h"
 
+#include "server/launcher/x11_connection.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWindow>
 
 #include <utility>
-
-#if ORVANTA_X11_FOCUS
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-#endif
 
 Q_LOGGING_CATEGORY(lcKeyboardFocus, "orvanta.launcher.window")
 
@@ -23,14 +18,7 @@ constexpr int kRetryMs = 10;
 
 #if ORVANTA_X11_FOCUS
 
-template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_connection_t *x11Connection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb"))
-    return nullptr;
-  const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
+using x11::Reply;
 
 std::optional<std::uint32_t> x11Focus(xcb_connection_t *connection) {
   const Reply<xcb_get_input_focus_reply_t> reply(
@@ -78,7 +66,7 @@ bool KeyboardFocus::keepsThroughFocusLoss() const {
   if (!m_shown || !m_held || !m_grabbed)
     return false;
 #if ORVANTA_X11_FOCUS
-  if (xcb_connection_t *connection = x11Connection())
+  if (xcb_connection_t *connection = x11::connection())
     return !pointerButtonDown(connection);
 #endif
   return true;
@@ -113,7 +101,7 @@ void KeyboardFocus::shown() {
 #if ORVANTA_X11_FOCUS
   // Read before the window takes the focus: Qt asks for it once the server has mapped the window,
   // on a later turn. The launcher itself is never the window to go back to.
-  if (xcb_connection_t *connection = x11Connection())
+  if (xcb_connection_t *connection = x11::connection())
     if (const std::optional<std::uint32_t> focus = x11Focus(connection); focus && *focus != m_window->winId())
       m_previousFocus = *focus;
 #endif
@@ -161,7 +149,7 @@ void KeyboardFocus::hidden() {
   release();
   const std::optional<std::uint32_t> previous = std::exchange(m_previousFocus, std::nullopt);
 #if ORVANTA_X11_FOCUS
-  xcb_connection_t *connection = x11Connection();
+  xcb_connection_t *connection = x11::connection();
   // A previous focus of None took no keys: the root keeps them rather than nobody.
   if (!connection || !previous || *previous == XCB_NONE)
     return;

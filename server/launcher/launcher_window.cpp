@@ -18,6 +18,7 @@
 #include "server/launcher/key_router.h"
 #include "server/launcher/foreground_input.h"
 #include "server/launcher/keyboard_focus.h"
+#include "server/launcher/stays_on_top.h"
 #include "server/launcher/window_size_bounds.h"
 #include "server/quick/key_target.h"
 #include "server/quick/work_area_fit.h"
@@ -102,6 +103,7 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   connect(m_placement, &LauncherPlacement::overlayChanged, this, &LauncherWindow::dragOverlayChanged);
   connect(m_placement, &LauncherPlacement::activeAnchorChanged, this, &LauncherWindow::dragActiveAnchorChanged);
   m_keyboard = new KeyboardFocus(this);
+  m_stacking = new StaysOnTop(this);
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerPanel = new ActionPanelController(&m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
@@ -210,6 +212,7 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
   }
   m_placement->setWindow(m_window);
   m_keyboard->setWindow(m_window);
+  m_stacking->setWindow(m_window);
   m_baseTitle = m_window->title();
   m_window->setProperty(kShowsToastsProperty, true);
   m_context.navigation->setLauncherWindow(m_window);

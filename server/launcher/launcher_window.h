@@ -52,6 +52,7 @@ class QQuickWindow;
 class QScreen;
 class Toast;
 class KeyboardFocus;
+class StaysOnTop;
 struct CompleterState;
 
 class LauncherWindow : public QObject {
@@ -414,5 +415,6 @@ private:
   QVariantList m_completerValues;
   LauncherPlacement *m_placement = nullptr;
   KeyboardFocus *m_keyboard = nullptr;
+  StaysOnTop *m_stacking = nullptr;
   QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
 };

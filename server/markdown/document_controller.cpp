@@ -714,9 +714,113 @@ bool DocumentController::forwardToTypingTarget(QEvent *event) {
   return true;
 }
 
+// The registered item that holds the selection's moving end; -1 when none has a delegate now.
+int DocumentController::focusIndex() const {
+  if (!modelMode())
+    return m_focus.item < int(m_items.size()) ? m_focus.item : -1;
+  const Entry *entry = findEntry(m_focus.row.row(), m_focus.part);
+  return entry ? int(entry - m_items.data()) : -1;
+}
+
+// Shift with an arrow, Home or End moves the selection's end from where the click left it, across
+// blocks: past a block's first or last character, or above its first line or below its last, the
+// end goes on in the block before or after. The view scrolls to keep the end in sight.
+bool DocumentController::extendSelection(int key) {
+  if (!isValid(m_anchor) || !isValid(m_focus) || !m_container || m_selecting)
+    return false;
+  updateGeometry();
+  if (modelMode() && !clampPosition(m_focus))
+    return false;
+  const int index = focusIndex();
+  if (index < 0)
+    return false;
+  const Entry &entry = m_items[index];
+  DocumentSelection *selection = entry.selection;
+  QQuickItem *target = selection->target();
+  if (!target)
+    return false;
+  const int offset = m_focus.offset;
+  const QRectF caret = target->mapRectToItem(m_container, selection->positionToRectangle(offset));
+  const int last = int(m_items.size()) - 1;
+  int to = index;
+  int toOffset = offset;
+  switch (key) {
+  case Qt::Key_Left:
+    if (offset > 0) {
+      --toOffset;
+    } else if (index > 0) {
+      to = index - 1;
+      toOffset = m_items[to].selection->length();
+    }
+    break;
+  case Qt::Key_Right:
+    if (offset < selection->length()) {
+      ++toOffset;
+    } else if (index < last) {
+      to = index + 1;
+      toOffset = 0;
+    }
+    break;
+  case Qt::Key_Up:
+  case Qt::Key_Down: {
+    const bool up = key == Qt::Key_Up;
+    QPointF point(caret.left(), up ? caret.top() - caret.height() / 2 : caret.bottom() + caret.height() / 2);
+    if (up && point.y() < entry.y) {
+      if (index == 0)
+        return true;
+      to = index - 1;
+      point.setY(m_items[to].y + m_items[to].height - 1);
+    } else if (!up && point.y() > entry.y + entry.height) {
+      if (index == last)
+        return true;
+      to = index + 1;
+      point.setY(m_items[to].y + 1);
+    }
+    toOffset = offsetAt(to, point);
+    break;
+  }
+  case Qt::Key_Home:
+  case Qt::Key_End:
+    toOffset = offsetAt(index, QPointF(key == Qt::Key_Home ? entry.x : entry.x + entry.width, caret.center().y()));
+    break;
+  default:
+    return false;
+  }
+  const Position moved = positionFor(to, toOffset);
+  if (!isValid(moved))
+    return true;
+  m_focus = moved;
+  refreshSelection(false);
+
+  if (!m_flickable)
+    return true;
+  DocumentSelection *now = m_items[to].selection;
+  if (!now->target())
+    return true;
+  const QRectF end = now->target()->mapRectToItem(m_flickable, now->positionToRectangle(toOffset));
+  const double contentY = m_flickable->property("contentY").toDouble();
+  const double top = m_topInset;
+  const double bottom = m_flickable->height() - m_bottomInset;
+  double next = contentY;
+  if (end.top() < top)
+    next += end.top() - top;
+  else if (end.bottom() > bottom)
+    next += end.bottom() - bottom;
+  if (next != contentY) {
+    const double originY = m_flickable->property("originY").toDouble();
+    const double minY = originY - m_flickable->property("topMargin").toDouble();
+    const double maxY = std::max(minY, originY + m_flickable->property("contentHeight").toDouble() -
+                                           m_flickable->height() + m_flickable->property("bottomMargin").toDouble());
+    m_flickable->setProperty("contentY", std::clamp(next, minY, maxY));
+  }
+  return true;
+}
+
 // In the launcher window its key routing sends typing to the target before this sees it; this is
 // the way of the windows it does not route (the chat).
 bool DocumentController::handleKey(QKeyEvent *event) {
+  if (event->modifiers() == Qt::ShiftModifier && extendSelection(event->key()))
+    return true;
   if (event->matches(QKeySequence::Copy) && m_hasSelection) {
     copy();
     return true;

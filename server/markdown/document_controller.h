@@ -1,7 +1,8 @@
 // Makes one scrollable document view behave like a single piece of selectable text although it
 // is drawn as many block items. The controller filters the Flickable's pointer and key events:
 // presses, drags, double and triple clicks become a selection that may span many blocks (and
-// scroll the Flickable while the pointer is held near an edge); Copy and Select All are
+// scroll the Flickable while the pointer is held near an edge), and once a click has placed its
+// end, Shift with an arrow, Home or End moves that end; Copy and Select All are
 // answered; typed text, paste and input-method events go to a typing target (the chat
 // composer). The selection is two end points; the share of it that falls into each registered
 // block item (a DocumentSelection) is pushed into that item, which draws it.
@@ -146,6 +147,8 @@ private:
   void dragTo(QPointF p);
   void autoScrollStep();
   bool handleKey(QKeyEvent *event);
+  bool extendSelection(int key);
+  int focusIndex() const;
   bool forwardToTypingTarget(QEvent *event);
   void updateInputMethodFlag();
   void detachFlickable();

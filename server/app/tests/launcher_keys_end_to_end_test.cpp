@@ -14,8 +14,8 @@
 // through with Page Down, Page Up, Home and End, an extension's sign-in overlay has the keyboard
 // and Escape gives it up, a held Backspace stays in its view, a picker's Backspace keeps it, Left
 // in a filtered submenu stays there, a form's fields are stepped through both ways, a closed
-// argument dropdown keeps the command, a detail pages from the start and Ctrl+Up recalls the
-// last search.
+// argument dropdown keeps the command, a detail pages from the start, Shift and the arrows select
+// a clicked detail's text and Ctrl+Up recalls the last search.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -38,6 +38,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -898,6 +899,18 @@ Step copied(QString text) {
     return set;
   };
 }
+// The clipboard's text matches `pattern`, as a paste in another program would find it.
+Step clipboardMatches(QString pattern) {
+  const auto text = [](KeyTable &t) {
+    return QString::fromUtf8(testsupport::runProgram(QStringLiteral("orvanta-test-get-clipboard"), {},
+                                                     t.xvfb.environment(QProcessEnvironment::systemEnvironment()))
+                                 .standardOutput);
+  };
+  return until(
+      "the clipboard matches " + pattern.toStdString(),
+      [pattern, text](KeyTable &t) { return QRegularExpression(pattern).match(text(t)).hasMatch(); },
+      [text](KeyTable &t) { return text(t).left(200).toStdString(); });
+}
 // Create Snippet, opened through its deep link.
 Step snippetFormOpened() {
   return [](KeyTable &t, std::string &why) {
@@ -988,6 +1001,11 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       // Page Down scrolls a detail from the start, before its text is clicked.
       {"Page Down and Page Up scroll a detail from the start",
        {opened("notes", "Long Notes"), pressSeen({"Next"}), shot("keys-detail-paged"), pressSeen({"Prior"})}},
+      // Once its text is clicked, Shift with the arrows selects on from the click, into the notes
+      // below, and the copy takes what is selected.
+      {"Shift and the arrows select a clicked detail's text",
+       {opened("notes", "Long Notes"), clickAt(0.5, 0.3), settled(), press({"shift+Down", "shift+Down"}), settled(),
+        press({"ctrl+c"}), clipboardMatches(QStringLiteral(R"(Note \d+\.\n\nNote \d+\.)"))}},
       // Up with any modifiers at the root's first row recalls the search history.
       {"Ctrl+Up at the root's first row recalls the last search",
        {typed("quiz card"), searchIs("quiz card"), settled(), press({"Return"}), titleIs("Quiz Card"), closed(),

@@ -6,7 +6,9 @@
 // for the three, on an Xvfb of the test's own; keys through xdotool, outcomes read through the
 // server's endpoint, the line the script's picker printed, the focus and pictures of the screen
 // (artefacts/e2e/wm_*.png). A picker keeps the keyboard when the pointer crosses into another
-// window, which i3 focuses.
+// window, which i3 focuses, and when a new window maps over it, which i3 focuses too; it stays in
+// view over the new window, also with no manager at all (wm_none_picker_newcomer.png), where the
+// window that maps later is stacked above it.
 #include "tests/support/bounded_call.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -18,8 +20,13 @@
 
 #include "clients/ipc/ipc_client.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -66,6 +73,7 @@ struct Manager {
   const char *name;
   bool herbstluft;             // else i3
   bool preventsFocusStealing;  // herbstluftwm's setting
+  bool focusesNewWindows;      // i3 does; herbstluftwm only by a rule, which the autostart has not
 };
 
 class WindowManagersEndToEnd : public testing::Test {
@@ -85,6 +93,7 @@ protected:
   }
 
   void TearDown() override {
+    stop(newcomer);
     stop(focusHolder);
     stop(manager);
   }
@@ -164,6 +173,66 @@ protected:
     return waitForFocus(windows.front()) ? windows.front() : QString();
   }
 
+  // A new top-level window that takes the keyboard when given it, where the picker stands (a
+  // manager that tiles may put it elsewhere), once it is viewable.
+  QString mapNewcomer() {
+    stop(newcomer);
+    newcomer.setProcessEnvironment(environment);
+    newcomer.start(QStringLiteral("xlogo"),
+                   {QStringLiteral("-title"), QStringLiteral("Newcomer"), QStringLiteral("-geometry"),
+                    QStringLiteral("500x400+300+250")});
+    QStringList windows;
+    testsupport::waitUntil([&] { return (windows = xdo.visibleWindows(QStringLiteral("Newcomer"))).size() == 1; },
+                           kLimit);
+    return windows.size() == 1 ? windows.front() : QString();
+  }
+
+  // Whether the manager has taken `window` in, and given it the focus where it does so.
+  bool tookIn(const Manager &row, const QString &window) {
+    QByteArray output;
+    const QString hex = QStringLiteral("0x%1").arg(window.toULongLong(), 0, 16);
+    if (row.herbstluft) {
+      if (!run(QStringLiteral("herbstclient"), {QStringLiteral("attr"), QStringLiteral("clients.") + hex}))
+        return false;
+      return !row.focusesNewWindows ||
+             (run(QStringLiteral("herbstclient"), {QStringLiteral("attr"), QStringLiteral("clients.focus.winid")},
+                  &output) &&
+              output.trimmed() == hex.toUtf8());
+    }
+    if (!run(QStringLiteral("i3-msg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}, &output))
+      return false;
+    const std::optional<bool> focused = i3Focused(QJsonDocument::fromJson(output).object(), window.toLongLong());
+    return focused && (*focused || !row.focusesNewWindows);
+  }
+
+  // Whether i3's node of `window` has the focus; none when the tree has no such node.
+  static std::optional<bool> i3Focused(const QJsonObject &node, qint64 window) {
+    if (node.value(QStringLiteral("window")).toInteger(-1) == window)
+      return node.value(QStringLiteral("focused")).toBool();
+    for (const char *children : {"nodes", "floating_nodes"})
+      for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+        if (const std::optional<bool> found = i3Focused(child.toObject(), window))
+          return found;
+    return std::nullopt;
+  }
+
+  // The screen shows `window` over all its frame: on the dark theme, dark, where a window over it
+  // (the white xlogo) would show light.
+  bool inView(const QString &window) {
+    const std::optional<QRect> frame = xdo.geometry(window);
+    if (!frame)
+      return false;
+    const QImage screen = xvfb.screen();
+    int dark = 0;
+    int all = 0;
+    for (int y = frame->top() + 4; y < frame->bottom() - 4; y += 5)
+      for (int x = frame->left() + 4; x < frame->right() - 4; x += 5) {
+        ++all;
+        dark += QColor(screen.pixel(x, y)).lightness() < 100;
+      }
+    return all > 0 && dark * 10 > all * 9;
+  }
+
   bool waitForFocus(const QString &window) {
     return testsupport::waitUntil([&] { return xdo.focusedWindow() == window; }, kLimit);
   }
@@ -208,6 +277,7 @@ protected:
   QProcessEnvironment environment;
   QProcess manager;
   QProcess focusHolder;
+  QProcess newcomer;
   std::optional<ServerProcess> server;
 };
 
@@ -217,9 +287,9 @@ protected:
 // back then.
 TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboard) {
   const Manager managers[] = {
-      {"herbstluftwm", true, true},
-      {"herbstluftwm without focus stealing prevention", true, false},
-      {"i3", false, false},
+      {"herbstluftwm", true, true, false},
+      {"herbstluftwm without focus stealing prevention", true, false, false},
+      {"i3", false, false, true},
   };
   for (const Manager &row : managers) {
     SCOPED_TRACE(row.name);
@@ -272,6 +342,13 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     const QSize screen = xvfb.screenSize();
     ASSERT_TRUE(xdo.mouseMove(QPoint(20, screen.height() - 20)));
     EXPECT_TRUE(waitForFocus(picker)) << "the picker took the keyboard back\n" << log();
+    // A new window maps over it, which i3 gives the focus: the picker keeps the keyboard and
+    // stays in view.
+    ASSERT_FALSE(mapNewcomer().isEmpty()) << "the new window maps";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return tookIn(row, xdo.visibleWindows("Newcomer").value(0)); }, kLimit))
+        << "the manager takes the new window in";
+    EXPECT_TRUE(waitForFocus(picker)) << "the picker took the keyboard back from the new window\n" << log();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inView(picker); }, kLimit)) << "the picker is in view";
     key(QStringLiteral("alt+F5"));
     type(QStringLiteral("bet"));
     picture(QStringLiteral("wm_%1_picker.png").arg(name));
@@ -279,11 +356,31 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     EXPECT_TRUE(testsupport::waitUntil([&] { return QFile::exists(pickerOutput); }, kLimit)) << log();
     EXPECT_EQ(testsupport::readFile(pickerOutput).toStdString(), "beta\n");
     EXPECT_TRUE(waitForHidden()) << log();
+    stop(newcomer);
     EXPECT_TRUE(waitForFocus(holder)) << "the picker gives the keyboard back";
     EXPECT_EQ(pressed(row), false) << "the manager's key went past the picker";
     key(QStringLiteral("alt+F5"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return pressed(row) == true; }, kLimit)) << "the keyboard is back";
   }
+
+  // With no manager at all, the picker started from a terminal: a window that maps later is
+  // stacked above it, and the picker raises itself over it again.
+  stop(manager);
+  QFile::remove(pickerOutput);
+  QProcess script;
+  script.setProcessEnvironment(environment);
+  script.start(pickerScript, {});
+  const QString picker = waitForServerWindow();
+  ASSERT_FALSE(picker.isEmpty()) << log();
+  EXPECT_TRUE(waitForFocus(picker)) << log();
+  ASSERT_FALSE(mapNewcomer().isEmpty()) << "the new window maps";
+  EXPECT_TRUE(testsupport::waitUntil([&] { return inView(picker); }, kLimit)) << "the picker is in view\n" << log();
+  picture(QStringLiteral("wm_none_picker_newcomer.png"));
+  type(QStringLiteral("bet"));
+  key(QStringLiteral("Return"));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return QFile::exists(pickerOutput); }, kLimit)) << log();
+  EXPECT_EQ(testsupport::readFile(pickerOutput).toStdString(), "beta\n");
+  EXPECT_TRUE(script.waitForFinished(30000));
 }
 
 } // namespace

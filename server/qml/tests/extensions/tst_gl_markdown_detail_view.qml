@@ -121,6 +121,48 @@ TestCase {
         verify(bare.moveLeft === undefined && bare.moveRight === undefined && bare.restoreFocus === undefined);
     }
 
+    // Once its text is clicked, Shift with the arrows, Home and End moves the selection's end from
+    // the click, on into the paragraphs before and after; the copy takes what is selected, and the
+    // document scrolls to keep the end in sight. Before a click the keys only scroll it.
+    function test_shiftAndTheArrowsExtendTheSelection() {
+        const paragraphs = Array.from({ length: 60 }, (_, i) => "Paragraph " + (i + 1) + " of the page.").join("\n\n");
+        const v = detail(paragraphs, twoRows).view;
+        const flick = v.markdownText.view.documentView;
+        const controller = v.markdownText.view.document;
+        tryVerify(() => flick.contentHeight > flick.height && flick.layout.itemAt(1));
+        documentFixture.setClipboardText("before");
+        const copied = () => {
+            keySequence(StandardKey.Copy);
+            return documentFixture.clipboardText();
+        };
+
+        flick.forceActiveFocus();
+        keyClick(Qt.Key_Right, Qt.ShiftModifier);
+        verify(!controller.hasSelection, "nothing is selected before a click");
+
+        const second = flick.layout.itemAt(1).block;
+        mouseClick(second, 1, second.height / 2);
+        verify(flick.activeFocus);
+        for (let i = 0; i < 9; ++i)
+            keyClick(Qt.Key_Right, Qt.ShiftModifier);
+        compare(copied(), "Paragraph");
+        keyClick(Qt.Key_End, Qt.ShiftModifier);
+        compare(copied(), "Paragraph 2 of the page.");
+        keyClick(Qt.Key_Home, Qt.ShiftModifier);
+        verify(!controller.hasSelection, "back at the click");
+        keyClick(Qt.Key_Up, Qt.ShiftModifier);
+        compare(copied(), "Paragraph 1 of the page.", "up into the paragraph before");
+
+        // Down runs on through the page, scrolling along; Left steps back over a paragraph's end.
+        for (let i = 0; i < 40; ++i)
+            keyClick(Qt.Key_Down, Qt.ShiftModifier);
+        keyClick(Qt.Key_Left, Qt.ShiftModifier);
+        const text = copied();
+        verify(text.startsWith("Paragraph 2 of the page.\n\nParagraph 3 of"), text.substring(0, 60));
+        verify(text.endsWith("\n\nParagraph 40 of the page."), text.substring(text.length - 80));
+        verify(flick.contentY > flick.minimumY + flick.height, "scrolled along");
+    }
+
     function test_theCrashPageShowsItsText() {
         const props = extensionPages.crashPageProperties("\n  TypeError: x is undefined\n    at run (index.js:3)\n");
         const v = createTemporaryObject(bareComponent, testCase, props);
