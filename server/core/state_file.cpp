@@ -84,6 +84,14 @@ public:
     scheduleDelivery();
   }
 
+  // The store of `file` went: its notices not shown yet go with it, as what it kept unsaved did,
+  // and a new store of the file may tell again.
+  void gone(const fs::path &file) {
+    const std::string key = unsavedKey(file);
+    m_told.erase(key);
+    std::erase_if(m_pending, [&](const Pending &pending) { return pending.key == key || pending.key == key + "\x01saved"; });
+  }
+
   // The file may be told about again; a notice of it not yet shown is dropped.
   void forget(const fs::path &file) {
     const std::string key = keyOf(file);
@@ -533,6 +541,8 @@ void tellUnsaved(const fs::path &file, const QString &what, const QString &reaso
   StateFileNotices::instance().unsaved(file, noticeText(QT_TRANSLATE_NOOP("StateFile", "Failed to save %1")).arg(what),
                                        reason, category, component);
 }
+
+void unsavedGone(const fs::path &file) { StateFileNotices::instance().gone(file); }
 
 void unsavedLanded(const fs::path &file, const QString &what) {
   StateFileNotices::instance().landed(file, noticeText(QT_TRANSLATE_NOOP("StateFile", "Saved %1")).arg(what), nullptr,

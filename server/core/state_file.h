@@ -210,6 +210,9 @@ void forgetFileNotice(const std::filesystem::path &file);
 void tellUnsaved(const std::filesystem::path &file, const QString &what, const QString &reason,
                  const QLoggingCategory *category, const char *component);
 void unsavedLanded(const std::filesystem::path &file, const QString &what);
+// The store that keeps `file` went: its notices not shown yet go too (what it kept unsaved went
+// with it, and no one waits to hear it saved), and a new store of the file may tell again.
+void unsavedGone(const std::filesystem::path &file);
 
 // For tests: forgets which files the person was told about and drops the notices not yet shown.
 void forgetStateFileNotices();

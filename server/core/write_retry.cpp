@@ -1,6 +1,7 @@
 #include "server/core/write_retry.h"
 
 #include "server/core/folder_watch.h"
+#include "server/core/state_file.h"
 
 #include <QTimer>
 
@@ -35,7 +36,12 @@ WriteRetry::WriteRetry(fs::path file, fs::path probe, std::function<void()> tryA
   liveRetries().push_back(this);
 }
 
-WriteRetry::~WriteRetry() { std::erase(liveRetries(), this); }
+WriteRetry::~WriteRetry() {
+  std::erase(liveRetries(), this);
+  // Its store goes with it, and what the store kept unsaved: a notice not shown yet would speak
+  // of what is no longer kept, to whoever looks next.
+  unsavedGone(m_file);
+}
 
 int WriteRetry::tryWaitingNow() {
   // A try may make or drop retries: those waiting now are taken first, and each is looked up again.

@@ -29,6 +29,7 @@ public:
   // beside it for a while ("<file>.tmp", "<file>-journal"), whose kind changing is no change of
   // the failed write's own. `tryAgain` is called for each try.
   WriteRetry(std::filesystem::path file, std::filesystem::path probe, std::function<void()> tryAgain);
+  // Takes the store's notices not shown yet with it (core::unsavedGone).
   ~WriteRetry();
   WriteRetry(const WriteRetry &) = delete;
   WriteRetry &operator=(const WriteRetry &) = delete;

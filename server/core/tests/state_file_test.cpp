@@ -598,4 +598,39 @@ TEST_F(StateFileTest, AnUnsavedStateIsToldOnceAndSoIsItsLanding) {
   EXPECT_EQ(readFile(file), "second");
 }
 
+// A store that goes while nobody looks takes its notice with it: what it kept unsaved went too,
+// and the window looked at next (another store's, another test's) hears nothing of it. While the
+// store lives the same notice waits for that window.
+TEST_F(StateFileTest, AStoreThatGoesTakesItsNoticeNotShownYetWithIt) {
+  const fs::path folder = path("sub");
+  for (const bool goes : {true, false}) {
+    SCOPED_TRACE(goes ? "the store goes" : "the store stays");
+    fs::create_directories(folder);
+    window.reset();
+    toasts().clear();
+    auto state = std::make_unique<core::StateFile>(folder / "state.json", options());
+    fs::rename(folder, path("sub.away"));
+    writeFile(folder, "not a folder");
+    state->writeInBackground([](std::string &out) -> core::StateFile::WriteResult {
+      out = "kept";
+      return {};
+    });
+    state->finishWrites();
+    ASSERT_TRUE(state->unsaved());
+    if (goes)
+      state.reset();
+    look();
+    if (goes) {
+      testsupport::settle();
+      EXPECT_EQ(toasts().current(), nullptr);
+    } else {
+      EXPECT_TRUE(shownToast().has_value());
+    }
+    state.reset();
+    fs::remove(folder);
+    fs::rename(path("sub.away"), folder);
+    fs::remove_all(folder);
+  }
+}
+
 } // namespace
