@@ -44,6 +44,13 @@ function startHost(port, workerData) {
     return exports?.default;
   }
 
+  // The manager ends the worker soon after a command asks to be unloaded: what the command wrote
+  // last must have left by then. A write to the worker's output waits until the manager took the
+  // one before, so the last would be lost with the worker.
+  function outputWritten() {
+    return Promise.all([process.stdout, process.stderr].map((stream) => new Promise((done) => stream.write('', done))));
+  }
+
   async function runTool(data) {
     const entry = await importEntry(data);
     let result;
@@ -53,6 +60,7 @@ function startHost(port, workerData) {
     } catch (error) {
       result = { error: describe(error) };
     }
+    await outputWritten();
     lifecycle.notify('Lifecycle/unload_requested');
     return result;
   }
@@ -61,6 +69,7 @@ function startHost(port, workerData) {
     const entry = await importEntry(data);
     if (typeof entry !== 'function') throw new Error('no-view command does not export a function as its default export');
     await entry(launchProperties(data));
+    await outputWritten();
     lifecycle.notify('Lifecycle/unload_requested');
     return {};
   }
