@@ -6,8 +6,13 @@ importScripts('config.js');
 
 const port = chrome.runtime.connectNative('com.orvanta.orvanta');
 
+// One report after the other, in the order they were made: fetches made at once may arrive in any
+// order, and the test reads the tab list it received last as the newest.
+let reported = Promise.resolve();
 function report(what, body) {
-  return fetch(`${self.testBase}/report/${what}`, {method: 'POST', body: JSON.stringify(body)}).catch(() => {});
+  reported = reported.then(() =>
+    fetch(`${self.testBase}/report/${what}`, {method: 'POST', body: JSON.stringify(body)}).catch(() => {}));
+  return reported;
 }
 
 async function pushTabs() {
