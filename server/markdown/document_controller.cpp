@@ -1,5 +1,6 @@
 #include "server/markdown/document_controller.h"
 
+#include "server/markdown/document_layout.h"
 #include "server/markdown/document_scope.h"
 
 #include <QClipboard>
@@ -812,6 +813,10 @@ bool DocumentController::extendSelection(int key) {
     const double maxY = std::max(minY, originY + m_flickable->property("contentHeight").toDouble() -
                                            m_flickable->height() + m_flickable->property("bottomMargin").toDouble());
     m_flickable->setProperty("contentY", std::clamp(next, minY, maxY));
+    // The rows scrolled into view are made at the next frame, and the next press may come first
+    // (a held key, a busy machine): it must find the row it moves into.
+    if (auto *layout = qobject_cast<DocumentLayout *>(m_flickable->property("layout").value<QObject *>()))
+      layout->forceLayout();
   }
   return true;
 }
