@@ -243,6 +243,7 @@ class Manager {
       unloaded: null, // the unload under way
       ended: false, // the worker has exited and the session is forgotten
       crashReported: false,
+      failed: false, // the worker failed (an uncaught error), whoever ended it
       outputsWritten: null,
     };
     this.sessions.set(id, session);
@@ -394,6 +395,7 @@ class Manager {
     const session = this.sessionOf.get(worker);
     if (!session) return;
     const reason = crashReason(error);
+    session.failed = true;
     if (session.status === 'running') this.reportCrash(session, reason);
     // The worker is ending: nothing it was asked will be answered.
     session.client.failPending(reason);
@@ -413,8 +415,11 @@ class Manager {
 
   endSession(session, code) {
     // Only a worker that ended by itself, before its unload or with a failure, is a fault worth
-    // the error log: the ends the manager asked for come with every closed command.
-    if (session.terminated || (session.status === 'unloading' && code === 0)) log.info('Worker', session.displayId, 'ended');
+    // the error log: the ends the manager asked for come with every closed command. A failure
+    // stays one where the manager ended the worker too, as it does when the failure came before
+    // the answer to its shutdown.
+    if (!session.failed && (session.terminated || (session.status === 'unloading' && code === 0)))
+      log.info('Worker', session.displayId, 'ended');
     else log.error('Worker', session.displayId, 'exited with code', code);
     let reason = 'Extension was unloaded';
     if (session.status !== 'unloading') {
