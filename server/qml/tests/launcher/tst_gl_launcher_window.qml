@@ -241,7 +241,8 @@ TestCase {
         const rowsHeight = data.rows * w.appearance.rowHeight + data.headers * w.appearance.sectionHeaderHeight;
         tryVerify(() => Math.abs(view.height - view.rowMargins - rowsHeight) < 0.5, 5000,
                   "the list has " + (view.height - view.rowMargins) + " for rows of " + rowsHeight);
-        compare(w.height, Launcher.windowHeight);
+        // The window takes its new height once the display server has resized it.
+        tryCompare(w, "height", Launcher.windowHeight);
         verify(w.height !== 480);
         // The first rows fill the list to its bottom: the next one is the first out of sight.
         const list = findChild(view, "list");
