@@ -302,8 +302,15 @@ void DocumentLayout::relayout(ScrollAnchor anchor) {
   }
   if (!m_pendingRows.empty() && !m_measureTimer.isActive())
     m_measureTimer.start(kMeasureDelay);
-  if (m_cacheShort && !m_cacheTimer.isActive())
-    m_cacheTimer.start(0);
+  if (m_cacheShort) {
+    // Following an end that grows, the rows above the view leave the buffer with the next step:
+    // they are made once the end has stood still for a while.
+    if (std::exchange(m_endMoved, false) && m_followEnd)
+      m_cacheTimer.start(kCacheSettleMs);
+    else if (!m_cacheTimer.isActive())
+      m_cacheTimer.start(0);
+  }
+  m_endMoved = false;
 }
 
 void DocumentLayout::layoutPass(const ScrollAnchor &anchor) {
@@ -351,6 +358,8 @@ bool DocumentLayout::realizeVisible() {
     a = mapFromItem(m_viewport, QPointF(0, 0)).y();
     h = m_viewport->height();
   }
+  if (!m_embedded && m_active && (m_followEnd || m_atEndPending) && realizeEnd(h))
+    return true;
   const bool empty = !m_active || a - m_cacheBuffer > m_contentHeight || a + h + m_cacheBuffer < 0;
   const int first = empty ? 0 : rowAt(a - m_cacheBuffer);
   int last = empty ? -1 : rowAt(a + h + m_cacheBuffer);
@@ -401,6 +410,37 @@ bool DocumentLayout::realizeVisible() {
         }
       }
     }
+  }
+  return changed;
+}
+
+// At the end, the shown rows are the last ones: they are made from the last row up until they
+// fill the view, so that rows placed in view by their estimate and pushed out by the measured
+// rows below them are never made. A fast answer adds dozens of rows a step; only those it shows
+// are laid out. Whether a height changed, as realizeVisible.
+bool DocumentLayout::realizeEnd(double viewHeight) {
+  bool changed = false;
+  double covered = 0;
+  for (int i = count() - 1; i >= 0 && covered < viewHeight; --i) {
+    Row &row = m_rows[std::size_t(i)];
+    if (!row.item) {
+      const qint64 spent = m_shownBatch.elapsed();
+      if (m_shownMade > 0 && spent >= kShownBatchMs && spent >= kDearRowMs * m_shownMade) {
+        m_cacheShort = true;
+        break;
+      }
+      ++m_shownMade;
+      createDelegate(i, false);
+      row.measured = m_hasHeightRole;
+    }
+    if (row.item && !(row.measured && row.item->height() == row.height)) {
+      const double before = row.height;
+      measureRow(i, row.item);
+      changed = changed || row.height != before;
+    }
+    covered += row.height;
+    if (i > 0 && !joinsPrevious(i))
+      covered += m_spacing;
   }
   return changed;
 }
@@ -801,6 +841,7 @@ void DocumentLayout::onRowsInserted(int first, int last) {
   m_rows.insert(m_rows.begin() + first, size_t(std::max(0, last - first + 1)), Row{});
   reindexRows();
   emit countChanged();
+  m_endMoved = true;
   relayout(takePendingAnchor());
 }
 
@@ -813,6 +854,7 @@ void DocumentLayout::onRowsRemoved(int first, int last) {
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
   reindexRows();
   emit countChanged();
+  m_endMoved = true;
   relayout(takePendingAnchor());
 }
 
@@ -855,6 +897,7 @@ void DocumentLayout::applyDataChange(const QModelIndex &topLeft, const QModelInd
       }
     }
     if (changed) {
+      m_endMoved = true;
       record.measured = false;
       m_pendingRows.insert(row);
       heightFromRole(row);

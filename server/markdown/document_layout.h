@@ -10,7 +10,9 @@
 // removed or moved, the row at the viewport's top (and, through the controller, the character at
 // the top) keeps its screen position. It can follow the end of a growing document, bring a text
 // position into view, and run embedded in another layout's delegate (a markdown table), where it
-// never scrolls and follows its own place in the outer viewport instead. A row whose
+// never scrolls and follows its own place in the outer viewport instead. Following the end, the
+// shown rows are made from the last one up, and the buffer's only once the rows have not changed
+// for kCacheSettleMs: a fast answer lays out a screen a step, not the rows it passes. A row whose
 // "joinsPrevious" role is true (a piece of a block too long to lay out at once) follows the row
 // above without spacing.
 //
@@ -61,6 +63,7 @@ public:
   static constexpr int kShownBatchMs = 16;
   static constexpr int kDearRowMs = 6;
   static constexpr int kMaxRealizeRounds = 8;
+  static constexpr int kCacheSettleMs = 100;
   static constexpr double kRevealMargin = 12;
 
   explicit DocumentLayout(QQuickItem *parent = nullptr);
@@ -169,6 +172,7 @@ private:
   void updatePositions();
   bool joinsPrevious(int row);
   bool realizeVisible();
+  bool realizeEnd(double viewHeight);
   // Places the rows below `row` from its bottom on, as far as `end`; the last one that begins
   // there. Rows further down keep their old place until the next updatePositions.
   int placeRowsAfter(int row, double end);
@@ -217,6 +221,8 @@ private:
   QElapsedTimer m_cacheBatch;
   bool m_realizingCache = false;
   bool m_cacheShort = false;
+  // The rows changed since the last relayout: while following the end, the buffer waits.
+  bool m_endMoved = false;
   int m_cacheMade = 0;
   // Shown rows made by the running relayout, and since when.
   QElapsedTimer m_shownBatch;

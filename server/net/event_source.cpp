@@ -2,6 +2,7 @@
 
 #include "server/net/http_client.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
 
 #include <utility>
@@ -50,6 +51,7 @@ void EventSource::abort() {
   if (m_ended)
     return;
   m_paused = false;
+  m_yielded = false;
   if (!m_reply->isFinished()) {
     m_reply->abort(); // reports the cancellation and finishes at once
     return;
@@ -83,14 +85,33 @@ void EventSource::proceed() {
   }
   scan(false);
   checkLineLength();
-  if (!m_paused && !m_ended && !m_errorSeen && m_reply->bytesAvailable() > 0)
+  if (!m_paused && !m_ended && !m_errorSeen && !m_yielded && m_reply->bytesAvailable() > 0)
+    take();
+}
+
+void EventSource::yieldTurn() {
+  m_yielded = true;
+  QMetaObject::invokeMethod(this, &EventSource::proceedAfterYield, Qt::QueuedConnection);
+}
+
+void EventSource::proceedAfterYield() {
+  // An abort meanwhile ended the wait.
+  if (!std::exchange(m_yielded, false) || m_paused || m_ended)
+    return;
+  if (m_finishPending) {
+    onFinished();
+    return;
+  }
+  scan(false);
+  checkLineLength();
+  if (!m_paused && !m_ended && !m_errorSeen && !m_yielded && m_reply->bytesAvailable() > 0)
     take();
 }
 
 void EventSource::onReadyRead() {
   // After an error the bytes stay in the reply; the finish handler collects them. While paused
   // they stay there too, and the reply's bounded buffer holds the rest back.
-  if (m_errorSeen || m_ended || m_paused)
+  if (m_errorSeen || m_ended || m_paused || m_yielded)
     return;
   take();
 }
@@ -106,7 +127,7 @@ void EventSource::take() {
 
 void EventSource::checkLineLength() {
   // Only what is left after a whole scan is one line.
-  if (m_ended || m_paused || m_buffer.size() <= kMaxLineBytes)
+  if (m_ended || m_paused || m_yielded || m_buffer.size() <= kMaxLineBytes)
     return;
   refuseLongLine();
 }
@@ -127,7 +148,7 @@ void EventSource::refuseLongLine() {
 void EventSource::onFinished() {
   if (m_ended)
     return;
-  if (m_paused) {
+  if (m_paused || m_yielded) {
     m_finishPending = true;
     return;
   }
@@ -137,8 +158,13 @@ void EventSource::onFinished() {
   // it would have been; an error document (no data line yet) is the error's body, below.
   if (heldBack && !m_cancelled && !(m_errorSeen && !m_dataSeen)) {
     scan(false);
-    if (!m_paused && !m_ended && !m_cancelled && m_reply->isOpen() && m_reply->bytesAvailable() > 0)
+    if (!m_paused && !m_ended && !m_cancelled && !m_yielded && m_reply->isOpen() && m_reply->bytesAvailable() > 0)
       take();
+    if (m_yielded) {
+      m_finishPending = true;
+      m_finishing = false;
+      return;
+    }
   }
   if (!m_errorSeen)
     scan(true);
@@ -165,10 +191,13 @@ void EventSource::onFinished() {
 
 void EventSource::scan(bool atEnd) {
   qsizetype offset = 0;
+  QElapsedTimer turn;
+  turn.start();
   // A receiver may end the answer (abort) or pause it while a line is handed on: the rest is not
   // read, or read once it resumes. After a failure only the lines held back by a pause are still
   // the answer's.
-  while (offset < m_buffer.size() && !m_ended && !m_cancelled && !m_paused && (!m_errorSeen || m_finishing)) {
+  while (offset < m_buffer.size() && !m_ended && !m_cancelled && !m_paused && !m_yielded &&
+         (!m_errorSeen || m_finishing)) {
     qsizetype end = m_buffer.indexOf('\n', offset);
     if (end < 0) {
       if (!atEnd)
@@ -185,6 +214,8 @@ void EventSource::scan(bool atEnd) {
     offset = end + 1;
     if (!line.isEmpty())
       dispatch(line);
+    if (!atEnd && turn.elapsed() >= kTurnMs && offset < m_buffer.size() && !m_ended && !m_paused)
+      yieldTurn();
   }
   m_buffer.remove(0, qMin(offset, m_buffer.size()));
 }

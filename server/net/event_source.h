@@ -16,6 +16,11 @@
 // network stops bringing the answer and the server that sends it waits. Its end waits too.
 // Resumed, it goes on where it stopped, as if it had never paused.
 //
+// A turn of the event loop hands on events for about kTurnMs at most; the rest, and the reply's
+// end, follow in the next turns as after a pause the reader's owner never sees. An answer that
+// came in faster than it is taken in (a quarter of a megabyte of small events) leaves room for
+// the frames and everything else between its turns.
+//
 // GUI thread only.
 #pragma once
 
@@ -38,6 +43,8 @@ public:
   static constexpr qsizetype kRawBodyLimit = 65536;
   // What the reply holds of the answer that the reader has not taken.
   static constexpr qint64 kReplyBufferBytes = 256 * 1024;
+  // How long one turn of the event loop hands on events.
+  static constexpr int kTurnMs = 8;
 
   // Takes the running reply as its child.
   explicit EventSource(QNetworkReply *reply, QObject *parent = nullptr);
@@ -82,6 +89,9 @@ private:
   void refuseLongLine();
   void dispatch(QByteArrayView line);
   void proceed();
+  // Goes on in the next turn, after a turn's share of events.
+  void yieldTurn();
+  void proceedAfterYield();
 
   bool m_errorSeen = false;
   bool m_dataSeen = false;
@@ -89,7 +99,8 @@ private:
   bool m_ended = false;
   bool m_paused = false;
   bool m_proceedQueued = false;
-  bool m_finishPending = false; // the reply ended while paused
+  bool m_yielded = false;       // a turn's share was handed on: the rest waits for the next
+  bool m_finishPending = false; // the reply ended while paused or yielded
   bool m_finishing = false;
   bool m_cancelled = false;     // aborted after the reply had ended
   QString m_eventName;

@@ -9,6 +9,7 @@
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QPointer>
 
@@ -343,6 +344,47 @@ TEST_F(EventSourceTest, APausedReaderHoldsTheAnswerBackAndGoesOnWhereItStopped) 
   EXPECT_TRUE(log.events == all);
   EXPECT_TRUE(log.errors.empty());
   EXPECT_EQ(log.finishedCount, 1);
+}
+
+// An answer that came in faster than it is taken in is handed on over several turns of the event
+// loop, not in one: what was posted meanwhile runs between them. All of it comes, in order, and
+// its end after it.
+TEST_F(EventSourceTest, AnAnswerThatCameAtOnceIsHandedOnOverSeveralTurns) {
+  QByteArray body;
+  Events all;
+  constexpr int kEvents = 40;
+  for (int i = 0; i < kEvents; ++i) {
+    const QByteArray value = "event " + QByteArray::number(i);
+    body += "data: " + value + "\n\n";
+    all.emplace_back("", value);
+  }
+  server.setResponse("/burst", {200, body, "text/event-stream"});
+  SourceLog log;
+  std::unique_ptr<http::EventSource> source(client.postEventSource("/burst", "{}"));
+  // Held back until all of it is in the reply, so that one turn could take it all.
+  source->pause();
+  log.follow(source.get());
+  int takenBeforePosted = -1;
+  QObject::connect(source.get(), &http::EventSource::dataReceived, [&](const QString &, QByteArrayView data) {
+    // A receiver that takes a millisecond over each event.
+    QElapsedTimer spin;
+    spin.start();
+    while (spin.elapsed() < 1) {
+    }
+    if (data == "event 0")
+      QMetaObject::invokeMethod(
+          source.get(), [&] { takenBeforePosted = int(log.events.size()); }, Qt::QueuedConnection);
+  });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return source->reply()->isFinished(); }));
+  source->resume();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.finishedCount > 0; }));
+  testsupport::settle(std::chrono::milliseconds(50));
+  EXPECT_TRUE(log.events == all);
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(log.finishedCount, 1);
+  EXPECT_EQ(log.order.back(), "finished");
+  EXPECT_GT(takenBeforePosted, 0);
+  EXPECT_LT(takenBeforePosted, kEvents) << "all of it was handed on in one turn";
 }
 
 // However the answer ends while the reader is paused, the end waits for it, behind the lines

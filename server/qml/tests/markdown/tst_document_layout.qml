@@ -555,6 +555,30 @@ TestCase {
             verify(view.layout.itemAt(row), "shown row " + row);
     }
 
+    // Rows that come all at once while the view follows the end (a fast answer's step): only the
+    // last ones, which the view shows, are made, not those their estimate put in view first; the
+    // buffer above them waits until the rows stand still, since the next step would take it away.
+    function test_rowsAddedAtTheFollowedEndMakeOnlyWhatShows() {
+        const view = makeView({ model: sizedModel([200, 200, 200, 200]), delegate: countedRow });
+        view.layout.cacheBuffer = 300;
+        view.layout.followEnd = true;
+        settle(view);
+        tryVerify(() => !documentFixture.cacheActive(view.layout));
+        testCase.made = 0;
+        const rows = [];
+        for (let i = 0; i < 30; ++i)
+            rows.push({ size: 200 });
+        view.model.append(rows);
+        compare(view.flickable.contentY, view.flickable.contentHeight - view.flickable.height);
+        // A pitch of 208: rows 32 and 33 fill the 300 px view.
+        verify(view.layout.itemAt(33));
+        verify(view.layout.itemAt(32));
+        compare(testCase.made, 2);
+        verify(!view.layout.itemAt(31), "the buffer waits");
+        compare(documentFixture.cacheInterval(view.layout), 100);
+        tryVerify(() => !!view.layout.itemAt(31), 5000, "the buffer comes");
+    }
+
     // Shown rows that are dear to make come over several turns: the first frame gets the first of
     // them, the turns after it the rest, and each turn makes what its budget allows.
     function test_dearShownRowsComeOverSeveralTurns() {
