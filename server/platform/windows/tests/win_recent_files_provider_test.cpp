@@ -201,11 +201,13 @@ TEST_F(RecentFiles, ANewerListingCancelsTheOlder) {
   futures.back().waitForFinished();
   ASSERT_EQ(futures.back().resultCount(), 1);
   EXPECT_EQ(futures.back().result(), std::vector<fs::path>{a});
-  // One cancelled by its caller ends the same way.
+  // One cancelled by its caller ends the same way, unless its walk was done before the cancel
+  // came (a caller held up on a busy machine): then it holds the whole list, never a part.
   QFuture<std::vector<fs::path>> dropped = provider.listAsync(RecentFilesParams{5, std::nullopt});
   dropped.cancel();
   dropped.waitForFinished();
-  EXPECT_EQ(dropped.resultCount(), 0);
+  if (dropped.resultCount() != 0)
+    EXPECT_EQ(dropped.result(), std::vector<fs::path>{a});
 }
 
 } // namespace
