@@ -79,14 +79,7 @@ void EventSource::proceed() {
   m_proceedQueued = false;
   if (m_paused || m_ended)
     return;
-  if (m_finishPending) {
-    onFinished();
-    return;
-  }
-  scan(false);
-  checkLineLength();
-  if (!m_paused && !m_ended && !m_errorSeen && !m_yielded && m_reply->bytesAvailable() > 0)
-    take();
+  goOn();
 }
 
 void EventSource::yieldTurn() {
@@ -98,6 +91,10 @@ void EventSource::proceedAfterYield() {
   // An abort meanwhile ended the wait.
   if (!std::exchange(m_yielded, false) || m_paused || m_ended)
     return;
+  goOn();
+}
+
+void EventSource::goOn() {
   if (m_finishPending) {
     onFinished();
     return;

@@ -92,6 +92,8 @@ private:
   // Goes on in the next turn, after a turn's share of events.
   void yieldTurn();
   void proceedAfterYield();
+  // Goes on where a pause or a turn's share left it: the end that waited, or the lines held.
+  void goOn();
 
   bool m_errorSeen = false;
   bool m_dataSeen = false;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -23,6 +24,33 @@ inline void writeFile(const std::filesystem::path &path, const std::string &text
   out << text;
   ASSERT_TRUE(out.good()) << path;
 }
+
+// A folder no store can write in, as a full disk or missing rights leave it, made without the
+// mount rights tests lack: the folder moved aside and a regular file in its place, so writes in it
+// fail with "Not a directory". unblock(), or the end of the scope, puts the folder back.
+class BlockedFolder {
+public:
+  explicit BlockedFolder(std::filesystem::path folder)
+      : m_folder(std::move(folder)), m_away(std::filesystem::path(m_folder).concat(".away")) {
+    std::filesystem::rename(m_folder, m_away);
+    writeFile(m_folder, "not a folder");
+  }
+  ~BlockedFolder() { unblock(); }
+  BlockedFolder(const BlockedFolder &) = delete;
+  BlockedFolder &operator=(const BlockedFolder &) = delete;
+
+  void unblock() {
+    if (!std::exchange(m_blocked, false))
+      return;
+    std::filesystem::remove(m_folder);
+    std::filesystem::rename(m_away, m_folder);
+  }
+
+private:
+  std::filesystem::path m_folder;
+  std::filesystem::path m_away;
+  bool m_blocked = true;
+};
 
 // The whole file, or an empty text when it cannot be read.
 inline std::string readFile(const std::filesystem::path &path) {

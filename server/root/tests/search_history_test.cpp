@@ -161,8 +161,7 @@ TEST_F(SearchHistoryTest, ASearchRecordedWhileItsFolderCannotBeWrittenIsToldAndW
   SearchHistory searches(path, [this] { return now; });
   searches.record("before");
   ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(path); }));
-  fs::rename(folder, fs::path(folder).concat(".away"));
-  writeFile(folder, "not a folder");
+  testsupport::BlockedFolder blocked(folder);
   QWindow window;
   window.setProperty(kShowsToastsProperty, true);
   window.resize(100, 100);
@@ -184,8 +183,7 @@ TEST_F(SearchHistoryTest, ASearchRecordedWhileItsFolderCannotBeWrittenIsToldAndW
     return line.find("search-history.json") != std::string::npos && line.find("Not a directory") != std::string::npos;
   })) << testing::PrintToString(warnings);
 
-  fs::remove(folder);
-  fs::rename(fs::path(folder).concat(".away"), folder);
+  blocked.unblock();
   EXPECT_EQ(readFile(path), R"({"entries":[{"q":"before","ts":1735689600}]})");
   // What the retry's own delay would bring, brought now.
   ASSERT_TRUE(testsupport::waitUntil([&] {

@@ -291,15 +291,12 @@ TEST(ClipboardHistoryView, CopiesNotStoredYetAreSaidWithTheirReason) {
   bench.store(QStringLiteral("text/plain;charset=utf-8"), "stored first");
   ClipboardHistoryViewHost &view = bench.open();
   ASSERT_TRUE(testsupport::waitUntil([&] { return view.itemCountText() == "1 Items"; }));
-  const fs::path payloads = core::dataDir() / "clipboard-data";
-  fs::rename(payloads, fs::path(payloads).concat(".away"));
-  testsupport::writeFile(payloads, "no folder");
+  testsupport::BlockedFolder payloads(core::dataDir() / "clipboard-data");
   bench.service()->saveSelection({{{QStringLiteral("text/plain;charset=utf-8"), "kept for later"}}, std::nullopt, false});
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.service()->unsavedCount() == 1; }));
   EXPECT_EQ(view.itemCountText(), "1 Items · 1 not saved yet: Not a directory");
 
-  fs::remove(payloads);
-  fs::rename(fs::path(payloads).concat(".away"), payloads);
+  payloads.unblock();
   // What the retry's own delay would bring, brought now.
   ASSERT_TRUE(testsupport::waitUntil([&] {
     core::WriteRetry::tryWaitingNow();
@@ -317,9 +314,7 @@ TEST(ClipboardHistoryView, CopiesMadeWhileTheyCannotBeWrittenAreKeptToldOnceAndS
   bench.store(QStringLiteral("text/plain;charset=utf-8"), "stored first");
   ClipboardHistoryViewHost &view = bench.open();
   ASSERT_TRUE(testsupport::waitUntil([&] { return view.itemCountText() == "1 Items"; }));
-  const fs::path payloads = core::dataDir() / "clipboard-data";
-  fs::rename(payloads, fs::path(payloads).concat(".away"));
-  testsupport::writeFile(payloads, "no folder");
+  testsupport::BlockedFolder payloads(core::dataDir() / "clipboard-data");
   // The person looks at a window that shows toasts.
   QWindow window;
   window.setProperty(kShowsToastsProperty, true);
@@ -347,8 +342,7 @@ TEST(ClipboardHistoryView, CopiesMadeWhileTheyCannotBeWrittenAreKeptToldOnceAndS
   EXPECT_EQ(bench.toast(), "") << "told once";
   EXPECT_EQ(bench.previews(), std::vector<std::string>{"stored first"});
 
-  fs::remove(payloads);
-  fs::rename(fs::path(payloads).concat(".away"), payloads);
+  payloads.unblock();
   // What the retry's own delay would bring, brought now.
   ASSERT_TRUE(testsupport::waitUntil([&] {
     core::WriteRetry::tryWaitingNow();
