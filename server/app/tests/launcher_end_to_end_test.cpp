@@ -868,6 +868,16 @@ TEST_F(LauncherEndToEnd, DMenuTakesTheCommandLinesOfDMenuScripts) {
       {"3 rows by index", {"-f", "index", "-l", "3", "-p", "-> "}, QStringLiteral("-> "), "0\n"},
       {"more rows than the screen", {"-l", "1000"}, entries, "alpha\n"},
   };
+  // A first picker of the server's, shown and picked before the lines are measured: the parts
+  // around the list that its first show loads (the status bar) may come a while after the rows on
+  // a busy machine, and a height fitted without them holds still meanwhile.
+  {
+    const auto picker = showPicker("alpha\nbeta", {QStringLiteral("-l"), QStringLiteral("2")});
+    ASSERT_FALSE(waitForPickerWindow().isEmpty()) << log();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("alpha\n"))) << log();
+    ASSERT_TRUE(waitForHidden()) << log();
+  }
   std::map<std::string, int> heights;
   for (const auto &line : lines) {
     SCOPED_TRACE(line.name);
