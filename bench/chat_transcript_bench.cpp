@@ -19,6 +19,7 @@
 #include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/markdown/document_layout.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
@@ -41,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -186,7 +188,9 @@ BENCHMARK(BM_TranscriptFrameAlone)->Iterations(100)->UseManualTime()->Unit(bench
 // takes them in (all of it in about 3 s: 70 chunks a millisecond, in turns of the event loop).
 // What a person feels is the GUI thread's answer to a ping meanwhile: one is posted every 10 ms
 // and its wait timed, p50, p99 and the longest, with how many waited 100 ms or more; beside them
-// the time between frames while it streams, and the time until the whole answer shows.
+// the time between frames while it streams, the time until the whole answer shows, and the time
+// after it until every row has its height and the transcript holds still (pings go on meanwhile),
+// with how far the transcript's height, and so the scroll bar, moved in that time.
 void BM_FastAnswerIntoTranscript(benchmark::State &state) {
   TranscriptWindow scene;
   if (!scene.view) {
@@ -206,6 +210,8 @@ void BM_FastAnswerIntoTranscript(benchmark::State &state) {
   std::vector<double> pings;
   std::vector<double> frames;
   double whole = 0;
+  double still = 0;
+  double drift = 0;
   for (auto _ : state) {
     ChatConversationModel &conversation = *scene.session->conversationModel();
     conversation.beginTurn("A long answer, fast?", {});
@@ -242,9 +248,17 @@ void BM_FastAnswerIntoTranscript(benchmark::State &state) {
     }, 120'000);
     whole = double(clock.elapsed());
     feed.stop();
-    pinger.stop();
     QObject::disconnect(swapped);
     conversation.finishTurn({});
+    // Until every row has its measured height the scroll bar still moves: the transcript holds
+    // still only then.
+    auto *layout = scene.view->findChild<DocumentLayout *>();
+    const double shownHeight = layout ? layout->contentHeight() : 0;
+    processEventsUntil([&] { return layout && layout->pendingCount() == 0; }, 300'000);
+    still = double(clock.elapsed()) - whole;
+    if (layout && layout->contentHeight() > 0)
+      drift = 100 * std::abs(layout->contentHeight() - shownHeight) / layout->contentHeight();
+    pinger.stop();
     processEventsUntil([] { return false; }, 200);
   }
   state.counters["ping_p50_ms"] = percentile(pings, 0.50);
@@ -254,6 +268,8 @@ void BM_FastAnswerIntoTranscript(benchmark::State &state) {
   state.counters["frame_p50_ms"] = percentile(frames, 0.50);
   state.counters["frame_p99_ms"] = percentile(frames, 0.99);
   state.counters["whole_answer_ms"] = whole;
+  state.counters["still_after_ms"] = still;
+  state.counters["height_drift_pct"] = drift;
 }
 // The argument: 1 for a paragraph every 16 chunks, 0 for one paragraph of it all.
 BENCHMARK(BM_FastAnswerIntoTranscript)->ArgName("paragraphs")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

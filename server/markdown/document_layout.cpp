@@ -330,22 +330,53 @@ bool DocumentLayout::joinsPrevious(int row) {
   return *record.joins;
 }
 
+// Each row takes whole pixels, and the spacing too, so that every row stands on a whole pixel and
+// the rows in view keep their places against each other and the end whatever the rows above them
+// measure: rounded places of fractional heights moved the rows in view by a pixel each time a row
+// above was measured (and at a few million pixels a fraction is lost in the scene graph's floats).
+double DocumentLayout::slotHeight(double height) {
+  return std::ceil(height - 1e-3);
+}
+
 void DocumentLayout::updatePositions() {
+  const double screen = m_viewport && m_viewport->height() > 0 ? m_viewport->height() : qInf();
+  double estimate = estimatedHeight(screen);
   double total = 0;
   for (int i = 0; i < count(); ++i) {
     Row &row = m_rows[std::size_t(i)];
+    if (row.estimated)
+      row.height = std::round(estimate);
+    else if (row.measured)
+      estimate += kEstimateWeight * (row.height - estimate);
     if (i > 0 && !joinsPrevious(i))
-      total += m_spacing;
+      total += std::round(m_spacing);
     row.y = total;
     if (row.item)
       row.item->setY(total);
-    total += row.height;
+    total += slotHeight(row.height);
   }
   const double height = std::max(0.0, total);
   if (height != m_contentHeight) {
     m_contentHeight = height;
     emit contentHeightChanged();
   }
+}
+
+// A row never measured, or measured with other data, stands at about the height of the rows
+// measured above it: a running mean, the nearest weighing most, begun at the mean of all measured
+// rows, each counted at most a screen high. The rows a long answer streamed past look like those
+// measured beside them, so the content's height, and the scroll bar, are about right long before
+// the background has measured them all (a minute or more for thousands of paragraphs).
+double DocumentLayout::estimatedHeight(double screen) const {
+  double sum = 0;
+  int measured = 0;
+  for (const Row &row : m_rows) {
+    if (!row.measured)
+      continue;
+    sum += std::min(row.height, screen);
+    ++measured;
+  }
+  return measured > 0 ? sum / measured : kEstimatedHeight;
 }
 
 bool DocumentLayout::realizeVisible() {
@@ -446,19 +477,19 @@ bool DocumentLayout::realizeEnd(double viewHeight) {
 }
 
 int DocumentLayout::placeRowsAfter(int row, double end) {
-  double y = m_rows[std::size_t(row)].y + m_rows[std::size_t(row)].height;
+  double y = m_rows[std::size_t(row)].y + slotHeight(m_rows[std::size_t(row)].height);
   int last = row;
   for (int i = row + 1; i < count(); ++i) {
     Row &next = m_rows[std::size_t(i)];
     if (!joinsPrevious(i))
-      y += m_spacing;
+      y += std::round(m_spacing);
     if (y > end)
       break;
     next.y = y;
     if (next.item)
       next.item->setY(y);
     last = i;
-    y += next.height;
+    y += slotHeight(next.height);
   }
   return last;
 }
@@ -520,6 +551,40 @@ QQuickItem *DocumentLayout::createDelegate(int row, bool measuringOnly) {
   return item;
 }
 
+// Rows out of the window are measured on one delegate that takes each row's data in turn: making
+// a delegate costs more than laying out its text again (about 1.8 against 1.1 ms for a paragraph
+// of a kilobyte), and a long answer leaves thousands of rows to measure.
+QQuickItem *DocumentLayout::measuringItem(int row) {
+  if (!m_measuringItem) {
+    m_measuringItem = createDelegate(row, true);
+    return m_measuringItem;
+  }
+  fillRowProperties(row);
+  QVariantMap values = m_rows[row].properties;
+  values.insert(QStringLiteral("index"), row);
+  // An unbound delegate reads the roles from the context made for it, which it owns.
+  QQmlContext *context = m_delegate->isBound() ? nullptr : m_measuringItem->findChild<QQmlContext *>(Qt::FindDirectChildrenOnly);
+  pushProperties(m_measuringItem, context, values);
+  return m_measuringItem;
+}
+
+// The row's roles, then "model" (all of them in one map) last.
+void DocumentLayout::pushProperties(QQuickItem *item, QQmlContext *context, const QVariantMap &values) {
+  const QMetaObject *meta = item->metaObject();
+  const auto push = [&](const QString &key, const QVariant &value) {
+    if (context)
+      context->setContextProperty(key, value);
+    const QByteArray name = key.toUtf8();
+    if (meta->indexOfProperty(name.constData()) >= 0)
+      item->setProperty(name.constData(), value);
+  };
+  for (auto it = values.cbegin(); it != values.cend(); ++it)
+    push(it.key(), it.value());
+  QVariantMap model = values;
+  model.remove(QStringLiteral("index"));
+  push(QStringLiteral("model"), model);
+}
+
 void DocumentLayout::releaseDelegate(int row) {
   Row &record = m_rows[row];
   if (!record.item)
@@ -543,17 +608,9 @@ void DocumentLayout::fillRowProperties(int row) {
 
 void DocumentLayout::pushRowProperties(int row) {
   Row &record = m_rows[row];
-  QQuickItem *item = record.item;
-  for (auto it = record.properties.cbegin(); it != record.properties.cend(); ++it) {
-    if (record.context)
-      record.context->setContextProperty(it.key(), it.value());
-    if (item && item->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
-      item->setProperty(it.key().toUtf8().constData(), it.value());
-  }
-  if (record.context)
-    record.context->setContextProperty(QStringLiteral("model"), record.properties);
-  if (item && item->metaObject()->indexOfProperty("model") >= 0)
-    item->setProperty("model", record.properties);
+  if (!record.item)
+    return;
+  pushProperties(record.item, record.context, record.properties);
 }
 
 void DocumentLayout::resolveHeightRole() {
@@ -580,6 +637,7 @@ void DocumentLayout::heightFromRole(int row) {
   Row &record = m_rows[row];
   record.height = ok && value > 0 ? value : 0;
   record.measured = true;
+  record.estimated = false;
   record.measuredIndex = row;
   m_pendingRows.erase(row);
 }
@@ -593,6 +651,7 @@ void DocumentLayout::measureRow(int row, QQuickItem *item) {
   if (std::isfinite(height))
     record.height = std::max(0.0, height);
   record.measured = true;
+  record.estimated = false;
   record.measuredIndex = row;
   m_pendingRows.erase(row);
 }
@@ -620,18 +679,13 @@ void DocumentLayout::measurePending() {
       continue;
     }
     QQuickItem *item = m_rows[row].item;
-    const bool throwAway = !item;
-    if (throwAway)
-      item = createDelegate(row, true);
+    if (!item)
+      item = measuringItem(row);
     if (!item) {
       m_pendingRows.erase(row);
       continue;
     }
     measureRow(row, item);
-    if (throwAway) {
-      item->setParentItem(nullptr);
-      item->deleteLater();
-    }
   }
   relayout(anchor);
 }
@@ -820,8 +874,17 @@ void DocumentLayout::invalidate() {
 
 // ---- model changes ----
 
+void DocumentLayout::dropMeasuringItem() {
+  if (!m_measuringItem)
+    return;
+  m_measuringItem->setParentItem(nullptr);
+  m_measuringItem->deleteLater();
+  m_measuringItem = nullptr;
+}
+
 void DocumentLayout::resetRows() {
   m_measureTimer.stop();
+  dropMeasuringItem();
   for (int i = 0; i < count(); ++i)
     releaseDelegate(i);
   m_rows.clear();
@@ -880,6 +943,8 @@ void DocumentLayout::applyDataChange(const QModelIndex &topLeft, const QModelInd
     Row &record = m_rows[row];
     record.joins.reset();
     if (record.properties.isEmpty()) {
+      record.measured = false;
+      record.estimated = true;
       m_pendingRows.insert(row);
       heightFromRole(row);
       continue;
@@ -898,7 +963,10 @@ void DocumentLayout::applyDataChange(const QModelIndex &topLeft, const QModelInd
     }
     if (changed) {
       m_endMoved = true;
+      // What it measured showed other data (the start of a paragraph still streaming): the rows
+      // beside it tell its height better until it is measured again.
       record.measured = false;
+      record.estimated = true;
       m_pendingRows.insert(row);
       heightFromRole(row);
       if (record.item)

@@ -1,20 +1,20 @@
 // The virtualising layout of the document views. Given a list model, a delegate component and a
-// viewport (the view's Flickable), it stacks one delegate per row in one column and makes
-// delegates only for the rows in the visible window plus `cacheBuffer`; those of the buffer alone
-// come in the turns after the frame, about 4 ms of them a turn, and shown rows past the first
-// 16 ms of a relayout too when they took over 6 ms each. A row that turns out taller than its
-// estimate ends the window sooner, so the rows it pushes out are never made. Every other row is
-// one record with an estimated height (48 until measured); the rest are measured in the
-// background with throw-away delegates, in batches of about 4 ms, 16 ms apart and never within
-// 100 ms of the user's last scroll. While rows above the reader change height, or are inserted,
-// removed or moved, the row at the viewport's top (and, through the controller, the character at
-// the top) keeps its screen position. It can follow the end of a growing document, bring a text
-// position into view, and run embedded in another layout's delegate (a markdown table), where it
-// never scrolls and follows its own place in the outer viewport instead. Following the end, the
-// shown rows are made from the last one up, and the buffer's only once the rows have not changed
-// for kCacheSettleMs: a fast answer lays out a screen a step, not the rows it passes. A row whose
-// "joinsPrevious" role is true (a piece of a block too long to lay out at once) follows the row
-// above without spacing.
+// viewport (the view's Flickable), it stacks one delegate per row in one column and makes delegates
+// only for the rows in the visible window plus `cacheBuffer`; those of the buffer alone come in the
+// turns after the frame, about 4 ms of them a turn, and shown rows past the first 16 ms of a
+// relayout too when they took over 6 ms each. A row that turns out taller than its estimate ends
+// the window sooner, so the rows it pushes out are never made. Every other row is one record with a
+// height; until it is measured, about that of the measured rows above it (48 before any is). They
+// are measured in the background on one delegate that takes each row's data in turn, in batches of
+// about 4 ms, 16 ms apart and never within 100 ms of the user's last scroll. While rows above the
+// reader change height, or are inserted, removed or moved, the row at the viewport's top (and,
+// through the controller, the character at the top) keeps its screen position. It can follow the
+// end of a growing document, bring a text position into view, and run embedded in another layout's
+// delegate (a markdown table), where it never scrolls and follows its own place in the outer
+// viewport instead. Following the end, the shown rows are made from the last one up, and the
+// buffer's only once the rows have not changed for kCacheSettleMs: a fast answer lays out a screen
+// a step, not the rows it passes. A row whose "joinsPrevious" role is true (a piece of a block too
+// long to lay out at once) follows the row above without spacing.
 //
 // It reads the model through the plain item-model interface only (column 0), and the viewport by
 // property name, so any Flickable-like item works. Many changes in one frame coalesce into one
@@ -56,6 +56,7 @@ class DocumentLayout : public QQuickItem {
 
 public:
   static constexpr double kEstimatedHeight = 48;
+  static constexpr double kEstimateWeight = 0.5;
   static constexpr int kMeasureDelay = 16;
   static constexpr int kScrollQuiet = 100;
   static constexpr int kMeasureBatchMs = 4;
@@ -139,6 +140,7 @@ private:
     double y = 0;
     int measuredIndex = -1;
     bool measured = false;
+    bool estimated = true; // never measured: the height is estimatedHeight()
     QVariantMap properties;
     QPointer<QQuickItem> item;
     QPointer<QQmlContext> context;
@@ -170,6 +172,8 @@ private:
   void relayout(ScrollAnchor anchor);
   void layoutPass(const ScrollAnchor &anchor);
   void updatePositions();
+  double estimatedHeight(double screen) const;
+  static double slotHeight(double height);
   bool joinsPrevious(int row);
   bool realizeVisible();
   bool realizeEnd(double viewHeight);
@@ -178,6 +182,9 @@ private:
   int placeRowsAfter(int row, double end);
   QQuickItem *createDelegate(int row, bool measuringOnly);
   void releaseDelegate(int row);
+  QQuickItem *measuringItem(int row);
+  void dropMeasuringItem();
+  static void pushProperties(QQuickItem *item, QQmlContext *context, const QVariantMap &values);
   void fillRowProperties(int row);
   void pushRowProperties(int row);
   void resolveHeightRole();
@@ -214,6 +221,7 @@ private:
 
   std::vector<Row> m_rows;
   QQuickItem *m_measuringContainer = nullptr;
+  QPointer<QQuickItem> m_measuringItem;
   std::set<int> m_pendingRows;
   QTimer m_measureTimer;
   // Delegates of the cache margins, made after the frame that needed only the shown rows.

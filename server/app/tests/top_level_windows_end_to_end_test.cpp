@@ -438,13 +438,16 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
     }
     return ok;
   };
-  // Until all of it came and the screen holds still, every ping is answered.
+  // Until all of it came and the transcript holds still, every ping is answered. The composer
+  // below it, whose caret blinks, is left out.
+  const QRect answerFrame = geometry(chat);
+  const QRect transcript(answerFrame.topLeft(), QSize(answerFrame.width(), answerFrame.height() - 160));
   answered = true;
-  shown = xvfb.screen();
+  shown = xvfb.screen().copy(transcript);
   still.restart();
   testsupport::waitUntil([&] {
     answered = timedPing();
-    const QImage now = xvfb.screen();
+    const QImage now = xvfb.screen().copy(transcript);
     if (now != shown) {
       shown = now;
       still.restart();

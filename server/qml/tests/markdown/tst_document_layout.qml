@@ -205,6 +205,79 @@ TestCase {
         compare(view.layout.rowY(1), 56);
     }
 
+    // Rows not measured yet stand at about the height of the measured rows above them, so that
+    // the content is about as high as it will be long before the background has measured every
+    // row. The 300 px view shows the first three rows, or four, or one.
+    function test_unmeasuredRowsStandAtTheHeightOfTheMeasuredAboveThem_data() {
+        return [
+            { tag: "even rows", sizes: [100, 100, 100, 100], estimate: 100 },
+            // Begun at their mean, 80.5, then halfway to each: 90.3, 75.6, 87.8, 74.4.
+            { tag: "uneven rows", sizes: [100, 61, 100, 61], estimate: 74 },
+            // Begun at a screen's height, 300.
+            { tag: "a row taller than the screen", sizes: [400, 100, 100, 100], estimate: 350 },
+        ];
+    }
+
+    function test_unmeasuredRowsStandAtTheHeightOfTheMeasuredAboveThem(data) {
+        const sizes = data.sizes.slice();
+        for (let i = 0; i < 96; ++i)
+            sizes.push(30);
+        const view = makeView({ model: sizedModel(sizes), delegate: sizedRow });
+        view.layout.cacheBuffer = 0;
+        view.layout.forceLayout();
+        verify(view.layout.pendingCount() > 90, "the rows below the screen are not measured yet");
+        compare(view.layout.rowHeight(99), data.estimate);
+        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        compare(view.layout.rowHeight(99), 30);
+    }
+
+    // An answer that streams in faster than the rows are measured, under short rows measured
+    // long ago: each step shows its last rows, the one still growing among them, and passes the
+    // others. Those stand at the height of the answer's rows measured beside them, so the content
+    // is as high as it will be once all are measured, and the scroll bar stays where it is.
+    function test_rowsAFastAnswerPassesStandAtTheHeightOfItsRows() {
+        const view = makeView({ model: sizedModel(new Array(20).fill(30)), delegate: sizedRow });
+        view.layout.followEnd = true;
+        settle(view);
+        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        const model = view.model;
+        model.append({ size: 60 });
+        for (let step = 0; step < 40; ++step) {
+            model.setProperty(model.count - 1, "size", 150);
+            const rows = new Array(9).fill({ size: 150 });
+            rows.push({ size: 60 });
+            model.append(rows);
+        }
+        model.setProperty(model.count - 1, "size", 150);
+        verify(view.layout.pendingCount() > 300, "the rows passed are not measured yet");
+        compare(view.layout.rowHeight(300), 150);
+        const shown = view.layout.contentHeight;
+        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        compare(view.layout.rowHeight(150), 150);
+        // The first steps' rows stand lower, nearer to the short rows above them.
+        verify(Math.abs(view.layout.contentHeight - shown) < 0.05 * shown,
+               "the content was " + shown + " high and is " + view.layout.contentHeight);
+    }
+
+    // Rows of fractional heights each take whole pixels: the rows in view stand on whole pixels
+    // and keep their places, to the pixel, while the rows above them are measured.
+    function test_rowsStandOnWholePixels() {
+        const view = makeView({ model: sizedModel(new Array(60).fill(30.4)), delegate: sizedRow });
+        view.layout.followEnd = true;
+        view.layout.forceLayout();
+        verify(view.layout.pendingCount() > 40, "the rows above the view are not measured yet");
+        const tops = [];
+        for (let row = 55; row < 60; ++row) {
+            verify(Number.isInteger(view.layout.rowY(row)), "row " + row + " at " + view.layout.rowY(row));
+            tops.push(screenTop(view, row));
+        }
+        verify(Number.isInteger(view.flickable.contentY), "the view at " + view.flickable.contentY);
+        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        for (let row = 55; row < 60; ++row)
+            compare(screenTop(view, row), tops[row - 55], "row " + row);
+        compare(view.layout.contentHeight, 60 * 31 + 59 * 8);
+    }
+
     function test_insertingAboveTheTopRowKeepsWhatIsRead_data() {
         return [
             { tag: "scrolled", scrollTo: 10, offset: 23 },
@@ -236,10 +309,10 @@ TestCase {
     function test_aRowAboveTheViewportGrowingDoesNotMoveTheContent() {
         const sizes = [];
         for (let i = 0; i < 60; ++i)
-            sizes.push(100);
+            sizes.push(i % 2 ? 60 : 100);
         const view = makeView({ model: sizedModel(sizes), delegate: sizedRow });
         view.layout.forceLayout();
-        // Rows above the viewport are still estimated at 48.
+        // Rows above the viewport still stand at the mean of the measured ones.
         view.flickable.contentY = 1500;
         view.layout.forceLayout();
         verify(view.layout.pendingCount() > 0);
@@ -398,8 +471,9 @@ TestCase {
         compare(view.layout.rowHeight(2), 0);
         compare(view.layout.rowHeight(3), 30);
         compare(view.layout.rowHeight(4), 12.5);
-        // Heights come from the model: the 30-high delegates do not count.
-        compare(view.layout.contentHeight, 30 + 12.5 + 4 * 8);
+        // Heights come from the model: the 30-high delegates do not count. Each row takes whole
+        // pixels.
+        compare(view.layout.contentHeight, 30 + 13 + 4 * 8);
     }
 
     function test_countChangesOnlyWithTheNumberOfRows() {
