@@ -299,6 +299,7 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                              "const h = React.createElement;\n"
                              "const tell = (line) => fs.appendFileSync('" + heard.toUtf8() + "', line + '\\n');\n"
                              "const on = (line) => () => tell(line);\n"
+                             "const focused = (line) => () => fs.appendFileSync('" + heard.toUtf8() + ".focus', line + '\\n');\n"
                              "const bare = (key) => ({ modifiers: [], key });\n";
   // A quiz card of enough text to click into, with actions on keys that type nothing.
   writeFile(bundle + "/detail.js",
@@ -337,18 +338,19 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
   writeFile(bundle + "/single.js",
             prelude + "const NAME = 'single';\n"
                       "exports.default = () => h(Form, { actions: " + submit + " },\n"
-                      "  h(Form.TextField, { id: 'name', title: 'Name' }));\n");
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('single name') }));\n");
   writeFile(bundle + "/double.js",
             prelude + "const NAME = 'double';\n"
                       "exports.default = () => h(Form, { actions: " + submit + " },\n"
-                      "  h(Form.TextField, { id: 'name', title: 'Name' }),\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('double name') }),\n"
                       "  h(Form.TextField, { id: 'city', title: 'City' }));\n");
   // A text field and a text area whose values are one line of 8,191 characters: the submit tells
   // how long each came.
   writeFile(bundle + "/wide.js",
             prelude + "exports.default = () => h(Form, { actions: h(ActionPanel, null, h(Action.SubmitForm, {\n"
                       "  title: 'Save', onSubmit: (v) => tell('wide ' + v.line.length + ' ' + v.area.length) })) },\n"
-                      "  h(Form.TextField, { id: 'line', title: 'Line', defaultValue: 'l'.repeat(8191) }),\n"
+                      "  h(Form.TextField, { id: 'line', title: 'Line', defaultValue: 'l'.repeat(8191),\n"
+                      "    onFocus: focused('wide line') }),\n"
                       "  h(Form.TextArea, { id: 'area', title: 'Area', defaultValue: 'a'.repeat(8191) }));\n");
   writeFile(bundle + "/rows.js",
             prelude + "const ids = Array.from({ length: 500 }, (_, i) => i + 1);\n"
@@ -409,7 +411,7 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "    h(Action.SubmitForm, { title: 'Save', onSubmit: (v) => tell('account ' + JSON.stringify(v)) }),\n"
                       "    h(Action, { title: 'Undo All', shortcut: { modifiers: ['cmd'], key: 'z' }, onAction: on('account undo') }),\n"
                       "    h(Action, { title: 'Copy All', shortcut: { modifiers: ['cmd'], key: 'c' }, onAction: on('account copy') })) },\n"
-                      "  h(Form.TextField, { id: 'user', title: 'User' }),\n"
+                      "  h(Form.TextField, { id: 'user', title: 'User', onFocus: focused('account user') }),\n"
                       "  h(Form.PasswordField, { id: 'secret', title: 'Secret' }),\n"
                       "  h(Form.Checkbox, { id: 'agree', label: 'Agree', defaultValue: false }));\n");
   writeFile(bundle + "/cells.js",
@@ -527,6 +529,7 @@ public:
         continue;
       }
       heardBefore = heardLines().size();
+      QFile::remove(heardFile + ".focus");
       QElapsedTimer took;
       took.start();
       bool passed = true;
@@ -804,6 +807,17 @@ Step heard(QStringList lines) {
       [lines](KeyTable &t) { return t.heardInRow().size() >= lines.size() && t.heardInRow() == lines; },
       [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); });
 }
+// A form's field tells the extension it has the keyboard: the form is drawn with the caret in it,
+// which a person waits to see before typing (a busy machine draws a form's first frame seconds
+// after its title).
+Step focused(QString line) {
+  return until(
+      "the field \"" + line.toStdString() + "\" with the keyboard",
+      [line](KeyTable &t) {
+        return QString::fromUtf8(readFile(t.heardFile + ".focus")).split('\n', Qt::SkipEmptyParts).contains(line);
+      },
+      [](KeyTable &t) { return QString::fromUtf8(readFile(t.heardFile + ".focus")).toStdString(); });
+}
 Step searchIs(std::string text) {
   return until(
       "the search text \"" + text + "\"", [text](KeyTable &) { return searchText() == text; },
@@ -989,7 +1003,7 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       // A form's fields in order both ways, the password field too; Ctrl+Z and Ctrl+C on a checkbox
       // run no action.
       {"Shift+Tab leaves a form's password field backwards, and a checkbox runs no Ctrl+Z",
-       {opened("account", "Account Form"), typed("ada"), press({"Tab"}), settled(), typed("pw"), press({"shift+Tab"}),
+       {opened("account", "Account Form"), focused("account user"), typed("ada"), press({"Tab"}), settled(), typed("pw"), press({"shift+Tab"}),
         settled(), press({"End"}), typed("x"), press({"Tab", "Tab"}), settled(), press({"ctrl+z", "ctrl+c"}), settled(),
         press({"space"}), settled(), press({"ctrl+Return"}),
         heard({R"(account {"agree":true,"secret":"pw","user":"adax"})"})}},
@@ -1068,9 +1082,9 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       // Forms: Return submits a form of one text field and is the field's in a longer one; leaving
       // typed, unsaved text asks first.
       {"Return submits an extension's form of one field",
-       {opened("single", "One Field"), typed("ada"), press({"Return"}), heard({R"(single {"name":"ada"})"})}},
+       {opened("single", "One Field"), focused("single name"), typed("ada"), press({"Return"}), heard({R"(single {"name":"ada"})"})}},
       {"Return in an extension's form of two fields submits nothing, Ctrl+Return does",
-       {opened("double", "Two Fields"), typed("ada"), press({"Return"}), settled(), press({"ctrl+Return"}),
+       {opened("double", "Two Fields"), focused("double name"), typed("ada"), press({"Return"}), settled(), press({"ctrl+Return"}),
         heard({R"(double {"city":"","name":"ada"})"})}},
       {"Return submits the alias form",
        {typed("zephyr"), searchIs("zephyr"), settled(), pressSeen({"ctrl+b"}), typed("set alias"), settled(),
@@ -1085,7 +1099,7 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       // At the line bound a field stays editable: a key that would cross it is not typed, and
       // Backspace takes characters back (artefacts/e2e/keys-wide-fields.png).
       {"keys past the line bound in an extension's text field and text area, then Backspace",
-       {opened("wide", "Wide Fields"), press({"End"}), typed("wwwwwwwwww"), press({"BackSpace", "BackSpace", "BackSpace"}),
+       {opened("wide", "Wide Fields"), focused("wide line"), press({"End"}), typed("wwwwwwwwww"), press({"BackSpace", "BackSpace", "BackSpace"}),
         press({"Tab"}), settled(), press({"ctrl+End"}), typed("www"), shot("keys-wide-fields"),
         press({"BackSpace", "BackSpace"}), press({"ctrl+Return"}), heard({"wide 8189 8190"})}},
       {"keys past the line bound in the snippet form, then Backspace and Ctrl+Return",
