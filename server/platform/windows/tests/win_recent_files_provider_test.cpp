@@ -177,7 +177,8 @@ TEST_F(RecentFiles, AWalkStopsWhenToldTo) {
 }
 
 // At most one walk runs: a newer listing cancels the one before it, whose future ends without a
-// list, and the newer one lists.
+// list (or with the whole of it, when its walk was done before the cancel came: the one before a
+// listing asked for while this test's thread was held up), and the newer one lists.
 TEST_F(RecentFiles, ANewerListingCancelsTheOlder) {
   for (int i = 0; i < 300; ++i)
     shortcut("gone" + std::to_string(i) + ".lnk", files / ("gone" + std::to_string(i)), i + 10);
@@ -194,7 +195,8 @@ TEST_F(RecentFiles, ANewerListingCancelsTheOlder) {
     futures[i].waitForFinished();
     if (futures[i].isCanceled()) {
       ++cancelled;
-      EXPECT_EQ(futures[i].resultCount(), 0) << i;
+      if (futures[i].resultCount() != 0)
+        EXPECT_EQ(futures[i].result(), std::vector<fs::path>{a}) << i;
     }
   }
   EXPECT_GE(cancelled, 10);
