@@ -1,6 +1,8 @@
 // The launcher window's key routing; see the header.
 #include "server/launcher/key_router.h"
 
+#include "server/launcher/type_ahead.h"
+
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
@@ -494,6 +496,7 @@ struct KeyRouter::Focus {
   KeyTargetAttached *stepper = nullptr;   // the view that steps the focus on Tab
   QQuickItem *tabTarget = nullptr;        // where Tab goes from the focused item
   QQuickItem *backtabTarget = nullptr;    // and Shift+Tab
+  QObject *host = nullptr;                // the view whose page holds the focus
 };
 
 // One press's route: kept from its ShortcutOverride for its KeyPress, which looks up no row again.
@@ -524,6 +527,50 @@ KeyRouter::KeyRouter(ApplicationContext &context, std::unique_ptr<Window> window
   m_commandHoldTimer.setInterval(250);
   connect(&m_commandHoldTimer, &QTimer::timeout, this, [this] { setCommandHeld(true); });
   connect(&m_actionPanel, &ActionPanelController::actionsChanged, this, &KeyRouter::updateQuickAccessClaims);
+  if (m_context.navigation)
+    m_typeAhead = new TypeAhead(
+        *m_context.navigation, [this](QQuickWindow *window) { return openingViewHasKeyboard(window); }, this);
+}
+
+// Where the opening view's keys go has the focus: the search field, one of its fields; a view
+// whose keys are its actions has them once its content came.
+// A question or an overlay that shows meanwhile takes the keys as it would a moment later.
+bool KeyRouter::openingViewHasKeyboard(QQuickWindow *window) const {
+  const NavigationController *navigation = m_context.navigation;
+  const BaseView *view = navigation ? navigation->openingView() : nullptr;
+  if (!view)
+    return !navigation || !navigation->isOpening();
+  if (m_window.alertVisible() || m_window.hasOverlay())
+    return true;
+  if (!view->keysReady())
+    return false;
+  const Focus focus = describeFocus(window);
+  switch (view->keyHome()) {
+  case BaseView::KeyHome::Search:
+    // Or where its own page put the focus (a script's output takes it, its search bar shown).
+    return focus.kind == KeyFocus::Search || (focus.host == view && focus.kind != KeyFocus::View);
+  case BaseView::KeyHome::Field: {
+    // A field of its own page (the view below may still have the focus in one of its own): a text
+    // field, or the Tab stop of a control that keeps its focus on an item inside.
+    if (focus.host && focus.host != view)
+      return false;
+    if (focus.kind == KeyFocus::Text || focus.kind == KeyFocus::TextArea || focus.kind == KeyFocus::Control ||
+        focus.kind == KeyFocus::Argument || focus.kind == KeyFocus::ArgumentChoice)
+      return true;
+    for (const QQuickItem *item = focus.item; item; item = item->parentItem()) {
+      const KeyTargetAttached *target = KeyTarget::of(item);
+      if (target && (target->role() == KeyTarget::Form || target->host()))
+        return false;
+      if (item->activeFocusOnTab())
+        return true;
+    }
+    return false;
+  }
+  case BaseView::KeyHome::View:
+    // Its keys are its actions and moves, wherever the focus is.
+    return true;
+  }
+  return true;
 }
 
 KeyRouter::~KeyRouter() {
@@ -538,12 +585,17 @@ void KeyRouter::routeKeysOf(QQuickWindow *window) {
   std::erase_if(m_windows, [](const QPointer<QQuickWindow> &known) { return known.isNull(); });
   m_windows.emplace_back(window);
   window->installEventFilter(this);
+  connect(window, &QQuickWindow::activeFocusItemChanged, this, [this, window] {
+    if (m_typeAhead)
+      m_typeAhead->recheck(window);
+  });
 }
 
 void KeyRouter::stopRoutingKeysOf(QQuickWindow *window) {
   if (!window)
     return;
   window->removeEventFilter(this);
+  disconnect(window, &QQuickWindow::activeFocusItemChanged, this, nullptr);
   std::erase_if(m_windows, [window](const QPointer<QQuickWindow> &known) { return known == window || !known; });
 }
 
@@ -558,9 +610,19 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
     m_repeats.reset();
     m_overridden.reset();
   }
+  if (type == QEvent::Hide && m_typeAhead)
+    QMetaObject::invokeMethod(this, [this, guarded = QPointer(window)] {
+      if (guarded && m_typeAhead)
+        m_typeAhead->recheck(guarded);
+    }, Qt::QueuedConnection);
+  if (type == QEvent::MouseButtonPress && m_typeAhead)
+    m_typeAhead->pointerPressed(window);
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QObject::eventFilter(watched, event);
   auto *key = static_cast<QKeyEvent *>(event);
+  // Typed while a view opens: the view's, once it can take it.
+  if (m_typeAhead && m_typeAhead->keeps(window, *key))
+    return true;
   // Every later receiver sees the keypad's keys as the main keyboard's.
   if (type != QEvent::ShortcutOverride && (key->modifiers() & Qt::KeypadModifier))
     key->setModifiers(key->modifiers() & ~Qt::KeypadModifier);
@@ -661,6 +723,8 @@ KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
         focus.tabTarget = target->tabTarget();
       if (!focus.backtabTarget && target->backtabTarget())
         focus.backtabTarget = target->backtabTarget();
+      if (!focus.host && target->host())
+        focus.host = target->host();
     }
     // The action panel is a pop-up too; its keys are the table's own.
     if (role != KeyTarget::Panel && item->inherits("QQuickPopupItem"))

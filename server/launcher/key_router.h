@@ -44,6 +44,7 @@
 
 class AbstractAction;
 class ActionPanelController;
+class TypeAhead;
 class ApplicationContext;
 class KeyTargetAttached;
 class QKeyEvent;
@@ -265,6 +266,8 @@ public:
 
   bool commandHeld() const { return m_commandHeld; }
   const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
+  // Keys typed while a view opens; null without a navigation.
+  const TypeAhead *typeAhead() const { return m_typeAhead; }
   void cancelCommandHold();
 
   // Quick-access slots (0 for Ctrl+1 ... 9 for Ctrl+0) whose key an action of the current panel
@@ -309,6 +312,9 @@ private:
   KeyRepeats m_repeats;
   // The route of the last ShortcutOverride, kept for its KeyPress.
   std::unique_ptr<Route> m_overridden;
+  // Keys typed while a view opens.
+  TypeAhead *m_typeAhead = nullptr;
+  bool openingViewHasKeyboard(QQuickWindow *window) const;
 };
 
 // The QML function `name` of `view`, or of the first of its `navigationTarget`s that has one (a

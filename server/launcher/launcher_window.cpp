@@ -88,6 +88,7 @@ bool LauncherWindow::commandHeld() const { return m_keys->commandHeld(); }
 int LauncherWindow::quickAccessClaims() const { return m_keys->quickAccessClaims(); }
 
 const QTimer &LauncherWindow::commandHoldTimer() const { return m_keys->commandHoldTimer(); }
+const TypeAhead *LauncherWindow::typeAhead() const { return m_keys->typeAhead(); }
 
 void LauncherWindow::cancelCommandHold() { m_keys->cancelCommandHold(); }
 

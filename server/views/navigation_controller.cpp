@@ -147,8 +147,30 @@ void NavigationController::pushView(BaseView *view) {
   if (!m_frames.empty())
     ++m_frames.back()->viewCount;
   m_views.push_back(buildState(view));
+  // The root is there before anything is typed.
+  if (m_views.size() > 1)
+    setOpening(view);
   if (activate(*m_views.back()))
     emit viewPushed(view);
+}
+
+BaseView *NavigationController::openingView() const {
+  return m_opening && !m_views.empty() && m_views.back()->view == m_opening ? m_opening.data() : nullptr;
+}
+
+void NavigationController::endOpening() { setOpening(nullptr); }
+
+void NavigationController::setOpening(BaseView *view) {
+  if (m_opening == view)
+    return;
+  disconnect(m_openingHome);
+  m_opening = view;
+  if (view)
+    m_openingHome = connect(view, &BaseView::keyHomeChanged, this, [this, view] {
+      if (openingView() == view)
+        emit openingChanged();
+    });
+  emit openingChanged();
 }
 
 void NavigationController::replaceView(BaseView *view) {
@@ -176,6 +198,8 @@ void NavigationController::replaceView(BaseView *view) {
     }
     ++m_stackRemovals;
     m_views.back() = buildState(next);
+    if (m_views.size() > 1)
+      setOpening(next);
     emit viewReplaced();
     activate(*m_views.back());
   });
@@ -189,6 +213,8 @@ void NavigationController::popCurrentView() {
   emit viewPoped(leaving);
   ++m_stackRemovals;
   m_views.pop_back();
+  if (m_opening == leaving)
+    setOpening(nullptr);
   if (m_views.size() == 1)
     m_directLaunch = false;
 
@@ -265,7 +291,17 @@ void NavigationController::executeAction(AbstractAction *action) {
   if (ActionPanelView *panel = m_views.back()->view->actionPanelView()) {
     if (std::shared_ptr<AbstractAction> owner = panel->ownerOf(action)) {
       // The panel may be rebuilt (and drop the action) before the next turn; the copy keeps it.
-      QMetaObject::invokeMethod(this, [this, owner] { runAction(owner.get()); }, Qt::QueuedConnection);
+      // What is typed meanwhile belongs to whatever it opens.
+      if (m_actionsOnTheirWay++ == 0)
+        emit openingChanged();
+      QMetaObject::invokeMethod(
+          this,
+          [this, owner] {
+            runAction(owner.get());
+            if (--m_actionsOnTheirWay == 0)
+              emit openingChanged();
+          },
+          Qt::QueuedConnection);
       return;
     }
   }
@@ -388,8 +424,11 @@ void NavigationController::setSearchInteractive(bool interactive, const BaseView
   if (!state)
     return;
   state->searchInteractive = interactive;
-  if (isCurrent(state))
+  if (isCurrent(state)) {
     emit searchInteractiveChanged(interactive);
+    if (openingView() == state->view)
+      emit openingChanged();
+  }
 }
 
 void NavigationController::setSearchRedacted(bool redacted, const BaseView *view) {

@@ -176,6 +176,18 @@ public:
   void notifyActionPanelChanged(const BaseView *view = nullptr);
   bool isActionPanelVisible() const { return m_actionPanelVisible; }
 
+  // --- keys typed while a view opens ---
+  // From an action put off to the next turn, or the push of a view, until the view on top has the
+  // keyboard, what is typed belongs to that view: the launcher keeps it and hands it over in order
+  // once the view takes the keyboard (server/launcher/type_ahead). True while that lasts.
+  bool isOpening() const { return m_actionsOnTheirWay > 0 || openingView(); }
+  // An action is on its way to the next turn: what it opens is not known yet.
+  bool actionOnItsWay() const { return m_actionsOnTheirWay > 0; }
+  // The view pushed or put in place last, while it is on top and has not taken the keyboard.
+  BaseView *openingView() const;
+  // The opening view has the keyboard, or what was kept for it waits no longer.
+  void endOpening();
+
   // --- per-view state; a view that is not on the stack is ignored ---
   QString searchText(const BaseView *view = nullptr) const;
   bool isLoading(const BaseView *view = nullptr) const;
@@ -297,6 +309,8 @@ signals:
   void statusBarVisiblityChanged(bool visible);
   void backButtonVisibilityChanged(bool visible);
   void windowActivationChanged(bool active);
+  // isOpening(), openingView() or where the opening view's keys go changed.
+  void openingChanged();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -316,6 +330,7 @@ private:
   void endTopFrame();
   void dropEmptyTopFrame();
   void deferredFocusLossClose();
+  void setOpening(BaseView *view);
 
   ApplicationContext *m_context;
   std::shared_ptr<AbstractEntrypointDirectory> m_entrypoints;
@@ -332,6 +347,9 @@ private:
   std::vector<std::unique_ptr<ViewState>> m_views; // root first; states keep their address
   std::uint64_t m_stackRemovals = 0;                // views popped or replaced so far
   std::optional<CloseWindowOptions> m_pendingClose;
+  int m_actionsOnTheirWay = 0;
+  QPointer<BaseView> m_opening;
+  QMetaObject::Connection m_openingHome;
 };
 
 Q_DECLARE_METATYPE(CloseWindowOptions)

@@ -20,6 +20,10 @@ public:
   bool type(const QString &text) const;
   // Presses and releases key chords, e.g. "Down", "ctrl+Escape".
   bool key(const QStringList &chords) const;
+  // Chords and texts one after the other in one go, `delayMs` between keys, as a person types on
+  // without waiting for what the first keys open. An entry that starts with "text:" is typed
+  // (letters, digits and spaces), any other is a chord.
+  bool typeAhead(const QStringList &chordsAndTexts, int delayMs) const;
   bool keyDown(const QString &key) const;
   bool keyUp(const QString &key) const;
   bool mouseMove(QPoint position) const;

@@ -15,7 +15,8 @@
 // and Escape gives it up, a held Backspace stays in its view, a picker's Backspace keeps it, Left
 // in a filtered submenu stays there, a form's fields are stepped through both ways, a closed
 // argument dropdown keeps the command, a detail pages from the start, Shift and the arrows select
-// a clicked detail's text and Ctrl+Up recalls the last search.
+// a clicked detail's text and Ctrl+Up recalls the last search; keys typed at once after Return on a
+// command reach the view it opens, whatever kind of view and however late it comes.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -50,6 +51,7 @@
 #include <cstdlib>
 #include <format>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,6 +158,9 @@ public:
       helper->kill();
       helper->waitForFinished();
     }
+    // A view that never took the keyboard left what was typed waiting for seconds.
+    if (server)
+      EXPECT_FALSE(server->log().contains("did not take the keyboard in time")) << log();
   }
 
   // A server with the window open on the test's settings file, once its window has the keyboard.
@@ -291,7 +296,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"signin","title":"Acme Sign In","mode":"view"},
       {"name":"menu","title":"Menu Rows","mode":"view"},
       {"name":"account","title":"Account Form","mode":"view"},
-      {"name":"notes","title":"Long Notes","mode":"view"}]})");
+      {"name":"notes","title":"Long Notes","mode":"view"},
+      {"name":"late","title":"Late Form","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -414,6 +420,12 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "  h(Form.TextField, { id: 'user', title: 'User', onFocus: focused('account user') }),\n"
                       "  h(Form.PasswordField, { id: 'secret', title: 'Secret' }),\n"
                       "  h(Form.Checkbox, { id: 'agree', label: 'Agree', defaultValue: false }));\n");
+  // A form whose first render comes a second late: its bundle takes that long to load.
+  writeFile(bundle + "/late.js",
+            prelude + "Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1000);\n"
+                      "const NAME = 'late';\n"
+                      "exports.default = () => h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name' }));\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -494,6 +506,11 @@ public:
     LauncherKeys::SetUp();
     ASSERT_TRUE(lab.listening());
     lab.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny"}]})", "application/json"});
+    lab.setResponse("/v1/chat/completions",
+                    {200,
+                     "data: {\"choices\":[{\"delta\":{\"content\":\"Noted.\"}}]}\n\n"
+                     "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"stop\"}]}\n\ndata: [DONE]\n\n",
+                     "text/event-stream"});
     writeFile(settings, R"({"encrypt_sensitive_data":false,"pop_to_root_on_close":true,"providers":{"ai":{)"
                         R"("preferences":{"defaultModel":"lab:tiny","providers":{"lab":{)"
                         R"("type":"openai-compatible","fields":{"url":")" +
@@ -517,11 +534,15 @@ public:
         << log();
   }
 
-  // Every second row from `first` on, each from an empty root.
+  // Every second row from `first` on, each from an empty root; with ORVANTA_KEY_ROWS set, only
+  // the rows whose names hold it (a row run alone while it is being written).
   void runRows(std::size_t first) {
     const std::vector<Row> &all = rows();
+    const QString only = qEnvironmentVariable("ORVANTA_KEY_ROWS");
     for (std::size_t i = first; i < all.size(); i += 2) {
       const Row &row = all[i];
+      if (!only.isEmpty() && !QString::fromUtf8(row.name).contains(only))
+        continue;
       SCOPED_TRACE(row.name);
       std::string why;
       if (!toTheRoot(why)) {
@@ -787,6 +808,34 @@ Step pickerShown() {
     return false;
   };
 }
+// `orvanta dmenu` over three lines, once its picker has the keyboard: nothing waits for it to draw.
+Step pickerStarted() {
+  return [](KeyTable &t, std::string &why) {
+    auto picker = std::make_unique<QProcess>();
+    picker->setProcessEnvironment(testsupport::keyringEnvironment(t.profile));
+    picker->start(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("dmenu")});
+    if (!picker->waitForStarted(10000)) {
+      why = "orvanta dmenu did not start";
+      return false;
+    }
+    picker->write("alpha\nbeta\ngamma\n");
+    picker->closeWriteChannel();
+    t.picker = picker.get();
+    t.helpers.push_back(std::move(picker));
+    if (testsupport::waitUntil([&] { return t.xdo.focusedWindow() == t.window && described() && described()->open; },
+                               std::chrono::seconds(30)))
+      return true;
+    why = "the picker did not take the keyboard";
+    return false;
+  };
+}
+// Keys and texts pressed in one go, `delayMs` apart, as a person types on without waiting for what
+// the first key opens.
+Step typedAhead(QStringList chordsAndTexts, int delayMs) {
+  return [chordsAndTexts, delayMs](KeyTable &t, std::string &why) {
+    return delivered(t, t.xdo.typeAhead(chordsAndTexts, delayMs), why);
+  };
+}
 Step picked(QByteArray line) {
   return [line](KeyTable &t, std::string &why) {
     QProcess *picker = t.picker;
@@ -861,6 +910,23 @@ Step lastLaunched(QString name) {
       "the launch of " + name.toStdString(),
       [name](KeyTable &t) { return !t.apps.launched().isEmpty() && t.apps.launched().last() == t.apps.link(name); },
       [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); });
+}
+// The model was asked a question that holds `text`.
+Step asked(QByteArray text) {
+  return until(
+      "a question holding \"" + text.toStdString() + "\"",
+      [text](KeyTable &t) {
+        return std::ranges::any_of(t.lab.received(), [&](const testsupport::ReceivedRequest &request) {
+          return request.target == "/v1/chat/completions" && request.body.contains(text);
+        });
+      },
+      [](KeyTable &t) {
+        std::string bodies;
+        for (const testsupport::ReceivedRequest &request : t.lab.received())
+          if (request.target == "/v1/chat/completions")
+            bodies += request.body.left(300).toStdString() + "; ";
+        return bodies.empty() ? std::string("no question") : bodies;
+      });
 }
 Step hidden() {
   return [](KeyTable &t, std::string &why) {
@@ -950,9 +1016,53 @@ Step snippetSaved(QString name, QString content) {
       [](KeyTable &t) { return readFile(t.snippetsFile()).left(300).toStdString(); });
 }
 
+// Keys typed while a view opens: each kind of view a command pushes, opened with Return at the root
+// and typed into at once at 10, 30 and 60 ms a key. Every key reaches the view, in order, whether it
+// comes before the view is drawn, before its first field has the focus or before its extension's
+// first render (one that comes a second late among them).
+std::vector<KeyTable::Row> typedWhileOpening() {
+  struct Kind {
+    const char *name;
+    const char *command; // typed at the root, then Return
+    QStringList ahead;   // pressed at once after that Return
+    std::vector<Step> found;
+  };
+  const std::vector<Kind> kinds = {
+      {"the built-in Create Snippet form", "create snippet", {"text:milk", "Tab", "text:two eggs", "ctrl+Return"},
+       {snippetSaved(QStringLiteral("milk"), QStringLiteral("two eggs")), atTheRoot()}},
+      {"an extension's form", "two fields", {"text:milk", "Tab", "text:oslo", "ctrl+Return"},
+       {heard({R"(double {"city":"oslo","name":"milk"})"})}},
+      {"an extension's form rendered a second late", "late form", {"text:milk", "Return"},
+       {heard({R"(late {"name":"milk"})"})}},
+      {"an extension's list", "thirty rows", {"text:r17", "Return"}, {searchIs("r17"), heard({"list open r17"})}},
+      {"an extension's grid", "many cells", {"text:cell 17"}, {searchIs("cell 17"), titleIs("Many Cells")}},
+      {"an extension's detail", "quiz card", {"F2", "Return"}, {heard({"detail reveal", "detail answer"})}},
+      {"the chat", "open last ai chat", {"text:milk", "Return"}, {asked("milk")}},
+  };
+  static std::vector<std::string> names;
+  std::vector<KeyTable::Row> rows;
+  for (const int delay : {10, 30, 60}) {
+    for (const Kind &kind : kinds) {
+      names.push_back(std::format("keys typed at once into {} at {} ms a key", kind.name, delay));
+      std::vector<Step> steps{typed(QString::fromLatin1(kind.command)), searchIs(kind.command), settled(),
+                              typedAhead(QStringList{QStringLiteral("Return")} + kind.ahead, delay)};
+      steps.insert(steps.end(), kind.found.begin(), kind.found.end());
+      rows.push_back({nullptr, std::move(steps)});
+    }
+    names.push_back(std::format("keys typed at once into a dmenu picker at {} ms a key", delay));
+    rows.push_back({nullptr, {closed(), pickerStarted(), typedAhead({QStringLiteral("text:gam"), QStringLiteral("Return")}, delay),
+                              picked("gamma\n")}});
+  }
+  // The names' storage is complete only now: it moved while it grew.
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    rows[i].name = names[names.size() - rows.size() + i].c_str();
+  return rows;
+}
+
 const std::vector<KeyTable::Row> &KeyTable::rows() {
   const auto zephyrLaunched = [](KeyTable &t) { return QStringList{t.apps.zephyrLink}; };
-  static const std::vector<Row> all = {
+  static const std::vector<Row> all = [&] {
+    std::vector<Row> rows = {
       // A detail's actions on keys that type nothing, before and after the action panel, a Tab
       // or a click in its text: the text keeps its page keys, everything else runs its action.
       {"a detail's Return and bare-key actions",
@@ -1376,7 +1486,14 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
         },
         typed("what is a pangram"), searchIs("what is a pangram"), settled(), press({"Tab"}), entrypointIs("ai:quick"),
         shot("keys-quick-ai-server-gone")}},
-  };
+    };
+    // The last row takes the model's server away.
+    const Row last = rows.back();
+    rows.pop_back();
+    std::ranges::move(typedWhileOpening(), std::back_inserter(rows));
+    rows.push_back(last);
+    return rows;
+  }();
   return all;
 }
 

@@ -3,10 +3,12 @@
 // a held key's repeats told by their timing; then the same routing carrying presses out in a real window
 // over the real controller: actions run, moves made, typed text kept, the keypad's keys, the
 // navigation keys that an action may not take, the command hold that shows the quick-access
-// hints, the back and escape operations, and Tab's Ask AI.
+// hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
+// for it.
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/key_router.h"
 #include "server/launcher/launcher_window.h"
+#include "server/launcher/type_ahead.h"
 #include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/section_list_model.h"
@@ -18,6 +20,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -661,7 +664,10 @@ struct KeyBench {
     up.setTimestamp(clock += 80);
     QCoreApplication::sendEvent(window, &up);
   }
+  // What the presses ran, once the keys kept for what an action opens were handed over.
   Log take() {
+    QCoreApplication::processEvents();
+    waitUntil([this] { return !fixture.nav().isOpening() && launcher.typeAhead()->keptCount() == 0; });
     QCoreApplication::processEvents();
     return std::exchange(log, {});
   }
@@ -943,4 +949,89 @@ TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
   nav.destroyCompletion();
   EXPECT_TRUE(bench.launcher.canAskAI());
   EXPECT_TRUE(tabAsks());
+}
+
+// --- keys typed while a view opens ---
+
+// A view whose keys go to the search field once it says its content came.
+class ComingView : public TestView {
+public:
+  using TestView::TestView;
+  bool keysReady() const override { return m_ready; }
+  void becomeReady() {
+    m_ready = true;
+    emit keyHomeChanged();
+  }
+
+private:
+  bool m_ready = false;
+};
+
+// An action that opens a view of its own: the keys typed behind it are that view's.
+std::shared_ptr<StaticAction> openingAction(NavigationController &nav, QPointer<ComingView> &opened) {
+  auto action = std::make_shared<StaticAction>(u"Open Coming"_s, std::nullopt, [&nav, &opened] {
+    opened = new ComingView(u"coming"_s, nullptr);
+    nav.pushView(opened);
+  });
+  return action;
+}
+
+// Keys pressed after Return runs an action that is put off to the next turn, and while the view it
+// opens has no content, wait for it and then reach its search field in order; the root keeps
+// nothing of them. Escape leaves a view that is slow to come at once, with what was typed before
+// it; the limit counts the content's time, then the focus's.
+TEST(KeyRouter, KeysTypedWhileAViewOpensReachItInOrder) {
+  KeyBench bench;
+  NavigationController &nav = bench.fixture.nav();
+  QPointer<ComingView> coming;
+  bench.root->setActions(makeState({{{}, {openingAction(nav, coming)}}}, 1));
+
+  // Return's action runs on the next turn; the keys sent meanwhile are kept, not typed at the root.
+  bench.press(Qt::Key_Return);
+  EXPECT_TRUE(nav.isOpening());
+  bench.press(Qt::Key_M, {}, u"m"_s);
+  bench.press(Qt::Key_I, {}, u"i"_s);
+  EXPECT_EQ(bench.searchText(), QString());
+  ASSERT_NE(bench.launcher.typeAhead(), nullptr);
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 4u);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(coming);
+  EXPECT_EQ(nav.openingView(), coming.data());
+  bench.press(Qt::Key_L, {}, u"l"_s);
+  EXPECT_EQ(bench.searchText(), QString());
+  EXPECT_TRUE(bench.launcher.typeAhead()->limit().isActive());
+  EXPECT_EQ(std::chrono::milliseconds(bench.launcher.typeAhead()->limit().interval()), TypeAhead::kContentLimit);
+
+  // Its content came: the keys go to its search field, as typed.
+  coming->becomeReady();
+  EXPECT_TRUE(waitUntil([&] { return bench.searchText() == u"mil"_s; }));
+  EXPECT_EQ(nav.searchText(coming), u"mil"_s);
+  EXPECT_EQ(nav.searchText(bench.root), QString());
+  EXPECT_FALSE(nav.isOpening());
+  EXPECT_FALSE(bench.launcher.typeAhead()->limit().isActive());
+  bench.press(Qt::Key_K, {}, u"k"_s);
+  EXPECT_EQ(bench.searchText(), u"milk"_s);
+
+  // A view that has its content but not the focus: the limit is the focus's.
+  auto *late = new ComingView(u"late"_s, nullptr);
+  nav.pushView(late);
+  bench.focus("focusPage");
+  bench.press(Qt::Key_X, {}, u"x"_s);
+  late->becomeReady();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 2u);
+  EXPECT_EQ(std::chrono::milliseconds(bench.launcher.typeAhead()->limit().interval()), TypeAhead::kFocusLimit);
+  bench.focus("focusSearch");
+  EXPECT_TRUE(waitUntil([&] { return bench.searchText().endsWith(u'x'); }));
+
+  // Escape does not wait for a view that is slow to come: what was typed goes first, then it leaves.
+  auto *slow = new ComingView(u"slow"_s, nullptr);
+  nav.pushView(slow);
+  const std::size_t depth = nav.viewCount();
+  bench.press(Qt::Key_Y, {}, u"y"_s);
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 2u);
+  bench.press(Qt::Key_Escape);
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 0u);
+  EXPECT_TRUE(bench.searchText().endsWith(u'y'));
+  EXPECT_TRUE(waitUntil([&] { return nav.viewCount() == depth - 1; }));
 }

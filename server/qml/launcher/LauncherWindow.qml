@@ -27,6 +27,8 @@ LauncherWindowBase {
     KeyTarget.view: window.commandView
     readonly property Item pageHeader: commandView instanceof LauncherView ? commandView.header : null
     readonly property Item pageFooter: commandView instanceof LauncherView ? commandView.footer : null
+    readonly property QtObject _pageHost: commandStack.currentItem instanceof LauncherPage
+                                          ? commandStack.currentItem.viewHost : null
     // Requested or configured, already kept to what the screen and the renderer take.
     readonly property int _w: Launcher.windowWidth
     readonly property int _h: Launcher.windowHeight
@@ -264,11 +266,11 @@ LauncherWindowBase {
         target: Launcher
 
         function onCommandViewPushed(componentUrl, properties) {
-            commandStack.push(pageComponent, { viewUrl: componentUrl, viewProperties: properties },
-                              StackView.Immediate);
+            commandStack.push(pageComponent, { viewUrl: componentUrl, viewProperties: properties,
+                                               viewHost: Launcher.commandViewHost }, StackView.Immediate);
         }
         function onCommandViewReplaced(componentUrl, properties) {
-            const props = { viewUrl: componentUrl, viewProperties: properties };
+            const props = { viewUrl: componentUrl, viewProperties: properties, viewHost: Launcher.commandViewHost };
             if (commandStack.depth === 0)
                 commandStack.push(pageComponent, props, StackView.Immediate);
             else
@@ -387,6 +389,8 @@ LauncherWindowBase {
             enabled: !Launcher.alertModel.visible
             active: window.pageHeader === null
             sourceComponent: window.searchBarComponent
+            // A page's own header stands here, and its focus is that page's view's.
+            KeyTarget.host: window.pageHeader !== null ? window._pageHost : null
 
             // A search field that takes no text (a form's, a detail's) leaves the keyboard to the page.
             function focusInput() {
@@ -412,6 +416,7 @@ LauncherWindowBase {
                     : item ? item.implicitHeight : 0
             active: Launcher.statusBarVisible && window.pageFooter === null
             sourceComponent: window.statusBarComponent
+            KeyTarget.host: window.pageFooter !== null ? window._pageHost : null
         }
     }
 
