@@ -1,7 +1,7 @@
 // Keeps the launcher window above other programs' windows while it shows; see the header.
 #include "server/launcher/stays_on_top.h"
 
-#include "server/launcher/x11_connection.h"
+#include "server/quick/x11_connection.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
