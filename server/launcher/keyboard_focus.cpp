@@ -2,9 +2,21 @@
 #include "server/launcher/keyboard_focus.h"
 
 #include "server/quick/window_keyboard.h"
+#include "server/quick/x11_connection.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWindow>
+
+#if ORVANTA_X11_FOCUS
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
+#include <cstring>
+#endif
 
 Q_LOGGING_CATEGORY(lcKeyboardFocus, "orvanta.launcher.window")
 
@@ -15,9 +27,97 @@ constexpr int kRetryMs = 10;
 
 } // namespace
 
+namespace {
+#if ORVANTA_X11_FOCUS
+// What the input extension's headers would give (they are not installed here): its request that
+// selects events and the raw press among its events.
+constexpr std::uint8_t kSelectEvents = 46;
+constexpr std::uint16_t kRawButtonPress = 15;
+constexpr std::uint16_t kAllMasterDevices = 1;
+#endif
+} // namespace
+
 KeyboardFocus::KeyboardFocus(QObject *parent) : QObject(parent) {
   m_retry.setInterval(kRetryMs);
   connect(&m_retry, &QTimer::timeout, this, &KeyboardFocus::check);
+}
+
+KeyboardFocus::~KeyboardFocus() {
+  if (m_filtering)
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void KeyboardFocus::listenForClicks() {
+#if ORVANTA_X11_FOCUS
+  xcb_connection_t *connection = x11::connection();
+  if (m_filtering || !connection)
+    return;
+  m_filtering = true;
+  static constexpr char kName[] = "XInputExtension";
+  const x11::Reply<xcb_query_extension_reply_t> extension(
+      xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr),
+      &std::free);
+  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!extension || !extension->present || !screen)
+    return;
+  // Qt has announced the extension's second version on this connection already. The root's mask
+  // for the master devices is this program's own: Qt selects on its windows and on all devices.
+  struct {
+    std::uint8_t major = 0;
+    std::uint8_t minor = kSelectEvents;
+    std::uint16_t length = 0;
+    std::uint32_t window = 0;
+    std::uint16_t masks = 1;
+    std::uint8_t pad[2] = {};
+    std::uint16_t device = kAllMasterDevices;
+    std::uint16_t maskLength = 1;
+    std::uint32_t mask = 1u << kRawButtonPress;
+  } request;
+  request.window = screen->root;
+  static xcb_extension_t input = {kName, 0};
+  const xcb_protocol_request_t protocol = {1, &input, kSelectEvents, 1};
+  struct iovec parts[3];
+  parts[2].iov_base = &request;
+  parts[2].iov_len = sizeof request;
+  const xcb_void_cookie_t cookie{xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
+  if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
+    qCInfo(lcKeyboardFocus) << "Launcher: no clicks outside the window are heard: the input extension refused";
+    std::free(error);
+    return;
+  }
+  m_inputExtension = extension->major_opcode;
+  QCoreApplication::instance()->installNativeEventFilter(this);
+#endif
+}
+
+bool KeyboardFocus::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
+#if ORVANTA_X11_FOCUS
+  if (m_inputExtension == 0 || eventType != "xcb_generic_event_t")
+    return false;
+  const auto *event = static_cast<const xcb_ge_generic_event_t *>(message);
+  if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != m_inputExtension ||
+      event->event_type != kRawButtonPress)
+    return false;
+  // The button: the raw event's detail, past its device and time.
+  std::uint32_t button = 0;
+  std::memcpy(&button, reinterpret_cast<const char *>(event) + 16, sizeof button);
+  if (button < 1 || button > 3 || !m_shown || !m_held || !m_window || !m_window->isVisible())
+    return false;
+  // Looked at once the press is delivered: where the pointer is then is where it was pressed.
+  QTimer::singleShot(0, this, [this] {
+    if (!m_shown || !m_window)
+      return;
+    const QPoint at = QCursor::pos();
+    for (const QWindow *window : QGuiApplication::topLevelWindows())
+      if (window->isVisible() && window->frameGeometry().contains(at))
+        return;
+    emit clickedElsewhere();
+  });
+#else
+  Q_UNUSED(eventType);
+  Q_UNUSED(message);
+#endif
+  return false;
 }
 
 void KeyboardFocus::setWindow(QWindow *window) {
@@ -74,6 +174,7 @@ void KeyboardFocus::shown() {
   if (!m_window)
     return;
   m_shown = true;
+  listenForClicks();
   m_waiting.start();
   check();
 }

@@ -12,10 +12,15 @@
 // mapping): it takes the focus back and stays, as dmenu does. A change made while a pointer
 // button is down is the person clicking elsewhere, and one to another window of this program
 // (Settings, the chat, a file dialog) is the program's own: either ends it as any focus loss does.
+// A manager that already counts the window under the pointer focused moves no focus at a click
+// there, so on X11 a press of the first three buttons outside the program's windows, heard as
+// the input extension's raw events (which every client may hear, whoever grabs the pointer), is
+// clickedElsewhere.
 //
 // GUI thread only.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -23,7 +28,7 @@
 
 class QWindow;
 
-class KeyboardFocus : public QObject {
+class KeyboardFocus : public QObject, public QAbstractNativeEventFilter {
   Q_OBJECT
 
 public:
@@ -32,6 +37,7 @@ public:
   static constexpr int kKeyboardWaitMs = 2000;
 
   explicit KeyboardFocus(QObject *parent = nullptr);
+  ~KeyboardFocus() override;
 
   void setWindow(QWindow *window);
   // Whether the keyboard is taken for the window while it shows; takes or lets go of it at once
@@ -45,7 +51,15 @@ public:
   // the focus went to no other window of this program.
   bool keepsThroughFocusLoss() const;
 
+  bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+signals:
+  // A pointer button was pressed outside the program's windows while the window holds the
+  // keyboard.
+  void clickedElsewhere();
+
 private:
+  void listenForClicks();
   void check();
   void release();
   void activeChanged();
@@ -56,4 +70,7 @@ private:
   bool m_shown = false;
   bool m_held = false;
   bool m_grabbed = false;
+  // The input extension's major opcode once its raw presses are heard; 0 before.
+  int m_inputExtension = 0;
+  bool m_filtering = false;
 };

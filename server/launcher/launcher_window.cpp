@@ -103,6 +103,8 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   connect(m_placement, &LauncherPlacement::overlayChanged, this, &LauncherWindow::dragOverlayChanged);
   connect(m_placement, &LauncherPlacement::activeAnchorChanged, this, &LauncherWindow::dragActiveAnchorChanged);
   m_keyboard = new KeyboardFocus(this);
+  // A click on another program's window ends the showing, as the focus it takes would.
+  connect(m_keyboard, &KeyboardFocus::clickedElsewhere, this, [this] { m_context.navigation->closeWindow(); });
   m_stacking = new StaysOnTop(this);
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerPanel = new ActionPanelController(&m_context, this);
@@ -663,9 +665,12 @@ void LauncherWindow::onDialogClosed(bool resumeCaller) {
   m_filePicking = false;
   emit filePickingChanged();
   updateKeyboardHold();
-  // The keyboard comes back to the window as the dialog hides (server/quick/window_keyboard).
-  if (resumeCaller)
+  // Also where the request ended without a dialog to hand the keyboard back as it hides.
+  if (resumeCaller) {
+    if (m_window)
+      m_window->requestActivate();
     return;
+  }
   m_context.navigation->closeWindow();
   // A stack kept for the dialog follows the configuration again.
   m_context.navigation->releaseSuspendedClose();
