@@ -228,7 +228,14 @@ private:
   // One look at a window that waits for the keyboard; false once it waits no more.
   bool take(Shown &entry) {
     QWindow *window = entry.window;
-    if (window->isActive()) {
+#if ORVANTA_X11_FOCUS
+    // Qt may count a window active that the server gave no focus (a manager's word for it).
+    xcb_connection_t *connection = x11::connection();
+    const bool focused = window->isActive() && (!connection || x11::inputFocus(connection) == window->winId());
+#else
+    const bool focused = window->isActive();
+#endif
+    if (focused) {
       entry.settled = true;
       return false;
     }
@@ -246,7 +253,6 @@ private:
       window->requestActivate();
     }
 #if ORVANTA_X11_FOCUS
-    xcb_connection_t *connection = x11::connection();
     if (!connection)
       return true;
     const std::optional<std::uint32_t> focus = x11::inputFocus(connection);
@@ -280,11 +286,9 @@ private:
     const std::optional<std::uint32_t> focus = x11::inputFocus(connection);
     if (!focus || *focus == m_giveBack->target)
       return true;
-    // A click or a program just started moved it elsewhere: it stays there. None took no keys:
-    // the root keeps them rather than nobody.
-    const bool free =
-        *focus != XCB_NONE && (isNobody(connection, *focus) ||
-                               (!x11::madeHere(connection, *focus) && managersOwn(connection, *focus)));
+    // A click or a program just started moved it elsewhere: it stays there.
+    const bool free = isNobody(connection, *focus) ||
+                      (!x11::madeHere(connection, *focus) && managersOwn(connection, *focus));
     if (!free || m_giveBack->sets >= kMostSets) {
       m_giveBack.reset();
       return false;
