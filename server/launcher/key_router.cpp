@@ -112,6 +112,9 @@ constexpr int kUpward = 1, kDownward = 2, kLeftward = 3;
 constexpr KeyRow kRows[] = {
     // Who has the keyboard.
     {"a panel or field that takes every key", M::Any, {}, 0, kAnyFocus, S::Captures, {}, R::Field, T::Pass},
+    // Where the window holds the keyboard (a picker, the launcher on X11), the hot key reaches
+    // nobody else: it hides the window as it would from anywhere.
+    {"the hot key", M::HotKey, {}, 0, kAnyFocus, {}, {}, R::Window, T::ToggleWindow},
     {"an alert", M::Any, {}, 0, kAnyFocus, S::Alert, {}, R::Field, T::Pass},
     // An overlay is left only as a whole: Escape and Shift+Escape give it up and go back.
     {"Escape in an overlay", M::Chords, kEscapes, 0, kAnyFocus, S::Overlay, {}, R::Window, T::LeaveOverlay},
@@ -313,6 +316,8 @@ bool keysMatch(const KeyRow &row, const KeyPress &press, const KeyFacts &facts,
     const Keyboard::Shortcut bound = Keyboard::Shortcut::fromKeybind(Keybind(row.param));
     return bound.valid && Keyboard::containsShortcut(candidates, bound);
   }
+  case M::HotKey:
+    return facts.hotKey && facts.hotKey->valid && Keyboard::containsShortcut(candidates, *facts.hotKey);
   }
   return false;
 }
@@ -773,6 +778,11 @@ KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyP
   facts.focus = focus.kind;
   const config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
   facts.emacs = config && Keyboard::isEmacsScheme(QString::fromStdString(config->value().keybinding));
+  if (config) {
+    const std::optional<std::string> &toggle = config->value().global_shortcuts.toggle;
+    if (toggle && !toggle->empty())
+      facts.hotKey = Keyboard::Shortcut::fromString(QString::fromStdString(*toggle));
+  }
 
   KeyStates &states = facts.states;
   const ActionPanelController *panel = openPanel(focus);
@@ -1045,6 +1055,9 @@ bool KeyRouter::applyWindow(KeyStep step, const Focus &focus, const KeyPress &pr
     if (!focus.stepper)
       return false;
     focus.stepper->stepFocus(press.key == Qt::Key_Tab && !(press.modifiers & Qt::ShiftModifier));
+    return true;
+  case T::ToggleWindow:
+    m_context.navigation->toggleWindow();
     return true;
   case T::OpenSettings: {
     SettingsController *settings = m_context.settings;

@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,7 @@ enum class KeyStep : quint8 {
   StepFocus,         // the view that steps its focus moves it
 
   OpenSettings,
+  ToggleWindow, // as the hot key does from anywhere
   Submit,
   Swallow, // nothing happens, and nobody else sees the press
   // the current view
@@ -155,6 +157,7 @@ enum class KeyMatch : quint8 {
   Navigation, // a key of the configured navigation scheme: `param` 0 for any direction, else 1 to 4
   Emacs,      // one of the emacs scheme's editing keys
   Keybind,    // the binding of the keybind whose value is `param`
+  HotKey,     // the launcher's configured hot key (KeyFacts::hotKey)
 };
 
 struct KeyChord {
@@ -215,6 +218,8 @@ struct KeyFacts {
   std::function<bool()> claimed;                  // KeyState::Claimed
   std::function<bool(KeyStep move)> offers;       // KeyState::Offered, for the row's move
   std::function<bool()> caretAtStart;             // KeyState::CaretAtStart
+  // The hot key that shows and hides the launcher; none when unset.
+  std::optional<Keyboard::Shortcut> hotKey;
 };
 
 class KeyRouter : public QObject {

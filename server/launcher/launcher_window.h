@@ -351,6 +351,8 @@ private:
 
   void applyWindowVisibility(bool visible);
   void applyWindowActivation();
+  // Whether the window takes the keyboard for itself while it shows (see keyboard_focus.h).
+  void updateKeyboardHold();
   void updateWindowTitle();
   void applyPendingTitle(int framesLeft);
 

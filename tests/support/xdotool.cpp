@@ -74,6 +74,8 @@ QStringList XdoTool::visibleWindowsOf(qint64 pid) const {
   return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool XdoTool::focus(const QString &window) const { return run({QStringLiteral("windowfocus"), window}); }
+
 QString XdoTool::focusedWindow() const {
   QByteArray output;
   if (!run({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &output))

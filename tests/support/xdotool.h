@@ -34,6 +34,8 @@ public:
   QStringList visibleWindows(const QString &title) const;
   // Ids of the viewable windows of process `pid`, titled or not.
   QStringList visibleWindowsOf(qint64 pid) const;
+  // Gives `window` the keyboard focus, as a program that sets it does.
+  bool focus(const QString &window) const;
   // The window that has the keyboard focus; empty when none can be read.
   QString focusedWindow() const;
   // A window's frame on the screen (root coordinates); none when it cannot be read.

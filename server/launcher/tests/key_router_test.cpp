@@ -76,6 +76,7 @@ KeyFacts factsOf(const Case &c) {
   facts.claimed = [claimed = c.claimed] { return claimed; };
   facts.offers = [moves = c.moves](KeyStep step) { return moves.contains(step); };
   facts.caretAtStart = [states = c.states] { return states.testFlag(S::CaretAtStart); };
+  facts.hotKey = Keyboard::Shortcut::fromString(u"alt+space"_s);
   return facts;
 }
 
@@ -144,6 +145,10 @@ TEST(KeyRouterTable, TheTableSendsEachKeyWhereAPersonExpectsIt) {
        T::Filter},
       {"Ctrl+2 in an argument", Qt::Key_2, kCtrl, {}, F::Argument, {}, false, kListMoves, R::ViewFilter, T::Filter},
       {"the settings key", Qt::Key_Comma, kCtrl, {}, F::Search, {}, false, kListMoves, R::Window, T::OpenSettings},
+      {"the hot key", Qt::Key_Space, Qt::AltModifier, {}, F::Search, {}, false, kListMoves, R::Window,
+       T::ToggleWindow},
+      {"the hot key in a panel, an action bound to it", Qt::Key_Space, Qt::AltModifier, {}, F::Text, S::Panel, true,
+       kListMoves, R::Window, T::ToggleWindow},
       {"Alt+G, which no action claims", Qt::Key_G, Qt::AltModifier, u"g"_s, F::Search, {}, false, kListMoves,
        R::Window, T::Swallow},
       {"Alt+G that an action claims", Qt::Key_G, Qt::AltModifier, u"g"_s, F::Search, {}, true, kListMoves, R::Action,
