@@ -147,7 +147,9 @@ private:
   void dragTo(QPointF p);
   void autoScrollStep();
   bool handleKey(QKeyEvent *event);
-  bool extendSelection(int key);
+  // With `extend` false the selection's end moves alone and the anchor follows it: the caret
+  // moves.
+  bool extendSelection(int key, bool extend = true);
   int focusIndex() const;
   bool forwardToTypingTarget(QEvent *event);
   void updateInputMethodFlag();
