@@ -133,7 +133,8 @@ FocusScope {
                 height: 34
                 horizontalPadding: 20
                 radius: 4
-                text: root._waiting ? qsTr("Open the Sign-In Page Again") : qsTr("Continue with %1").arg(root._name)
+                text: !root._waiting ? qsTr("Continue with %1").arg(root._name)
+                      : root._browser !== "" ? qsTr("Open the Sign-In Page Again") : qsTr("Try Again")
                 variant: "accent"
                 focus: true
                 activeFocusOnTab: true
