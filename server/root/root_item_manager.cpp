@@ -468,23 +468,43 @@ std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QSt
                                                                        const RootSearchOptions &options) const {
   RootQuery parsed(query, m_clock());
 
-  // One group per listed provider, in registration order; the name score makes a provider whose
-  // name matches keep all of its items.
+  // One group per listed provider, in registration order. The name score makes a provider whose
+  // name matches keep all of its items; one whose settings' titles match (its preferences, its
+  // pages) is listed for them, also without any item, a little below one its name found.
+  constexpr double kSettingTitleWeight = 0.8;
   struct Candidate {
     ProviderMatchGroup group;
     std::optional<double> nameScore;
+    std::optional<double> settingScore;
   };
   std::vector<Candidate> candidates;
   std::unordered_map<std::string, std::size_t> byId;
+  std::vector<std::string> titles;
+  std::vector<fzf::WeightedField> fields;
   for (const auto &provider : m_providers) {
     if (provider->isTransient())
       continue;
-    Candidate candidate{{provider.get(), 0, {}}, std::nullopt};
+    Candidate candidate{{provider.get(), 0, {}}, std::nullopt, std::nullopt};
     if (parsed.parsed.hasWords()) {
       const std::string name = utf8(provider->displayName());
       const fuzzy::Match match = parsed.matcher.matchWeighted({{name, 1.0}}, parsed.parsed);
       if (match.coverage >= fuzzy::kMinCoverage)
         candidate.nameScore = match.score;
+      titles.clear();
+      for (const Preference &preference : provider->preferences())
+        if (!preference.title.isEmpty())
+          titles.push_back(utf8(preference.title));
+      for (const SettingsPage &page : provider->settingsPages())
+        if (!page.title.isEmpty())
+          titles.push_back(utf8(page.title));
+      fields.clear();
+      for (const std::string &title : titles)
+        fields.push_back({title, kSettingTitleWeight});
+      if (!fields.empty()) {
+        const fuzzy::Match setting = parsed.matcher.matchWeighted(std::span(fields), parsed.parsed);
+        if (setting.coverage >= fuzzy::kMinCoverage)
+          candidate.settingScore = setting.score;
+      }
     }
     byId.emplace(utf8(provider->uniqueId()), candidates.size());
     candidates.push_back(std::move(candidate));
@@ -509,8 +529,10 @@ std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QSt
 
   std::vector<ProviderMatchGroup> groups;
   for (Candidate &candidate : candidates) {
-    if (candidate.group.items.empty())
+    if (candidate.group.items.empty() && !candidate.nameScore && !candidate.settingScore)
       continue;
+    candidate.group.score = std::max(
+        {candidate.group.score, candidate.nameScore.value_or(0), candidate.settingScore.value_or(0)});
     std::ranges::stable_sort(candidate.group.items, [](const auto &a, const auto &b) { return a.score > b.score; });
     groups.push_back(std::move(candidate.group));
   }

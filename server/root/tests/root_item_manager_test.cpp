@@ -514,6 +514,36 @@ TEST_F(RootItemManagerTest, SettingsSearchGroupsByProviderAndKeepsAMatchingProvi
   EXPECT_EQ(everything[0].items.front().item->displayName(), "Notes Backup") << "the visited item first";
 }
 
+// A provider is found by its name, or by the titles of its settings, also while it has no item
+// (Script Commands before any script is saved); one found by a setting ranks below one found by its
+// name, and keeps only the items that match themselves.
+TEST_F(RootItemManagerTest, SettingsSearchFindsAProviderByItsNameOrItsSettingsTitlesWithoutItems) {
+  add("scripts", "Script Commands", {});
+  TestProvider *folders = add("folders", "Folders", {{.id = "open", .title = "Open Folder"}});
+  Preference directories;
+  directories.name = "custom_directories";
+  directories.title = QStringLiteral("Custom script directories");
+  folders->declared = {directories};
+  add("apps", "Applications", {{.id = "mail", .title = "Mail"}});
+  manager().reloadProviders();
+
+  RootSearchOptions both;
+  both.includeDisabled = true;
+  both.includeFavorites = true;
+  const std::vector<ProviderMatchGroup> groups = manager().searchSettingsEntries("script", both);
+  std::vector<QString> found;
+  for (const ProviderMatchGroup &group : groups)
+    found.push_back(group.provider->uniqueId());
+  EXPECT_EQ(found, (std::vector<QString>{"scripts", "folders"}));
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_TRUE(groups[0].items.empty());
+  EXPECT_GT(groups[0].score, groups[1].score);
+  EXPECT_TRUE(groups[1].items.empty()) << "a setting's title keeps none of the items";
+
+  EXPECT_TRUE(manager().searchSettingsEntries("zzqx", both).empty());
+  EXPECT_EQ(manager().searchSettingsEntries("", both).size(), 2u) << "the providers with items, as before";
+}
+
 TEST_F(RootItemManagerTest, ProvidersReceiveTheirValuesWhenRegistered) {
   testsupport::writeFile(settingsPath(), R"({"providers":{"apps":{"preferences":{"mode":"fast","extra":1}}}})");
   auto provider = std::make_unique<TestProvider>("apps", "Applications", std::vector<ItemRecipe>{});
