@@ -527,16 +527,25 @@ std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QSt
     candidate.group.score = std::max({candidate.group.score, score, candidate.nameScore.value_or(0)});
   }
 
-  std::vector<ProviderMatchGroup> groups;
+  // At equal scores a provider its name found goes first: "script" opens Script Commands, not the
+  // provider of a "Reload Script Directories".
+  std::erase_if(candidates, [](const Candidate &candidate) {
+    return candidate.group.items.empty() && !candidate.nameScore && !candidate.settingScore;
+  });
   for (Candidate &candidate : candidates) {
-    if (candidate.group.items.empty() && !candidate.nameScore && !candidate.settingScore)
-      continue;
     candidate.group.score = std::max(
         {candidate.group.score, candidate.nameScore.value_or(0), candidate.settingScore.value_or(0)});
     std::ranges::stable_sort(candidate.group.items, [](const auto &a, const auto &b) { return a.score > b.score; });
-    groups.push_back(std::move(candidate.group));
   }
-  std::ranges::stable_sort(groups, [](const auto &a, const auto &b) { return a.score > b.score; });
+  std::ranges::stable_sort(candidates, [](const Candidate &a, const Candidate &b) {
+    if (a.group.score != b.group.score)
+      return a.group.score > b.group.score;
+    return a.nameScore.has_value() && !b.nameScore.has_value();
+  });
+  std::vector<ProviderMatchGroup> groups;
+  groups.reserve(candidates.size());
+  for (Candidate &candidate : candidates)
+    groups.push_back(std::move(candidate.group));
   return groups;
 }
 

@@ -518,6 +518,7 @@ TEST_F(RootItemManagerTest, SettingsSearchGroupsByProviderAndKeepsAMatchingProvi
 // (Script Commands before any script is saved); one found by a setting ranks below one found by its
 // name, and keeps only the items that match themselves.
 TEST_F(RootItemManagerTest, SettingsSearchFindsAProviderByItsNameOrItsSettingsTitlesWithoutItems) {
+  add("core", "Orvanta", {{.id = "reload", .title = "Reload Script Directories"}});
   add("scripts", "Script Commands", {});
   TestProvider *folders = add("folders", "Folders", {{.id = "open", .title = "Open Folder"}});
   Preference directories;
@@ -534,14 +535,16 @@ TEST_F(RootItemManagerTest, SettingsSearchFindsAProviderByItsNameOrItsSettingsTi
   std::vector<QString> found;
   for (const ProviderMatchGroup &group : groups)
     found.push_back(group.provider->uniqueId());
-  EXPECT_EQ(found, (std::vector<QString>{"scripts", "folders"}));
-  ASSERT_EQ(groups.size(), 2u);
+  // The provider its name found goes before the one an item of the same score found.
+  EXPECT_EQ(found, (std::vector<QString>{"scripts", "core", "folders"}));
+  ASSERT_EQ(groups.size(), 3u);
   EXPECT_TRUE(groups[0].items.empty());
-  EXPECT_GT(groups[0].score, groups[1].score);
-  EXPECT_TRUE(groups[1].items.empty()) << "a setting's title keeps none of the items";
+  EXPECT_GE(groups[0].score, groups[1].score);
+  EXPECT_GT(groups[1].score, groups[2].score);
+  EXPECT_TRUE(groups[2].items.empty()) << "a setting's title keeps none of the items";
 
   EXPECT_TRUE(manager().searchSettingsEntries("zzqx", both).empty());
-  EXPECT_EQ(manager().searchSettingsEntries("", both).size(), 2u) << "the providers with items, as before";
+  EXPECT_EQ(manager().searchSettingsEntries("", both).size(), 3u) << "the providers with items, as before";
 }
 
 TEST_F(RootItemManagerTest, ProvidersReceiveTheirValuesWhenRegistered) {
