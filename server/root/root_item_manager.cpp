@@ -471,6 +471,9 @@ std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QSt
   // One group per listed provider, in registration order. The name score makes a provider whose
   // name matches keep all of its items; one whose settings' titles match (its preferences, its
   // pages) is listed for them, also without any item, a little below one its name found.
+  // A provider's name weighs as a command's title does: the page it names is what a person who
+  // types that name is after, before a command whose title holds the word.
+  constexpr double kProviderNameWeight = 1.1;
   constexpr double kSettingTitleWeight = 0.8;
   struct Candidate {
     ProviderMatchGroup group;
@@ -489,7 +492,7 @@ std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QSt
       const std::string name = utf8(provider->displayName());
       const fuzzy::Match match = parsed.matcher.matchWeighted({{name, 1.0}}, parsed.parsed);
       if (match.coverage >= fuzzy::kMinCoverage)
-        candidate.nameScore = match.score;
+        candidate.nameScore = kProviderNameWeight * match.score;
       titles.clear();
       for (const Preference &preference : provider->preferences())
         if (!preference.title.isEmpty())

@@ -500,14 +500,16 @@ TEST_F(RootItemManagerTest, SettingsSearchGroupsByProviderAndKeepsAMatchingProvi
   both.includeFavorites = true;
   const std::vector<ProviderMatchGroup> groups = manager().searchSettingsEntries("notes", both);
   ASSERT_EQ(groups.size(), 2u) << "no group for the transient provider";
-  // "Notes Backup" scores 100 plus its frecency, above the provider name's 100.
-  EXPECT_EQ(groups[0].provider->uniqueId(), "apps");
-  ASSERT_EQ(groups[0].items.size(), 1u);
-  EXPECT_EQ(groups[0].items[0].item->displayName(), "Notes Backup");
-  EXPECT_GT(groups[0].score, 100);
-  EXPECT_EQ(groups[1].provider->uniqueId(), "notes");
-  EXPECT_DOUBLE_EQ(groups[1].score, 100);
-  ASSERT_EQ(groups[1].items.size(), 2u) << "its name matched, so every item is kept";
+  // The provider's name weighs as a command's title, 110, above "Notes Backup"'s 100 plus the
+  // frecency of its five visits.
+  EXPECT_EQ(groups[0].provider->uniqueId(), "notes");
+  EXPECT_DOUBLE_EQ(groups[0].score, 110);
+  ASSERT_EQ(groups[0].items.size(), 2u) << "its name matched, so every item is kept";
+  EXPECT_EQ(groups[1].provider->uniqueId(), "apps");
+  ASSERT_EQ(groups[1].items.size(), 1u);
+  EXPECT_EQ(groups[1].items[0].item->displayName(), "Notes Backup");
+  EXPECT_GT(groups[1].score, 100);
+  EXPECT_LT(groups[1].score, 110);
 
   const std::vector<ProviderMatchGroup> everything = manager().searchSettingsEntries("", both);
   ASSERT_EQ(everything.size(), 2u);
