@@ -15,7 +15,10 @@
 // and Escape gives it up, a held Backspace stays in its view, a picker's Backspace keeps it, Left
 // in a filtered submenu stays there, a form's fields are stepped through both ways, a closed
 // argument dropdown keeps the command, a detail pages from the start, Shift and the arrows select
-// a clicked detail's text and Ctrl+Up recalls the last search.
+// a clicked detail's text and Ctrl+Up recalls the last search, Home and End scroll a detail and move
+// its clicked caret, Ctrl+Z and Ctrl+V run no action there, a form's file picker keeps Backspace
+// and Return, Tab beside a search bar's dropdown leaves typing and Down working, and the sign-in's
+// Continue shows what it waits for.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -291,7 +294,9 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"signin","title":"Acme Sign In","mode":"view"},
       {"name":"menu","title":"Menu Rows","mode":"view"},
       {"name":"account","title":"Account Form","mode":"view"},
-      {"name":"notes","title":"Long Notes","mode":"view"}]})");
+      {"name":"notes","title":"Long Notes","mode":"view"},
+      {"name":"attach","title":"Attach Note","mode":"view"},
+      {"name":"fruits","title":"Fruit Stand","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -311,7 +316,9 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "  h(Action, { title: 'Previous Card', shortcut: bare('arrowLeft'), onAction: on('detail back') }),\n"
                       "  h(Action, { title: 'Skip Ahead', shortcut: bare('pageDown'), onAction: on('detail page') }),\n"
                       "  h(Action, { title: 'Remove Card', shortcut: { modifiers: ['cmd', 'shift'], key: 'x' },\n"
-                      "    onAction: on('detail remove') })) });\n");
+                      "    onAction: on('detail remove') }),\n"
+                      "  h(Action, { title: 'Undo Card', shortcut: { modifiers: ['cmd'], key: 'z' }, onAction: on('detail undo') }),\n"
+                      "  h(Action, { title: 'Paste Card', shortcut: { modifiers: ['cmd'], key: 'v' }, onAction: on('detail paste') })) });\n");
   writeFile(bundle + "/list.js",
             prelude + "const ids = Array.from({ length: 30 }, (_, i) => 'r' + (i + 1));\n"
                       "exports.default = () => h(List, null, ids.map((id) => h(List.Item, { key: id, id, title: 'Row ' + id,\n"
@@ -359,6 +366,19 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
   writeFile(bundle + "/pick.js",
             prelude + "exports.default = () => h(Form, null, h(Form.FilePicker, { id: 'file', title: 'File',\n"
                       "  allowMultipleSelection: false, onChange: (paths) => tell('pick ' + JSON.stringify(paths)) }));\n");
+  // A form of a text field and a file picker: the picker's keys are its own.
+  writeFile(bundle + "/attach.js",
+            prelude + "exports.default = () => h(Form, { actions: h(ActionPanel, null, h(Action.SubmitForm, {\n"
+                      "  title: 'Save', onSubmit: (v) => tell('attach ' + JSON.stringify(v)) })) },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('attach name') }),\n"
+                      "  h(Form.FilePicker, { id: 'file', title: 'File', allowMultipleSelection: false }));\n");
+  // A list with a dropdown in the search bar; each selection is heard.
+  writeFile(bundle + "/fruits.js",
+            prelude + "exports.default = () => h(List, { onSelectionChange: (id) => tell('fruits ' + id),\n"
+                      "  searchBarAccessory: h(List.Dropdown, { tooltip: 'Kind', onChange: () => {} },\n"
+                      "    h(List.Dropdown.Item, { title: 'All', value: 'all' }),\n"
+                      "    h(List.Dropdown.Item, { title: 'Ripe', value: 'ripe' })) },\n"
+                      "  ['apple', 'pear', 'plum'].map((id) => h(List.Item, { key: id, id, title: 'Fruit ' + id })));\n");
   // Pictures in the assets folder, at its top and in subfolders, one with a size hint, and one
   // named past the folder; each of its own colour (writeStickers).
   writeFile(bundle + "/gallery.js",
@@ -1020,6 +1040,52 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       {"Shift and the arrows select a clicked detail's text",
        {opened("notes", "Long Notes"), clickAt(0.5, 0.3), settled(), press({"shift+Down", "shift+Down"}), settled(),
         press({"ctrl+c"}), clipboardMatches(QStringLiteral(R"(Note \d+\.\n\nNote \d+\.)"))}},
+      // Home and End take a detail to its end and back; in its clicked text they move the caret,
+      // from where Shift+End selects the line (artefacts/e2e/keys-detail-end.png).
+      {"Home and End scroll a detail, and move a clicked text's caret",
+       {opened("notes", "Long Notes"), pressSeen({"End"}), shot("keys-detail-end"), pressSeen({"Home"}),
+        clickAt(0.5, 0.3), settled(), press({"Home", "shift+End"}), settled(), press({"ctrl+c"}),
+        clipboardMatches(QStringLiteral(R"(^Note \d+\.$)"))}},
+      // Ctrl+Z and Ctrl+V are no action's, on a detail's page nor in its clicked text.
+      {"Ctrl+Z and Ctrl+V run no action of a detail, its text clicked or not",
+       {opened("detail", "Quiz Card"), press({"ctrl+z", "ctrl+v"}), settled(), clickAt(0.3, 0.4), settled(),
+        press({"ctrl+z", "ctrl+v", "ctrl+a", "ctrl+c"}), settled(), press({"F2"}), heard({"detail reveal"})}},
+      // A form's file picker keeps Backspace, which never leaves the form (nor asks), and Return,
+      // which opens its chooser.
+      {"Backspace on a form's file picker stays in the form, and Return opens the chooser",
+       {opened("attach", "Attach Note"), focused("attach name"), typed("ada"), press({"Tab"}), settled(),
+        press({"BackSpace"}), settled(), titleIs("Attach Note"), press({"Return"}),
+        until(
+            "the file dialog",
+            [](KeyTable &t) { return !t.xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
+            [](KeyTable &) { return std::string("none"); }),
+        press({"Escape"}),
+        until(
+            "the dialog closed", [](KeyTable &t) { return t.xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
+            [](KeyTable &) { return std::string("a dialog"); }),
+        titleIs("Attach Note"), settled(), press({"shift+Tab"}), settled(), press({"End"}), typed("x"),
+        press({"ctrl+Return"}),
+        until(
+            "the form saved with the name typed",
+            [](KeyTable &t) { return t.lastHeard().startsWith("attach ") && t.lastHeard().contains(R"("name":"adax")"); },
+            [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); })}},
+      // Tab beside the search bar's dropdown leaves the keyboard where typing and Down still work.
+      {"Tab in the clipboard history keeps typing and Down working",
+       {clipboardCopiedTwice(), press({"Tab"}), settled(), typed("c"), searchIs("c"), press({"BackSpace"}),
+        searchIs(""), settled(), press({"Tab", "Down"}), settled(), press({"Return"}),
+        clipboardMatches(QStringLiteral("^first copied$"))}},
+      {"Tab in an extension's list with a dropdown keeps typing and Down working",
+       {opened("fruits", "Fruit Stand"), heard({"fruits apple"}), press({"Tab"}), settled(), press({"Down"}),
+        heard({"fruits apple", "fruits pear"}), press({"Tab"}), settled(), typed("plu"), searchIs("plu")}},
+      // The sign-in's Continue says what it waits for: no browser here, so the address to open by
+      // hand, which its button copies; Escape still gives the sign-in up
+      // (artefacts/e2e/keys-sign-in-waiting.png).
+      {"the sign-in overlay's Continue shows what it waits for, and Escape gives it up",
+       {opened("signin", "Acme Sign In"), pressSeen({"Return"}), pressSeen({"Return"}), shot("keys-sign-in-waiting"),
+        press({"Tab"}), settled(), press({"Return"}),
+        clipboardMatches(QStringLiteral(R"(^https://auth\.example/authorize\?)")), pressSeen({"Escape"}),
+        atTheRoot(), typed("q"), searchIs("q")}},
+
       // Up with any modifiers at the root's first row recalls the search history.
       {"Ctrl+Up at the root's first row recalls the last search",
        {typed("quiz card"), searchIs("quiz card"), settled(), press({"Return"}), titleIs("Quiz Card"), closed(),
