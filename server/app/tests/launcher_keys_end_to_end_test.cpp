@@ -296,7 +296,7 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"account","title":"Account Form","mode":"view"},
       {"name":"notes","title":"Long Notes","mode":"view"},
       {"name":"attach","title":"Attach Note","mode":"view"},
-      {"name":"fruits","title":"Fruit Stand","mode":"view"}]})");
+      {"name":"orchard","title":"Orchard Shelf","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -373,12 +373,12 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('attach name') }),\n"
                       "  h(Form.FilePicker, { id: 'file', title: 'File', allowMultipleSelection: false }));\n");
   // A list with a dropdown in the search bar; each selection is heard.
-  writeFile(bundle + "/fruits.js",
-            prelude + "exports.default = () => h(List, { onSelectionChange: (id) => tell('fruits ' + id),\n"
+  writeFile(bundle + "/orchard.js",
+            prelude + "exports.default = () => h(List, { onSelectionChange: (id) => tell('orchard ' + id),\n"
                       "  searchBarAccessory: h(List.Dropdown, { tooltip: 'Kind', onChange: () => {} },\n"
                       "    h(List.Dropdown.Item, { title: 'All', value: 'all' }),\n"
                       "    h(List.Dropdown.Item, { title: 'Ripe', value: 'ripe' })) },\n"
-                      "  ['apple', 'pear', 'plum'].map((id) => h(List.Item, { key: id, id, title: 'Fruit ' + id })));\n");
+                      "  ['apple', 'pear', 'plum'].map((id) => h(List.Item, { key: id, id, title: 'Tree ' + id })));\n");
   // Pictures in the assets folder, at its top and in subfolders, one with a size hint, and one
   // named past the folder; each of its own colour (writeStickers).
   writeFile(bundle + "/gallery.js",
@@ -1073,10 +1073,19 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       {"Tab in the clipboard history keeps typing and Down working",
        {clipboardCopiedTwice(), press({"Tab"}), settled(), typed("c"), searchIs("c"), press({"BackSpace"}),
         searchIs(""), settled(), press({"Tab", "Down"}), settled(), press({"Return"}),
-        clipboardMatches(QStringLiteral("^first copied$"))}},
+        clipboardMatches(QStringLiteral("^first copied$")),
+        // The rows after it copy those two texts again: the newest entry is another one.
+        [](KeyTable &t, std::string &) {
+          t.clipboardKept = t.clipboardEntries();
+          return true;
+        },
+        copied(QStringLiteral("copied after the history")),
+        until(
+            "the copy in the history", [](KeyTable &t) { return t.clipboardEntries() == t.clipboardKept + 1; },
+            [](KeyTable &t) { return std::to_string(t.clipboardEntries()) + " entries"; })}},
       {"Tab in an extension's list with a dropdown keeps typing and Down working",
-       {opened("fruits", "Fruit Stand"), heard({"fruits apple"}), press({"Tab"}), settled(), press({"Down"}),
-        heard({"fruits apple", "fruits pear"}), press({"Tab"}), settled(), typed("plu"), searchIs("plu")}},
+       {opened("orchard", "Orchard Shelf"), heard({"orchard apple"}), press({"Tab"}), settled(), press({"Down"}),
+        heard({"orchard apple", "orchard pear"}), press({"Tab"}), settled(), typed("plu"), searchIs("plu")}},
       // The sign-in's Continue says what it waits for: no browser here, so the address to open by
       // hand, which its button copies; Escape still gives the sign-in up
       // (artefacts/e2e/keys-sign-in-waiting.png).

@@ -76,10 +76,26 @@ VelmModal {
     height: parent ? Math.min(440, parent.height - 40) : 440
     padding: 16
 
+    // The item that asked takes the keyboard back, also where closing the popup gave it to the
+    // window's first field (the settings' search, where Down would open another page).
+    property Item _asker: null
+
     onAboutToShow: {
+        const win = parent ? parent.Window.window : null;
+        root._asker = win ? win.activeFocusItem : null;
         root.browse(FileChooser.toLocalPath(root.startFolder));
         field.selectAll();
         field.forceActiveFocus();
+    }
+
+    onClosed: {
+        const asker = root._asker;
+        root._asker = null;
+        // After the popup's own hand-over of the keyboard, which follows this signal.
+        Qt.callLater(() => {
+            if (asker && asker.visible && asker.Window.window)
+                asker.forceActiveFocus(Qt.OtherFocusReason);
+        });
     }
 
     contentItem: Item {

@@ -12,6 +12,7 @@ TestCase {
 
     name: "FolderChooser"
     when: windowShown
+    visible: true
     width: 700
     height: 520
 
@@ -131,6 +132,29 @@ TestCase {
         const c = opened();
         keyClick(Qt.Key_Tab);
         verify(c.chooser.cancelButton.activeFocus || c.chooser.selectButton.activeFocus, "Tab reached a button");
+    }
+
+    // The item that asked has the keyboard again once the chooser closes, chosen or not.
+    Item {
+        id: asker
+        activeFocusOnTab: true
+    }
+    Item {
+        id: firstField
+        focus: true
+    }
+
+    function test_theAskerHasTheKeyboardAgain_data() {
+        return [{ tag: "chosen", key: Qt.Key_Return }, { tag: "cancelled", key: Qt.Key_Escape }];
+    }
+
+    function test_theAskerHasTheKeyboardAgain(data) {
+        asker.forceActiveFocus();
+        const c = opened();
+        verify(!asker.activeFocus);
+        keyClick(data.key);
+        tryVerify(() => !c.chooser.visible);
+        tryVerify(() => asker.activeFocus, 5000, "the keyboard went elsewhere");
     }
 
     function test_escapeChoosesNothing() {
