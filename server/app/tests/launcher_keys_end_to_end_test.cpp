@@ -586,6 +586,8 @@ public:
   QProcess *picker = nullptr; // the row's `orvanta dmenu`, owned by `helpers`
   int page = 0;          // rows in a page of the long list
   int clipboardKept = 0; // entries of the clipboard history a row started with
+  QRect header;          // a settings page's header on the screen, and how it looked
+  QImage headerSeen;
 
 private:
   // The window closed takes the stack to the root; opened again, the root is empty and has the
@@ -1094,6 +1096,70 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
         press({"Tab"}), settled(), press({"Return"}),
         clipboardMatches(QStringLiteral(R"(^https://auth\.example/authorize\?)")), pressSeen({"Escape"}),
         atTheRoot(), typed("q"), searchIs("q")}},
+
+      // The settings from the keyboard: their search finds Script Commands by its name, Tab and
+      // Space open its folder chooser, a typed path and Return choose that folder, and the page
+      // that asked stays, with the keyboard on its picker (artefacts/e2e/keys-settings-folder-*.png).
+      {"a folder typed into the settings' chooser is chosen with Return, and the page stays",
+       {[](KeyTable &t, std::string &why) {
+          QDir().mkpath(t.profile.root() + "/picked scripts");
+          if (!delivered(t, t.xdo.key({QStringLiteral("ctrl+comma")}), why))
+            return false;
+          QString settings;
+          if (testsupport::waitUntil(
+                  [&] {
+                    settings = t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).value(0);
+                    return !settings.isEmpty() && t.xdo.focusedWindow() == settings;
+                  },
+                  std::chrono::seconds(60)))
+            return true;
+          why = "the settings did not show with the keyboard";
+          return false;
+        },
+        settled(), typed("script"), settled(), pressSeen({"Return"}), shot("keys-settings-folder-page"),
+        [](KeyTable &t, std::string &why) {
+          // The header of the page, the right of the settings window's top band.
+          const std::optional<QRect> frame = t.xdo.geometry(t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).value(0));
+          if (!frame) {
+            why = "no settings window";
+            return false;
+          }
+          t.header = QRect(frame->x() + 260, frame->y() + 4, frame->width() - 330, 36);
+          t.headerSeen = t.xvfb.screen().copy(t.header);
+          return true;
+        },
+        press({"Tab"}), settled(), pressSeen({"space"}), shot("keys-settings-folder-chooser"),
+        [](KeyTable &t, std::string &why) { return delivered(t, t.xdo.type(t.profile.root() + "/picked scripts"), why); },
+        settled(), press({"Return"}),
+        [](KeyTable &t, std::string &why) {
+          const QString chosen = t.profile.root() + "/picked scripts";
+          if (!testsupport::waitUntil([&] { return readSettings(t.settings).value("providers").toObject().value("scripts")
+                                                      .toObject().value("preferences").toObject().value("customDirs")
+                                                      .toArray().contains(chosen); },
+                                      std::chrono::seconds(30))) {
+            why = "the settings hold no folder chosen: " + readFile(t.settings).toStdString();
+            return false;
+          }
+          return true;
+        },
+        shot("keys-settings-folder-chosen"),
+        never("another page shows",
+              [](KeyTable &t) {
+                const QImage now = t.xvfb.screen().copy(t.header).convertToFormat(QImage::Format_Grayscale8);
+                const QImage before = t.headerSeen.convertToFormat(QImage::Format_Grayscale8);
+                int differing = 0;
+                for (int y = 0; y < now.height(); ++y)
+                  for (int x = 0; x < now.width(); ++x)
+                    differing += std::abs(now.constScanLine(y)[x] - before.constScanLine(y)[x]) > 48;
+                return differing > 40;
+              }),
+        // The picker has the keyboard again: Space opens the chooser once more, Escape closes it,
+        // and a second Escape the settings.
+        pressSeen({"space"}), pressSeen({"Escape"}), press({"Escape"}),
+        until(
+            "the settings closed",
+            [](KeyTable &t) { return t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).isEmpty(); },
+            [](KeyTable &) { return std::string("the settings window"); })}},
 
       // Up with any modifiers at the root's first row recalls the search history.
       {"Ctrl+Up at the root's first row recalls the last search",
