@@ -232,8 +232,11 @@ public:
     return count;
   }
   // Two texts copied in another program, one after the other, then the clipboard history opened.
-  void copyTwiceAndOpenTheHistory() {
-    for (const QString &text : {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
+  // A text the history holds already moves up and adds no entry: rows of one server copy texts of
+  // their own.
+  void copyTwiceAndOpenTheHistory(const QStringList &texts = {QStringLiteral("first copied"),
+                                                              QStringLiteral("second copied")}) {
+    for (const QString &text : texts) {
       const int before = std::max(clipboardEntries(), 0);
       auto helper = std::make_unique<QProcess>();
       helper->setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
@@ -909,9 +912,9 @@ Step never(std::string what, std::function<bool(KeyTable &)> happened) {
   };
 }
 // Two texts copied in another program, and the clipboard history opened on them.
-Step clipboardCopiedTwice() {
-  return [](KeyTable &t, std::string &why) {
-    t.copyTwiceAndOpenTheHistory();
+Step clipboardCopiedTwice(QStringList texts = {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
+  return [texts](KeyTable &t, std::string &why) {
+    t.copyTwiceAndOpenTheHistory(texts);
     t.clipboardKept = t.clipboardEntries();
     if (!testing::Test::HasFatalFailure())
       return true;
@@ -1073,18 +1076,9 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
             [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); })}},
       // Tab beside the search bar's dropdown leaves the keyboard where typing and Down still work.
       {"Tab in the clipboard history keeps typing and Down working",
-       {clipboardCopiedTwice(), press({"Tab"}), settled(), typed("c"), searchIs("c"), press({"BackSpace"}),
-        searchIs(""), settled(), press({"Tab", "Down"}), settled(), press({"Return"}),
-        clipboardMatches(QStringLiteral("^first copied$")),
-        // The rows after it copy those two texts again: the newest entry is another one.
-        [](KeyTable &t, std::string &) {
-          t.clipboardKept = t.clipboardEntries();
-          return true;
-        },
-        copied(QStringLiteral("copied after the history")),
-        until(
-            "the copy in the history", [](KeyTable &t) { return t.clipboardEntries() == t.clipboardKept + 1; },
-            [](KeyTable &t) { return std::to_string(t.clipboardEntries()) + " entries"; })}},
+       {clipboardCopiedTwice({QStringLiteral("older copy"), QStringLiteral("newer copy")}), press({"Tab"}), settled(),
+        typed("c"), searchIs("c"), press({"BackSpace"}), searchIs(""), settled(), press({"Tab", "Down"}), settled(),
+        press({"Return"}), clipboardMatches(QStringLiteral("^older copy$"))}},
       {"Tab in an extension's list with a dropdown keeps typing and Down working",
        {opened("orchard", "Orchard Shelf"), heard({"orchard apple"}), press({"Tab"}), settled(), press({"Down"}),
         heard({"orchard apple", "orchard pear"}), press({"Tab"}), settled(), typed("plu"), searchIs("plu")}},
