@@ -285,7 +285,7 @@ VelmModal {
             anchors.right: buttons.left
             anchors.rightMargin: 12
             anchors.verticalCenter: buttons.verticalCenter
-            text: qsTr("Return chooses the folder; Right opens the one selected below.")
+            text: qsTr("Return chooses; Right opens the selected folder.")
             textFormat: Text.PlainText
             color: Theme.textMuted
             font.pointSize: Theme.smallerFontSize

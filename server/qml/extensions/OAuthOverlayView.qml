@@ -191,10 +191,12 @@ FocusScope {
                     wrapMode: Text.WordWrap
                 }
 
+                // A long address shows its first lines; the button copies it whole.
                 Rectangle {
                     objectName: "oauthAddressBox"
                     width: waitingColumn.width
-                    height: address.implicitHeight + 12
+                    height: Math.min(address.implicitHeight, 3 * address.implicitHeight / Math.max(1, address.lineCount)) + 12
+                    clip: true
                     visible: root._address !== ""
                     radius: 6
                     color: Config.withAlpha(Theme.foreground, 0.06)
@@ -205,7 +207,9 @@ FocusScope {
                         id: address
                         objectName: "oauthAddress"
 
-                        anchors.fill: parent
+                        anchors.top: parent.top
+                        anchors.left: parent.left
+                        anchors.right: parent.right
                         anchors.margins: 6
                         text: root._address
                         textFormat: TextEdit.PlainText
