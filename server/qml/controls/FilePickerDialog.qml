@@ -13,6 +13,8 @@ Item {
     property bool canChooseFiles: true
     property bool canChooseDirectories: false
     property bool _waiting: false
+    // A dialog of it is on the screen, closing ones included.
+    readonly property bool showing: fileDialog.visible || folderDialog.visible
 
     signal accepted(var paths)
     signal closed()
