@@ -829,8 +829,8 @@ bool DocumentController::extendSelection(int key, bool extend) {
 bool DocumentController::handleKey(QKeyEvent *event) {
   if (event->modifiers() == Qt::ShiftModifier && extendSelection(event->key()))
     return true;
-  if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
-      extendSelection(event->key(), false))
+  if (m_lineEndsMoveCaret && event->modifiers() == Qt::NoModifier &&
+      (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && extendSelection(event->key(), false))
     return true;
   if (event->matches(QKeySequence::Copy) && m_hasSelection) {
     copy();

@@ -110,6 +110,8 @@ Item {
 
             anchors.fill: parent
             documentModel: root.model
+            // A clicked document moves its caret with Home and End; the keys scroll it otherwise.
+            document.lineEndsMoveCaret: true
             layoutKey: [Theme.fontFamily, Theme.monoFontFamily, Theme.regularFontSize, Theme.smallerFontSize,
                         root.fontFamily, root.contentPadding, root.wrapCode]
             topMargin: root.topPadding
