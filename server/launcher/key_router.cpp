@@ -42,7 +42,6 @@ constexpr int kShift = Qt::ShiftModifier;
 
 // The focus kinds, grouped as the rows name them.
 constexpr KeyFocusSet kAnyFocus = KeyFocusSet::fromInt(0xffff);
-constexpr KeyFocusSet kAllButViewer = KeyFocusSet::fromInt(0xffff & ~int(KeyFocus::Viewer));
 constexpr KeyFocusSet kOutsideOverlay = KeyFocusSet::fromInt(0xffff & ~int(KeyFocus::Overlay));
 constexpr KeyFocusSet kTextFields = F::Search | F::Argument | F::Text | F::TextArea;
 constexpr KeyFocusSet kLists = F::Search | F::Argument | F::ArgumentChoice | F::View | F::Viewer;
@@ -86,9 +85,11 @@ constexpr KeyChord kCtrlEnd[] = {{Qt::Key_End, kCtrl}};
 constexpr KeyChord kTextFieldChords[] = {
     {Qt::Key_A, kCtrl}, {Qt::Key_C, kCtrl}, {Qt::Key_V, kCtrl}, {Qt::Key_Z, kCtrl}};
 constexpr KeyChord kPaste[] = {{Qt::Key_V, kCtrl}, {Qt::Key_Insert, kShift}};
-// A read-only text's own: copy, select all, scrolling by the page and its context menu.
-constexpr KeyChord kViewerChords[] = {{Qt::Key_C, kCtrl},       {Qt::Key_A, kCtrl},       {Qt::Key_PageUp, kNone},
-                                      {Qt::Key_PageDown, kNone}, {Qt::Key_Menu, kNone}};
+// A read-only text's own: scrolling by the page and its context menu (its copy and select-all are
+// everyone's).
+constexpr KeyChord kViewerChords[] = {{Qt::Key_PageUp, kNone}, {Qt::Key_PageDown, kNone}, {Qt::Key_Menu, kNone}};
+// Where no search field stands beside it, a clicked text's Home and End move its caret.
+constexpr KeyChord kLineEnds[] = {{Qt::Key_Home, kNone}, {Qt::Key_End, kNone}};
 // What edits a field's text or moves its cursor without a modifier.
 constexpr KeyChord kEditingKeys[] = {{Qt::Key_Backspace, kNone}, {Qt::Key_Delete, kNone}, {Qt::Key_Insert, kNone},
                                      {Qt::Key_Tab, kNone},       {Qt::Key_Backtab, kNone}, {Qt::Key_Backtab, kShift}};
@@ -178,11 +179,12 @@ constexpr KeyRow kRows[] = {
      R::Window, T::FocusTypingTarget},
     {"a paste on a text that sends typing to a field", M::Chords, kPaste, 0, F::View | F::Viewer, S::TypingTarget, {},
      R::Window, T::FocusTypingTarget},
-    {"select all, copy, paste and undo, never an action's", M::Chords, kTextFieldChords, 0, kAllButViewer,
-     {}, {}, R::Field, T::Pass},
-    {"a read-only text's copy, select-all and page keys", M::Chords, kViewerChords, 0, F::Viewer, {}, {}, R::Field,
-     T::Pass},
+    {"select all, copy, paste and undo, never an action's", M::Chords, kTextFieldChords, 0, kAnyFocus, {}, {},
+     R::Field, T::Pass},
+    {"a read-only text's page and menu keys", M::Chords, kViewerChords, 0, F::Viewer, {}, {}, R::Field, T::Pass},
     {"Shift and an arrow in a read-only text", M::Chords, kSelectingKeys, 0, F::Viewer, {}, {}, R::Field, T::Pass},
+    {"Home and End in a clicked text of its own", M::Chords, kLineEnds, 0, F::Viewer, {}, S::SearchEditable,
+     R::Field, T::Pass},
     {"emacs editing in the search field", M::Emacs, {}, 0, F::Search, S::Emacs, {}, R::Field, T::Pass},
     {"Tab at the root with Ask AI", M::Chords, kTab, 0, F::Search, S::AskAI, {}, R::Window, T::AskAI},
     {"Space at the root, for an alias", M::Chords, kSpace, 0, F::Search, {}, {}, R::ViewFilter, T::Filter},
@@ -764,9 +766,11 @@ KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
   case KeyTarget::Form:
     break;
   }
+  // A form's part that is no text field is one of its controls, also where the Tab stop is a scope
+  // around the item that has the keyboard (a file picker's key receiver): its keys are its own.
   if (edits(focus.item))
     focus.kind = focus.item->inherits("QQuickTextInput") ? KeyFocus::Text : KeyFocus::TextArea;
-  else if (focus.item && focus.item->activeFocusOnTab())
+  else if (focus.item && (focus.item->activeFocusOnTab() || focus.form))
     focus.kind = KeyFocus::Control;
   else
     focus.kind = KeyFocus::View;

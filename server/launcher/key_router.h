@@ -10,7 +10,7 @@
 // What the table reads of the focus comes from the QML: items say what they are through the
 // attached KeyTarget (server/quick/key_target.h). The nearest one on the focus chain that names a
 // role names the focus; an item without one is a text field or text area when it edits text, a
-// control when it is a Tab stop, else the view. One on the chain that captures all keys (the
+// control when it is a Tab stop or a part of a form, else the view. One on the chain that captures all keys (the
 // shortcut recorder, a field's open completions) takes every key; an item inside a pop-up other
 // than the action panel (a dropdown's choices) has every key too.
 //

@@ -1768,9 +1768,9 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFilesAreFoundBySearchFilesAndTheComman
 // "Search Files" on the sample desktop as a person uses it. The empty search lists the recently
 // used files, newest first, and Return opens the first; "holiday" finds Holiday.png, whose preview
 // is the picture (artefacts/e2e/files-sample-holiday.png); the picture opened from the view heads
-// the recent files the next time; and the category dropdown beside the search field is reached
-// with Tab and opened with Space, where "Documents" picked from the keyboard leaves the recent
-// documents, and the keyboard back in the search field (artefacts/e2e/files-sample-categories.png);
+// the recent files the next time; and the category dropdown beside the search field is opened
+// with its key, Ctrl+P, where "Documents" picked from the keyboard leaves the recent documents,
+// and the keyboard back in the search field (artefacts/e2e/files-sample-categories.png);
 // a search under a category that finds nothing names the category, and Return searches all files.
 TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePictureAndTakesItsCategoryByKey) {
   const QString folder = profile.root() + "/sample-desktop";
@@ -1857,7 +1857,7 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePict
 
   ASSERT_NO_FATAL_FAILURE(showFileSearch());
   xvfb.waitUntilStill();
-  ASSERT_TRUE(xdo.key({QStringLiteral("Tab"), QStringLiteral("space")}));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+p")}));
   ASSERT_TRUE(xdo.type(QStringLiteral("Documents")));
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText() == ""; }, std::chrono::seconds(30)))
@@ -1879,7 +1879,7 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePict
   // files, where the notes are.
   ASSERT_NO_FATAL_FAILURE(showFileSearch());
   xvfb.waitUntilStill();
-  ASSERT_TRUE(xdo.key({QStringLiteral("Tab"), QStringLiteral("space")}));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+p")}));
   ASSERT_TRUE(xdo.type(QStringLiteral("Images")));
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   xvfb.waitUntilStill();

@@ -15,8 +15,11 @@
 // and Escape gives it up, a held Backspace stays in its view, a picker's Backspace keeps it, Left
 // in a filtered submenu stays there, a form's fields are stepped through both ways, a closed
 // argument dropdown keeps the command, a detail pages from the start, Shift and the arrows select
-// a clicked detail's text and Ctrl+Up recalls the last search; keys typed at once after Return on a
-// command reach the view it opens, whatever kind of view and however late it comes.
+// a clicked detail's text and Ctrl+Up recalls the last search, Home and End scroll a detail and move
+// its clicked caret, Ctrl+Z and Ctrl+V run no action there, a form's file picker keeps Backspace
+// and Return, Tab beside a search bar's dropdown leaves typing and Down working, the sign-in's
+// Continue shows what it waits for, and keys typed at once after Return on a command reach the view
+// it opens, whatever kind of view and however late it comes.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -234,8 +237,11 @@ public:
     return count;
   }
   // Two texts copied in another program, one after the other, then the clipboard history opened.
-  void copyTwiceAndOpenTheHistory() {
-    for (const QString &text : {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
+  // A text the history holds already moves up and adds no entry: rows of one server copy texts of
+  // their own.
+  void copyTwiceAndOpenTheHistory(const QStringList &texts = {QStringLiteral("first copied"),
+                                                              QStringLiteral("second copied")}) {
+    for (const QString &text : texts) {
       const int before = std::max(clipboardEntries(), 0);
       auto helper = std::make_unique<QProcess>();
       helper->setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
@@ -297,7 +303,9 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"menu","title":"Menu Rows","mode":"view"},
       {"name":"account","title":"Account Form","mode":"view"},
       {"name":"notes","title":"Long Notes","mode":"view"},
-      {"name":"late","title":"Late Form","mode":"view"}]})");
+      {"name":"late","title":"Late Form","mode":"view"},
+      {"name":"attach","title":"Attach Note","mode":"view"},
+      {"name":"orchard","title":"Orchard Shelf","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -317,7 +325,9 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "  h(Action, { title: 'Previous Card', shortcut: bare('arrowLeft'), onAction: on('detail back') }),\n"
                       "  h(Action, { title: 'Skip Ahead', shortcut: bare('pageDown'), onAction: on('detail page') }),\n"
                       "  h(Action, { title: 'Remove Card', shortcut: { modifiers: ['cmd', 'shift'], key: 'x' },\n"
-                      "    onAction: on('detail remove') })) });\n");
+                      "    onAction: on('detail remove') }),\n"
+                      "  h(Action, { title: 'Undo Card', shortcut: { modifiers: ['cmd'], key: 'z' }, onAction: on('detail undo') }),\n"
+                      "  h(Action, { title: 'Paste Card', shortcut: { modifiers: ['cmd'], key: 'v' }, onAction: on('detail paste') })) });\n");
   writeFile(bundle + "/list.js",
             prelude + "const ids = Array.from({ length: 30 }, (_, i) => 'r' + (i + 1));\n"
                       "exports.default = () => h(List, null, ids.map((id) => h(List.Item, { key: id, id, title: 'Row ' + id,\n"
@@ -365,6 +375,19 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
   writeFile(bundle + "/pick.js",
             prelude + "exports.default = () => h(Form, null, h(Form.FilePicker, { id: 'file', title: 'File',\n"
                       "  allowMultipleSelection: false, onChange: (paths) => tell('pick ' + JSON.stringify(paths)) }));\n");
+  // A form of a text field and a file picker: the picker's keys are its own.
+  writeFile(bundle + "/attach.js",
+            prelude + "exports.default = () => h(Form, { actions: h(ActionPanel, null, h(Action.SubmitForm, {\n"
+                      "  title: 'Save', onSubmit: (v) => tell('attach ' + JSON.stringify(v)) })) },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('attach name') }),\n"
+                      "  h(Form.FilePicker, { id: 'file', title: 'File', allowMultipleSelection: false }));\n");
+  // A list with a dropdown in the search bar; each selection is heard.
+  writeFile(bundle + "/orchard.js",
+            prelude + "exports.default = () => h(List, { onSelectionChange: (id) => tell('orchard ' + id),\n"
+                      "  searchBarAccessory: h(List.Dropdown, { tooltip: 'Kind', onChange: () => {} },\n"
+                      "    h(List.Dropdown.Item, { title: 'All', value: 'all' }),\n"
+                      "    h(List.Dropdown.Item, { title: 'Ripe', value: 'ripe' })) },\n"
+                      "  ['apple', 'pear', 'plum'].map((id) => h(List.Item, { key: id, id, title: 'Tree ' + id })));\n");
   // Pictures in the assets folder, at its top and in subfolders, one with a size hint, and one
   // named past the folder; each of its own colour (writeStickers).
   writeFile(bundle + "/gallery.js",
@@ -587,6 +610,8 @@ public:
   QProcess *picker = nullptr; // the row's `orvanta dmenu`, owned by `helpers`
   int page = 0;          // rows in a page of the long list
   int clipboardKept = 0; // entries of the clipboard history a row started with
+  QRect header;          // a settings page's header on the screen, and how it looked
+  QImage headerSeen;
 
 private:
   // The window closed takes the stack to the root; opened again, the root is empty and has the
@@ -953,9 +978,9 @@ Step never(std::string what, std::function<bool(KeyTable &)> happened) {
   };
 }
 // Two texts copied in another program, and the clipboard history opened on them.
-Step clipboardCopiedTwice() {
-  return [](KeyTable &t, std::string &why) {
-    t.copyTwiceAndOpenTheHistory();
+Step clipboardCopiedTwice(QStringList texts = {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
+  return [texts](KeyTable &t, std::string &why) {
+    t.copyTwiceAndOpenTheHistory(texts);
     t.clipboardKept = t.clipboardEntries();
     if (!testing::Test::HasFatalFailure())
       return true;
@@ -1130,6 +1155,116 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       {"Shift and the arrows select a clicked detail's text",
        {opened("notes", "Long Notes"), clickAt(0.5, 0.3), settled(), press({"shift+Down", "shift+Down"}), settled(),
         press({"ctrl+c"}), clipboardMatches(QStringLiteral(R"(Note \d+\.\n\nNote \d+\.)"))}},
+      // Home and End take a detail to its end and back; in its clicked text they move the caret,
+      // from where Shift+End selects the line (artefacts/e2e/keys-detail-end.png).
+      {"Home and End scroll a detail, and move a clicked text's caret",
+       {opened("notes", "Long Notes"), pressSeen({"End"}), shot("keys-detail-end"), pressSeen({"Home"}),
+        clickAt(0.5, 0.3), settled(), press({"Home", "shift+End"}), settled(), press({"ctrl+c"}),
+        clipboardMatches(QStringLiteral(R"(^Note \d+\.$)"))}},
+      // Ctrl+Z and Ctrl+V are no action's, on a detail's page nor in its clicked text.
+      {"Ctrl+Z and Ctrl+V run no action of a detail, its text clicked or not",
+       {opened("detail", "Quiz Card"), press({"ctrl+z", "ctrl+v"}), settled(), clickAt(0.3, 0.4), settled(),
+        press({"ctrl+z", "ctrl+v", "ctrl+a", "ctrl+c"}), settled(), press({"F2"}), heard({"detail reveal"})}},
+      // A form's file picker keeps Backspace, which never leaves the form (nor asks), and Return,
+      // which opens its chooser.
+      {"Backspace on a form's file picker stays in the form, and Return opens the chooser",
+       {opened("attach", "Attach Note"), focused("attach name"), typed("ada"), press({"Tab"}), settled(),
+        press({"BackSpace"}), settled(), titleIs("Attach Note"), press({"Return"}),
+        until(
+            "the file dialog",
+            [](KeyTable &t) { return !t.xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
+            [](KeyTable &) { return std::string("none"); }),
+        press({"Escape"}),
+        until(
+            "the dialog closed", [](KeyTable &t) { return t.xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
+            [](KeyTable &) { return std::string("a dialog"); }),
+        titleIs("Attach Note"), settled(), press({"shift+Tab"}), settled(), press({"End"}), typed("x"),
+        press({"ctrl+Return"}),
+        until(
+            "the form saved with the name typed",
+            [](KeyTable &t) { return t.lastHeard().startsWith("attach ") && t.lastHeard().contains(R"("name":"adax")"); },
+            [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); })}},
+      // Tab beside the search bar's dropdown leaves the keyboard where typing and Down still work.
+      {"Tab in the clipboard history keeps typing and Down working",
+       {clipboardCopiedTwice({QStringLiteral("older copy"), QStringLiteral("newer copy")}), press({"Tab"}), settled(),
+        typed("c"), searchIs("c"), press({"BackSpace"}), searchIs(""), settled(), press({"Tab", "Down"}), settled(),
+        press({"Return"}), clipboardMatches(QStringLiteral("^older copy$"))}},
+      {"Tab in an extension's list with a dropdown keeps typing and Down working",
+       {opened("orchard", "Orchard Shelf"), heard({"orchard apple"}), press({"Tab"}), settled(), press({"Down"}),
+        heard({"orchard apple", "orchard pear"}), press({"Tab"}), settled(), typed("plu"), searchIs("plu")}},
+      // The sign-in's Continue says what it waits for: no browser here, so the address to open by
+      // hand, which its button copies; Escape still gives the sign-in up
+      // (artefacts/e2e/keys-sign-in-waiting.png).
+      {"the sign-in overlay's Continue shows what it waits for, and Escape gives it up",
+       {opened("signin", "Acme Sign In"), pressSeen({"Return"}), pressSeen({"Return"}), shot("keys-sign-in-waiting"),
+        press({"Tab"}), settled(), press({"Return"}),
+        clipboardMatches(QStringLiteral(R"(^https://auth\.example/authorize\?)")), pressSeen({"Escape"}),
+        atTheRoot(), typed("q"), searchIs("q")}},
+
+      // The settings from the keyboard: their search finds Script Commands by its name, Tab and
+      // Space open its folder chooser, a typed path and Return choose that folder, and the page
+      // that asked stays, with the keyboard on its picker (artefacts/e2e/keys-settings-folder-*.png).
+      {"a folder typed into the settings' chooser is chosen with Return, and the page stays",
+       {[](KeyTable &t, std::string &why) {
+          QDir().mkpath(t.profile.root() + "/picked scripts");
+          if (!delivered(t, t.xdo.key({QStringLiteral("ctrl+comma")}), why))
+            return false;
+          QString settings;
+          if (testsupport::waitUntil(
+                  [&] {
+                    settings = t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).value(0);
+                    return !settings.isEmpty() && t.xdo.focusedWindow() == settings;
+                  },
+                  std::chrono::seconds(60)))
+            return true;
+          why = "the settings did not show with the keyboard";
+          return false;
+        },
+        settled(), typed("script"), settled(), pressSeen({"Return"}), shot("keys-settings-folder-page"),
+        [](KeyTable &t, std::string &why) {
+          // The header of the page, the right of the settings window's top band.
+          const std::optional<QRect> frame = t.xdo.geometry(t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).value(0));
+          if (!frame) {
+            why = "no settings window";
+            return false;
+          }
+          t.header = QRect(frame->x() + 260, frame->y() + 4, frame->width() - 330, 36);
+          t.headerSeen = t.xvfb.screen().copy(t.header);
+          return true;
+        },
+        press({"Tab"}), settled(), pressSeen({"space"}), shot("keys-settings-folder-chooser"),
+        [](KeyTable &t, std::string &why) { return delivered(t, t.xdo.type(t.profile.root() + "/picked scripts"), why); },
+        settled(), press({"Return"}),
+        [](KeyTable &t, std::string &why) {
+          const QString chosen = t.profile.root() + "/picked scripts";
+          if (!testsupport::waitUntil([&] { return readSettings(t.settings).value("providers").toObject().value("scripts")
+                                                      .toObject().value("preferences").toObject().value("customDirs")
+                                                      .toArray().contains(chosen); },
+                                      std::chrono::seconds(30))) {
+            why = "the settings hold no folder chosen: " + readFile(t.settings).toStdString();
+            return false;
+          }
+          return true;
+        },
+        shot("keys-settings-folder-chosen"),
+        never("another page shows",
+              [](KeyTable &t) {
+                const QImage now = t.xvfb.screen().copy(t.header).convertToFormat(QImage::Format_Grayscale8);
+                const QImage before = t.headerSeen.convertToFormat(QImage::Format_Grayscale8);
+                int differing = 0;
+                for (int y = 0; y < now.height(); ++y)
+                  for (int x = 0; x < now.width(); ++x)
+                    differing += std::abs(now.constScanLine(y)[x] - before.constScanLine(y)[x]) > 48;
+                return differing > 40;
+              }),
+        // The picker has the keyboard again: Space opens the chooser once more, Escape closes it,
+        // and a second Escape the settings.
+        pressSeen({"space"}), pressSeen({"Escape"}), press({"Escape"}),
+        until(
+            "the settings closed",
+            [](KeyTable &t) { return t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).isEmpty(); },
+            [](KeyTable &) { return std::string("the settings window"); })}},
+
       // Up with any modifiers at the root's first row recalls the search history.
       {"Ctrl+Up at the root's first row recalls the last search",
        {typed("quiz card"), searchIs("quiz card"), settled(), press({"Return"}), titleIs("Quiz Card"), closed(),

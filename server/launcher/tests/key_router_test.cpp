@@ -273,6 +273,30 @@ TEST(KeyRouterTable, TheTableSendsEachKeyWhereAPersonExpectsIt) {
       {"Ctrl+C in a panel, the panel's own shortcut", Qt::Key_C, kCtrl, {}, F::Text, S::Panel, true, kListMoves,
        R::Panel, T::PanelShortcut},
 
+      // A form's file picker keeps its keys: Backspace never leaves the form, Return opens the
+      // chooser.
+      {"Backspace on a form's file picker", Qt::Key_Backspace, {}, {}, F::Control, S::FieldEmpty | S::BackAllowed,
+       false, {}, R::Field, T::Pass},
+      {"Return on a form's file picker", Qt::Key_Return, {}, {}, F::Control, S::ReturnOpens, true, {}, R::Field,
+       T::Pass},
+
+      // A detail's Home and End scroll it; in its clicked text they move the caret, and beside a
+      // search field they are the search's or the list's.
+      {"Home on a detail's page", Qt::Key_Home, {}, {}, F::View, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MoveFirst, T::MoveLast}, R::View, T::MoveFirst},
+      {"End on a detail's page", Qt::Key_End, {}, {}, F::View, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MoveFirst, T::MoveLast}, R::View, T::MoveLast},
+      {"Home in a detail's clicked text", Qt::Key_Home, {}, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MoveFirst, T::MoveLast}, R::Field, T::Pass},
+      {"End in a detail's clicked text", Qt::Key_End, {}, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MoveFirst, T::MoveLast}, R::Field, T::Pass},
+      {"Shift+End in a detail's clicked text", Qt::Key_End, kShift, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveFirst, T::MoveLast}, R::Field, T::Pass},
+      {"Ctrl+End in a detail's clicked text", Qt::Key_End, kCtrl, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveFirst, T::MoveLast}, R::View, T::MoveLast},
+      {"Home in a list's clicked preview", Qt::Key_Home, {}, {}, F::Viewer, kEmptyView, false, kListMoves, R::View,
+       T::MoveFirst},
+
       // A closed dropdown among the arguments keeps the selection.
       {"Down on an argument's closed dropdown", Qt::Key_Down, {}, {}, F::ArgumentChoice, {}, false, kListMoves,
        R::Window, T::Swallow},
@@ -313,6 +337,54 @@ TEST(KeyRouterTable, TheTableSendsEachKeyWhereAPersonExpectsIt) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(int(row->receiver), int(c.receiver)) << describe(row);
     EXPECT_EQ(int(row->step), int(c.step)) << describe(row);
+  }
+}
+
+// Select all, copy, paste and undo are the focused item's wherever the keyboard is, an action
+// bound to them or not; only the open panel's filter offers a shortcut to its own actions first.
+TEST(KeyRouterTable, SelectAllCopyPasteAndUndoAreNeverAnActionsWhateverHasTheFocus) {
+  const struct {
+    const char *name;
+    KeyFocus focus;
+    KeyStates states;
+    std::set<KeyStep> moves;
+  } places[] = {
+      {"a detail's page", F::View, S::FieldEmpty | S::BackAllowed, kDetailMoves},
+      {"a list", F::View, kEmptyView, kListMoves},
+      {"the search field", F::Search, kEmptyView, kListMoves},
+      {"an argument", F::Argument, {}, kListMoves},
+      {"an argument's dropdown", F::ArgumentChoice, S::ReturnOpens, kListMoves},
+      {"a form's text field", F::Text, {}, {}},
+      {"a text area", F::TextArea, {}, {}},
+      {"a form's control", F::Control, S::ReturnOpens, {}},
+      {"a detail's clicked text", F::Viewer, S::FieldEmpty, kDetailMoves},
+      {"a list's clicked preview", F::Viewer, kEmptyView, kListMoves},
+      {"the sign-in overlay", F::Overlay, S::Overlay, {}},
+      {"the compacted window's search", F::Search, S::Compacted, kListMoves},
+  };
+  const int keys[] = {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_Z};
+  for (const auto &place : places) {
+    for (const int key : keys) {
+      SCOPED_TRACE(std::string(place.name) + ", Ctrl+" + char(key));
+      const Case c{"", key, kCtrl, {}, place.focus, place.states, true, place.moves, R::Field, T::Pass};
+      const KeyRow *row = KeyRouter::route(KeyPress{key, kCtrl, 0, {}, false}, factsOf(c));
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(int(row->receiver), int(R::Field)) << describe(row);
+      EXPECT_EQ(int(row->step), int(T::Pass)) << describe(row);
+    }
+  }
+  // The panel's filter: the key goes to its actions first, and to the filter when none takes it.
+  for (const int key : keys) {
+    SCOPED_TRACE(std::string("the panel's filter, Ctrl+") + char(key));
+    const Case c{"", key, kCtrl, {}, F::Text, S::Panel, true, kListMoves, R::Field, T::Pass};
+    const KeyPress press{key, kCtrl, 0, {}, false};
+    const KeyFacts facts = factsOf(c);
+    const KeyRow *row = KeyRouter::route(press, facts);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(int(row->step), int(T::PanelShortcut)) << describe(row);
+    row = KeyRouter::route(press, facts, std::size_t(row - KeyRouter::table().data()) + 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(int(row->receiver), int(R::Field)) << describe(row);
   }
 }
 
@@ -443,6 +515,10 @@ TEST(KeyRouterTable, EachPlaceOfTheWindowGetsItsKeysAsStated) {
        R::Field, T::Pass},
       {"Shift+Tab goes along the focus chain", Qt::Key_Backtab, kShift, {}, F::Search, S::AskAI, false, kListMoves,
        kNone, R::Field, T::Pass},
+      {"Tab beside the search bar's dropdown goes along the chain, which leaves it out", Qt::Key_Tab, kNo, {},
+       F::Search, kView | S::Accessory, false, kListMoves, kNone, R::Field, T::Pass},
+      {"a letter after that Tab, on a clicked preview, goes to the search", Qt::Key_C, kNo, u"c"_s, F::Viewer,
+       kView | S::Accessory, false, kListMoves, kNone, R::Window, T::FocusSearch},
       {"a fresh Backspace on the empty field goes back", Qt::Key_Backspace, kNo, {}, F::Search, kView, false,
        kListMoves, kNone, R::Window, T::GoBack},
       {"Ctrl+Backspace on the empty field goes back", Qt::Key_Backspace, kCtrl, {}, F::Search, kView, false,
@@ -526,6 +602,14 @@ TEST(KeyRouterTable, EachPlaceOfTheWindowGetsItsKeysAsStated) {
        T::Pass},
       {"the menu key in a clicked text opens its menu", Qt::Key_Menu, kNo, {}, F::Viewer, {}, false, kDetailMoves,
        kNone, R::Field, T::Pass},
+      {"Ctrl+V in a clicked text runs no action", Qt::Key_V, kCtrl, {}, F::Viewer, {}, true, kDetailMoves, kNone,
+       R::Field, T::Pass},
+      {"Ctrl+Z in a clicked text runs no action", Qt::Key_Z, kCtrl, {}, F::Viewer, {}, true, kDetailMoves, kNone,
+       R::Field, T::Pass},
+      {"Home on a detail scrolls it to its start", Qt::Key_Home, kNo, {}, F::View, S::FieldEmpty, false,
+       {T::MoveDown, T::MoveFirst, T::MoveLast}, kNone, R::View, T::MoveFirst},
+      {"End in a clicked detail's text moves its caret", Qt::Key_End, kNo, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveDown, T::MoveFirst, T::MoveLast}, kNone, R::Field, T::Pass},
 
       // Pop-ups and alerts have every key.
       {"Return in a dropdown's choices", Qt::Key_Return, kNo, {}, F::Text, S::Popup, true, kListMoves, kNone,
@@ -577,6 +661,10 @@ TEST(KeyRouterTable, EachPlaceOfTheWindowGetsItsKeysAsStated) {
        R::Field, T::Pass},
       {"Ctrl+Z on a checkbox runs no action", Qt::Key_Z, kCtrl, {}, F::Control, {}, true, {}, kNone, R::Field,
        T::Pass},
+      {"Backspace on a form's file picker stays in the form", Qt::Key_Backspace, kNo, {}, F::Control,
+       S::FieldEmpty | S::BackAllowed, false, {}, kNone, R::Field, T::Pass},
+      {"Return on a form's file picker opens its chooser", Qt::Key_Return, kNo, {}, F::Control, S::ReturnOpens, true,
+       {}, kNone, R::Field, T::Pass},
       {"Escape in a form's field leaves the form", Qt::Key_Escape, kNo, {}, F::Text, {}, false, {}, kNone, R::Window,
        T::Escape},
   };
@@ -752,6 +840,36 @@ TEST(KeyRouter, AClickedTextKeepsOnlyItsOwnKeys) {
 
   bench.press(Qt::Key_Escape);
   EXPECT_EQ(bench.window->property("escapeShortcuts").toInt(), 0);
+}
+
+// A clicked text runs no action on Ctrl+V and Ctrl+Z, as it runs none on Ctrl+C and Ctrl+A.
+TEST(KeyRouter, AClickedTextRunsNoActionOnTheTextKeys) {
+  KeyBench bench;
+  bench.focus("focusViewer");
+  for (const int key : {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_Z})
+    bench.press(key, kCtrl);
+  EXPECT_TRUE(bench.take().empty());
+  bench.press(Qt::Key_F2);
+  EXPECT_EQ(bench.take(), Log{"run F2"});
+}
+
+// A form's file picker holds the keyboard in a receiver inside its Tab stop: Backspace and Return
+// are its own there, never a way back nor an action, in a view pushed over the root.
+TEST(KeyRouter, AFormsFilePickerKeepsBackspaceAndReturn) {
+  KeyBench bench;
+  auto *pushed = new TestView(u"form"_s, nullptr);
+  pushed->setActions(makeState({{{}, {loggingAction(u"Submit"_s, &bench.log)}}}, 1));
+  bench.fixture.nav().pushView(pushed);
+  bench.take();
+  bench.focus("focusPicker");
+  QQuickItem *keys = bench.window->findChild<QQuickItem *>(u"pickerKeys"_s);
+  ASSERT_NE(keys, nullptr);
+  ASSERT_TRUE(keys->hasActiveFocus());
+  bench.press(Qt::Key_Backspace);
+  bench.press(Qt::Key_Return);
+  EXPECT_EQ(bench.fixture.nav().viewCount(), 2u);
+  EXPECT_TRUE(bench.take().empty());
+  EXPECT_EQ(keys->property("kept").toList(), (QVariantList{int(Qt::Key_Backspace), int(Qt::Key_Return)}));
 }
 
 // Rows whose panels tag them on Ctrl+1, as a tag picker's do.
@@ -953,6 +1071,8 @@ TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
 
   nav.destroyCompletion();
   EXPECT_TRUE(bench.launcher.canAskAI());
+  // The Tabs that Ask AI left alone went along the window's chain.
+  bench.focus("focusSearch");
   EXPECT_TRUE(tabAsks());
 }
 
