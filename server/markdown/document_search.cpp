@@ -334,9 +334,20 @@ void DocumentSearch::apply(std::uint64_t generation, std::vector<Match> result) 
   if (m_revealPending) {
     if (const std::optional<Match> current = currentMatch()) {
       m_revealPending = false;
-      emit revealRequested(current->row, current->part, current->position, current->length);
+      emit revealRequested(current->row, current->part, current->position, revealedLength(*current));
     }
   }
+}
+
+// What the view brings into sight of a match is what lies of it in its own part.
+int DocumentSearch::revealedLength(const Match &match) const {
+  if (!match.end)
+    return match.length;
+  if (match.end->row == match.row && match.end->part == match.part)
+    return match.end->position - match.position;
+  if (!m_model || match.row >= m_model->rowCount() || std::size_t(match.part) >= m_model->parts(match.row).size())
+    return 0;
+  return std::max(0, m_model->partLength(match.row, match.part) - match.position);
 }
 
 std::optional<Match> DocumentSearch::currentMatch() const {
@@ -384,7 +395,7 @@ void DocumentSearch::step(int delta) {
   m_currentIndex = ((m_currentIndex + n + delta) % n + n) % n;
   emit currentIndexChanged();
   const Match &current = m_matches[std::size_t(m_currentIndex)];
-  emit revealRequested(current.row, current.part, current.position, current.length);
+  emit revealRequested(current.row, current.part, current.position, revealedLength(current));
 }
 
 void DocumentSearch::onRowsInserted(int first, int count) {

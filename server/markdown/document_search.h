@@ -128,6 +128,7 @@ private:
   void search();
   void apply(std::uint64_t generation, std::vector<Match> result);
   void step(int delta);
+  int revealedLength(const Match &match) const;
   void setBusy(bool busy);
   void onRowsInserted(int first, int count);
   void onRowsRemoved(int first, int count);

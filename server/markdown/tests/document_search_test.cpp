@@ -306,9 +306,12 @@ TEST(DocumentSearchTest, PiecesThatGoOnFromEachOtherReadAsOneText) {
 // them whole; each of them current while the match is.
 TEST(DocumentSearchTest, AStraddlingMatchIsHighlightedInEachPieceItCovers) {
   TestedSearch tested({{"xx ab"}, {"c"}, {"de ab"}, {"cde"}}, {{1, {}}, {2, {}}, {3, {}}});
+  QSignalSpy reveals(&tested.search, &DocumentSearch::revealRequested);
   tested.find(QStringLiteral("abcde"));
   ASSERT_EQ(tested.search.count(), 2);
   EXPECT_EQ(tested.search.currentIndex(), 0);
+  ASSERT_EQ(reveals.count(), 1);
+  EXPECT_EQ(reveals.at(0), (QVariantList{0, 0, 3, 2})) << "what lies of it in the piece where it starts";
   EXPECT_EQ(tested.search.stretchesIn(0, 0), (std::vector<Stretch>{{3, kToTheEnd, true}}));
   EXPECT_EQ(tested.search.stretchesIn(1, 0), (std::vector<Stretch>{{0, kToTheEnd, true}}));
   EXPECT_EQ(tested.search.stretchesIn(2, 0), (std::vector<Stretch>{{0, 2, true}, {3, kToTheEnd, false}}));
