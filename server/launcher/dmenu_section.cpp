@@ -3,10 +3,11 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/text_utils.h"
+#include "server/search/fuzzy_matcher.h"
+#include "server/search/fuzzy_scorer.h"
 #include "server/views/actions.h"
 #include "server/views/copy_to_clipboard_action.h"
 #include "server/views/navigation_controller.h"
-#include "server/search/fuzzy_scorer.h"
 
 #include <QFuture>
 #include <QThreadPool>

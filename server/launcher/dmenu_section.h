@@ -18,7 +18,6 @@
 #pragma once
 
 #include "common/ipc_method_records.h"
-#include "server/search/fuzzy_matcher.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/section_source.h"
 
