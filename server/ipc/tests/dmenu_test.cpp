@@ -266,17 +266,26 @@ std::vector<std::int32_t> shownIndexes(const DMenuSection &section) {
 }
 
 // Every thread of the shared pool held until release(): work handed to the pool meanwhile waits.
+// Release returns once every holding task has let go, so none of them outlives the gate.
 class PoolGate {
 public:
   PoolGate() {
     for (int i = 0; i < m_threads; ++i)
-      QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+      QThreadPool::globalInstance()->start([this] {
+        m_gate.acquire();
+        m_passed.release();
+      });
   }
   ~PoolGate() { release(); }
-  void release() { m_gate.release(std::exchange(m_threads, 0)); }
+  void release() {
+    const int threads = std::exchange(m_threads, 0);
+    m_gate.release(threads);
+    m_passed.acquire(threads);
+  }
 
 private:
   QSemaphore m_gate;
+  QSemaphore m_passed;
   int m_threads = QThreadPool::globalInstance()->maxThreadCount();
 };
 
