@@ -16,8 +16,8 @@
 // few frames of filtering on the pool.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
-#include "server/config/config_qml.h"
 #include "common/ipc_codec.h"
+#include "server/config/config_qml.h"
 #include "server/ipc/ipc_dispatch.h"
 #include "server/ipc/ipc_server_service.h"
 #include "server/launcher/dmenu_view_host.h"
