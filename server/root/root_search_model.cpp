@@ -375,9 +375,8 @@ void RootSearchModel::onConfigChanged(const config::ConfigValue &next, const con
 
 void RootSearchModel::markRowsStale(const QStringList &ids) {
   // Each row on its own: the list redraws what it shows of them and nothing else.
-  const std::vector<ListRow> &listed = rows();
-  for (int row = 0; row < int(listed.size()); ++row) {
-    const ListRow &entry = listed[std::size_t(row)];
+  for (int row = 0; row < rowCount(); ++row) {
+    const ListRow entry = rowAt(row);
     if (entry.kind == ListRow::Item && ids.contains(sources()[std::size_t(entry.section)]->itemId(entry.item)))
       emit dataChanged(index(row), index(row), {SubtitleRole});
   }

@@ -1033,6 +1033,56 @@ TEST_F(LauncherEndToEnd, DMenuEveryEndingAnswersItsOwnClient) {
   EXPECT_TRUE(pings());
 }
 
+// `seq 1 1000000 | orvanta dmenu`, with "999999" typed key by key while `orvanta ping`s come one
+// after another from the picker's start: every key reaches the search, in order, every ping is
+// answered while the picker loads its lines and while they are filtered, and Return prints the
+// line that the final text shows, not one of an earlier text.
+TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesTakesEveryKeyAndAnswersEveryPing) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const QProcessEnvironment clients = testsupport::keyringEnvironment(profile);
+  const QString orvanta = testsupport::programPath(QStringLiteral("orvanta"));
+  // One ping after another until the stop file is there, a line for each saying how it went.
+  const QString stop = profile.tmp() + QStringLiteral("/stop-pinging");
+  QProcess pinger;
+  pinger.setProcessEnvironment(clients);
+  pinger.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"),
+                QStringLiteral(R"(for i in $(seq 100000); do [ -e "$1" ] && break; )"
+                               R"("$2" ping > /dev/null 2>&1 && echo answered || echo failed; done)"),
+                QStringLiteral("pinger"), stop, orvanta});
+  ASSERT_TRUE(pinger.waitForStarted());
+  const auto stopPinging = qScopeGuard([&] {
+    writeFile(stop, "");
+    pinger.waitForFinished(60000);
+  });
+
+  QProcess picker;
+  picker.setProcessEnvironment(clients);
+  picker.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QStringLiteral(R"(seq 1 1000000 | "$1" dmenu)"), QStringLiteral("picker"), orvanta});
+  ASSERT_TRUE(picker.waitForStarted());
+  ASSERT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown))
+      << log() << picker.readAllStandardError().toStdString();
+  const QString window = waitForPickerWindow();
+  ASSERT_FALSE(window.isEmpty()) << log();
+  ASSERT_TRUE(waitForFocus(window));
+
+  const QImage untyped = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("999999"))) << xdo.lastError().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "999999"; }, std::chrono::seconds(60)))
+      << describedSearchText().value_or("no answer") << "\n" << log();
+  EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("dmenu-million-typed.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_EQ(pickerResult(picker), std::pair(0, std::string("999999\n"))) << log();
+
+  writeFile(stop, "");
+  ASSERT_TRUE(pinger.waitForFinished(60000));
+  const QByteArray pinged = pinger.readAllStandardOutput();
+  EXPECT_EQ(pinged.count("failed"), 0) << pinged.toStdString();
+  EXPECT_GE(pinged.count("answered"), 3) << "pings came while the picker loaded and filtered";
+}
+
 // Sizes no screen holds, asked by a picker or configured, draw a window kept to the screen, and
 // the server lives on.
 TEST_F(LauncherEndToEnd, OversizedWindowsAreKeptToTheScreen) {
