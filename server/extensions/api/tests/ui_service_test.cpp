@@ -471,7 +471,7 @@ TEST_F(UIServiceTest, AKeyTheLauncherKeepsIsToldToTheExtensionsLogOnce) {
       R"({"$t":"action","title":"Next","onAction":"h2","shortcut":{"modifiers":[],"key":"arrowRight"}})";
   const std::string clear =
       R"({"$t":"action","title":"Clear","onAction":"h3","shortcut":{"modifiers":["cmd"],"key":"h"}})";
-  for (const std::string &title : {"A", "B"}) {
+  for (const char *title : {"A", "B"}) {
     ASSERT_TRUE(waited(ui->render(listWith(title, hide + "," + next))));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == title; }));
   }
