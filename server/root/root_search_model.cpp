@@ -411,8 +411,14 @@ void RootSearchModel::setSelectedIndex(int index) {
   if (source == m_results.get() || source == m_favorites.get()) {
     if (const std::shared_ptr<RootItem> root = static_cast<RootItemSection *>(source)->itemAt(item)) {
       if (const std::vector<CommandArgument> arguments = root->arguments(); !arguments.empty()) {
-        if (nav)
+        if (nav) {
           nav->createCompletion(arguments, root->iconUrl());
+          // An item launched from outside that waits here for an argument: what it was given.
+          if (std::optional<ArgumentValues> given = nav->takeAwaitedArguments(root->uniqueId())) {
+            nav->setCompletionValues(*given);
+            nav->showMissingArguments();
+          }
+        }
         return;
       }
     }

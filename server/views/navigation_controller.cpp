@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcNavigation, "orvanta.navigation")
 
@@ -312,6 +313,17 @@ bool NavigationController::completerBlocks(const AbstractAction &action) const {
   return action.primary && requiredArgumentMissing();
 }
 
+std::optional<ArgumentValues> NavigationController::takeAwaitedArguments(const EntrypointId &id) {
+  if (!m_awaitedArguments || !(m_awaitedArguments->id == id))
+    return std::nullopt;
+  return std::exchange(m_awaitedArguments, std::nullopt)->values;
+}
+
+void NavigationController::showMissingArguments() {
+  if (requiredArgumentMissing())
+    emit invalidCompletionFired();
+}
+
 bool NavigationController::requiredArgumentMissing() const {
   if (m_views.empty() || !m_views.back()->completer)
     return false;
@@ -545,6 +557,8 @@ void NavigationController::hide(const CloseWindowOptions &options) {
   if (!m_windowVisible)
     return;
   m_focusAnchor.clear();
+  // Values a link gave are for the launch it made, not for a later search of the person's.
+  m_awaitedArguments.reset();
   CloseWindowOptions pending = options;
   if (m_directLaunch) {
     // A command opened from outside while the window was hidden: the next show is the root.
@@ -716,6 +730,7 @@ bool NavigationController::activateEntrypoint(const EntrypointId &id, const Acti
   const bool wasVisible = m_windowVisible;
   const LaunchProps &props = options.props;
   const std::shared_ptr<AbstractCmd> command = item->command;
+  m_awaitedArguments.reset();
 
   // The same shortcut again closes what it opened.
   if (options.toggle && wasVisible) {
@@ -770,8 +785,15 @@ bool NavigationController::activateEntrypoint(const EntrypointId &id, const Acti
       else
         primary->execute(m_context);
     }
-    if (props.fallbackText)
+    // An item that waits for an argument is found in the root search by its name, as though
+    // typed, so that the list selects it and Return runs it, not the row that was selected; its
+    // fields get what it was given once the search selects it.
+    if (waitsForArguments && !item->name.isEmpty()) {
+      m_awaitedArguments = AwaitedArguments{id, completionValues()};
+      setSearchText(item->name);
+    } else if (props.fallbackText) {
       setSearchText(*props.fallbackText);
+    }
     setFocusAnchor(options.focusAnchor);
     opened = m_views.size() > 1;
     if (waitsForArguments) {

@@ -217,6 +217,12 @@ public:
   QStringList argumentValues() const;
   bool hasCompletion() const;
   void requestCompleterFocus();
+  // The values an item launched from outside was given while it waits in the root view for a
+  // required argument, once: the root search gives them to the item's fields as it selects the
+  // item, whose name activateEntrypoint put in the search. None for any other item.
+  std::optional<ArgumentValues> takeAwaitedArguments(const EntrypointId &id);
+  // Marks the current completer's required arguments that have no value, as a refused run does.
+  void showMissingArguments();
 
   // --- window visibility and close policy ---
   Q_INVOKABLE void closeWindow(const CloseWindowOptions &options = {});
@@ -350,6 +356,11 @@ private:
   int m_actionsOnTheirWay = 0;
   QPointer<BaseView> m_opening;
   QMetaObject::Connection m_openingHome;
+  struct AwaitedArguments {
+    EntrypointId id;
+    ArgumentValues values;
+  };
+  std::optional<AwaitedArguments> m_awaitedArguments; // until the root search takes them
 };
 
 Q_DECLARE_METATYPE(CloseWindowOptions)

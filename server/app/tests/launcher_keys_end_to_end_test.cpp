@@ -18,8 +18,9 @@
 // a clicked detail's text and Ctrl+Up recalls the last search, Home and End scroll a detail and move
 // its clicked caret, Ctrl+Z and Ctrl+V run no action there, a form's file picker keeps Backspace
 // and Return, Tab beside a search bar's dropdown leaves typing and Down working, the sign-in's
-// Continue shows what it waits for, and keys typed at once after Return on a command reach the view
-// it opens, whatever kind of view and however late it comes.
+// Continue shows what it waits for, a link's arguments reach a script's fields by the names the
+// fields show, the action panel shows each action's own key, and keys typed at once after Return
+// on a command reach the view it opens, whatever kind of view and however late it comes.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -34,6 +35,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -305,7 +308,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"notes","title":"Long Notes","mode":"view"},
       {"name":"late","title":"Late Form","mode":"view"},
       {"name":"attach","title":"Attach Note","mode":"view"},
-      {"name":"orchard","title":"Orchard Shelf","mode":"view"}]})");
+      {"name":"orchard","title":"Orchard Shelf","mode":"view"},
+      {"name":"deck","title":"Flash Deck","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -422,6 +426,15 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "    scope: 'read' }).then((r) => client.authorize(r)).then(() => tell('signin done'), () => {}); };\n"
                       "exports.default = () => h(List, null, h(List.Item, { id: 's', title: 'Signed Row',\n"
                       "  actions: h(ActionPanel, null, h(Action, { title: 'Sign In', onAction: signIn })) }));\n");
+  // A deck whose first actions are on the arrows, and one on Ctrl+H, which the launcher keeps as a
+  // move of its navigation keys.
+  writeFile(bundle + "/deck.js",
+            prelude + "exports.default = () => h(List, null, h(List.Item, { id: 'c', title: 'Card One',\n"
+                      "  actions: h(ActionPanel, null,\n"
+                      "    h(Action, { title: 'Next Card', shortcut: bare('arrowRight'), onAction: on('deck next') }),\n"
+                      "    h(Action, { title: 'Previous Card', shortcut: bare('arrowLeft'), onAction: on('deck previous') }),\n"
+                      "    h(Action, { title: 'Hide Hints', shortcut: { modifiers: ['cmd'], key: 'h' }, onAction: on('deck hide') }),\n"
+                      "    h(Action, { title: 'Flip', onAction: on('deck flip') })) }));\n");
   // A detail of long text and no action on the page keys.
   writeFile(bundle + "/notes.js",
             prelude + "const text = Array.from({ length: 80 }, (_, i) => 'Note ' + (i + 1) + '.').join('\\n\\n');\n"
@@ -477,6 +490,11 @@ void writeKeysScripts(const QString &scripts, const QString &runs) {
             "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Note Down\n# @orvanta.mode silent\n"
             R"(# @orvanta.argument1 {"type":"text","placeholder":"Text"})"
             "\nprintf '%s' \"$1\" >> '" + to + "/note'\n");
+  // Each run adds a line: the links of the rows run it with a value each.
+  writeFile(scripts + "/person.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Person\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"text","placeholder":"name"})"
+            "\nprintf '%s\\n' \"$1\" >> '" + to + "/person'\n");
   writeFile(scripts + "/hello.sh",
             "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Someone\n# @orvanta.mode silent\n"
             R"(# @orvanta.argument1 {"type":"text","placeholder":"Name"})"
@@ -923,6 +941,50 @@ Step scriptReceived(QString script, QString text) {
       "the script " + script.toStdString() + " receiving \"" + text.toStdString() + "\"",
       [script, text](KeyTable &t) { return t.received(script) == text; },
       [script](KeyTable &t) { return "\"" + t.received(script).toStdString() + "\""; });
+}
+// The last line a script wrote to its file in `runs` is `line`.
+Step scriptLastLine(QString script, QString line) {
+  return until(
+      "the script " + script.toStdString() + " receiving \"" + line.toStdString() + "\"",
+      [script, line](KeyTable &t) {
+        const QStringList lines = t.received(script).split('\n', Qt::SkipEmptyParts);
+        return !lines.isEmpty() && lines.last() == line;
+      },
+      [script](KeyTable &t) { return "\"" + t.received(script).toStdString() + "\""; });
+}
+// The link as the shell hands it to the URL handler: the launcher asks about it first, and the
+// question shows.
+Step handedToTheUrlHandler(QString link) {
+  return [link](KeyTable &t, std::string &why) {
+    t.xvfb.waitUntilStill();
+    const QImage before = t.xvfb.screen();
+    const auto run = testsupport::runProgram(QStringLiteral("orvanta-url-handler"), {link},
+                                             testsupport::keyringEnvironment(t.profile));
+    if (run.exitCode != 0) {
+      why = "orvanta-url-handler: " + run.standardError.toStdString();
+      return false;
+    }
+    if (!t.xvfb.waitUntilChangedFrom(before)) {
+      why = "no question showed";
+      return false;
+    }
+    t.xvfb.waitUntilStill();
+    return true;
+  };
+}
+// A launch link of Greet Person with these arguments, encoded as a browser hands it on.
+QString personLink(const char *arguments) {
+  return QStringLiteral("orvanta://launch/scripts/person.sh?arguments=") +
+         QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(arguments)));
+}
+// How often the extension's log (its standard error) holds `text`.
+int extensionLogCount(KeyTable &t, const QString &text) {
+  int count = 0;
+  QDirIterator files(t.profile.localAppData() + "/orvanta/data/extension-output", {QStringLiteral("stderr.txt")},
+                     QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext())
+    count += int(QString::fromUtf8(readFile(files.next())).count(text));
+  return count;
 }
 Step launched(QStringList links) {
   return until(
@@ -1444,6 +1506,38 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
         reopened(),
         searchIs(""), typed("what is a pangram"), searchIs("what is a pangram"), settled(), press({"Tab"}),
         entrypointIs("ai:quick")}},
+
+      // A link's argument goes by the name its field shows ("name"), in any case, as by its own
+      // ("argument1"); one that names no argument is said to be not used, and is not: the script
+      // is found in the search as though typed, its field waits, red, and what is typed there
+      // runs it, not the row that was selected before
+      // (artefacts/e2e/keys-link-argument-question.png, keys-link-argument-missing.png).
+      {"a link's argument named as its field shows it reaches the script",
+       {handedToTheUrlHandler(personLink(R"({"Name":"Cy","colour":"red"})")), shot("keys-link-argument-question"),
+        press({"Tab"}), settled(), press({"Return"}), scriptLastLine(QStringLiteral("person"), QStringLiteral("Cy"))}},
+      {"a link's argument by its own name, then one that names none, which waits for the field",
+       {handedToTheUrlHandler(personLink(R"({"argument1":"Dee"})")), press({"Tab"}), settled(), press({"Return"}),
+        scriptLastLine(QStringLiteral("person"), QStringLiteral("Dee")), hidden(), reopened(), atTheRoot(),
+        handedToTheUrlHandler(personLink(R"({"colour":"red"})")), press({"Tab"}), settled(), pressSeen({"Return"}),
+        searchIs("Greet Person"), shot("keys-link-argument-missing"), typed("Eve"), settled(), press({"Return"}),
+        scriptLastLine(QStringLiteral("person"), QStringLiteral("Eve"))}},
+
+      // The action panel shows each action's own key: the arrows of a deck's first actions, not
+      // the Return keys they are given too, and Ctrl+H, which the launcher keeps for a move, as
+      // the launcher's, said once in the extension's log; Ctrl+H runs nothing
+      // (artefacts/e2e/keys-panel-own-keys.png).
+      {"the action panel shows each action's own key, and the launcher's own as such",
+       {opened("deck", "Flash Deck"), pressSeen({"ctrl+b"}), shot("keys-panel-own-keys"), pressSeen({"Escape"}),
+        press({"ctrl+h"}), settled(), press({"Right", "Left", "Return"}),
+        heard({"deck next", "deck previous", "deck next"}),
+        until(
+            "the extension's log telling of Ctrl+H once",
+            [](KeyTable &t) {
+              return extensionLogCount(t, QStringLiteral("Orvanta keeps the shortcut Ctrl+H of the action \"Hide Hints\"")) == 1;
+            },
+            [](KeyTable &t) {
+              return std::to_string(extensionLogCount(t, QStringLiteral("Orvanta keeps the shortcut"))) + " lines";
+            })}},
 
       // An extension's long list and grid, paged through.
       {"Page Down, Page Up, Home and End move through a long list",

@@ -174,10 +174,12 @@ FocusScope {
             Layout.fillWidth: !Launcher.hasCompleter
             Layout.preferredWidth: Launcher.hasCompleter ? Math.ceil(searchInputMetrics.advanceWidth) : -1
 
+            // As wide as what was typed; while nothing is, as the placeholder it shows, which a
+            // space's width would cut to a stray ".".
             TextMetrics {
                 id: searchInputMetrics
                 font: searchInput.font
-                text: searchInput.text !== "" ? searchInput.text : " "
+                text: searchInput.text !== "" ? searchInput.text : placeholder.visible ? placeholder.text : " "
             }
 
             TextInput {

@@ -253,10 +253,11 @@ TestCase {
         compare(placeholder.text, "...");
         const metrics = Qt.createQmlObject("import QtQuick; TextMetrics {}", testCase);
         metrics.font = input(b).font;
-        metrics.text = " ";
+        // Nothing typed: the input is as wide as its placeholder, drawn whole, never cut to a ".".
+        metrics.text = "...";
         tryCompare(container, "width", Math.ceil(metrics.advanceWidth));
-        // The placeholder is clipped to that width.
-        verify(input(b).clip);
+        verify(placeholder.visible);
+        verify(placeholder.contentWidth <= input(b).width, `${placeholder.contentWidth} > ${input(b).width}`);
         const emptyCompleterWidth = completer.width;
         typeText("mail");
         metrics.text = "mail";
