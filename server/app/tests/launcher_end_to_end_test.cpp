@@ -850,7 +850,9 @@ TEST_F(LauncherEndToEnd, DMenuCrLfLinesAndPageDown) {
 
 // Command lines of scripts written for dmenu, passmenu's first: the picker shows with the prompt
 // as its placeholder, dmenu's other flags change nothing, and Return prints the pick. -l makes
-// the window as tall as that many rows of the list (its header on top), no taller than the screen.
+// the window as tall as that many rows of the list (its header on top), no taller than the screen,
+// from its first frame on: passmenu's picker is the first of a fresh server, whose first show
+// loads the parts around the list (the status bar) a while after the rows on a busy machine.
 TEST_F(LauncherEndToEnd, DMenuTakesTheCommandLinesOfDMenuScripts) {
   start(QStringLiteral("{}"));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
@@ -869,37 +871,42 @@ TEST_F(LauncherEndToEnd, DMenuTakesTheCommandLinesOfDMenuScripts) {
       {"3 rows by index", {"-f", "index", "-l", "3", "-p", "-> "}, QStringLiteral("-> "), "0\n"},
       {"more rows than the screen", {"-l", "1000"}, entries, "alpha\n"},
   };
-  // A first picker of the server's, shown and picked before the lines are measured: the parts
-  // around the list that its first show loads (the status bar) may come a while after the rows on
-  // a busy machine, and a height fitted without them holds still meanwhile.
-  {
-    const auto picker = showPicker("alpha\nbeta", {QStringLiteral("-l"), QStringLiteral("2")});
-    ASSERT_FALSE(waitForPickerWindow().isEmpty()) << log();
-    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
-    EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("alpha\n"))) << log();
-    ASSERT_TRUE(waitForHidden()) << log();
-  }
   std::map<std::string, int> heights;
   for (const auto &line : lines) {
     SCOPED_TRACE(line.name);
-    const auto picker = showPicker("alpha\nbeta\ngamma\ndelta\nepsilon", line.options);
-    const QString window = waitForPickerWindow();
-    // The window takes its rows' height once its list is laid out, which a first show may take a
-    // while to do: the height that holds still once the picker is drawn, and where rows were
-    // asked for, one other than the configured height.
-    const bool rows = line.options.contains(QStringLiteral("-l"));
-    int height = 0;
+    QProcess picker;
+    picker.setProcessEnvironment(testsupport::keyringEnvironment(profile));
+    picker.start(testsupport::programPath(QStringLiteral("orvanta")), QStringList{QStringLiteral("dmenu")} + line.options);
+    ASSERT_TRUE(picker.waitForStarted());
+    picker.write("alpha\nbeta\ngamma\ndelta\nepsilon");
+    picker.closeWriteChannel();
+    // Every height the window has, in order, from the first frame that shows it drawn, until
+    // one has held for half a second.
+    std::vector<int> shown;
     QElapsedTimer still;
     EXPECT_TRUE(testsupport::waitUntil([&] {
-      const QRect frame = geometry(window);
-      if (frame.height() != height) {
-        height = frame.height();
+      const QStringList windows = xdo.visibleWindowsOf(server->pid());
+      if (windows.size() != 1)
+        return false;
+      const QRect frame = geometry(windows.front());
+      const bool drawn = !frame.isEmpty() && xvfb.screen().pixelColor(frame.center()) != QColor(Qt::black);
+      if (!drawn)
+        return false;
+      if (shown.empty() || shown.back() != frame.height()) {
+        shown.push_back(frame.height());
         still.start();
       }
-      const bool drawn = !frame.isEmpty() && xvfb.screen().pixelColor(frame.center()) != QColor(Qt::black);
-      return drawn && (!rows || height != kWindowSize.height()) && still.elapsed() >= 500;
-    }, std::chrono::seconds(30))) << height;
-    heights[line.name] = height;
+      return still.elapsed() >= 500;
+    }, std::chrono::seconds(60))) << log() << picker.readAllStandardError().toStdString();
+    ASSERT_FALSE(shown.empty());
+    std::string seen;
+    for (const int height : shown)
+      seen += std::to_string(height) + " ";
+    EXPECT_EQ(shown.size(), 1u) << "the heights it showed at: " << seen;
+    heights[line.name] = shown.back();
+    EXPECT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown)) << log();
+    const QString window = waitForPickerWindow();
+    EXPECT_TRUE(waitForFocus(window));
     EXPECT_EQ(geometry(window).width(), kWindowSize.width());
     const auto state = describedState();
     ASSERT_TRUE(state);
@@ -908,7 +915,7 @@ TEST_F(LauncherEndToEnd, DMenuTakesTheCommandLinesOfDMenuScripts) {
     const QString picture = QStringLiteral("dmenu-lines-%1.png").arg(QString::fromLatin1(line.name).replace(' ', '-'));
     EXPECT_TRUE(xvfb.screen().save(artefactPath(picture)));
     ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
-    EXPECT_EQ(pickerResult(*picker), std::pair(0, line.printed)) << log();
+    EXPECT_EQ(pickerResult(picker), std::pair(0, line.printed)) << log();
     EXPECT_TRUE(waitForHidden()) << log();
   }
   constexpr int kRow = 38;
