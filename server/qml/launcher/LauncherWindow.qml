@@ -227,14 +227,27 @@ LauncherWindowBase {
     // A view asked for room for a number of list rows (a dmenu picker's lines): the window is as
     // tall as what it spends around the view's rows plus those rows, which the controller keeps
     // to the screen. Measured once the view is laid out at the current height, never from a
-    // height still on its way, so a second pass finds the same height and stops.
+    // height still on its way, so a second pass finds the same height and stops: layouts that
+    // wait for the next frame to arrange themselves (a hidden window draws none) are brought up
+    // to date first, or a view whose list still had the earlier size would be measured without
+    // the status bar that covers it.
     function _fitRows() {
         const view = window.commandView;
-        if (Launcher.requestedRows <= 0 || !view || view.rowMargins === undefined || view.height <= 0)
+        if (Launcher.requestedRows <= 0 || !view || view.rowMargins === undefined)
+            return;
+        _polishTree(pageColumn);
+        if (view.height <= 0)
             return;
         const rows = Launcher.requestedRows * appearance.rowHeight
             + Launcher.requestedHeaderRows * appearance.sectionHeaderHeight;
         Launcher.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
+    }
+
+    function _polishTree(item) {
+        item.ensurePolished();
+        const children = item.children;
+        for (let i = 0; i < children.length; ++i)
+            _polishTree(children[i]);
     }
 
     onCommandViewChanged: Qt.callLater(_fitRows)
@@ -434,6 +447,8 @@ LauncherWindowBase {
                 return;
             }
             window.aboutToShow();
+            // The rows' height before the first frame, not after it.
+            window._fitRows();
             if (!Launcher.restoreWindowPosition())
                 Launcher.positionOnCursorScreen();
             window.visible = true;
