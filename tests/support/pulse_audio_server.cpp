@@ -153,6 +153,24 @@ void PulseAudioServer::writeLoop() {
     ::close(fd);
 }
 
+std::optional<std::vector<int>> PulseAudioServer::playingStreams() const {
+  QProcess pactl;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("PULSE_SERVER"), address());
+  environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), writeClientConfig(m_folder.path()));
+  environment.insert(QStringLiteral("PULSE_COOKIE"), m_folder.path() + QStringLiteral("/cookie"));
+  pactl.setProcessEnvironment(environment);
+  pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  if (!pactl.waitForFinished(30000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+    return std::nullopt;
+  // "index<TAB>sink<TAB>client<TAB>driver<TAB>format" a line.
+  std::vector<int> streams;
+  for (const QByteArray &line : pactl.readAllStandardOutput().split('\n'))
+    if (!line.isEmpty())
+      streams.push_back(line.left(line.indexOf('\t')).toInt());
+  return streams;
+}
+
 void PulseAudioServer::kill() {
   if (m_process.state() == QProcess::NotRunning)
     return;

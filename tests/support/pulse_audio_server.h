@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
   // test's event loop keeps running while they go out. fedAll() tells when all queued are written.
   void feed(std::vector<float> samples);
   bool fedAll() const;
+
+  // The streams that play into the speaker now, by the daemon's index of each, as it lists them
+  // (pactl); none when it does not answer.
+  std::optional<std::vector<int>> playingStreams() const;
 
   // Ends the daemon at once, as a crash would.
   void kill();
