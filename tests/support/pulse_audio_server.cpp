@@ -103,6 +103,14 @@ void PulseAudioServer::useInThisProcess() const {
   qputenv("PULSE_COOKIE", (m_folder.path() + QStringLiteral("/cookie")).toUtf8());
 }
 
+QProcessEnvironment PulseAudioServer::environment(QProcessEnvironment base) const {
+  base.insert(QStringLiteral("PULSE_SERVER"), address());
+  base.insert(QStringLiteral("PULSE_CLIENTCONFIG"), writeClientConfig(m_folder.path()));
+  // No cookie is asked for (anonymous access); none is looked for in the developer's home.
+  base.insert(QStringLiteral("PULSE_COOKIE"), m_folder.path() + QStringLiteral("/cookie"));
+  return base;
+}
+
 void PulseAudioServer::feed(std::vector<float> samples) {
   {
     const std::lock_guard lock(m_mutex);
@@ -155,10 +163,7 @@ void PulseAudioServer::writeLoop() {
 
 std::optional<std::vector<int>> PulseAudioServer::playingStreams() const {
   QProcess pactl;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("PULSE_SERVER"), address());
-  environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), writeClientConfig(m_folder.path()));
-  environment.insert(QStringLiteral("PULSE_COOKIE"), m_folder.path() + QStringLiteral("/cookie"));
+  const QProcessEnvironment environment = this->environment(QProcessEnvironment::systemEnvironment());
   pactl.setProcessEnvironment(environment);
   pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
   if (!pactl.waitForFinished(30000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)

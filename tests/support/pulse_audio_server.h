@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -37,6 +38,8 @@ public:
 
   // Points this process's PulseAudio clients at this server, with no daemon of their own.
   void useInThisProcess() const;
+  // `base` with a program's PulseAudio clients pointed at this server the same way.
+  QProcessEnvironment environment(QProcessEnvironment base) const;
 
   // Queues samples for the microphone; a thread of the server's writes them into the pipe, so the
   // test's event loop keeps running while they go out. fedAll() tells when all queued are written.
