@@ -56,7 +56,10 @@ private:
 
 } // namespace
 
+// Never destroyed: exit's handlers may run while the server still tears down (audio_thread.h stops
+// the thread when the application object goes), and a device destroyed among them would leave
+// the dictation's last cues and captures pointing at nothing.
 extern "C" Q_DECL_EXPORT Audio::Device *orvantaAudioDevice() {
-  static MultimediaDevice device;
-  return &device;
+  static MultimediaDevice *const device = new MultimediaDevice;
+  return device;
 }
