@@ -29,8 +29,7 @@ public:
   DisplayLossQuit(const DisplayLossQuit &) = delete;
   DisplayLossQuit &operator=(const DisplayLossQuit &) = delete;
 
-  struct Watch;
-
 private:
+  struct Watch;
   std::unique_ptr<Watch> m_watch;
 };

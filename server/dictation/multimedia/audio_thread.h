@@ -30,8 +30,8 @@ public:
   // then deleted at once.
   bool adopt(QObject *object);
   // Any thread: runs `work` on this thread, in the context of `target`, an object living there
-  // that only work posted to it deletes (or the thread's stop): work still pending when it goes is
-  // dropped. False when the thread stopped: nothing runs.
+  // that only work posted to it, release() or the thread's stop deletes: work still pending when
+  // it goes is dropped. False when the thread stopped: nothing runs.
   bool post(QObject *target, std::function<void()> work);
   // Any thread: deletes `object`, living on this thread, there, after the work posted to it so
   // far. Nothing when the thread stopped (and deleted it).
