@@ -6,6 +6,7 @@
 #include "server/app/app_footer_links.h"
 #include "server/app/app_tray.h"
 #include "server/app/config_notices.h"
+#include "server/app/display_loss.h"
 #include "server/app/launch_options.h"
 #include "server/app/qml_types.h"
 #include "server/app/quit_signals.h"
@@ -80,6 +81,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -190,6 +192,13 @@ public:
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     const int exitCode = QGuiApplication::exec();
+    endRun();
+    return exitCode;
+  }
+
+  // The first steps of the teardown, after the event loop; the rest is this object's destruction.
+  // Also called from a run that ends without going back through the loop (its display lost).
+  void endRun() {
     // No script outlives the server, whichever view owns it, and none reports into the context and
     // services that go next.
     if (const int ended = endRunningScripts(); ended > 0)
@@ -201,7 +210,6 @@ public:
       clipboard->server()->stop();
     if (ExtensionManager *extensions = m_registry.extensionManager())
       extensions->stop();
-    return exitCode;
   }
 
 private:
@@ -495,6 +503,14 @@ int startServer(const ServerLaunchOptions &options) {
   // Each extension UI service makes its own client through it.
   setDesktopNotificationClientMaker([] { return std::make_unique<WindowsNotificationClient>(); });
   // Declared after the application object, so it is destroyed before it.
-  ServiceRegistry registry;
-  return ServerRun(options, registry, std::move(configPath), quitSignals).run();
+  std::optional<ServiceRegistry> registry(std::in_place);
+  std::optional<ServerRun> run(std::in_place, options, *registry, std::move(configPath), quitSignals);
+  // A run whose display goes away ends here instead of returning: the same teardown, in order.
+  const DisplayLossQuit displayLoss([&] {
+    run->endRun();
+    run.reset();
+    registry.reset();
+    instanceLock.unlock();
+  });
+  return run->run();
 }
