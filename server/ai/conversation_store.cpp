@@ -158,9 +158,7 @@ QFuture<StoreResult<void>> ConversationStore::saveTurn(ConversationInfo info, Co
             while (m_unsaved.size() > kMaxUnsavedTurns)
               m_unsaved.erase(m_unsaved.begin());
             if (!m_retry)
-              m_retry = std::make_unique<core::WriteRetry>(m_directory / "conversations.db",
-                                                           m_directory / "conversations.db-wal",
-                                                           [this] { retryUnsaved(); });
+              m_retry = std::make_unique<core::WriteRetry>(m_directory / "conversations.db", [this] { retryUnsaved(); });
             // Once for a failure after the last try, however many failed with it.
             if (!m_retry->armed())
               m_retry->failed();

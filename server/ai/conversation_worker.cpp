@@ -288,7 +288,7 @@ void ConversationStore::Worker::ensureOpen() {
   // to a file that is refused or does not unlock.
   auto opened = db::openChecked(m_directory / "conversations.db", m_key);
   if (!opened)
-    raise(opened.error());
+    raise(core::describeFailure(opened.error()));
   m_connection = std::move(*opened);
   sqlite3 *connection = m_connection.get();
   if (auto pragmas = db::exec(connection, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"); !pragmas)

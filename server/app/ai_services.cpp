@@ -62,10 +62,10 @@ AI::ProviderFactory aiProviderFactory() {
 // Without a usable "conversations.db" there is no store: chats are then not kept.
 void createConversationStore(ServiceRegistry &registry, const core::DatabaseKeys &keys,
                              std::vector<DatabaseOutage> &outages) {
-  if (const std::string *error = keys.unusableError(conversationDatabasePath())) {
+  if (const core::WriteFailure *error = keys.unusableError(conversationDatabasePath())) {
     const QString consequence = QStringLiteral("conversations are not kept");
     qCCritical(lcServer).noquote() << "Failed to open conversation database:"
-                                   << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
+                                   << QString::fromStdString(core::describeFailure(*error)) + QStringLiteral("; ") + consequence;
     outages.push_back({QStringLiteral("the conversation database"), consequence});
     return;
   }

@@ -237,10 +237,10 @@ private:
       }
     }
     // The clipboard service is then not made at all.
-    if (const std::string *error = keys.unusableError(clipboardPath)) {
+    if (const core::WriteFailure *error = keys.unusableError(clipboardPath)) {
       const QString consequence = QStringLiteral("the clipboard history is off");
       qCCritical(lcServer).noquote() << "Failed to open clipboard database:"
-                                     << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
+                                     << QString::fromStdString(core::describeFailure(*error)) + QStringLiteral("; ") + consequence;
       m_databaseOutages.push_back({QStringLiteral("the clipboard database"), consequence});
     }
   }

@@ -231,7 +231,7 @@ ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const st
   auto opened = db::openChecked(path, key);
   if (!opened) {
     qCCritical(lcClipboardDatabase).noquote() << "Failed to open clipboard database:"
-                                              << QString::fromStdString(opened.error());
+                                              << QString::fromStdString(core::describeFailure(opened.error()));
     return;
   }
   m_connection = std::move(*opened);

@@ -84,7 +84,7 @@ struct OfferTarget {
 // What a failed statement says, from SQLite's code: its words, and whether it may land later.
 ClipboardService::StoreFailure databaseFailure(const ClipboardDatabase &database) {
   const int code = database.lastErrorCode();
-  return {QString::fromStdString(db::failureReason(code)), db::writeRetryable(code)};
+  return {QString::fromStdString(core::failureReason(db::failure(code, {}, core::WriteFailure::Step::Write))), db::writeRetryable(code)};
 }
 
 std::expected<IndexedOffer, ClipboardService::StoreFailure> indexOffer(ClipboardDatabase &database,
@@ -453,9 +453,7 @@ void ClipboardService::keepUnsaved(StoreJob job, const QString &reason) {
   }
   m_unsavedReason = reason;
   if (!m_unsavedRetry) {
-    std::filesystem::path journal = m_databasePath;
-    journal += "-journal";
-    m_unsavedRetry = std::make_unique<core::WriteRetry>(m_databasePath, journal, [this] { retryUnsaved(); });
+    m_unsavedRetry = std::make_unique<core::WriteRetry>(m_databasePath, [this] { retryUnsaved(); });
   }
   // The first failure after the last try arms the next, which waits longer than the one before;
   // the other copies that fail with it, or meanwhile, change nothing of it.

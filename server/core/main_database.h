@@ -43,5 +43,10 @@ inline constexpr const char *kMainDatabaseOutage =
 // be used, one that setupDatabaseKeys refused included, is logged once and left exactly as it
 // is; the holder is then empty and says why.
 MainDatabase openMainDatabase(const std::filesystem::path &path, const DatabaseKeys &keys);
+// The same opening without the log line and without the key setup's verdict, for a store of the
+// main database with a connection of its own (the calculator's history), which tries again later:
+// the file's checks, the key, the damage check, the pragmas and the migrations, the failure as data.
+std::expected<db::Connection, WriteFailure> openMainConnection(const std::filesystem::path &path,
+                                                              const std::optional<db::Key> &key);
 
 } // namespace core

@@ -88,5 +88,5 @@ void VisitStore::save() {
   }
   // A failure is kept, written again and told to the person by the state file.
   if (const core::WriteResult written = m_stateFile.write(m_buffer); !written)
-    root::warnStateFile("Failed to save visit to", m_stateFile.path(), "file_open_failure " + core::describeFailure(written.error()));
+    root::warnStateFile("Failed to save visit to", m_stateFile.path(), core::failureLogText(written.error()));
 }

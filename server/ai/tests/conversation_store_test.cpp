@@ -624,7 +624,7 @@ TEST_F(ConversationStoreTest, DestroyedWithASaveQueuedTheSaveLandsInAKeyedFile) 
 
   // Read by hand: the key opens it, in write-ahead-log mode, and the save is there.
   auto keyed = db::openChecked(database(), testKey());
-  ASSERT_TRUE(keyed) << keyed.error();
+  ASSERT_TRUE(keyed) << core::describeFailure(keyed.error());
   {
     const db::Statement mode = db::prepare(keyed->get(), "PRAGMA journal_mode");
     ASSERT_EQ(sqlite3_step(mode.get()), SQLITE_ROW);
