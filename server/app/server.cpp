@@ -312,7 +312,7 @@ private:
     // Browser links register through the endpoint, so the registry exists before it opens; its tabs
     // are root items.
     m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
-    m_serviceHooks.add(installAi(m_registry, *m_databaseKeys, m_databaseOutages));
+    m_serviceHooks.add(installAi(m_registry, *m_databaseKeys));
     m_serviceHooks.add(installRootProviders(m_registry));
     m_startConfig.reset();
   }

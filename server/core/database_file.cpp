@@ -208,11 +208,18 @@ void DatabaseFile::keep(Kept kept) {
     tell();
 }
 
-void DatabaseFile::forgetUnsaved() {
-  if (m_kept.empty())
+void DatabaseFile::forgetUnsaved(const std::function<bool(const std::string &key)> &which) {
+  const std::size_t before = m_kept.size();
+  std::erase_if(m_kept, [&](const Kept &kept) { return !which || which(kept.key); });
+  if (m_kept.size() == before)
     return;
-  m_kept.clear();
   m_keptBytes = 0;
+  for (const Kept &kept : m_kept)
+    m_keptBytes += kept.bytes;
+  if (!m_kept.empty()) {
+    emit unsavedChanged();
+    return;
+  }
   m_unsavedFailure.reset();
   // Nothing of it is kept to be saved: no word of it is owed, now or once it opens.
   if (std::exchange(m_told, false))

@@ -103,8 +103,9 @@ public:
   // Writes the store's newest state under `key` (kept when it fails for the storage); `bytes` is
   // what it holds, for the limit of what is kept.
   QFuture<WriteResult> write(std::string key, Write write, qint64 bytes = 0, Landed landed = {});
-  // The kept writes (their states are no longer the store's: a removal of all it held follows).
-  void forgetUnsaved();
+  // Drops the kept writes whose key `which` names, all of them without it: their states are no
+  // longer the store's (a removal of what they wrote follows).
+  void forgetUnsaved(const std::function<bool(const std::string &key)> &which = {});
 
   // Why it does not open, while it does not; its last successful open cleared it.
   const std::optional<WriteFailure> &openFailure() const { return m_openFailure; }

@@ -103,10 +103,13 @@ std::string failureReason(const WriteFailure &failure) {
     words = "not a regular file";
     break;
   case WriteFailure::Step::Make:
-    if (failure.code == WriterRefusal::Refused || !failure.code)
+    // A size says what it is only with its code; the other refusals' own words say it all.
+    if (failure.code == WriterRefusal::TooLarge && !failure.detail.empty())
+      words = std::format("{} ({})", failure.code.message(), failure.detail);
+    else if (!failure.detail.empty() || !failure.code || failure.code == WriterRefusal::Refused)
       words = failure.detail;
     else
-      words = failure.detail.empty() ? failure.code.message() : std::format("{} ({})", failure.code.message(), failure.detail);
+      words = failure.code.message();
     break;
   case WriteFailure::Step::OpenStore:
     // The checks' own words say more than the code they stand on ("owned by another user").
@@ -115,7 +118,7 @@ std::string failureReason(const WriteFailure &failure) {
                                      : std::string("cannot be opened");
     break;
   default:
-    words = failure.code ? failure.code.message() : std::string("unknown error");
+    words = failure.code ? failure.code.message() : !failure.detail.empty() ? failure.detail : std::string("unknown error");
   }
   while (!words.empty() && (words.back() == ' ' || words.back() == '\n'))
     words.pop_back();
@@ -136,6 +139,8 @@ std::string describeFailure(const WriteFailure &failure) {
     return std::format("{}: {}", failure.path.string(),
                        !failure.detail.empty() ? failure.detail : failure.code.message());
   default: {
+    if (!failure.code && !failure.detail.empty())
+      return std::format("{} {}: {}", stepWord(failure.step), failure.path.string(), failure.detail);
     std::string line = std::format("{} {}: {}", stepWord(failure.step), failure.path.string(), failure.code.message());
     // SQLite's message of the statement, when it says more than its code.
     if (!failure.detail.empty() && !sameWords(failure.detail, failure.code.message()))

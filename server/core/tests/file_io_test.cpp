@@ -179,8 +179,8 @@ TEST(WriteFailure, TheReasonTheLogAndTheRetryComeFromTheData) {
        "file_open_failure could not keep the unreadable file as /x/snippets.json.invalid: Permission denied", true},
       {core::madeNoText(core::WriterRefusal::TooLarge, "more than 64 MiB"), "File too large (more than 64 MiB)",
        "file_too_large more than 64 MiB", false},
-      {core::madeNoText(core::WriterRefusal::Invalid, "Invalid id"), "Invalid data (Invalid id)",
-       "invalid_data Invalid id", false},
+      {core::madeNoText(core::WriterRefusal::Invalid, "Invalid id"), "Invalid id", "invalid_data Invalid id", false},
+      {core::madeNoText(core::WriterRefusal::Invalid), "Invalid data", "invalid_data", false},
       // A writer's words are its own: a code word in them is not read back.
       {core::madeNoText("invalid_escape"), "Invalid_escape", "invalid_escape", false},
       {core::madeNoText("the writer's own words: as they are"), "The writer's own words: as they are",
