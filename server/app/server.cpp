@@ -236,13 +236,13 @@ private:
         m_registry.setSessionPasswords(std::move(passwords));
       }
     }
-    // The clipboard service is then not made at all.
-    if (const core::WriteFailure *error = keys.unusableError(clipboardPath)) {
-      const QString consequence = QStringLiteral("the clipboard history is off");
+    // The clipboard's store keeps what is copied meanwhile and opens by itself once it can; the
+    // person hears of it where copies are listed. Named here with the key setup's reason, which
+    // says more of a conversion than the store's own opening.
+    if (const core::WriteFailure *error = keys.unusableError(clipboardPath))
       qCCritical(lcServer).noquote() << "Failed to open clipboard database:"
-                                     << QString::fromStdString(core::describeFailure(*error)) + QStringLiteral("; ") + consequence;
-      m_databaseOutages.push_back({QStringLiteral("the clipboard database"), consequence});
-    }
+                                     << QString::fromStdString(core::describeFailure(*error)) +
+                                            QStringLiteral("; copies are kept until it opens");
   }
 
   // One toast for every database the server runs without, once the window that shows toasts

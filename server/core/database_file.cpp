@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 namespace fs = std::filesystem;
 
@@ -81,11 +82,12 @@ DatabaseFile::~DatabaseFile() {
     return;
   }
   // The writes not stored get a last try behind what is queued: they go with the process
-  // otherwise. Nobody hears how it went.
+  // otherwise. Only the log hears how it went.
+  auto lost = std::make_shared<std::atomic<int>>(0);
   for (const Kept &kept : m_kept)
-    post([write = kept.write](sqlite3 *connection, const WriteFailure *closed) {
-      if (!closed)
-        (void)(*write)(connection);
+    post([write = kept.write, lost](sqlite3 *connection, const WriteFailure *closed) {
+      if (closed || !(*write)(connection))
+        ++*lost;
     });
   QMetaObject::invokeMethod(
       m_worker,
@@ -95,6 +97,11 @@ DatabaseFile::~DatabaseFile() {
       },
       Qt::QueuedConnection);
   m_thread->wait();
+  if (*lost > 0 && m_options.category)
+    qCWarning(*m_options.category).noquote()
+        << QStringLiteral("%1: %2 writes kept unsaved could not be saved before the exit")
+               .arg(QLatin1StringView(m_options.component))
+               .arg(lost->load());
   m_retry.reset();
 }
 
@@ -299,8 +306,12 @@ void DatabaseFile::settle(const std::optional<WriteFailure> &failure) {
       m_retry->landed();
     else if (!failure)
       WriteRetry::landedBeside(m_path);
-    if (std::exchange(m_told, false))
+    if (std::exchange(m_told, false)) {
+      if (m_options.category)
+        qCInfo(*m_options.category).noquote()
+            << QStringLiteral("%1: what was kept unsaved is saved").arg(QLatin1StringView(m_options.component));
       unsavedLanded(m_path, m_options.what);
+    }
     return;
   }
   const WriteFailure &reason = failure ? *failure : m_openFailure ? *m_openFailure : *m_unsavedFailure;

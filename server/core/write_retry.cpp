@@ -2,7 +2,9 @@
 
 #include "server/core/folder_watch.h"
 #include "server/core/state_file.h"
+#include "server/core/text_utils.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +16,9 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+
+// Its debug lines count the tries ("orvanta.core.writeretry.debug=true").
+Q_LOGGING_CATEGORY(lcWriteRetry, "orvanta.core.writeretry", QtInfoMsg)
 
 namespace fs = std::filesystem;
 
@@ -100,6 +105,8 @@ void WriteRetry::fire() {
     m_wakeTaken = false;
   m_woken = false;
   ++m_tries;
+  qCDebug(lcWriteRetry).noquote() << "WriteRetry: trying" << pathText(m_file) << "again, brought by"
+                                  << (m_trying == Cause::Change ? "a change" : "the timer");
   if (m_tryAgain)
     m_tryAgain();
 }

@@ -28,7 +28,7 @@ const std::string kMainPrefix = "Could not open main zephrane SQLite database: "
 const std::string kMainSuffix =
     "; extension storage, sign-ins and the calculator history are unavailable, and passwords are not kept";
 const std::string kClipboardPrefix = "Failed to open clipboard database: ";
-const std::string kClipboardSuffix = "; the clipboard history is off";
+const std::string kClipboardSuffix = "; copies are kept until it opens";
 
 class ServerDatabases : public testing::Test {
 public:
