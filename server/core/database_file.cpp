@@ -158,7 +158,7 @@ void DatabaseFile::written(const std::string &key, const std::shared_ptr<const W
     dropKept();
     if (landed)
       landed();
-  } else if (closed || retryable(result.error())) {
+  } else if (closed || keeps(result.error())) {
     // A database that does not open keeps what is written meanwhile, whatever keeps it closed:
     // the person may mend that.
     if (newest) {

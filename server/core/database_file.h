@@ -100,6 +100,27 @@ public:
     return future;
   }
 
+  // run() waited for here and now: for a store's first read at the start, before any window
+  // shows. Nowhere else: the GUI thread never waits on the disk.
+  template <typename T, typename Job> Result<T> runAndWait(Job job) {
+    auto promise = std::make_shared<QPromise<Result<T>>>();
+    promise->start();
+    QFuture<Result<T>> future = promise->future();
+    post([promise, job = std::move(job)](sqlite3 *connection, const WriteFailure *closed) mutable {
+      promise->addResult(closed ? Result<T>(std::unexpected(*closed)) : job(connection));
+      promise->finish();
+    });
+    future.waitForFinished();
+    return future.result();
+  }
+
+  // Whether a write that failed so is kept to be written again: the storage may take it later
+  // (core::retryable), or the database did not open. What else fails was refused for what it
+  // holds; its store takes its change back and says why.
+  static bool keeps(const WriteFailure &failure) {
+    return retryable(failure) || failure.step == WriteFailure::Step::OpenStore;
+  }
+
   // Writes the store's newest state under `key` (kept when it fails for the storage); `bytes` is
   // what it holds, for the limit of what is kept.
   QFuture<WriteResult> write(std::string key, Write write, qint64 bytes = 0, Landed landed = {});

@@ -47,13 +47,17 @@ MainDatabase openMainDatabase(const std::filesystem::path &path, const DatabaseK
     opened = std::unexpected(*refused);
   else
     opened = openMainConnection(path, keys.dbKey);
+  MainDatabase database;
   if (!opened) {
     const std::string error = describeFailure(opened.error());
     qCCritical(lcMainDatabase).noquote() << "Could not open main zephrane SQLite database:"
                                          << QString::fromStdString(std::format("{}; {}", error, kMainDatabaseOutage));
-    return MainDatabase::unavailable(error);
+    database = MainDatabase::unavailable(error);
+  } else {
+    database = MainDatabase(std::move(*opened));
   }
-  return MainDatabase(std::move(*opened));
+  database.setFile(path, keys.dbKey);
+  return database;
 }
 
 } // namespace core

@@ -7,11 +7,13 @@
 #include "server/core/database_keys.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace core {
 
-// Holds the main database's connection, or none when it could not be opened, with the reason.
+// Holds the main database's connection, or none when it could not be opened, with the reason;
+// and where the file is with its key, for a store of it with a connection of its own.
 class MainDatabase {
 public:
   MainDatabase() = default;
@@ -27,9 +29,19 @@ public:
   // Why there is no connection; empty when there is one.
   const std::string &error() const { return m_error; }
 
+  // The file and its key; an empty path when not known (a holder made by hand).
+  const std::filesystem::path &path() const { return m_path; }
+  const std::optional<db::Key> &key() const { return m_key; }
+  void setFile(std::filesystem::path path, std::optional<db::Key> key) {
+    m_path = std::move(path);
+    m_key = std::move(key);
+  }
+
 private:
   db::Connection m_connection;
   std::string m_error;
+  std::filesystem::path m_path;
+  std::optional<db::Key> m_key;
 };
 
 // What goes without the main database, for the messages that say it is missing.
