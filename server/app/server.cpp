@@ -217,25 +217,15 @@ private:
     m_databaseKeys = core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data,
                                              {mainPath, clipboardPath, conversationDatabasePath()});
     const core::DatabaseKeys &keys = *m_databaseKeys;
-    // A database that cannot be used is left as it is; only what needs it goes without.
+    // A database that cannot be used is left as it is; only what needs it goes without. Its
+    // stores of the person's data (extension storage, the calculator history) keep what is made
+    // meanwhile and open it by themselves once it can be used.
     m_registry.setMainDatabase(std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys)));
-    if (const core::MainDatabase *mainDatabase = m_registry.mainDatabase(); *mainDatabase) {
-      // The first service, right after its database; without that database there is none.
-      m_registry.setLocalStorage(std::make_unique<LocalStorageService>(mainDatabase->connection()));
-    } else {
+    // The first service, right after its database.
+    m_registry.setLocalStorage(std::make_unique<LocalStorageService>(*m_registry.mainDatabase()));
+    if (!*m_registry.mainDatabase())
       m_databaseOutages.push_back(
           {QStringLiteral("the main database"), QString::fromLatin1(core::kMainDatabaseOutage)});
-      // A password typed meanwhile is still used until the exit, and each time the person is told
-      // that it is not kept.
-      if (std::unique_ptr<LocalStorageService> passwords = LocalStorageService::inMemory()) {
-        passwords->setWriteObserver([this](const QString &) {
-          if (ToastService *toasts = m_registry.toastService())
-            toasts->failure(QObject::tr("Failed to keep the password"),
-                            QObject::tr("Without the main database it is used only until Orvanta quits"));
-        });
-        m_registry.setSessionPasswords(std::move(passwords));
-      }
-    }
     // The clipboard's store keeps what is copied meanwhile and opens by itself once it can; the
     // person hears of it where copies are listed. Named here with the key setup's reason, which
     // says more of a conversion than the store's own opening.

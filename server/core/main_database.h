@@ -46,9 +46,10 @@ private:
 
 // What goes without the main database, for the messages that say it is missing.
 inline constexpr const char *kMainDatabaseUsers = "extension storage, sign-ins and the calculator history";
-// All that the messages say about it: passwords typed meanwhile are used until the exit only.
+// All that the messages say about it: extension storage (passwords among it) and the calculator
+// history keep what is made meanwhile and store it once the file can be used.
 inline constexpr const char *kMainDatabaseOutage =
-    "extension storage, sign-ins and the calculator history are unavailable, and passwords are not kept";
+    "sign-ins are unavailable; extension storage and the calculator history are kept until it can be used";
 
 // Opens (the path's checks of db::openChecked), unlocks, checks the whole file for damage, sets
 // write-ahead logging and foreign keys, and applies the "zephrane" migrations. A file that cannot
