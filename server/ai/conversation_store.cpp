@@ -68,10 +68,9 @@ QFuture<StoreResult<Conversation>> ConversationStore::load(const std::string &id
 
 QFuture<StoreResult<void>> ConversationStore::keep(std::string key, core::DatabaseFile::Write write,
                                                   core::DatabaseFile::Landed landed) {
-  return m_database->write(key, std::move(write), 0, std::move(landed)).then(this, [this, key](StoreResult<void> result) {
+  return m_database->write(std::move(key), std::move(write), 0, std::move(landed)).then(this, [this](StoreResult<void> result) {
     // What it holds is refused: trying again changes nothing, and the person hears why.
-    if (!result && !m_database->unsaved(key) && !core::retryable(result.error()) &&
-        result.error().step != core::WriteFailure::Step::OpenStore)
+    if (!result && !core::DatabaseFile::keeps(result.error()))
       emit errorOccurred(QString::fromStdString(core::failureReason(result.error())));
     return result;
   });

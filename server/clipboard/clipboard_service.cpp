@@ -380,7 +380,7 @@ void ClipboardService::startNextStore() {
           })
       .then(this, [this](const core::WriteResult &result) {
         m_storing = false;
-        if (!result && !core::retryable(result.error()) && result.error().step != core::WriteFailure::Step::OpenStore)
+        if (!result && !core::DatabaseFile::keeps(result.error()))
           qCWarning(lcClipboardService).noquote()
               << "Clipboard: a copy could not be stored:" << QString::fromStdString(core::failureReason(result.error()));
         startNextStore();
