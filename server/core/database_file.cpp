@@ -169,12 +169,17 @@ void DatabaseFile::written(const std::string &key, const std::shared_ptr<const W
     // Refused for what it holds: trying again changes nothing, and an older state kept under the
     // key would take the newer one back.
     dropKept();
-    if (m_options.category)
+    if (const std::string words = describeFailure(result.error()); m_options.category && words != m_loggedRefusal) {
+      m_loggedRefusal = words;
       qCWarning(*m_options.category).noquote()
           << QStringLiteral("%1: could not save to %2: %3")
-                 .arg(QLatin1StringView(m_options.component), pathText(m_path),
-                      QString::fromStdString(describeFailure(result.error())));
+                 .arg(QLatin1StringView(m_options.component), pathText(m_path), QString::fromStdString(words));
+    }
   }
+  // Nothing of the key is on its way or kept any more: its count starts anew, and a store of
+  // many keys (a copy each) keeps no trace of the ones done.
+  if (newest && !unsaved(key))
+    m_numbers.erase(key);
   if (m_retrying == 0) {
     if (result && !retried && !m_kept.empty())
       tryKept(); // a write that landed says there is room again: the kept ones go after it

@@ -190,8 +190,9 @@ private:
   std::size_t m_dropped = 0;
   std::optional<WriteFailure> m_unsavedFailure;
   std::optional<WriteFailure> m_openFailure;
-  // The reason the log last gave for the opening, while it fails.
+  // The reason the log last gave for the opening, while it fails, and for a refusal.
   std::string m_loggedOpen;
+  std::string m_loggedRefusal;
   std::unique_ptr<WriteRetry> m_retry;
   int m_retrying = 0; // the writes of a try out
   int m_running = 0;  // writes and tries out
