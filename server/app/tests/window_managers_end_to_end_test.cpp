@@ -221,6 +221,13 @@ protected:
     return focused && (*focused || !row.focusesNewWindows);
   }
 
+  std::string managerState(const Manager &row) {
+    QByteArray output;
+    if (!row.herbstluft)
+      run(QStringLiteral("i3-msg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}, &output);
+    return "\n" + output.toStdString();
+  }
+
   // Whether i3's node of `window` has the focus; none when the tree has no such node.
   static std::optional<bool> i3Focused(const QJsonObject &node, qint64 window) {
     if (node.value(QStringLiteral("window")).toInteger(-1) == window)
@@ -318,6 +325,10 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     }
     const QString holder = startFocusHolder();
     ASSERT_FALSE(holder.isEmpty()) << "xlogo has the focus";
+    // As in a session, the manager has taken xlogo in: a manager still starting may have let it
+    // map by itself, with the focus under the pointer, and focuses its own window later.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tookIn(row, holder) && xdo.focusedWindow() == holder; }, kLimit))
+        << "the manager took xlogo in, with the focus";
 
     // Shown by the manager's key: the keys typed next are the launcher's.
     key(QStringLiteral("alt+space"));
@@ -331,7 +342,8 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     // The launcher takes no keys from the manager: its key hides it again.
     key(QStringLiteral("alt+space"));
     EXPECT_TRUE(waitForHidden()) << log();
-    EXPECT_TRUE(waitForFocus(holder)) << "the keyboard goes back to xlogo";
+    EXPECT_TRUE(waitForFocus(holder)) << "the keyboard goes back to xlogo, not " << xdo.focusedWindow().toStdString()
+                                      << "\n" << log() << managerState(row);
 
     // Shown again by the command line: where it stood, and with the keyboard.
     ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("toggle")}));
@@ -344,7 +356,7 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
         << searchText().value_or("?");
     ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("toggle")}));
     EXPECT_TRUE(waitForHidden()) << log();
-    EXPECT_TRUE(waitForFocus(holder));
+    EXPECT_TRUE(waitForFocus(holder)) << "the keyboard is with " << xdo.focusedWindow().toStdString() << "\n" << log();
 
     // The picker of the manager's key: the text typed and Return are its, and the manager's own
     // key reaches the manager only once the picker has ended.
@@ -588,6 +600,24 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
     EXPECT_EQ(answer(), QByteArray("beta\n"));
     EXPECT_TRUE(waitForHidden()) << log();
     EXPECT_TRUE(waitForFocus(holder)) << "the focus is with " << xdo.focusedWindow().toStdString();
+  }
+
+  if (row.wm == Wm::None) {
+    // The launcher closed, the person goes to another window, and opens and closes it again at
+    // once, while the keyboard of the first close may still be on its way back: it goes back to
+    // the window the person went to.
+    SCOPED_TRACE("shown again at once, after the person went to another window");
+    ASSERT_FALSE(openLauncher().isEmpty()) << log();
+    const QString other = mapNewcomer();
+    ASSERT_FALSE(other.isEmpty());
+    ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("close")}));
+    ASSERT_TRUE(waitForHidden()) << log();
+    ASSERT_TRUE(xdo.focus(other));
+    ASSERT_FALSE(openLauncher().isEmpty()) << log();
+    ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("close")}));
+    EXPECT_TRUE(waitForFocus(other)) << "the focus is with " << xdo.focusedWindow().toStdString() << "\n" << log();
+    stop(newcomer);
+    ASSERT_TRUE(xdo.focus(holder));
   }
 
   for (const bool hotKey : {false, true}) {
