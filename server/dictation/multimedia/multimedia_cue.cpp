@@ -1,14 +1,17 @@
 #include "server/dictation/multimedia/multimedia_cue.h"
 
 #include "server/dictation/multimedia/audio_thread.h"
+#include "server/dictation/multimedia/module_logging.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QBuffer>
 #include <QMediaDevices>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -19,13 +22,24 @@ namespace {
 std::uint32_t littleEndian32(const char *bytes) { return qFromLittleEndian<std::uint32_t>(bytes); }
 std::uint16_t littleEndian16(const char *bytes) { return qFromLittleEndian<std::uint16_t>(bytes); }
 
+// How long past its sound's length a play may hold its stream: a sound server that is slow to
+// tell the sink it ran out of samples still ends it. On a busy machine some plays never heard of
+// it, and each kept a stream of the sound server for good.
+constexpr std::chrono::seconds kPlayMargin{5};
+
 // Plays the sound on the audio thread, one sink per play. A sink is never stopped: a stop waits
 // for what the sound server still holds to drain. It is deleted instead, which lets the server
-// drop the stream at once: when the cue is cut off, or once the server has played it all (the
-// sink then goes idle).
+// drop the stream at once: when the cue is cut off, once the server has played it all (the sink
+// then goes idle), or kPlayMargin after the sound's length.
 class CuePlayer final : public QObject {
 public:
-  CuePlayer(std::shared_ptr<const CueSound> sound, float volume) : m_sound(std::move(sound)), m_volume(volume) {}
+  CuePlayer(std::shared_ptr<const CueSound> sound, float volume) : m_sound(std::move(sound)), m_volume(volume) {
+    m_limit.setSingleShot(true);
+    connect(&m_limit, &QTimer::timeout, this, [this] {
+      qCDebug(lcAudioModule) << "Audio: the sound server told no end of a cue's sound; its stream is let go";
+      ended();
+    });
+  }
 
   // The rest runs on the audio thread.
 
@@ -42,9 +56,12 @@ public:
     // replaced reads the new one's state.
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &CuePlayer::onSinkState, Qt::QueuedConnection);
     m_sink->start(&m_buffer);
+    const auto length = std::chrono::microseconds(m_sound->format.durationForBytes(qint32(m_sound->samples.size())));
+    m_limit.start(std::chrono::duration_cast<std::chrono::milliseconds>(length) + kPlayMargin);
   }
 
   void cutOff() {
+    m_limit.stop();
     if (!m_sink)
       return;
     m_sink->disconnect(this);
@@ -67,6 +84,10 @@ private:
     const QtAudio::State state = m_sink->state();
     if (state != QtAudio::IdleState && state != QtAudio::StoppedState)
       return;
+    ended();
+  }
+
+  void ended() {
     cutOff();
     if (m_dropped)
       deleteLater();
@@ -77,6 +98,7 @@ private:
   QBuffer m_buffer;
   std::unique_ptr<QAudioSink> m_sink; // after the buffer it reads
   bool m_dropped = false;
+  QTimer m_limit{this}; // moves to the audio thread with the player
 };
 
 class MultimediaCue final : public Audio::Cue {
