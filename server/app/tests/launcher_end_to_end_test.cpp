@@ -14,6 +14,8 @@
 #include "tests/support/xvfb_server.h"
 #include "tests/support/xwd_image.h"
 
+#include "server/app/tests/endpoint_calls.h"
+
 #include "clients/ipc/ipc_client.h"
 #include "server/core/database.h"
 
@@ -113,32 +115,6 @@ QString artefactPath(const QString &name) {
   return folder + "/" + name;
 }
 
-// How long one call through the server's endpoint may wait for its answer before the test takes
-// the server as hung: far above what a busy server under the sanitizers takes.
-constexpr std::chrono::milliseconds kIpcCallLimit = std::chrono::seconds(20);
-
-// `call` on a new connection to the server, within `limit`: the client itself waits for an answer
-// without a limit. An error when it does not connect or does not answer in time.
-template <class F>
-std::invoke_result_t<F &, cli::IpcClient &> overIpc(F call, std::chrono::milliseconds limit = kIpcCallLimit) {
-  using Result = std::invoke_result_t<F &, cli::IpcClient &>;
-  auto answer = testsupport::callWithin(limit, [call = std::move(call)]() mutable -> Result {
-    auto client = cli::IpcClient::connect();
-    if (!client)
-      return std::unexpected(std::move(client.error()));
-    return call(*client);
-  });
-  if (!answer)
-    return std::unexpected(std::format("no answer within {} through the server's endpoint", limit));
-  return std::move(*answer);
-}
-
-// What the server says of its window, through its endpoint; none when it does not answer.
-std::optional<ipc::DescribeResponse> describedState(std::chrono::milliseconds limit = kIpcCallLimit) {
-  auto described = overIpc([](cli::IpcClient &client) { return client.describe(); }, limit);
-  return described ? std::optional(*described) : std::nullopt;
-}
-
 std::optional<bool> describedOpen() {
   const auto state = describedState();
   return state ? std::optional(state->open) : std::nullopt;
@@ -149,10 +125,6 @@ std::optional<std::string> describedTitle() {
   return state ? state->navigationTitle : std::nullopt;
 }
 
-std::optional<std::string> describedSearchText() {
-  const auto state = describedState();
-  return state ? state->searchText : std::nullopt;
-}
 
 // A server that takes the request and never answers fails the test's call within its bound,
 // instead of holding the test until ctest ends it.

@@ -31,6 +31,8 @@
 #include "tests/support/xdotool.h"
 #include "tests/support/xvfb_server.h"
 
+#include "server/app/tests/endpoint_calls.h"
+
 #include "clients/ipc/ipc_client.h"
 
 #include <QDateTime>
@@ -88,29 +90,9 @@ QString artefactPath(const QString &name) {
   return folder + "/" + name;
 }
 
-// What the server says of its window, through its endpoint; none when it does not connect or
-// does not answer in time (the client itself waits without a limit), far above what a busy server
-// under the sanitizers takes.
-std::optional<ipc::DescribeResponse> described() {
-  auto answer = testsupport::callWithin(std::chrono::seconds(20), []() -> std::optional<ipc::DescribeResponse> {
-    auto client = cli::IpcClient::connect();
-    if (!client)
-      return std::nullopt;
-    auto response = client->describe();
-    if (!response)
-      return std::nullopt;
-    return *response;
-  });
-  return answer ? std::move(*answer) : std::nullopt;
-}
-
-std::optional<std::string> searchText() {
-  const auto state = described();
-  return state ? state->searchText : std::nullopt;
-}
 
 std::optional<std::string> navigationTitle() {
-  const auto state = described();
+  const auto state = describedState();
   return state ? state->navigationTitle : std::nullopt;
 }
 
@@ -178,16 +160,16 @@ public:
     ASSERT_EQ(windows.size(), 1) << log();
     ASSERT_TRUE(testsupport::waitUntil([&] { return xdo.focusedWindow() == windows.front(); },
                                        std::chrono::seconds(30)));
-    ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)))
+    ASSERT_TRUE(testsupport::waitUntil([] { return describedState() && describedState()->open; }, std::chrono::seconds(30)))
         << log();
-    if (const auto state = described())
+    if (const auto state = describedState())
       rootPlaceholder = state->searchPlaceholder.value_or("");
   }
 
   // The root view is shown again. Its title is the clock, which ticks, so the search field's
   // placeholder tells the root from the views it opens.
   bool atRoot() const {
-    const auto state = described();
+    const auto state = describedState();
     return state && state->searchPlaceholder.value_or("") == rootPlaceholder &&
            !state->navigationTitle.value_or("").starts_with("Done in");
   }
@@ -196,12 +178,12 @@ public:
   void type(const QString &text) { ASSERT_TRUE(xdo.type(text)) << xdo.lastError().toStdString(); }
 
   bool waitForSearchText(const std::string &text) {
-    return testsupport::waitUntil([&] { return searchText() == text; }, std::chrono::seconds(30));
+    return testsupport::waitUntil([&] { return describedSearchText() == text; }, std::chrono::seconds(30));
   }
 
   bool waitForHidden() {
     return testsupport::waitUntil(
-        [&] { return xdo.visibleWindows(kTitle).isEmpty() && described() && !described()->open; },
+        [&] { return xdo.visibleWindows(kTitle).isEmpty() && describedState() && !describedState()->open; },
         std::chrono::seconds(30));
   }
 
@@ -651,13 +633,13 @@ private:
     }
     const bool ready = testsupport::waitUntil(
         [&] {
-          const auto state = described();
+          const auto state = describedState();
           return state && state->open && state->searchText.value_or("?").empty() &&
                  state->searchPlaceholder.value_or("") == rootPlaceholder && xdo.focusedWindow() == window;
         },
         std::chrono::seconds(30));
     if (!ready)
-      why = "the empty root with the keyboard, not " + described().value_or(ipc::DescribeResponse{}).entrypoint;
+      why = "the empty root with the keyboard, not " + describedState().value_or(ipc::DescribeResponse{}).entrypoint;
     return ready;
   }
 };
@@ -842,7 +824,7 @@ Step pickerShown() {
     picker->closeWriteChannel();
     t.picker = picker.get();
     t.helpers.push_back(std::move(picker));
-    if (testsupport::waitUntil([] { return described() && described()->searchPlaceholder == "Pick:"; },
+    if (testsupport::waitUntil([] { return describedState() && describedState()->searchPlaceholder == "Pick:"; },
                                std::chrono::seconds(30))) {
       t.xvfb.waitUntilStill();
       return true;
@@ -865,7 +847,7 @@ Step pickerStarted() {
     picker->closeWriteChannel();
     t.picker = picker.get();
     t.helpers.push_back(std::move(picker));
-    if (testsupport::waitUntil([&] { return t.xdo.focusedWindow() == t.window && described() && described()->open; },
+    if (testsupport::waitUntil([&] { return t.xdo.focusedWindow() == t.window && describedState() && describedState()->open; },
                                std::chrono::seconds(30)))
       return true;
     why = "the picker did not take the keyboard";
@@ -912,8 +894,8 @@ Step focused(QString line) {
 }
 Step searchIs(std::string text) {
   return until(
-      "the search text \"" + text + "\"", [text](KeyTable &) { return searchText() == text; },
-      [](KeyTable &) { return "\"" + searchText().value_or("<none>") + "\""; });
+      "the search text \"" + text + "\"", [text](KeyTable &) { return describedSearchText() == text; },
+      [](KeyTable &) { return "\"" + describedSearchText().value_or("<none>") + "\""; });
 }
 Step titleIs(std::string title) {
   return until(
@@ -929,12 +911,12 @@ Step titleStarts(std::string start) {
 Step atTheRoot() {
   return until(
       "the root", [](KeyTable &t) { return t.atRoot(); },
-      [](KeyTable &) { return described().value_or(ipc::DescribeResponse{}).entrypoint; });
+      [](KeyTable &) { return describedState().value_or(ipc::DescribeResponse{}).entrypoint; });
 }
 Step entrypointIs(std::string id) {
   return until(
-      "the view " + id, [id](KeyTable &) { return described() && described()->entrypoint == id; },
-      [](KeyTable &) { return described().value_or(ipc::DescribeResponse{}).entrypoint; });
+      "the view " + id, [id](KeyTable &) { return describedState() && describedState()->entrypoint == id; },
+      [](KeyTable &) { return describedState().value_or(ipc::DescribeResponse{}).entrypoint; });
 }
 Step scriptReceived(QString script, QString text) {
   return until(
@@ -1745,9 +1727,9 @@ TEST_F(LauncherKeys, ReturnOnACommandsWholeNameRunsThatCommand) {
   ASSERT_TRUE(waitForSearchText("Create Shortcut")) << log();
   settle();
   keys({QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([] { return described() && described()->entrypoint == "manage-shortcuts:create"; },
+  EXPECT_TRUE(testsupport::waitUntil([] { return describedState() && describedState()->entrypoint == "manage-shortcuts:create"; },
                                      std::chrono::seconds(30)))
-      << "opened " << (described() ? described()->entrypoint : std::string("nothing")) << "\n" << log();
+      << "opened " << (describedState() ? describedState()->entrypoint : std::string("nothing")) << "\n" << log();
   EXPECT_FALSE(log().contains("No browser connected")) << log();
   keys({QStringLiteral("Escape")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
@@ -1761,8 +1743,8 @@ TEST_F(LauncherKeys, ReturnOnACommandsWholeNameRunsThatCommand) {
   keys({QStringLiteral("Return")});
   EXPECT_TRUE(testsupport::waitUntil([&] { return !xdo.visibleWindows(QStringLiteral("AI Chat — Orvanta")).isEmpty(); },
                                      std::chrono::seconds(30)))
-      << "opened " << (described() ? described()->entrypoint : std::string("nothing")) << "\n" << log();
-  EXPECT_NE(described() ? described()->entrypoint : std::string(), "ai:last-chat");
+      << "opened " << (describedState() ? describedState()->entrypoint : std::string("nothing")) << "\n" << log();
+  EXPECT_NE(describedState() ? describedState()->entrypoint : std::string(), "ai:last-chat");
 }
 
 // A full-output script that prints one line of 1.1 MB, then floods its view with tens of megabytes
@@ -2080,12 +2062,12 @@ TEST_F(LauncherKeys, QuicklinkFindsTheSavedLinkCommandsAndTheSavedLinks) {
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
     // The server's own word: a window search of a busy display may come back empty.
-    if (const auto state = described(); !state || !state->open) {
+    if (const auto state = describedState(); !state || !state->open) {
       ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
                                         testsupport::keyringEnvironment(profile))
                     .exitCode,
                 0);
-      ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)));
+      ASSERT_TRUE(testsupport::waitUntil([] { return describedState() && describedState()->open; }, std::chrono::seconds(30)));
     }
     type(QStringLiteral("quicklink"));
     ASSERT_TRUE(waitForSearchText("quicklink")) << log();
@@ -2113,12 +2095,12 @@ TEST_F(LauncherKeys, QuicklinkFindsTheSavedLinkCommandsAndTheSavedLinks) {
   EXPECT_EQ(reached.join(", ").toStdString(), "Create Shortcut, Manage Shortcuts, the link");
 
   // "link" finds them too, among what else the word matches.
-  if (const auto state = described(); !state || !state->open) {
+  if (const auto state = describedState(); !state || !state->open) {
     const auto opened = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
                                                 testsupport::keyringEnvironment(profile));
     ASSERT_EQ(opened.exitCode, 0) << opened.standardError.toStdString();
   }
-  ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedState() && describedState()->open; }, std::chrono::seconds(30)));
   type(QStringLiteral("link"));
   ASSERT_TRUE(waitForSearchText("link")) << log();
   settle();
@@ -2210,7 +2192,7 @@ TEST_F(LauncherKeys, TheRootListOpensAtItsFirstRowAfterARestartAndAfterMovingDow
                                     testsupport::keyringEnvironment(profile))
                 .exitCode,
             0);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(kTitle).size() == 1 && described()->open; },
+  ASSERT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(kTitle).size() == 1 && describedState()->open; },
                                      std::chrono::seconds(30)));
   const QImage reopened = listShown(QStringLiteral("keys-root-reopened.png"));
   EXPECT_LT(clearlyDiffering(reopened, started), 200) << "the list reopened where it was left";
@@ -2229,7 +2211,7 @@ TEST_F(LauncherKeys, ALinkLeftOnTheDefaultApplicationOpensFromTheRootAndItsPanel
   ASSERT_TRUE(waitForSearchText("Create Shortcut")) << log();
   settle();
   keys({QStringLiteral("Return")});
-  ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->entrypoint == "manage-shortcuts:create"; },
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedState() && describedState()->entrypoint == "manage-shortcuts:create"; },
                                      std::chrono::seconds(30)))
       << log();
   settle();
@@ -2327,7 +2309,7 @@ TEST_F(LauncherKeys, RemovingAClipboardEntryAsksFirstAndRemovesOnlyOnceConfirmed
   keys({QStringLiteral("Return")});
   EXPECT_TRUE(testsupport::waitUntil([&] { return clipboardEntries() == 1; }, std::chrono::seconds(30))) << log();
   EXPECT_EQ(navigationTitle(), history);
-  EXPECT_TRUE(described() && described()->open) << log();
+  EXPECT_TRUE(describedState() && describedState()->open) << log();
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include "tests/support/xdotool.h"
 #include "tests/support/xvfb_server.h"
 
+#include "server/app/tests/endpoint_calls.h"
+
 #include "clients/ipc/ipc_client.h"
 
 #include <QColor>
@@ -63,24 +65,6 @@ QString artefactPath(const QString &name) {
   return folder + "/" + name;
 }
 
-// The launcher's search text, through the server's endpoint; none when it does not answer.
-std::optional<ipc::DescribeResponse> described() {
-  auto answer = testsupport::callWithin(std::chrono::seconds(20), []() -> std::optional<ipc::DescribeResponse> {
-    auto client = cli::IpcClient::connect();
-    if (!client)
-      return std::nullopt;
-    auto response = client->describe();
-    if (!response)
-      return std::nullopt;
-    return *response;
-  });
-  return answer ? std::move(*answer) : std::nullopt;
-}
-
-std::optional<std::string> searchText() {
-  const auto state = described();
-  return state ? state->searchText : std::nullopt;
-}
 
 // A window manager's three key bindings, the way its user writes them: Mod1+space shows and hides
 // the launcher, Mod1+p runs the picker script, and Mod1+F5 changes something of the manager's own
@@ -337,7 +321,7 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     EXPECT_TRUE(waitForFocus(launcher)) << "the launcher has the keyboard\n" << log();
     EXPECT_EQ(placed(launcher), centred());
     type(QStringLiteral("abc"));
-    EXPECT_TRUE(testsupport::waitUntil([] { return searchText() == "abc"; }, kLimit)) << searchText().value_or("?");
+    EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "abc"; }, kLimit)) << describedSearchText().value_or("?");
     picture(QStringLiteral("wm_%1_launcher.png").arg(name));
     // The launcher takes no keys from the manager: its key hides it again.
     key(QStringLiteral("alt+space"));
@@ -352,8 +336,8 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     EXPECT_TRUE(waitForFocus(launcher)) << log();
     EXPECT_EQ(placed(launcher), centred()) << "the second show";
     type(QStringLiteral("zq"));
-    EXPECT_TRUE(testsupport::waitUntil([] { return searchText().value_or("").ends_with("zq"); }, kLimit))
-        << searchText().value_or("?");
+    EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText().value_or("").ends_with("zq"); }, kLimit))
+        << describedSearchText().value_or("?");
     ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("toggle")}));
     EXPECT_TRUE(waitForHidden()) << log();
     EXPECT_TRUE(waitForFocus(holder)) << "the keyboard is with " << xdo.focusedWindow().toStdString() << "\n" << log();
@@ -642,14 +626,14 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(holder); }, kLimit)) << "the manager moved the focus";
     EXPECT_TRUE(waitForFocus(launcher)) << "the launcher took the keyboard back\n" << log();
     type(QStringLiteral("abc"));
-    EXPECT_TRUE(testsupport::waitUntil([] { return searchText() == "abc"; }, kLimit)) << searchText().value_or("?");
+    EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "abc"; }, kLimit)) << describedSearchText().value_or("?");
     EXPECT_EQ(waitForServerWindow(), launcher) << "the launcher closed";
     const QString arrived = mapNewcomer();
     ASSERT_FALSE(arrived.isEmpty());
     EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(arrived); }, kLimit)) << "the manager moved the focus";
     EXPECT_TRUE(waitForFocus(launcher)) << "the launcher took the keyboard back from the new window\n" << log();
     type(QStringLiteral("de"));
-    EXPECT_TRUE(testsupport::waitUntil([] { return searchText() == "abcde"; }, kLimit)) << searchText().value_or("?");
+    EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "abcde"; }, kLimit)) << describedSearchText().value_or("?");
     EXPECT_TRUE(testsupport::waitUntil([&] { return inView(launcher); }, kLimit)) << "the launcher is in view";
     picture(shotName("followed_mouse"));
     stop(newcomer);
@@ -692,7 +676,7 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
                     {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/keys/pick")}));
     const QString launcher = waitForServerWindow();
     ASSERT_FALSE(launcher.isEmpty());
-    ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->navigationTitle == "Pick File"; },
+    ASSERT_TRUE(testsupport::waitUntil([] { return describedState() && describedState()->navigationTitle == "Pick File"; },
                                        kLimit))
         << log();
     ASSERT_TRUE(waitForFocus(launcher));
