@@ -24,6 +24,7 @@
 #include "server/ipc/ipc_connection.h"
 #include "server/ipc/ipc_listener.h"
 
+#include "common/ipc_envelopes.h"
 #include "common/ipc_rpc_transport.h"
 
 #include <QList>
@@ -43,7 +44,7 @@
 inline constexpr std::size_t kIpcMaxConnections = 128;
 
 // The error a client is refused with when every place is taken.
-inline constexpr std::string_view kIpcServerBusy = "The server is busy: all places for clients are in use";
+inline constexpr std::string_view kIpcServerBusy = ipc_gen::kServerBusyError;
 
 // How long new clients wait in the listen queue for a place while none comes free.
 inline constexpr std::chrono::milliseconds kIpcQueueWait{5000};
