@@ -92,6 +92,7 @@ constexpr std::chrono::milliseconds kHoldCheckInterval{100};
 IpcCommandServer::IpcCommandServer(IpcContext context, QObject *parent)
     : QObject(parent), m_listener([this](QLocalSocket *socket) { acceptConnection(socket); }),
       m_context(std::move(context)) {
+  m_context.work = &m_work;
   m_listener.setAdmission([this] { return admit(); });
   m_holdCheck.setSingleShot(true);
   m_holdCheck.setInterval(kHoldCheckInterval);

@@ -23,6 +23,7 @@
 #include "server/ipc/ipc_context.h"
 #include "server/ipc/ipc_connection.h"
 #include "server/ipc/ipc_listener.h"
+#include "server/ipc/ipc_work_queue.h"
 
 #include "common/ipc_envelopes.h"
 #include "common/ipc_rpc_transport.h"
@@ -71,6 +72,9 @@ public:
   // The address clients connect to, once listening.
   QString fullServerName() const { return m_listener.fullServerName(); }
 
+  // Where the requests' GUI work waits for its turn (IpcWorkQueue).
+  IpcWorkQueue &workQueue() { return m_work; }
+
   // The connections alive now, those already scheduled for deletion included.
   QList<IpcConnection *> connections() const;
 
@@ -112,6 +116,8 @@ private:
   void placeFreed();
   std::chrono::steady_clock::time_point now() const;
 
+  // The GUI work of every connection's requests, paced across all of them.
+  IpcWorkQueue m_work;
   IpcListener m_listener;
   IpcContext m_context;
   // The connections whose client has not disconnected, counted against the cap.
