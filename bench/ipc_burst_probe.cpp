@@ -13,7 +13,8 @@
 //
 // Needs the test keyring tools and a display for copies and typing:
 //   tools/dev exec -- tests/support/with-xvfb build/bin/bench_ipc_bursts [--minutes N] [--rate N]
-//       [--bursts-only] [--mixed-only] [--repeat N]
+//       [--bursts-only] [--mixed-only] [--repeat N] [--server-log PATH] [--without KIND]...
+// (--without leaves a kind of action out of the mixed use: toggle, type, view, copy, ask, dmenu, theme.)
 #include "clients/ipc/ipc_client.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_burst.h"
@@ -268,10 +269,16 @@ ProcessFigures figuresOf(qint64 pid) {
   return figures;
 }
 
-void runMixed(const QProcessEnvironment &environment, double minutes, int rate, qint64 serverPid) {
+void runMixed(const QProcessEnvironment &environment, double minutes, int rate, qint64 serverPid,
+              const QStringList &left) {
   const QString display = environment.value("DISPLAY");
   testsupport::XdoTool xdo(display);
-  const char *kinds[] = {"toggle", "type", "view", "copy", "ask", "dmenu", "theme"};
+  std::vector<const char *> kinds;
+  for (const char *kind : {"toggle", "type", "view", "copy", "ask", "dmenu", "theme"})
+    if (!left.contains(QString::fromLatin1(kind)))
+      kinds.push_back(kind);
+  if (kinds.empty())
+    return;
   std::vector<std::unique_ptr<QProcess>> running;
   std::map<std::string, std::map<Outcome, int>> outcomes;
   const ProcessFigures before = figuresOf(serverPid);
@@ -302,7 +309,7 @@ void runMixed(const QProcessEnvironment &environment, double minutes, int rate, 
       continue;
     }
     next += step;
-    const char *kind = kinds[QRandomGenerator::global()->bounded(int(std::size(kinds)))];
+    const char *kind = kinds[std::size_t(QRandomGenerator::global()->bounded(int(kinds.size())))];
     const QString name(kind);
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
@@ -318,7 +325,7 @@ void runMixed(const QProcessEnvironment &environment, double minutes, int rate, 
       process->start(testsupport::programPath("orvanta-test-set-clipboard"),
                      {QStringLiteral("copy %1").arg(index++), QStringLiteral("2")});
     } else if (name == u"view") {
-      const char *views[] = {"clipboard:history", "emoji:search", "calculator:history"};
+      const char *views[] = {"clipboard:history", "core:search-emojis", "calculator:history"};
       process->start(testsupport::programPath("orvanta"),
                      {"cmd", "launch", views[QRandomGenerator::global()->bounded(3)]});
     } else {
@@ -373,6 +380,8 @@ int main(int argc, char **argv) {
   int rate = 10;
   int repeat = 1;
   bool bursts = true, mixedUse = true;
+  QString keepLog;
+  QStringList without;
   const QStringList arguments = app.arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == u"--minutes" && i + 1 < arguments.size())
@@ -385,6 +394,10 @@ int main(int argc, char **argv) {
       mixedUse = false;
     else if (arguments[i] == u"--mixed-only")
       bursts = false;
+    else if (arguments[i] == u"--without" && i + 1 < arguments.size())
+      without.append(arguments[++i]);
+    else if (arguments[i] == u"--server-log" && i + 1 < arguments.size())
+      keepLog = arguments[++i];
   }
 
   testsupport::TempProfile profile;
@@ -422,10 +435,32 @@ int main(int argc, char **argv) {
     return false;
   });
 
+  // What is built once, on first use (each view's components, the picker, the window's first
+  // frame), is not what a burst costs: each kind of call runs once before anything is timed.
+  whileServing([&] {
+    for (const char *kind : {"toggle", "launch", "theme", "link", "ask", "ping"})
+      testsupport::runProgram(call(kind, 0).program, call(kind, 0).arguments, environment);
+    for (const char *view : {"core:search-emojis", "calculator:history"})
+      if (const auto run = testsupport::runProgram("orvanta", {"cmd", "launch", view}, environment); run.exitCode != 0)
+        std::fprintf(stderr, "warm-up: %s: %s", view, run.standardError.constData());
+    QProcess picker;
+    picker.setProcessEnvironment(environment);
+    picker.start(testsupport::programPath("orvanta"), {"dmenu"});
+    picker.write("apple\n");
+    picker.closeWriteChannel();
+    std::this_thread::sleep_for(1s);
+    testsupport::runProgram("orvanta", {"close"}, environment);
+    picker.waitForFinished();
+    return true;
+  });
   if (bursts)
     runBursts(environment, repeat);
   if (mixedUse)
-    runMixed(environment, minutes, rate, server.pid());
+    runMixed(environment, minutes, rate, server.pid(), without);
   server.stop();
+  if (!keepLog.isEmpty()) {
+    QFile::remove(keepLog);
+    QFile::copy(server.logPath(), keepLog);
+  }
   return 0;
 }
