@@ -35,8 +35,8 @@ public:
   // Whether the launcher window is open and the active command's entrypoint. Never fails.
   ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe();
 
-  // The four operations below act on the launcher: their work waits for its turn in the
-  // endpoint's queue (IpcWorkQueue), after the checks that need none.
+  // deeplink, launchApp, launchCommand and dmenu act on the launcher: their work waits for its
+  // turn in the endpoint's queue (IpcWorkQueue), after the checks that need none.
   //
   // Routes the link (DeeplinkRouter). Fails with "Not a valid URL" for a text that makes no
   // URL, the empty one included, or with the router's text. A theme set superseded while it

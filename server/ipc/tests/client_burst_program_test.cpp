@@ -3,12 +3,14 @@
 // and many calls of one kind. Every call ends answered (or, had no place come free for a while,
 // told that the server is busy and saying so); none is closed unanswered, none waits for ever.
 // Bursts of one kind leave the launcher as one call would: one view, one theme, one picker.
+#include "server/ipc/tests/descriptor_limit.h"
 #include "server/ipc/tests/ipc_test_client.h"
 
 #include "common/paths.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_burst.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -45,6 +47,15 @@ template <class Work> auto serving(Work work) {
   return result;
 }
 
+// The server's places for clients: a quarter of the descriptors it may hold. Fewer than its usual
+// 128 keep the bursts that pass them small enough for a small machine: a client of the sanitized
+// build holds some 45 MB while it waits.
+constexpr rlim_t kServerDescriptors = 160;
+constexpr int kPlaces = int(kServerDescriptors / 4);
+
+// How many calls of one kind a burst makes; the sanitized build's larger ones are halved.
+int scaled(int count) { return testsupport::underAddressSanitizer() ? count / 2 : count; }
+
 // One server for every burst, with a model that answers at once.
 class ClientBurstTest : public ::testing::Test {
 protected:
@@ -64,7 +75,10 @@ protected:
     file.write(R"({"providers":{"ai":{"preferences":{"providers":{"mock":{"type":"openai-compatible","fields":{"url":")" +
                api->url("/v1").toString().toUtf8() + R"("}}}}}}})");
     file.close();
+    ipctest::DescriptorLimit limit(kServerDescriptors);
+    ASSERT_TRUE(limit.ok());
     server = new testsupport::ServerProcess(*profile, {QStringLiteral(R"({"config":"%1"})").arg(config)});
+    limit.restore(); // the bursts' clients are many more
     ASSERT_TRUE(server->waitForLog(testsupport::kServerStarted)) << server->log().toStdString();
     // The model list is in before the first question.
     ASSERT_TRUE(testsupport::waitUntil([] {
@@ -149,7 +163,7 @@ TEST_F(ClientBurstTest, EveryCallOfABurstIsAnsweredAndOneKindLeavesWhatOneCallWo
     std::function<void()> after;
   };
   const std::vector<Case> cases = {
-      {"200 pings, more than the places", {{&kPing, 200}}, {}},
+      {"pings, more than the places", {{&kPing, scaled(5 * kPlaces / 2)}}, {}},
       {"50 launches of the view on top",
        {{&kLaunch, 50}},
        [] {
@@ -167,7 +181,9 @@ TEST_F(ClientBurstTest, EveryCallOfABurstIsAnsweredAndOneKindLeavesWhatOneCallWo
        }},
       {"50 pickers", {{&kPicker, 50}}, {}},
       {"50 links from the URL handler", {{&kLink, 50}}, {}},
-      {"350 mixed calls", {{&kAsk, 70}, {&kTheme, 70}, {&kToggle, 70}, {&kPicker, 70}, {&kLink, 70}}, {}},
+      {"mixed calls, two to four times the places",
+       {{&kAsk, scaled(30)}, {&kTheme, scaled(30)}, {&kToggle, scaled(30)}, {&kPicker, scaled(30)}, {&kLink, scaled(30)}},
+       {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +213,9 @@ TEST_F(ClientBurstTest, EveryCallOfABurstIsAnsweredAndOneKindLeavesWhatOneCallWo
     // The next burst starts from the window closed.
     run({"orvanta", {"close"}, {}});
   }
+  // The bursts did pass the places, and no connection was closed to make room.
+  EXPECT_TRUE(server->log().contains(QStringLiteral("all %1 places are in use; new clients wait").arg(kPlaces).toUtf8()))
+      << server->log().toStdString();
   EXPECT_FALSE(server->log().contains("closing the oldest connections")) << server->log().toStdString();
 }
 
