@@ -14,6 +14,8 @@
 // Needs the test keyring tools and a display for copies and typing:
 //   tools/dev exec -- tests/support/with-xvfb build/bin/bench_ipc_bursts [--minutes N] [--rate N]
 //       [--bursts-only] [--mixed-only] [--repeat N] [--server-log PATH] [--without KIND]...
+//       [--server PATH]
+// (--server runs another build's orvanta-server, say one from before a change, with these clients.)
 // (--without leaves a kind of action out of the mixed use: toggle, type, view, copy, ask, dmenu, theme.)
 #include "clients/ipc/ipc_client.h"
 #include "tests/support/local_http_server.h"
@@ -382,6 +384,7 @@ int main(int argc, char **argv) {
   bool bursts = true, mixedUse = true;
   QString keepLog;
   QStringList without;
+  QString serverProgram;
   const QStringList arguments = app.arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == u"--minutes" && i + 1 < arguments.size())
@@ -394,6 +397,8 @@ int main(int argc, char **argv) {
       mixedUse = false;
     else if (arguments[i] == u"--mixed-only")
       bursts = false;
+    else if (arguments[i] == u"--server" && i + 1 < arguments.size())
+      serverProgram = arguments[++i];
     else if (arguments[i] == u"--without" && i + 1 < arguments.size())
       without.append(arguments[++i]);
     else if (arguments[i] == u"--server-log" && i + 1 < arguments.size())
@@ -419,7 +424,11 @@ int main(int argc, char **argv) {
   }
   const auto display = qEnvironmentVariableIsSet("DISPLAY") ? testsupport::ServerProcess::Display::Inherited
                                                             : testsupport::ServerProcess::Display::Offscreen;
-  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)}, display);
+  QProcessEnvironment serverEnvironment = testsupport::keyringEnvironment(profile);
+  if (display == testsupport::ServerProcess::Display::Offscreen)
+    serverEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)}, serverEnvironment,
+                                    serverProgram);
   if (!server.waitForLog(testsupport::kServerStarted)) {
     std::fprintf(stderr, "the server did not start:\n%s\n", server.log().constData());
     return 1;
@@ -448,9 +457,8 @@ int main(int argc, char **argv) {
     picker.start(testsupport::programPath("orvanta"), {"dmenu"});
     picker.write("apple\n");
     picker.closeWriteChannel();
-    std::this_thread::sleep_for(1s);
-    testsupport::runProgram("orvanta", {"close"}, environment);
-    picker.waitForFinished();
+    for (int i = 0; i < 20 && !picker.waitForFinished(500); ++i)
+      testsupport::runProgram("orvanta", {"close"}, environment);
     return true;
   });
   if (bursts)
