@@ -8,6 +8,7 @@
 #include "bench/bench_stats.h"
 #include "server/config/config_qml.h"
 #include "server/launcher/launcher_window.h"
+#include "server/quick/window_keyboard.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"
@@ -110,6 +111,8 @@ BENCHMARK(BM_ShowToFirstFrameAfterRelease)->Iterations(50)->UseManualTime()->Uni
 int main(int argc, char **argv) {
   drawUnpacedFrames();
   QGuiApplication app(argc, argv);
+  // As the server shows its windows: each takes the keyboard as it shows and gives it back.
+  const core::HookGuard keyboard = windowkeyboard::install();
   registerPlatformQmlType();
   registerFileChooserQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());

@@ -186,16 +186,18 @@ struct AiModelInfo {
   std::vector<std::string> capabilities{};
 };
 
-// A provider that offers none of the models and says why (an agent that does not start).
+// A provider that offers none of the models and says why (an agent that does not start), or
+// that offers none yet as it is still starting.
 struct AiProviderProblem {
   std::string provider{}; // the configured provider id
   std::string name{};
   std::string reason{};
+  std::optional<bool> starting{}; // true while it starts; absent for one that failed
 };
 
 struct AiListModelsResponse {
   std::vector<AiModelInfo> models{};
-  // The providers that failed, in provider order; left out when none did.
+  // The providers that failed or are still starting, in provider order; left out when none is.
   std::optional<std::vector<AiProviderProblem>> unavailable{};
 };
 

@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t kMaxContextBytes = 1024 * 1024;
 constexpr std::string_view kNoModels =
     "no AI provider offers a model that can answer; check the AI providers in the settings";
+constexpr std::string_view kNoModelsYet = "no AI provider offers a model that can answer yet; ask again once ";
 
 constexpr const char *kAskExitHelp =
     "The exit status is 0 only for a whole answer. An answer cut off (finish reason \"length\" or\n"
@@ -151,14 +152,28 @@ bool AiModelsCommand::run(CLI::App *) {
     std::cerr << "Failed to list models: " << reply.error() << '\n';
     return false;
   }
-  // Why a provider lists nothing goes beside the list, which stays what can be used.
-  for (const ipc::AiProviderProblem &problem : reply->unavailable.value_or(std::vector<ipc::AiProviderProblem>{}))
+  // Why a provider lists nothing goes beside the list, which stays what can be used; one still
+  // starting lists its models once it has started.
+  std::size_t starting = 0;
+  for (const ipc::AiProviderProblem &problem : reply->unavailable.value_or(std::vector<ipc::AiProviderProblem>{})) {
+    if (problem.starting.value_or(false)) {
+      ++starting;
+      std::cerr << std::format("{} (\"{}\") is still starting: its models are listed once it has started",
+                               problem.name, problem.provider)
+                << '\n';
+      continue;
+    }
     std::cerr << std::format("Failed to list the models of {} (\"{}\"): {}", problem.name, problem.provider,
                              problem.reason)
               << '\n';
+  }
   // Printing nothing would look like success; a script asking for JSON still gets its list.
   if (reply->models.empty() && !m_json) {
-    std::cerr << "Failed to list models: " << kNoModels << '\n';
+    if (starting > 0)
+      std::cerr << "Failed to list models: " << kNoModelsYet << (starting == 1 ? "it has" : "they have")
+                << " started\n";
+    else
+      std::cerr << "Failed to list models: " << kNoModels << '\n';
     return false;
   }
   if (m_json) {

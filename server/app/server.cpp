@@ -52,6 +52,7 @@
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/platform/windows/windows_foreground_input.h"
 #include "server/quick/paste_state_watch.h"
+#include "server/quick/window_keyboard.h"
 #include "server/quick/work_area_fit.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
@@ -180,6 +181,8 @@ public:
     registerQmlSingletons();
     // Before any window's content: no text input asks the clipboard at each copy.
     m_pasteStateWatch = std::make_unique<PasteStateWatch>();
+    // Before the first window shows: each takes the keyboard as it shows and gives it back.
+    m_windowKeyboard = windowkeyboard::install();
     createLauncherWindow();
     showOnboardingWhenDue();
     announceDatabaseOutages();
@@ -384,30 +387,17 @@ private:
   }
 
   // A file dialog asked for in the settings or the chat window (a folder to add, an attachment)
-  // is shown over it with the keyboard, as the launcher shows its own; QML opens it right after
-  // the request.
+  // is shown over it, as the launcher shows its own; QML opens it right after the request.
   void presentFileDialogsOfOtherWindows() {
     FileChooserService *chooser = m_registry.fileChooser();
     if (!chooser)
       return;
     LauncherWindow *launcher = m_launcherWindow.get();
-    auto over = std::make_shared<QPointer<QWindow>>();
-    QObject::connect(chooser, &FileChooserService::dialogOpened, launcher, [launcher, over] {
-      QWindow *focus = QGuiApplication::focusWindow();
+    QObject::connect(chooser, &FileChooserService::dialogOpened, launcher, [launcher] {
+      QPointer<QWindow> focus = QGuiApplication::focusWindow();
       if (!focus || focus == launcher->window())
         return;
-      *over = focus;
-      QTimer::singleShot(0, launcher, [over] { presentDialogsOver(*over); });
-    });
-    // The keyboard goes back to that window, where no window manager hands it on from the closed
-    // dialog.
-    QObject::connect(chooser, &FileChooserService::dialogClosed, launcher, [launcher, over] {
-      QTimer::singleShot(0, launcher, [over] {
-        QWindow *window = std::exchange(*over, nullptr);
-        const QWindow *focus = QGuiApplication::focusWindow();
-        if (window && window->isVisible() && (!focus || focus->transientParent() == window))
-          window->requestActivate();
-      });
+      QTimer::singleShot(0, launcher, [focus] { presentDialogsOver(focus); });
     });
   }
 
@@ -461,6 +451,8 @@ private:
   std::vector<DatabaseOutage> m_databaseOutages;
   std::unique_ptr<FaviconService> m_favicons;
   std::unique_ptr<PasteStateWatch> m_pasteStateWatch;
+  // Outlives every window, down to the controllers' ones.
+  core::HookGuard m_windowKeyboard;
   // The hooks of the registry's areas; the registry deletes what they point at after this run.
   core::HookGuard m_serviceHooks;
   ApplicationContext m_appContext;

@@ -8,6 +8,7 @@
 // of their own. Commands are used on the GUI thread only.
 #pragma once
 
+#include "server/commands/launch_props.h"
 #include "server/commands/preference.h"
 #include "server/core/entrypoint_id.h"
 #include "server/images/image_url.h"
@@ -50,7 +51,20 @@ struct CommandArgument {
   std::optional<std::vector<Choice>> data; // the choices; dropdown arguments only
 
   static Type typeFromText(QStringView text);
+  // What the argument's field shows: its placeholder, else its name.
+  QString label() const { return placeholder.isEmpty() ? name : placeholder; }
 };
+
+// Values given by name from outside (a deep link's "arguments") set against the declared
+// arguments. A given name takes the argument of that name, else the first one not yet taken
+// whose field shows that name (its placeholder, any case): a script's argument is "argument1"
+// to its file and "name" on its field, and a link may use either. What takes no argument is
+// left over, in the order given.
+struct ArgumentMatch {
+  ArgumentValues values; // (declared name, value), in declaration order, only the arguments given
+  ArgumentValues unused;
+};
+ArgumentMatch matchArguments(const std::vector<CommandArgument> &declared, const ArgumentValues &given);
 
 class AbstractCmd {
 public:

@@ -354,16 +354,20 @@ void setEmacsNavigation(bool emacs) { g_emacsNavigation.store(emacs, std::memory
 
 bool emacsNavigation() { return g_emacsNavigation.load(std::memory_order_relaxed); }
 
-bool isActionShortcut(const Shortcut &shortcut) {
+bool isActionShortcut(const Shortcut &shortcut) { return keptKey(shortcut) == KeptKey::None; }
+
+KeptKey keptKey(const Shortcut &shortcut) {
   if (!shortcut.valid)
-    return true;
-  if (shortcut.key == Qt::Key_Escape || shortcut == Shortcut::fromKeybind(Keybind::ToggleActionPanel))
-    return false;
+    return KeptKey::None;
+  if (shortcut.key == Qt::Key_Escape)
+    return KeptKey::Back;
+  if (shortcut == Shortcut::fromKeybind(Keybind::ToggleActionPanel))
+    return KeptKey::ActionPanel;
   const Qt::KeyboardModifiers held = shortcut.modifiers & ~Qt::KeypadModifier;
   if (matchNavigationScheme(shortcut.key, held, emacsNavigation() ? u"emacs" : u"default") != 0)
-    return false;
+    return KeptKey::Navigation;
   if (held != Qt::NoModifier)
-    return true;
+    return KeptKey::None;
   switch (shortcut.key) {
   case Qt::Key_Return:
   case Qt::Key_Enter:
@@ -373,9 +377,9 @@ bool isActionShortcut(const Shortcut &shortcut) {
   case Qt::Key_Right:
   case Qt::Key_PageUp:
   case Qt::Key_PageDown:
-    return true;
+    return KeptKey::None;
   default:
-    return shortcut.key >= Qt::Key_F1 && shortcut.key <= Qt::Key_F35;
+    return shortcut.key >= Qt::Key_F1 && shortcut.key <= Qt::Key_F35 ? KeptKey::None : KeptKey::Typing;
   }
 }
 

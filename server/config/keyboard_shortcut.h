@@ -105,6 +105,17 @@ std::optional<Qt::KeyboardModifier> modifierForKey(int key);
 // nothing and match no key.
 bool isActionShortcut(const Shortcut &shortcut);
 
+// What the launcher keeps a key for, where isActionShortcut refuses it; None for a key an action
+// may take.
+enum class KeptKey : quint8 {
+  None,
+  Back,        // Escape, with any modifiers
+  ActionPanel, // the key that opens the action panel
+  Navigation,  // a move of the navigation scheme in force
+  Typing,      // a key the search field types or edits with
+};
+KeptKey keptKey(const Shortcut &shortcut);
+
 // The navigation scheme whose moves isActionShortcut keeps for the launcher: the emacs one or the
 // default one. Set from the configuration; read on any thread.
 void setEmacsNavigation(bool emacs);

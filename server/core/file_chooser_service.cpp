@@ -1,6 +1,7 @@
 #include "server/core/file_chooser_service.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <utility>
@@ -42,6 +43,34 @@ QString FileChooserService::toLocalPath(const QUrl &url) const {
   if (path.size() > 1 && path.endsWith(u'/') && !path.endsWith(u":/"))
     path.chop(1);
   return QDir::toNativeSeparators(path);
+}
+
+namespace {
+
+QString typedPath(const QString &typed) {
+  QString path = typed.trimmed();
+  if (path == u"~" || path.startsWith(u"~/") || path.startsWith(u"~\\"))
+    path = QDir::homePath() + path.mid(1);
+  return QDir::fromNativeSeparators(path);
+}
+
+} // namespace
+
+QUrl FileChooserService::folderUrl(const QString &typed) const {
+  const QString path = typedPath(typed);
+  return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(QDir::cleanPath(path));
+}
+
+bool FileChooserService::isFolder(const QString &typed) const {
+  const QString path = typedPath(typed);
+  return !path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo(path).isDir();
+}
+
+QString FileChooserService::parentFolder(const QString &typed) const {
+  const QString path = QDir::cleanPath(typedPath(typed));
+  if (path.isEmpty() || !QDir::isAbsolutePath(path) || QDir(path).isRoot())
+    return {};
+  return QDir::toNativeSeparators(QFileInfo(path).path());
 }
 
 void FileChooserService::saveFile(const SaveFileRequest &request, SaveCompletion completion) {

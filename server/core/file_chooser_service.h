@@ -43,6 +43,12 @@ public:
   // The URL's local path in native separators, without a trailing separator except on a root
   // ("/" or a drive such as "C:/").
   Q_INVOKABLE QString toLocalPath(const QUrl &url) const;
+  // A folder as a person types it (a leading "~" is the home folder): its URL, and whether it is
+  // a folder that exists; an empty text is none.
+  Q_INVOKABLE QUrl folderUrl(const QString &typed) const;
+  Q_INVOKABLE bool isFolder(const QString &typed) const;
+  // The folder that holds it, in native separators; empty for a root or an empty text.
+  Q_INVOKABLE QString parentFolder(const QString &typed) const;
 
   // Asks QML for a save dialog (fallbackSaveRequested). While a request runs, completes at once
   // with no path.

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -442,8 +443,11 @@ QImage themeIconOf(const FileIconSource &source, QSize size) {
 
 QImage fileIconFrom(const FileIconSource &source, QImage themeIcon, QSize size, const QColor &fill,
                     const QColor &foreground) {
-  if (!source.shell.isNull())
-    return source.shell;
+  if (!source.shell.isNull()) {
+    QImage shell = source.shell;
+    tintMonochrome(shell, foreground);
+    return shell;
+  }
   if (themeIcon.isNull()) {
     QImage image = renderBuiltinIcon(source.directory ? QStringLiteral("folder") : QStringLiteral("blank-document"), size);
     tintImage(image, fill.isValid() ? fill : foreground);
@@ -451,6 +455,8 @@ QImage fileIconFrom(const FileIconSource &source, QImage themeIcon, QSize size, 
   }
   if (fill.isValid())
     tintImage(themeIcon, fill);
+  else
+    tintMonochrome(themeIcon, foreground);
   return themeIcon;
 }
 
@@ -532,6 +538,44 @@ void tintImage(QImage &image, const QColor &color) {
   painter.fillRect(canvas.rect(), color);
   painter.end();
   image = std::move(canvas);
+}
+
+bool isMonochrome(const QImage &image) {
+  // Below this alpha a pixel's colour is mostly the rounding of its premultiplied value.
+  constexpr int kShowingAlpha = 64;
+  // Anti-aliased edges of one colour differ by a few steps once their alpha is taken out.
+  constexpr int kSameColour = 8;
+  // Symbolic icons' greys ("#2e3436", "#bebebe") lean a few steps to one channel at most.
+  constexpr int kGreyChroma = 24;
+  if (image.isNull())
+    return false;
+  const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+  std::optional<QRgb> first;
+  for (int y = 0; y < straight.height(); ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(straight.constScanLine(y));
+    for (int x = 0; x < straight.width(); ++x) {
+      const QRgb pixel = line[x];
+      if (qAlpha(pixel) < kShowingAlpha)
+        continue;
+      if (!first) {
+        // A colour of its own (a flat red logo) is the icon's look, not a glyph to tint.
+        if (std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) >
+            kGreyChroma)
+          return false;
+        first = pixel;
+        continue;
+      }
+      if (std::abs(qRed(pixel) - qRed(*first)) > kSameColour || std::abs(qGreen(pixel) - qGreen(*first)) > kSameColour ||
+          std::abs(qBlue(pixel) - qBlue(*first)) > kSameColour)
+        return false;
+    }
+  }
+  return first.has_value();
+}
+
+void tintMonochrome(QImage &image, const QColor &foreground) {
+  if (foreground.isValid() && isMonochrome(image))
+    tintImage(image, foreground);
 }
 
 void drawBackgroundPlate(QImage &image, QSize size, const QColor &plateColor) {

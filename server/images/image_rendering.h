@@ -90,10 +90,11 @@ FileIconSource fileIconSource(const QString &path, QSize size, const QColor &fil
 // The theme icon a source names (its MIME type's icon, else the generic one) by `loadThemeIcon`;
 // null for a source with a shell image. Meant for the GUI thread.
 QImage themeIconOf(const FileIconSource &source, QSize size);
-// The file's icon from its source and the theme icon found for it: the shell's image unchanged, the
-// theme icon tinted with fill when one is given, or without one the built-in "folder" or
-// "blank-document" icon tinted with fill, else with foreground. Any thread: foreground is the
-// theme's colour, read by the caller on the GUI thread.
+// The file's icon from its source and the theme icon found for it: the shell's image, the theme
+// icon tinted with fill when one is given, or without one the built-in "folder" or
+// "blank-document" icon tinted with fill; without a fill, what is monochrome is drawn in
+// foreground (tintMonochrome). Any thread: foreground is the theme's colour, read by the caller
+// on the GUI thread.
 QImage fileIconFrom(const FileIconSource &source, QImage themeIcon, QSize size, const QColor &fill,
                     const QColor &foreground);
 // The three steps at once; on a worker the theme icons are only those an earlier lookup left.
@@ -106,6 +107,13 @@ void applyIconStyle(QImage &image, const QColor &fill, const QColor &background,
                     ZephPainter::ImageMaskType mask);
 // Every pixel keeps its alpha and takes the colour; an invalid colour changes nothing.
 void tintImage(QImage &image, const QColor &color);
+// Whether every pixel that shows is of one grey, as a symbolic icon is drawn for who shows it to
+// tint: faint edge pixels are not asked, an image where nothing shows is not monochrome, and one
+// of a single true colour (a flat red logo) is not either.
+bool isMonochrome(const QImage &image);
+// The rule for an icon that has no fill: a monochrome one takes the theme's foreground, as the
+// built-in icons do, so that it shows on the dark theme as on the light; one in colours stays.
+void tintMonochrome(QImage &image, const QColor &foreground);
 // The gradient plate of size with the (already tinted) glyph centred on it, with a drop shadow.
 void drawBackgroundPlate(QImage &image, QSize size, const QColor &plateColor);
 // Shifts hue (wrapping), saturation and lightness (each clamped to [0, 1]); alpha unchanged.

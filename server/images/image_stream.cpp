@@ -104,6 +104,11 @@ std::optional<QImage> cachedImageFor(const ImageURL &url) {
 
 QString ImageStream::cacheKey(const ImageURL &url) {
   QString key = url.toUrl().toString();
+  if (url.isPlatformIcon() && !url.fill()) {
+    const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+    if (theme)
+      key += QStringLiteral("|fg:") + theme->color(ThemeColorRole::CoreForeground).name(QColor::HexArgb);
+  }
   switch (url.type()) {
   case ImageURL::Type::System:
   case ImageURL::Type::FileIcon:
@@ -257,13 +262,16 @@ void ImageStream::startStatic() {
     return;
   }
 
+  // A monochrome platform icon takes the foreground as a built-in icon takes its default fill.
+  const QColor foreground = m_url.isPlatformIcon() && !m_fill.isValid() ? m_foreground : QColor();
   QFuture<QImage> future =
-      QtConcurrent::run(imagePool(), [loader, name = m_url.name(), glyph = glyphSizeFor(), fill = m_fill,
+      QtConcurrent::run(imagePool(), [loader, name = m_url.name(), glyph = glyphSizeFor(), fill = m_fill, foreground,
                                       background = m_background, size = m_size, mask = m_mask,
                                       cancelled = m_cancelled] {
         if (cancelled->load())
           return QImage();
         QImage image = loader(name, glyph, fill);
+        ImageRendering::tintMonochrome(image, foreground);
         ImageRendering::applyIconStyle(image, fill, background, size, mask);
         return image;
       });

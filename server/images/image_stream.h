@@ -52,8 +52,9 @@ public:
   const QString &sizedKey() const { return m_sizedKey; }
   const QString &plainKey() const { return m_plainKey; }
 
-  // The image cache key of a reference: its URL text, with the platform icon theme for theme and
-  // file icons, and the file's size and time for thumbnails.
+  // The image cache key of a reference: its URL text, with the current theme's foreground for a
+  // platform icon without a fill (drawn in it when monochrome), the platform icon theme for theme
+  // and file icons, and the file's size and time for thumbnails.
   static QString cacheKey(const ImageURL &url);
   // The frame cache key: the plain key with the size, and "|m" with safety margins.
   static QString sizedCacheKey(const ImageURL &url, QSize size, bool safetyMargins);
@@ -82,7 +83,7 @@ private:
   QSize m_size;
   QColor m_fill;
   QColor m_background;
-  // The theme's foreground when the reference was resolved, for a file icon without its own.
+  // The theme's foreground when the reference was resolved, for a platform icon without a fill.
   QColor m_foreground;
   ZephPainter::ImageMaskType m_mask = ZephPainter::ImageMaskType::None;
   std::optional<QString> m_badge;

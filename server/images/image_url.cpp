@@ -389,6 +389,18 @@ ImageURL ImageURL::fromDescription(const ExtensionImageDescription &description)
   return result;
 }
 
+bool ImageURL::isPlatformIcon() const {
+  switch (m_type) {
+  case Type::System:
+  case Type::FileIcon:
+  case Type::WinShell:
+  case Type::WinStock:
+    return true;
+  default:
+    return false;
+  }
+}
+
 ImageURL ImageURL::themed() const {
   ImageURL copy = *this;
   const auto theme = activeTheme();

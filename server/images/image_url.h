@@ -86,6 +86,9 @@ public:
   const std::optional<ColorLike> &fill() const { return m_fill; }
   const std::optional<QString> &badge() const { return m_badge; }
   bool isValid() const { return m_type != Type::Invalid; }
+  // An icon of the platform (its icon theme, its shell, a file's icon): without a fill it is drawn
+  // as it comes, or in the theme's foreground when it is monochrome (ImageRendering::tintMonochrome).
+  bool isPlatformIcon() const;
 
   QUrl toUrl() const;
   QString toString() const;

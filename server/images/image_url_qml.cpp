@@ -15,7 +15,8 @@ bool ImageUrl::isThemeSensitive() const {
   case ImageURL::Type::Symbol:
     return true;
   default:
-    return m_url.fill().has_value() || m_url.backgroundTint().has_value();
+    // A platform icon may be monochrome, and then it is drawn in the theme's foreground.
+    return m_url.isPlatformIcon() || m_url.fill().has_value() || m_url.backgroundTint().has_value();
   }
 }
 

@@ -3,6 +3,7 @@
 #include "common/ipc_rpc_transport.h"
 #include "common/request_limits.h"
 
+#include "server/commands/abstract_cmd.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/json_convert.h"
@@ -103,21 +104,38 @@ QString contextText(const glz::generic &context) {
   return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
-// The alert a launch from the URL handler waits behind.
-CallbackAlertWidget *launchConfirmation(const RootItem &item, const EntrypointId &id, const LaunchProps &props) {
+// "name: "value"" for each pair, as the alert lists them.
+QString listed(const ArgumentValues &pairs, const std::vector<CommandArgument> &declared) {
+  QStringList shownPairs;
+  for (const auto &[name, text] : pairs) {
+    // A used value goes by the name its field shows; a password is not shown, as its field does not.
+    const auto argument = std::ranges::find(declared, name, &CommandArgument::name);
+    if (argument != declared.end() && argument->type == CommandArgument::Type::Password)
+      shownPairs.append(tr("%1: a password").arg(shown(argument->label())));
+    else
+      shownPairs.append(
+          QStringLiteral("%1: \"%2\"").arg(shown(argument != declared.end() ? argument->label() : name), shown(text)));
+  }
+  return shownPairs.join(u", ");
+}
+
+// The alert a launch from the URL handler waits behind: what runs, with the values it is given,
+// and what the link names that it takes no argument for, which is not used.
+CallbackAlertWidget *launchConfirmation(const RootItem &item, const EntrypointId &id, const LaunchProps &props,
+                                        const ArgumentValues &unused) {
   auto *alert = new CallbackAlertWidget;
   alert->setTitle(tr("Open \"%1\"?").arg(shown(item.displayName())));
   QString message = tr("A link from another program asks to run %1 (%2).")
                         .arg(shown(item.displayName()), shown(QString::fromStdString(id.toString())));
-  if (!props.arguments.empty()) {
-    QStringList pairs;
-    for (const auto &[name, text] : props.arguments)
-      pairs.append(QStringLiteral("%1: \"%2\"").arg(shown(name), shown(text)));
-    message += u' ' + tr("Arguments: %1.").arg(pairs.join(u", "));
-  }
+  const std::vector<CommandArgument> declared = item.arguments();
+  if (!props.arguments.empty())
+    message += u' ' + tr("Arguments: %1.").arg(listed(props.arguments, declared));
+  if (!unused.empty())
+    message += u' ' + tr("Not used, as %1 takes no argument of that name: %2.")
+                          .arg(shown(item.displayName()), listed(unused, declared));
   if (props.launchContext)
     message += u' ' + tr("It passes this launch context: %1.").arg(shown(contextText(*props.launchContext)));
-  if (props.arguments.empty() && !props.launchContext)
+  if (props.arguments.empty() && unused.empty() && !props.launchContext)
     message += u' ' + tr("It passes no arguments.");
   alert->setMessage(message);
   alert->setConfirmText(tr("Open"), ThemeColorRole::CoreAccent);
@@ -477,7 +495,10 @@ ipc::Result<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQ
     return refuse(std::format("{} does not refer to a valid entrypoint", ipc::quotedPrefix(id.toString())));
 
   ActivationOptions options;
-  options.props.arguments = parseArguments(query);
+  // A value goes to the argument it names; one that names none is not used, and is said so.
+  const ArgumentValues given = parseArguments(query);
+  ArgumentMatch arguments = matchArguments(item->arguments(), given);
+  options.props.arguments = std::move(arguments.values);
   options.props.launchContext = parseContext(query);
   options.props.fallbackText = value(query, u"fallbackText"_s);
   options.props.launchType = LaunchType::External;
@@ -486,9 +507,9 @@ ipc::Result<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQ
   options.toggle = false;
 
   // A context steers the command as arguments do: a link from another program asks first.
-  const bool runsSomething = !item->opensView() || !options.props.arguments.empty() || options.props.launchContext;
+  const bool runsSomething = !item->opensView() || !given.empty() || options.props.launchContext;
   if (m_source == Source::UrlHandler && runsSomething) {
-    CallbackAlertWidget *alert = launchConfirmation(*item, id, options.props);
+    CallbackAlertWidget *alert = launchConfirmation(*item, id, options.props, arguments.unused);
     // The answer may come after the launcher's teardown began.
     alert->setConfirmCallback([navigation = QPointer(navigation), id, options] {
       if (navigation && !navigation->activateEntrypoint(id, options))
@@ -498,6 +519,9 @@ ipc::Result<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQ
     navigation->showAlert(alert);
     return {};
   }
+  for (const auto &[name, text] : arguments.unused)
+    qCWarning(lcDeeplink).noquote() << "DeeplinkRouter: not used, as" << QString::fromStdString(id.toString())
+                                    << "takes no argument named" << shown(name);
   if (!navigation->activateEntrypoint(id, options))
     return refuse("No primary action for this root item");
   return {};

@@ -16,7 +16,9 @@
 //   open             ?popToRoot= &fallbackText=                            ("Already opened")
 //   launch/<p>/<i>   activate root item <i> of provider <p> (the last "/" splits the two; a "/"
 //                    inside an id is written "%2F");
-//                    ?toggle=true closes a shown window instead, ?arguments={json object},
+//                    ?toggle=true closes a shown window instead, ?arguments={json object}:
+//                    each member goes to the argument of its name or of the name its field
+//                    shows (matchArguments); one that names no argument is not used,
 //                    ?context={json object or array}: the launch context, ?fallbackText=
 //   pop_current      pop the top view
 //   pop_to_root      ?clearSearch= (clears unless given a value other than "true" or "1")

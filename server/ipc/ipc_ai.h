@@ -31,11 +31,13 @@ struct IpcAiModel {
   std::uint32_t capabilities = 0; // AI::k... bits
 };
 
-// A provider that failed and offers no model, with its reason.
+// A provider that failed and offers no model, with its reason; or one that offers none yet as it
+// is still starting, with what it is doing.
 struct IpcProviderProblem {
   std::string provider; // the configured provider id
   std::string name;
   std::string reason;
+  bool starting = false;
   bool operator==(const IpcProviderProblem &) const = default;
 };
 
@@ -112,7 +114,7 @@ public:
     static_cast<void>(providerId);
     return std::nullopt;
   }
-  // Every provider that failed (not one still at work) and offers no model with a bit of `mask`,
+  // Every provider that failed, or is still starting, and offers no model with a bit of `mask`,
   // in provider order, with its reason as providerProblem words it. GUI thread.
   virtual std::vector<IpcProviderProblem> unavailableProviders(std::uint32_t mask) const {
     static_cast<void>(mask);

@@ -16,15 +16,17 @@ namespace {
 //
 // An IPC client has no way to answer a question, so a tool approval the stream asks for is
 // refused at once on its behalf (an unanswered one would hold the turn, and the client, for
-// ever), and the client is told what was refused; a turn the agent then ends is no whole answer,
-// though the agent ended it well. Only agents ask, by their own settings: no
-// setting of ours decides it.
+// ever), and the client is told once what was refused. An agent that goes on and answers after
+// the refusal has answered; one that ends its turn without a word after it (whatever it said
+// before asking) ended it because of the refusal, which is no answer. Only agents ask, by their
+// own settings: no setting of ours decides it.
 class IpcChatStreamRelay : public AbstractIpcChatStream {
 public:
   IpcChatStreamRelay(std::shared_ptr<AI::AbstractChatCompletionStream> stream, std::string providerName)
       : m_stream(std::move(stream)), m_providerName(std::move(providerName)) {
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::dataAdded, this, [this](const std::string &text) {
       m_answered = m_answered || !text.empty();
+      m_spokeSinceApproval = m_spokeSinceApproval || !text.empty();
       emit dataAdded(text);
     });
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::errorOccurred, this, [this](const std::string &reason) {
@@ -44,21 +46,20 @@ public:
         emit errorOccurred(std::format(
             "Failed to answer: the model asked for {} the command line cannot run ({}); ask in the launcher's chat",
             m_calledTools.size() == 1 ? "a tool" : "tools", quotedNames(m_calledTools)));
-      else if (!m_answered && !m_failed && !m_refusedTool.empty())
+      // Nothing after the refusal: what came before it led up to the call, and is no answer.
+      else if (!m_failed && !m_refusedTool.empty() && !m_spokeSinceApproval)
         emit errorOccurred(std::format(
             "Failed to answer: the agent ended its turn without an answer once its request to run {} was refused",
             m_refusedTool));
-      // What it said after the refusal is no whole answer: it could not do what it set out to.
-      else if (!m_failed && !m_refusedTool.empty())
-        emit errorOccurred(std::format(
-            "Failed to answer in full: the agent ended its turn once its request to run {} was refused", m_refusedTool));
       emit finished();
     });
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::toolActivityChanged, this,
             [this](const AI::ToolActivity &activity) { m_toolTitles[activity.callId] = toolTitle(activity); });
     // Answered on the next turn: the stream announces the approval while still taking it in.
-    connect(m_stream.get(), &AI::AbstractChatCompletionStream::approvalRequested, this,
-            [this](const std::string &callId) { QTimer::singleShot(0, this, [this, callId] { refuseApproval(callId); }); });
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::approvalRequested, this, [this](const std::string &callId) {
+      m_spokeSinceApproval = false;
+      QTimer::singleShot(0, this, [this, callId] { refuseApproval(callId); });
+    });
   }
 
   bool start() override { return m_stream->start(); }
@@ -88,8 +89,12 @@ private:
                                  ? std::format("\"{}\"", title->second)
                                  : std::string("a tool");
     m_stream->respondToApproval(callId, false, false);
-    if (m_refusedTool.empty())
-      m_refusedTool = what;
+    // The one whose refusal the turn ended on is the one said at its end.
+    m_refusedTool = what;
+    // An agent that asks again for what was refused is told no again, the client once.
+    if (m_toldRefusals.size() >= kNamedTools || std::ranges::contains(m_toldRefusals, what))
+      return;
+    m_toldRefusals.push_back(what);
     emit noticed(std::format("Refused the agent's request to run {}: this client cannot ask for approval. "
                              "Allow the tool in {}'s own settings, or ask in the launcher's chat.",
                              what, m_providerName));
@@ -101,7 +106,9 @@ private:
   bool m_answered = false; // some text of the answer went out
   bool m_failed = false;
   std::vector<std::string> m_calledTools; // the tools the model asked to run, first ones first
-  std::string m_refusedTool; // what the first refused approval would have run, as told
+  std::string m_refusedTool; // what the last refused approval would have run, as told
+  std::vector<std::string> m_toldRefusals; // what the client was told was refused
+  bool m_spokeSinceApproval = false; // text came after the last approval the agent asked for
 };
 
 // A status's message, then the one line of its detail that says why.
@@ -180,10 +187,11 @@ std::vector<IpcProviderProblem> IpcAiService::unavailableProviders(std::uint32_t
   std::vector<IpcProviderProblem> problems;
   for (const AI::AbstractProvider *provider : m_service.providers()) {
     const std::optional<AI::ProviderStatus> status = provider->status();
-    if (!status || status->kind == 0 || !provider->models(mask).empty())
+    if (!status || !provider->models(mask).empty())
       continue;
+    // One still starting has no models yet, which is not the same as none.
     if (std::optional<std::string> reason = problemOf(status))
-      problems.push_back({provider->id(), provider->displayName(), std::move(*reason)});
+      problems.push_back({provider->id(), provider->displayName(), std::move(*reason), status->kind == 0});
   }
   return problems;
 }

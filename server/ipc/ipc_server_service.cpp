@@ -374,7 +374,8 @@ ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> IpcService::aiListModels() {
       response.unavailable.emplace();
     response.unavailable->push_back({.provider = std::move(problem.provider),
                                      .name = std::move(problem.name),
-                                     .reason = std::move(problem.reason)});
+                                     .reason = std::move(problem.reason),
+                                     .starting = problem.starting ? std::optional<bool>(true) : std::nullopt});
   }
   return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(std::move(response)));
 }

@@ -3,10 +3,17 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/text_utils.h"
+#include "server/search/fuzzy_matcher.h"
+#include "server/search/fuzzy_scorer.h"
 #include "server/views/actions.h"
 #include "server/views/copy_to_clipboard_action.h"
 #include "server/views/navigation_controller.h"
 
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -36,12 +43,77 @@ void closeLauncher(ApplicationContext *context) {
     context->navigation->closeWindow();
 }
 
+// Below every fuzzy match's score, which is above 0 once the coverage is reached.
+constexpr std::int32_t kSubstringScore = 0;
+// A run checks whether it was stopped after this many lines.
+constexpr std::size_t kCancelStride = 4096;
+
+using Row = DMenuSection::Row;
+
+// The filter text as lines that hold it are searched for: folded as the matcher folds, ASCII
+// lower-cased.
+std::string foldedLower(fzf::Matcher &matcher, std::string_view text) {
+  std::string folded(matcher.normalizeText(text));
+  for (char &c : folded)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  return folded;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool isAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether the line holds `folded` (a foldedLower text) as it stands. An ASCII line is its own
+// folding but for case, so it is searched as it is; any other is folded first.
+bool holds(fzf::Matcher &matcher, std::string_view line, std::string_view folded) {
+  if (isAscii(line)) {
+    const auto found = std::ranges::search(line, folded, [](char a, char b) { return lowerAscii(a) == b; });
+    return !found.empty() || folded.empty();
+  }
+  return foldedLower(matcher, line).find(folded) != std::string::npos;
+}
+
+// What one filter run shares with its chunks: the parsed text, and the text as lines that hold it
+// are searched for.
+struct LineQuery {
+  const fzf::Query &query;
+  std::string folded;
+};
+
+fuzzy::Match matchLine(fzf::Matcher &matcher, std::string_view line, const LineQuery &query) {
+  const fuzzy::Match fuzzy = matcher.matchWeighted({{line, 1.0}}, query.query);
+  if (fuzzy.coverage >= fuzzy::kMinCoverage)
+    return fuzzy;
+  // A picker stands in for dmenu, which keeps every line that holds the typed text: such a line
+  // is kept too, after every fuzzy match.
+  if (query.folded.empty() || !holds(matcher, line, query.folded))
+    return fuzzy;
+  return {.score = kSubstringScore, .coverage = fuzzy::kMinCoverage};
+}
+
+// The kept rows of lines [begin, end), in line order.
+void filterRange(const DMenuLines &lines, const LineQuery &query, std::size_t begin, std::size_t end,
+                 std::vector<Row> &kept, const std::atomic_bool *cancel) {
+  fzf::Matcher &matcher = fzf::Matcher::threadInstance();
+  for (std::size_t i = begin; i < end; ++i) {
+    if (cancel && (i - begin) % kCancelStride == 0 && cancel->load(std::memory_order_relaxed))
+      return;
+    const fuzzy::Match m = matchLine(matcher, lines.entries[i].text, query);
+    if (m.coverage >= fuzzy::kMinCoverage)
+      kept.push_back({std::int32_t(i), m.score});
+  }
+}
+
 } // namespace
 
 std::vector<DMenuEntry> DMenuSection::splitLines(std::string_view content) {
   std::vector<DMenuEntry> entries;
   if (content.empty())
     return entries;
+  entries.reserve(std::size_t(std::ranges::count(content, '\n')) + 1);
   std::int64_t index = 0;
   std::size_t start = 0;
   // The line feed that ends the last line, as every line of a text file ends, starts no line.
@@ -56,6 +128,155 @@ std::vector<DMenuEntry> DMenuSection::splitLines(std::string_view content) {
     start = end + 1;
   }
   return entries;
+}
+
+DMenuSection::DMenuSection() : m_lines(std::make_shared<DMenuLines>()) {}
+
+DMenuSection::~DMenuSection() {
+  if (m_cancel)
+    m_cancel->store(true);
+}
+
+void DMenuSection::setContent(std::string content) {
+  // A run or a split for the old content shows nothing.
+  if (m_cancel)
+    m_cancel->store(true);
+  ++m_generation;
+  const std::uint64_t load = ++m_content;
+  const auto split = [](std::string text) {
+    auto lines = std::make_shared<DMenuLines>();
+    lines->content = std::move(text);
+    lines->entries = splitLines(lines->content);
+    return lines;
+  };
+  if (content.size() <= kSplitInPlaceBytes) {
+    m_loading = false;
+    showLines(split(std::move(content)));
+    return;
+  }
+  m_loading = true;
+  m_lines = std::make_shared<DMenuLines>();
+  showAll();
+  notifyChanged();
+  QtConcurrent::run(QThreadPool::globalInstance(), [split, text = std::move(content)]() mutable {
+    return split(std::move(text));
+  }).then(&m_receiver, [this, load](std::shared_ptr<DMenuLines> lines) {
+    if (load != m_content)
+      return;
+    m_loading = false;
+    showLines(std::move(lines));
+    // An action held meanwhile runs once the lines show, as they are or filtered at once.
+    if (!filtering() && m_onFiltered)
+      m_onFiltered();
+  });
+}
+
+// Every line, or the lines of the filter text, which was kept while the lines were on their way.
+void DMenuSection::showLines(std::shared_ptr<DMenuLines> lines) {
+  m_lines = std::move(lines);
+  showAll();
+  const std::string text = std::exchange(m_filterText, {});
+  if (!text.empty())
+    setFilter(text);
+  notifyChanged();
+}
+
+void DMenuSection::showAll() {
+  m_rows.clear();
+  m_rows.shrink_to_fit();
+  m_all = true;
+  m_shownText.clear();
+}
+
+void DMenuSection::setFilter(std::string_view text) {
+  // The same text again: its rows are shown, or on their way.
+  if (text == m_filterText && (m_running || !filtering()))
+    return;
+  m_filterText.assign(text);
+  ++m_generation;
+  if (m_cancel)
+    m_cancel->store(true);
+  // The lines filter once they are in.
+  if (m_loading)
+    return;
+  if (m_filterText.empty()) {
+    showAll();
+    return;
+  }
+  if (m_lines->entries.size() <= kFilterInPlaceLines) {
+    m_rows = filterLines(*m_lines, m_filterText, false);
+    m_all = false;
+    m_shownText = m_filterText;
+    return;
+  }
+  // The run in flight finds its text stale when it ends and starts the newest.
+  if (!m_running)
+    startRun();
+}
+
+void DMenuSection::startRun() {
+  m_running = true;
+  m_cancel = std::make_shared<std::atomic_bool>(false);
+  const std::uint64_t generation = m_generation;
+  std::shared_ptr<const DMenuLines> lines = m_lines;
+  QFuture<std::vector<Row>> run = QtConcurrent::run(
+      QThreadPool::globalInstance(),
+      [lines, text = m_filterText, cancel = m_cancel] { return filterLines(*lines, text, true, cancel.get()); });
+  run.then(&m_receiver, [this, generation, text = m_filterText](std::vector<Row> rows) {
+    m_running = false;
+    if (generation != m_generation) {
+      if (filtering() && !m_loading)
+        startRun();
+      return;
+    }
+    m_rows = std::move(rows);
+    m_all = false;
+    m_shownText = text;
+    notifyChanged();
+    if (m_onFiltered)
+      m_onFiltered();
+  });
+}
+
+std::vector<Row> DMenuSection::filterLines(const DMenuLines &lines, std::string_view text, bool chunked,
+                                           const std::atomic_bool *cancel) {
+  std::vector<Row> rows;
+  fzf::Matcher &matcher = fzf::Matcher::threadInstance();
+  const fzf::Query parsed(text, matcher);
+  if (!parsed.hasWords())
+    return rows; // blanks only: nothing reaches the coverage
+  const LineQuery query{parsed, foldedLower(matcher, text)};
+  const std::size_t n = lines.entries.size();
+  if (!chunked) {
+    filterRange(lines, query, 0, n, rows, cancel);
+  } else {
+    // Each chunk keeps its own rows, in line order; put together in chunk order they are in line
+    // order too.
+    const fuzzy::ChunkPlan plan = fuzzy::planChunks(n, fuzzy::poolThreadCount());
+    std::vector<std::vector<Row>> kept(plan.chunks);
+    fuzzy::runChunks(plan.chunks, [&](std::size_t k) {
+      const std::size_t begin = k * plan.chunk;
+      filterRange(lines, query, begin, std::min(n, begin + plan.chunk), kept[k], cancel);
+    });
+    if (cancel && cancel->load())
+      return rows;
+    std::size_t total = 0;
+    for (const std::vector<Row> &chunk : kept)
+      total += chunk.size();
+    rows.reserve(total);
+    for (const std::vector<Row> &chunk : kept)
+      rows.insert(rows.end(), chunk.begin(), chunk.end());
+  }
+  // Rows are in line order, so breaking ties by index keeps the sort stable without a buffer.
+  std::sort(rows.begin(), rows.end(),
+            [](const Row &a, const Row &b) { return a.score != b.score ? a.score > b.score : a.index < b.index; });
+  return rows;
+}
+
+int DMenuSection::count() const { return m_all ? int(m_lines->entries.size()) : int(m_rows.size()); }
+
+const DMenuEntry &DMenuSection::itemAt(int row) const {
+  return m_lines->entries[m_all ? std::size_t(row) : std::size_t(m_rows[std::size_t(row)].index)];
 }
 
 bool DMenuSection::isAbsolutePath(std::string_view text) {
@@ -99,75 +320,63 @@ QString DMenuSection::subtitle(const DMenuEntry &entry) const {
   return fromPath(toPath(trimTrailingSeparators(entry.text)).parent_path());
 }
 
-ImageURL DMenuSection::icon(const DMenuEntry &entry) const {
+std::optional<ImageURL> DMenuSection::itemIcon(int row) const {
+  const DMenuEntry &entry = itemAt(row);
   if (m_noIcon || !isExistingPath(entry))
-    return {};
+    return std::nullopt;
   return ImageURL::fileIcon(toPath(entry.text));
 }
 
-std::unique_ptr<ActionPanelState> DMenuSection::buildActionPanel(const DMenuEntry &entry) {
+std::unique_ptr<ActionPanelState> DMenuSection::actionPanel(int row) {
+  if (row < 0 || row >= count())
+    return nullptr;
+  const DMenuEntry entry = itemAt(row);
   if (entry.text.empty())
     return nullptr;
   auto panel = std::make_unique<ActionPanelState>();
   ActionPanelSectionState *main = panel->addSection();
-  const QString text = QString::fromUtf8(entry.text.data(), qsizetype(entry.text.size()));
   const bool byIndex = m_format == ipc_gen::DMenuOutputFormat::Index;
-  const QString picked = byIndex ? QString::number(entry.index) : text;
+  // Each action asks its owner first: while the rows are those of an earlier text, the owner runs
+  // it on the rows of the newest one once they are in.
+  const auto run = [this, entry](Pick pick) {
+    // The lines go with the action, which may outlive new content.
+    return [this, entry, pick, lines = m_lines](ApplicationContext *context) {
+      if (!m_onPick || !m_onPick(pick))
+        pickEntry(pick, entry, context);
+    };
+  };
   main->addAction(std::make_shared<StaticAction>(byIndex ? tr("Select entry (index)") : tr("Select entry"),
-                                                 ImageURL(BuiltinIcon::SaveDocument),
-                                                 [this, picked](ApplicationContext *context) {
-                                                   answer(picked);
-                                                   closeLauncher(context);
-                                                 }));
-  main->addAction(std::make_shared<StaticAction>(tr("Pass search text"), ImageURL(BuiltinIcon::SaveDocument),
-                                                 [this](ApplicationContext *context) {
-                                                   answer(QString::fromStdString(filterText()));
-                                                   closeLauncher(context);
-                                                 }));
-  AbstractAction *copy = main->addAction(std::make_shared<StaticAction>(
-      tr("Select and copy entry"), ImageURL(BuiltinIcon::CopyClipboard), [this, text](ApplicationContext *context) {
-        copyToClipboard(context, ClipboardText{text}, ClipboardCopyOptions{.concealed = true});
-        answer(text);
-        closeLauncher(context);
-      }));
+                                                 ImageURL(BuiltinIcon::SaveDocument), run(Pick::Default)));
+  main->addAction(
+      std::make_shared<StaticAction>(tr("Pass search text"), ImageURL(BuiltinIcon::SaveDocument), run(Pick::PassText)));
+  AbstractAction *copy = main->addAction(
+      std::make_shared<StaticAction>(tr("Select and copy entry"), ImageURL(BuiltinIcon::CopyClipboard), run(Pick::Copy)));
   copy->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
   return panel;
 }
 
-fuzzy::Match DMenuSection::match(const DMenuEntry &entry, const fzf::Query &query, fzf::Matcher &matcher) const {
-  const fuzzy::Match fuzzy = matcher.matchWeighted({{entry.text, 1.0}}, query);
-  if (fuzzy.coverage >= fuzzy::kMinCoverage)
-    return fuzzy;
-  // A picker stands in for dmenu, which keeps every line that holds the typed text: such a line
-  // is kept too, after every fuzzy match.
-  if (m_foldedFor != filterText()) {
-    m_foldedFor = filterText();
-    m_foldedQuery = foldedLower(matcher, m_foldedFor);
+void DMenuSection::pickEntry(Pick pick, const DMenuEntry &entry, ApplicationContext *context) {
+  const QString text = QString::fromUtf8(entry.text.data(), qsizetype(entry.text.size()));
+  switch (pick) {
+  case Pick::Default:
+    answer(m_format == ipc_gen::DMenuOutputFormat::Index ? QString::number(entry.index) : text);
+    break;
+  case Pick::PassText:
+    answer(QString::fromStdString(m_filterText));
+    break;
+  case Pick::Copy:
+    copyToClipboard(context, ClipboardText{text}, ClipboardCopyOptions{.concealed = true});
+    answer(text);
+    break;
   }
-  if (m_foldedQuery.empty() || foldedLower(matcher, entry.text).find(m_foldedQuery) == std::string::npos)
-    return fuzzy;
-  return {.score = kSubstringScore, .coverage = fuzzy::kMinCoverage};
+  closeLauncher(context);
 }
 
-std::string DMenuSection::foldedLower(fzf::Matcher &matcher, std::string_view text) {
-  std::string folded(matcher.normalizeText(text));
-  for (char &c : folded)
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
-  return folded;
-}
-
-void DMenuSection::setHighlightCallback(HighlightCallback callback) {
-  if (!callback) {
-    setSelectionCallback({});
+void DMenuSection::onItemSelected(int row) {
+  if (!m_onHighlight || row < 0 || row >= count())
     return;
-  }
-  setSelectionCallback([this, callback = std::move(callback)](const DMenuEntry *entry) {
-    if (entry && isExistingPath(*entry))
-      callback(entry->text);
-    else if (entry)
-      callback({});
-  });
+  const DMenuEntry &entry = itemAt(row);
+  m_onHighlight(isExistingPath(entry) ? entry.text : std::string_view());
 }
 
 void DMenuSection::answer(const QString &text) {

@@ -11,6 +11,7 @@
 #include "server/views/section_list_model.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -41,8 +42,10 @@ void DMenuViewHost::initialize() {
   setSearchPlaceholderText(m_request.placeholder ? QString::fromStdString(*m_request.placeholder)
                                                  : tr("Search entries..."));
 
-  m_section.setItems(DMenuSection::splitLines(m_request.rawContent));
+  m_section.setContent(std::exchange(m_request.rawContent, {}));
   m_section.setAnswerCallback([this](const QString &text) { answer(text); });
+  m_section.setPickCallback([this](DMenuSection::Pick pick) { return hold(pick); });
+  m_section.setFilteredCallback([this] { runHeld(); });
   if (!m_request.noQuickLook)
     m_section.setHighlightCallback([this](std::string_view path) { showDetail(path); });
   listModel()->addSource(&m_section);
@@ -56,6 +59,10 @@ void DMenuViewHost::initialize() {
 }
 
 void DMenuViewHost::textChanged(const QString &text) {
+  // A held action answers for the text it was run on; the window closes with it, as it would
+  // have before anything typed after it.
+  if (m_held)
+    return;
   if (m_hasDetail)
     clearDetail();
   ListViewHost::textChanged(text);
@@ -87,22 +94,60 @@ std::unique_ptr<ActionPanelState> DMenuViewHost::emptyActionPanel() {
   auto panel = std::make_unique<ActionPanelState>();
   ActionPanelSectionState *main = panel->addSection();
   AbstractAction *pass = main->addAction(std::make_shared<StaticAction>(
-      tr("Pass search text"), ImageURL(BuiltinIcon::SaveDocument), [this](ApplicationContext *) {
-        answer(searchText());
-        if (NavigationController *nav = navigation())
-          nav->closeWindow();
+      tr("Pass search text"), ImageURL(BuiltinIcon::SaveDocument), [this](ApplicationContext *context) {
+        if (!hold(DMenuSection::Pick::Default))
+          passSearchText(searchText(), false, context);
       }));
   pass->primary = true;
   AbstractAction *copy = main->addAction(std::make_shared<StaticAction>(
       tr("Pass and copy search text"), ImageURL(BuiltinIcon::CopyClipboard), [this](ApplicationContext *context) {
-        const QString text = searchText();
-        copyToClipboard(context, ClipboardText{text}, ClipboardCopyOptions{.concealed = true});
-        answer(text);
-        if (NavigationController *nav = navigation())
-          nav->closeWindow();
+        if (!hold(DMenuSection::Pick::Copy))
+          passSearchText(searchText(), true, context);
       }));
   copy->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
   return panel;
+}
+
+void DMenuViewHost::passSearchText(const QString &text, bool copy, ApplicationContext *context) {
+  if (copy)
+    copyToClipboard(context, ClipboardText{text}, ClipboardCopyOptions{.concealed = true});
+  answer(text);
+  if (NavigationController *nav = navigation())
+    nav->closeWindow();
+}
+
+bool DMenuViewHost::hold(DMenuSection::Pick pick) {
+  if (!m_section.filtering())
+    return false;
+  // The first action is the one that answers; a second one before the rows are in changes nothing.
+  if (!m_held)
+    m_held = pick;
+  return true;
+}
+
+// The rows of the newest text are shown and the view has selected its row, as it does after every
+// filter: the held action runs on that row, or as the panel without a selection runs it.
+void DMenuViewHost::runHeld() {
+  if (!m_held || m_answered || m_section.filtering())
+    return;
+  const DMenuSection::Pick pick = *std::exchange(m_held, std::nullopt);
+  ApplicationContext *context = this->context();
+  SectionListModel *model = listModel();
+  int row = model->selectedIndex();
+  int section = -1;
+  int item = -1;
+  if (!model->itemAtRow(row, section, item)) {
+    row = model->nextSelectableIndex(-1, 1);
+    model->itemAtRow(row, section, item);
+  }
+  if (item >= 0) {
+    // An empty line has no actions.
+    if (!m_section.itemAt(item).text.empty())
+      m_section.pickEntry(pick, m_section.itemAt(item), context);
+    return;
+  }
+  // The text the action was run on: what came after it never reached the section.
+  passSearchText(QString::fromStdString(m_section.filterText()), pick == DMenuSection::Pick::Copy, context);
 }
 
 void DMenuViewHost::abandon() {

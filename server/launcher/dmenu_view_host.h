@@ -4,6 +4,10 @@
 // a host popped, or hidden with the window, without an answer answers with the empty text. A
 // hidden picker never shows again (the next show pops it), so nobody is left waiting for it.
 //
+// The section filters a long list on the pool: an action run while its rows are still those of an
+// earlier text (Return typed right after the text) is held and run once the rows of the newest
+// text are shown, on the line then selected, as it would have been had the filter been at once.
+//
 // With quick look the picker shows in its own view, with a pane describing a highlighted line
 // that names an existing file; without it (asked for, or a window too narrow) in the common list
 // view. A request without metadata keeps the pane's preview and drops its rows.
@@ -17,6 +21,8 @@
 
 #include <QMimeDatabase>
 #include <QString>
+
+#include <optional>
 
 class DMenuViewHost : public ListViewHost {
   Q_OBJECT
@@ -63,9 +69,11 @@ signals:
   void detailChanged();
 
 private:
-  // The section's lines are views into its "rawContent": declared before the section, never changed.
-  const ipc_gen::DMenuRequest m_request;
+  // Its "rawContent" goes to the section, which owns the lines.
+  ipc_gen::DMenuRequest m_request;
   DMenuSection m_section;
+  // An action held while the section filters.
+  std::optional<DMenuSection::Pick> m_held;
   QMimeDatabase m_mimeDatabase;
   bool m_answered = false;
   bool m_hasDetail = false;
@@ -76,6 +84,11 @@ private:
   QString m_detailTextContent;
 
   void answer(const QString &text);
+  // Holds the action while the section filters; false when it runs now.
+  bool hold(DMenuSection::Pick pick);
+  void runHeld();
+  // What the panel shown without a selection does.
+  void passSearchText(const QString &text, bool copy, ApplicationContext *context);
   void showDetail(std::string_view path);
   void clearDetail();
 };

@@ -1,6 +1,8 @@
 // The launcher window's key routing; see the header.
 #include "server/launcher/key_router.h"
 
+#include "server/launcher/type_ahead.h"
+
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
@@ -40,7 +42,6 @@ constexpr int kShift = Qt::ShiftModifier;
 
 // The focus kinds, grouped as the rows name them.
 constexpr KeyFocusSet kAnyFocus = KeyFocusSet::fromInt(0xffff);
-constexpr KeyFocusSet kAllButViewer = KeyFocusSet::fromInt(0xffff & ~int(KeyFocus::Viewer));
 constexpr KeyFocusSet kOutsideOverlay = KeyFocusSet::fromInt(0xffff & ~int(KeyFocus::Overlay));
 constexpr KeyFocusSet kTextFields = F::Search | F::Argument | F::Text | F::TextArea;
 constexpr KeyFocusSet kLists = F::Search | F::Argument | F::ArgumentChoice | F::View | F::Viewer;
@@ -84,9 +85,11 @@ constexpr KeyChord kCtrlEnd[] = {{Qt::Key_End, kCtrl}};
 constexpr KeyChord kTextFieldChords[] = {
     {Qt::Key_A, kCtrl}, {Qt::Key_C, kCtrl}, {Qt::Key_V, kCtrl}, {Qt::Key_Z, kCtrl}};
 constexpr KeyChord kPaste[] = {{Qt::Key_V, kCtrl}, {Qt::Key_Insert, kShift}};
-// A read-only text's own: copy, select all, scrolling by the page and its context menu.
-constexpr KeyChord kViewerChords[] = {{Qt::Key_C, kCtrl},       {Qt::Key_A, kCtrl},       {Qt::Key_PageUp, kNone},
-                                      {Qt::Key_PageDown, kNone}, {Qt::Key_Menu, kNone}};
+// A read-only text's own: scrolling by the page and its context menu (its copy and select-all are
+// everyone's).
+constexpr KeyChord kViewerChords[] = {{Qt::Key_PageUp, kNone}, {Qt::Key_PageDown, kNone}, {Qt::Key_Menu, kNone}};
+// Where no search field stands beside it, a clicked text's Home and End move its caret.
+constexpr KeyChord kLineEnds[] = {{Qt::Key_Home, kNone}, {Qt::Key_End, kNone}};
 // What edits a field's text or moves its cursor without a modifier.
 constexpr KeyChord kEditingKeys[] = {{Qt::Key_Backspace, kNone}, {Qt::Key_Delete, kNone}, {Qt::Key_Insert, kNone},
                                      {Qt::Key_Tab, kNone},       {Qt::Key_Backtab, kNone}, {Qt::Key_Backtab, kShift}};
@@ -110,6 +113,9 @@ constexpr int kUpward = 1, kDownward = 2, kLeftward = 3;
 constexpr KeyRow kRows[] = {
     // Who has the keyboard.
     {"a panel or field that takes every key", M::Any, {}, 0, kAnyFocus, S::Captures, {}, R::Field, T::Pass},
+    // Where the window holds the keyboard (a picker, the launcher on X11), the hot key reaches
+    // nobody else: it hides the window as it would from anywhere.
+    {"the hot key", M::HotKey, {}, 0, kAnyFocus, {}, {}, R::Window, T::ToggleWindow},
     {"an alert", M::Any, {}, 0, kAnyFocus, S::Alert, {}, R::Field, T::Pass},
     // An overlay is left only as a whole: Escape and Shift+Escape give it up and go back.
     {"Escape in an overlay", M::Chords, kEscapes, 0, kAnyFocus, S::Overlay, {}, R::Window, T::LeaveOverlay},
@@ -173,11 +179,12 @@ constexpr KeyRow kRows[] = {
      R::Window, T::FocusTypingTarget},
     {"a paste on a text that sends typing to a field", M::Chords, kPaste, 0, F::View | F::Viewer, S::TypingTarget, {},
      R::Window, T::FocusTypingTarget},
-    {"select all, copy, paste and undo, never an action's", M::Chords, kTextFieldChords, 0, kAllButViewer,
-     {}, {}, R::Field, T::Pass},
-    {"a read-only text's copy, select-all and page keys", M::Chords, kViewerChords, 0, F::Viewer, {}, {}, R::Field,
-     T::Pass},
+    {"select all, copy, paste and undo, never an action's", M::Chords, kTextFieldChords, 0, kAnyFocus, {}, {},
+     R::Field, T::Pass},
+    {"a read-only text's page and menu keys", M::Chords, kViewerChords, 0, F::Viewer, {}, {}, R::Field, T::Pass},
     {"Shift and an arrow in a read-only text", M::Chords, kSelectingKeys, 0, F::Viewer, {}, {}, R::Field, T::Pass},
+    {"Home and End in a clicked text of its own", M::Chords, kLineEnds, 0, F::Viewer, {}, S::SearchEditable,
+     R::Field, T::Pass},
     {"emacs editing in the search field", M::Emacs, {}, 0, F::Search, S::Emacs, {}, R::Field, T::Pass},
     {"Tab at the root with Ask AI", M::Chords, kTab, 0, F::Search, S::AskAI, {}, R::Window, T::AskAI},
     {"Space at the root, for an alias", M::Chords, kSpace, 0, F::Search, {}, {}, R::ViewFilter, T::Filter},
@@ -311,6 +318,8 @@ bool keysMatch(const KeyRow &row, const KeyPress &press, const KeyFacts &facts,
     const Keyboard::Shortcut bound = Keyboard::Shortcut::fromKeybind(Keybind(row.param));
     return bound.valid && Keyboard::containsShortcut(candidates, bound);
   }
+  case M::HotKey:
+    return facts.hotKey && facts.hotKey->valid && Keyboard::containsShortcut(candidates, *facts.hotKey);
   }
   return false;
 }
@@ -494,6 +503,7 @@ struct KeyRouter::Focus {
   KeyTargetAttached *stepper = nullptr;   // the view that steps the focus on Tab
   QQuickItem *tabTarget = nullptr;        // where Tab goes from the focused item
   QQuickItem *backtabTarget = nullptr;    // and Shift+Tab
+  QObject *host = nullptr;                // the view whose page holds the focus
 };
 
 // One press's route: kept from its ShortcutOverride for its KeyPress, which looks up no row again.
@@ -524,6 +534,50 @@ KeyRouter::KeyRouter(ApplicationContext &context, std::unique_ptr<Window> window
   m_commandHoldTimer.setInterval(250);
   connect(&m_commandHoldTimer, &QTimer::timeout, this, [this] { setCommandHeld(true); });
   connect(&m_actionPanel, &ActionPanelController::actionsChanged, this, &KeyRouter::updateQuickAccessClaims);
+  if (m_context.navigation)
+    m_typeAhead = new TypeAhead(
+        *m_context.navigation, [this](QQuickWindow *window) { return openingViewHasKeyboard(window); }, this);
+}
+
+// Where the opening view's keys go has the focus: the search field, one of its fields; a view
+// whose keys are its actions has them once its content came.
+// A question or an overlay that shows meanwhile takes the keys as it would a moment later.
+bool KeyRouter::openingViewHasKeyboard(QQuickWindow *window) const {
+  const NavigationController *navigation = m_context.navigation;
+  const BaseView *view = navigation ? navigation->openingView() : nullptr;
+  if (!view)
+    return !navigation || !navigation->isOpening();
+  if (m_window.alertVisible() || m_window.hasOverlay())
+    return true;
+  if (!view->keysReady())
+    return false;
+  const Focus focus = describeFocus(window);
+  switch (view->keyHome()) {
+  case BaseView::KeyHome::Search:
+    // Or where its own page put the focus (a script's output takes it, its search bar shown).
+    return focus.kind == KeyFocus::Search || (focus.host == view && focus.kind != KeyFocus::View);
+  case BaseView::KeyHome::Field: {
+    // A field of its own page (the view below may still have the focus in one of its own): a text
+    // field, or the Tab stop of a control that keeps its focus on an item inside.
+    if (focus.host && focus.host != view)
+      return false;
+    if (focus.kind == KeyFocus::Text || focus.kind == KeyFocus::TextArea || focus.kind == KeyFocus::Control ||
+        focus.kind == KeyFocus::Argument || focus.kind == KeyFocus::ArgumentChoice)
+      return true;
+    for (const QQuickItem *item = focus.item; item; item = item->parentItem()) {
+      const KeyTargetAttached *target = KeyTarget::of(item);
+      if (target && (target->role() == KeyTarget::Form || target->host()))
+        return false;
+      if (item->activeFocusOnTab())
+        return true;
+    }
+    return false;
+  }
+  case BaseView::KeyHome::View:
+    // Its keys are its actions and moves, wherever the focus is.
+    return true;
+  }
+  return true;
 }
 
 KeyRouter::~KeyRouter() {
@@ -538,12 +592,17 @@ void KeyRouter::routeKeysOf(QQuickWindow *window) {
   std::erase_if(m_windows, [](const QPointer<QQuickWindow> &known) { return known.isNull(); });
   m_windows.emplace_back(window);
   window->installEventFilter(this);
+  connect(window, &QQuickWindow::activeFocusItemChanged, this, [this, window] {
+    if (m_typeAhead)
+      m_typeAhead->recheck(window);
+  });
 }
 
 void KeyRouter::stopRoutingKeysOf(QQuickWindow *window) {
   if (!window)
     return;
   window->removeEventFilter(this);
+  disconnect(window, &QQuickWindow::activeFocusItemChanged, this, nullptr);
   std::erase_if(m_windows, [window](const QPointer<QQuickWindow> &known) { return known == window || !known; });
 }
 
@@ -558,9 +617,19 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
     m_repeats.reset();
     m_overridden.reset();
   }
+  if (type == QEvent::Hide && m_typeAhead)
+    QMetaObject::invokeMethod(this, [this, guarded = QPointer(window)] {
+      if (guarded && m_typeAhead)
+        m_typeAhead->recheck(guarded);
+    }, Qt::QueuedConnection);
+  if (type == QEvent::MouseButtonPress && m_typeAhead)
+    m_typeAhead->pointerPressed(window);
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QObject::eventFilter(watched, event);
   auto *key = static_cast<QKeyEvent *>(event);
+  // Typed while a view opens: the view's, once it can take it.
+  if (m_typeAhead && m_typeAhead->keeps(window, *key))
+    return true;
   // Every later receiver sees the keypad's keys as the main keyboard's.
   if (type != QEvent::ShortcutOverride && (key->modifiers() & Qt::KeypadModifier))
     key->setModifiers(key->modifiers() & ~Qt::KeypadModifier);
@@ -661,6 +730,8 @@ KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
         focus.tabTarget = target->tabTarget();
       if (!focus.backtabTarget && target->backtabTarget())
         focus.backtabTarget = target->backtabTarget();
+      if (!focus.host && target->host())
+        focus.host = target->host();
     }
     // The action panel is a pop-up too; its keys are the table's own.
     if (role != KeyTarget::Panel && item->inherits("QQuickPopupItem"))
@@ -695,9 +766,11 @@ KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
   case KeyTarget::Form:
     break;
   }
+  // A form's part that is no text field is one of its controls, also where the Tab stop is a scope
+  // around the item that has the keyboard (a file picker's key receiver): its keys are its own.
   if (edits(focus.item))
     focus.kind = focus.item->inherits("QQuickTextInput") ? KeyFocus::Text : KeyFocus::TextArea;
-  else if (focus.item && focus.item->activeFocusOnTab())
+  else if (focus.item && (focus.item->activeFocusOnTab() || focus.form))
     focus.kind = KeyFocus::Control;
   else
     focus.kind = KeyFocus::View;
@@ -709,6 +782,11 @@ KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyP
   facts.focus = focus.kind;
   const config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
   facts.emacs = config && Keyboard::isEmacsScheme(QString::fromStdString(config->value().keybinding));
+  if (config) {
+    const std::optional<std::string> &toggle = config->value().global_shortcuts.toggle;
+    if (toggle && !toggle->empty())
+      facts.hotKey = Keyboard::Shortcut::fromString(QString::fromStdString(*toggle));
+  }
 
   KeyStates &states = facts.states;
   const ActionPanelController *panel = openPanel(focus);
@@ -981,6 +1059,9 @@ bool KeyRouter::applyWindow(KeyStep step, const Focus &focus, const KeyPress &pr
     if (!focus.stepper)
       return false;
     focus.stepper->stepFocus(press.key == Qt::Key_Tab && !(press.modifiers & Qt::ShiftModifier));
+    return true;
+  case T::ToggleWindow:
+    m_context.navigation->toggleWindow();
     return true;
   case T::OpenSettings: {
     SettingsController *settings = m_context.settings;

@@ -10,7 +10,7 @@
 // What the table reads of the focus comes from the QML: items say what they are through the
 // attached KeyTarget (server/quick/key_target.h). The nearest one on the focus chain that names a
 // role names the focus; an item without one is a text field or text area when it edits text, a
-// control when it is a Tab stop, else the view. One on the chain that captures all keys (the
+// control when it is a Tab stop or a part of a form, else the view. One on the chain that captures all keys (the
 // shortcut recorder, a field's open completions) takes every key; an item inside a pop-up other
 // than the action panel (a dropdown's choices) has every key too.
 //
@@ -38,12 +38,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 class AbstractAction;
 class ActionPanelController;
+class TypeAhead;
 class ApplicationContext;
 class KeyTargetAttached;
 class QKeyEvent;
@@ -123,6 +125,7 @@ enum class KeyStep : quint8 {
   StepFocus,         // the view that steps its focus moves it
 
   OpenSettings,
+  ToggleWindow, // as the hot key does from anywhere
   Submit,
   Swallow, // nothing happens, and nobody else sees the press
   // the current view
@@ -154,6 +157,7 @@ enum class KeyMatch : quint8 {
   Navigation, // a key of the configured navigation scheme: `param` 0 for any direction, else 1 to 4
   Emacs,      // one of the emacs scheme's editing keys
   Keybind,    // the binding of the keybind whose value is `param`
+  HotKey,     // the launcher's configured hot key (KeyFacts::hotKey)
 };
 
 struct KeyChord {
@@ -214,6 +218,8 @@ struct KeyFacts {
   std::function<bool()> claimed;                  // KeyState::Claimed
   std::function<bool(KeyStep move)> offers;       // KeyState::Offered, for the row's move
   std::function<bool()> caretAtStart;             // KeyState::CaretAtStart
+  // The hot key that shows and hides the launcher; none when unset.
+  std::optional<Keyboard::Shortcut> hotKey;
 };
 
 class KeyRouter : public QObject {
@@ -265,6 +271,8 @@ public:
 
   bool commandHeld() const { return m_commandHeld; }
   const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
+  // Keys typed while a view opens; null without a navigation.
+  const TypeAhead *typeAhead() const { return m_typeAhead; }
   void cancelCommandHold();
 
   // Quick-access slots (0 for Ctrl+1 ... 9 for Ctrl+0) whose key an action of the current panel
@@ -309,6 +317,9 @@ private:
   KeyRepeats m_repeats;
   // The route of the last ShortcutOverride, kept for its KeyPress.
   std::unique_ptr<Route> m_overridden;
+  // Keys typed while a view opens.
+  TypeAhead *m_typeAhead = nullptr;
+  bool openingViewHasKeyboard(QQuickWindow *window) const;
 };
 
 // The QML function `name` of `view`, or of the first of its `navigationTarget`s that has one (a

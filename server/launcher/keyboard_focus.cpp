@@ -1,57 +1,123 @@
 // Who has the keyboard while the launcher window shows; see the header.
 #include "server/launcher/keyboard_focus.h"
 
-#include "server/launcher/x11_connection.h"
+#include "server/quick/window_keyboard.h"
+#include "server/quick/x11_connection.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWindow>
 
-#include <utility>
+#if ORVANTA_X11_FOCUS
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
+#include <cstring>
+#endif
 
 Q_LOGGING_CATEGORY(lcKeyboardFocus, "orvanta.launcher.window")
 
 namespace {
 
-// How often a picker tries again to take the keyboard, and the window's focus is looked at.
+// How often the window tries again to take the keyboard, and its focus is looked at.
 constexpr int kRetryMs = 10;
 
+} // namespace
+
+namespace {
 #if ORVANTA_X11_FOCUS
-
-using x11::Reply;
-
-std::optional<std::uint32_t> x11Focus(xcb_connection_t *connection) {
-  const Reply<xcb_get_input_focus_reply_t> reply(
-      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
-  return reply ? std::optional(reply->focus) : std::nullopt;
-}
-
-bool pointerButtonDown(xcb_connection_t *connection) {
-  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  if (!screen)
-    return false;
-  const Reply<xcb_query_pointer_reply_t> reply(
-      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr), &std::free);
-  constexpr std::uint16_t kButtons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 |
-                                     XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 |
-                                     XCB_KEY_BUT_MASK_BUTTON_5;
-  return reply && (reply->mask & kButtons);
-}
-
-bool isRoot(xcb_connection_t *connection, std::uint32_t window) {
-  for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
-    if (screens.data->root == window)
-      return true;
-  return false;
-}
-
+// What the input extension's headers would give (they are not installed here): its request that
+// selects events and the raw press among its events.
+constexpr std::uint8_t kSelectEvents = 46;
+constexpr std::uint16_t kRawButtonPress = 15;
+constexpr std::uint16_t kAllMasterDevices = 1;
 #endif
-
 } // namespace
 
 KeyboardFocus::KeyboardFocus(QObject *parent) : QObject(parent) {
   m_retry.setInterval(kRetryMs);
   connect(&m_retry, &QTimer::timeout, this, &KeyboardFocus::check);
+}
+
+KeyboardFocus::~KeyboardFocus() {
+  if (m_filtering)
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void KeyboardFocus::listenForClicks() {
+#if ORVANTA_X11_FOCUS
+  xcb_connection_t *connection = x11::connection();
+  if (m_filtering || !connection)
+    return;
+  m_filtering = true;
+  static constexpr char kName[] = "XInputExtension";
+  const x11::Reply<xcb_query_extension_reply_t> extension(
+      xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr),
+      &std::free);
+  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!extension || !extension->present || !screen)
+    return;
+  // Qt has announced the extension's second version on this connection already. The root's mask
+  // for the master devices is this program's own: Qt selects on its windows and on all devices.
+  struct {
+    std::uint8_t major = 0;
+    std::uint8_t minor = kSelectEvents;
+    std::uint16_t length = 0;
+    std::uint32_t window = 0;
+    std::uint16_t masks = 1;
+    std::uint8_t pad[2] = {};
+    std::uint16_t device = kAllMasterDevices;
+    std::uint16_t maskLength = 1;
+    std::uint32_t mask = 1u << kRawButtonPress;
+  } request;
+  request.window = screen->root;
+  static xcb_extension_t input = {kName, 0};
+  const xcb_protocol_request_t protocol = {1, &input, kSelectEvents, 1};
+  struct iovec parts[3];
+  parts[2].iov_base = &request;
+  parts[2].iov_len = sizeof request;
+  const xcb_void_cookie_t cookie{xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
+  if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
+    qCInfo(lcKeyboardFocus) << "Launcher: no clicks outside the window are heard: the input extension refused";
+    std::free(error);
+    return;
+  }
+  m_inputExtension = extension->major_opcode;
+  QCoreApplication::instance()->installNativeEventFilter(this);
+#endif
+}
+
+bool KeyboardFocus::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
+#if ORVANTA_X11_FOCUS
+  if (m_inputExtension == 0 || eventType != "xcb_generic_event_t")
+    return false;
+  const auto *event = static_cast<const xcb_ge_generic_event_t *>(message);
+  if ((event->response_type & 0x7f) != XCB_GE_GENERIC || event->extension != m_inputExtension ||
+      event->event_type != kRawButtonPress)
+    return false;
+  // The button: the raw event's detail, past its device and time.
+  std::uint32_t button = 0;
+  std::memcpy(&button, reinterpret_cast<const char *>(event) + 16, sizeof button);
+  if (button < 1 || button > 3 || !m_shown || !m_held || !m_window || !m_window->isVisible())
+    return false;
+  // Looked at once the press is delivered: where the pointer is then is where it was pressed.
+  QTimer::singleShot(0, this, [this] {
+    if (!m_shown || !m_window)
+      return;
+    const QPoint at = QCursor::pos();
+    for (const QWindow *window : QGuiApplication::topLevelWindows())
+      if (window->isVisible() && window->frameGeometry().contains(at))
+        return;
+    emit clickedElsewhere();
+  });
+#else
+  Q_UNUSED(eventType);
+  Q_UNUSED(message);
+#endif
+  return false;
 }
 
 void KeyboardFocus::setWindow(QWindow *window) {
@@ -65,19 +131,29 @@ void KeyboardFocus::setWindow(QWindow *window) {
 bool KeyboardFocus::keepsThroughFocusLoss() const {
   if (!m_shown || !m_held || !m_grabbed)
     return false;
-#if ORVANTA_X11_FOCUS
-  if (xcb_connection_t *connection = x11::connection())
-    return !pointerButtonDown(connection);
-#endif
-  return true;
+  return !windowkeyboard::pointerButtonDown() && !windowkeyboard::focusIsOurs(m_window);
 }
 
 void KeyboardFocus::activeChanged() {
-  // The manager moved the focus away from a picker that holds the keyboard: it comes back.
-  if (m_window && m_window->isVisible() && !m_window->isActive() && keepsThroughFocusLoss()) {
-    qCInfo(lcKeyboardFocus) << "Launcher: the picker takes back the focus the window manager moved";
-    m_window->requestActivate();
+  if (!m_window || !m_window->isVisible())
+    return;
+  // Back from a dialog of its own: the keyboard is taken again.
+  if (m_window->isActive()) {
+    if (m_shown && m_held && !m_grabbed) {
+      m_waiting.start();
+      check();
+    }
+    return;
   }
+  // The manager moved the focus away from a window that holds the keyboard: it comes back.
+  if (keepsThroughFocusLoss()) {
+    qCInfo(lcKeyboardFocus) << "Launcher: the window takes back the focus the window manager moved";
+    windowkeyboard::activate(m_window);
+    return;
+  }
+  // Another window of this program has it (a dialog over the launcher): its keys are its own.
+  if (windowkeyboard::focusIsOurs(m_window))
+    release();
 }
 
 void KeyboardFocus::setHeld(bool held) {
@@ -98,13 +174,7 @@ void KeyboardFocus::shown() {
   if (!m_window)
     return;
   m_shown = true;
-#if ORVANTA_X11_FOCUS
-  // Read before the window takes the focus: Qt asks for it once the server has mapped the window,
-  // on a later turn. The launcher itself is never the window to go back to.
-  if (xcb_connection_t *connection = x11::connection())
-    if (const std::optional<std::uint32_t> focus = x11Focus(connection); focus && *focus != m_window->winId())
-      m_previousFocus = *focus;
-#endif
+  listenForClicks();
   m_waiting.start();
   check();
 }
@@ -128,7 +198,7 @@ void KeyboardFocus::check() {
   }
   m_retry.stop();
   if (m_held && !m_grabbed)
-    qCWarning(lcKeyboardFocus).nospace() << "Launcher: the picker could not take the keyboard within "
+    qCWarning(lcKeyboardFocus).nospace() << "Launcher: the window could not take the keyboard within "
                                           << kKeyboardWaitMs
                                           << " ms, another program holds it: its keys reach it only while it has "
                                              "the focus";
@@ -147,25 +217,4 @@ void KeyboardFocus::hidden() {
   m_shown = false;
   m_retry.stop();
   release();
-  const std::optional<std::uint32_t> previous = std::exchange(m_previousFocus, std::nullopt);
-#if ORVANTA_X11_FOCUS
-  xcb_connection_t *connection = x11::connection();
-  // A previous focus of None took no keys: the root keeps them rather than nobody.
-  if (!connection || !previous || *previous == XCB_NONE)
-    return;
-  // The hide is a request already sent, so the server has reverted the focus before it answers.
-  // Where a click or a program just started moved it elsewhere, it stays there.
-  const std::optional<std::uint32_t> now = x11Focus(connection);
-  if (!now || (*now != XCB_NONE && *now != XCB_INPUT_FOCUS_POINTER_ROOT && !isRoot(connection, *now)))
-    return;
-  const xcb_void_cookie_t cookie =
-      xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT, *previous, XCB_CURRENT_TIME);
-  // The window closed or was hidden meanwhile: the focus stays with the root.
-  if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
-    qCInfo(lcKeyboardFocus) << "Launcher: the window that had the keyboard before the launcher showed has gone";
-    std::free(error);
-  }
-#else
-  Q_UNUSED(previous);
-#endif
 }

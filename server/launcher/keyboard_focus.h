@@ -1,34 +1,34 @@
 // Who has the keyboard while the launcher window shows. The window asks for the focus as it
-// shows; a picker also takes the keyboard for itself, as a menu program does on X11, so that what
-// is typed reaches it whatever window the window manager keeps focused, and lets it go when it
-// hides. Where the window does not get the keyboard within kKeyboardWaitMs, the log says so.
+// shows (server/quick/window_keyboard hands it over, and back when it hides); while it is held,
+// the window also takes the keyboard for itself, as a menu program does on X11, so that what is
+// typed reaches it whatever window the window manager focuses meanwhile, and lets it go when it
+// hides. A picker holds it everywhere; on X11 the launcher holds it too, as its window is no
+// managed one (its QML sets X11BypassWindowManagerHint: a manager that prevents focus stealing
+// neither refuses it the focus nor places it). Where the window does not get the keyboard within
+// kKeyboardWaitMs, the log says so.
 //
-// On X11 the launcher window is not managed (its QML sets X11BypassWindowManagerHint: a manager
-// that prevents focus stealing neither refuses it the focus nor places it), so nobody gives the
-// focus back when it hides: the X server reverts it to the root window. The window that had the
-// keyboard before the show gets it back then, unless another window has taken it meanwhile. Qt
-// offers no way to read or set a foreign window's focus, hence the two xcb calls behind this class.
-// Elsewhere the system gives the focus back itself.
-//
-// A picker that holds the keyboard keeps it through a focus change the window manager makes on
+// A window that holds the keyboard keeps it through a focus change the window manager makes on
 // its own (the pointer crossing into another window under focus-follows-mouse, a new window
 // mapping): it takes the focus back and stays, as dmenu does. A change made while a pointer
-// button is down is the person clicking elsewhere, and ends it as any focus loss does.
+// button is down is the person clicking elsewhere, and one to another window of this program
+// (Settings, the chat, a file dialog) is the program's own: either ends it as any focus loss does.
+// A manager that already counts the window under the pointer focused moves no focus at a click
+// there, so on X11 a press of the first three buttons outside the program's windows, heard as
+// the input extension's raw events (which every client may hear, whoever grabs the pointer), is
+// clickedElsewhere.
 //
 // GUI thread only.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
-#include <cstdint>
-#include <optional>
-
 class QWindow;
 
-class KeyboardFocus : public QObject {
+class KeyboardFocus : public QObject, public QAbstractNativeEventFilter {
   Q_OBJECT
 
 public:
@@ -37,19 +37,29 @@ public:
   static constexpr int kKeyboardWaitMs = 2000;
 
   explicit KeyboardFocus(QObject *parent = nullptr);
+  ~KeyboardFocus() override;
 
   void setWindow(QWindow *window);
-  // Whether the keyboard is taken for the window while it shows (a picker's); takes or lets go
-  // of it at once when the window shows.
+  // Whether the keyboard is taken for the window while it shows; takes or lets go of it at once
+  // when the window shows.
   void setHeld(bool held);
   // Right after the window was shown and asked for the focus.
   void shown();
   // Right after the window was hidden.
   void hidden();
-  // The window's loss of the focus is none: it holds the keyboard, and no pointer button is down.
+  // The window's loss of the focus is none: it holds the keyboard, no pointer button is down and
+  // the focus went to no other window of this program.
   bool keepsThroughFocusLoss() const;
 
+  bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+signals:
+  // A pointer button was pressed outside the program's windows while the window holds the
+  // keyboard.
+  void clickedElsewhere();
+
 private:
+  void listenForClicks();
   void check();
   void release();
   void activeChanged();
@@ -60,6 +70,7 @@ private:
   bool m_shown = false;
   bool m_held = false;
   bool m_grabbed = false;
-  // The X11 window that had the focus before the show, when it was not this one.
-  std::optional<std::uint32_t> m_previousFocus;
+  // The input extension's major opcode once its raw presses are heard; 0 before.
+  int m_inputExtension = 0;
+  bool m_filtering = false;
 };

@@ -88,6 +88,7 @@ bool LauncherWindow::commandHeld() const { return m_keys->commandHeld(); }
 int LauncherWindow::quickAccessClaims() const { return m_keys->quickAccessClaims(); }
 
 const QTimer &LauncherWindow::commandHoldTimer() const { return m_keys->commandHoldTimer(); }
+const TypeAhead *LauncherWindow::typeAhead() const { return m_keys->typeAhead(); }
 
 void LauncherWindow::cancelCommandHold() { m_keys->cancelCommandHold(); }
 
@@ -103,6 +104,8 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   connect(m_placement, &LauncherPlacement::overlayChanged, this, &LauncherWindow::dragOverlayChanged);
   connect(m_placement, &LauncherPlacement::activeAnchorChanged, this, &LauncherWindow::dragActiveAnchorChanged);
   m_keyboard = new KeyboardFocus(this);
+  // A click on another program's window ends the showing, as the focus it takes would.
+  connect(m_keyboard, &KeyboardFocus::clickedElsewhere, this, [this] { m_context.navigation->closeWindow(); });
   m_stacking = new StaysOnTop(this);
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerPanel = new ActionPanelController(&m_context, this);
@@ -237,9 +240,7 @@ void LauncherWindow::connectNavigation() {
   connect(navigation, &Nav::viewReplaced, this, [this] { m_pendingReplace = true; });
   connect(navigation, &Nav::currentViewChanged, this, &LauncherWindow::syncCurrentView);
   // A picker takes the keyboard as the menu programs it stands in for do.
-  connect(navigation, &Nav::currentViewChanged, this, [this, navigation] {
-    m_keyboard->setHeld(qobject_cast<DMenuViewHost *>(navigation->currentView()) != nullptr);
-  });
+  connect(navigation, &Nav::currentViewChanged, this, &LauncherWindow::updateKeyboardHold);
 
   const auto mirror = [this, navigation](void (Nav::*signal)(bool), bool LauncherWindow::*member,
                                          void (LauncherWindow::*changed)()) {
@@ -581,6 +582,10 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
       input->sendEmptyInput();
     m_window->requestActivate();
     m_keyboard->shown();
+    // Shown again while it still had the focus (hidden and shown on one turn): no activation
+    // change comes, and the toggle must count it active.
+    if (m_window->isActive())
+      m_context.navigation->setWindowActive(true);
     return;
   }
   cancelCommandHold();
@@ -614,8 +619,18 @@ void LauncherWindow::applyWindowActivation() {
     m_hideFocusLossPending = false;
   else
     cancelCommandHold();
-  if (!keepsThroughFocusLoss())
+  // A window that keeps its showing through a loss is still active for the toggle, and always
+  // once it has the focus (a picker that took it back, holding the keyboard all along).
+  if (active || !keepsThroughFocusLoss())
     m_context.navigation->setWindowActive(active);
+}
+
+void LauncherWindow::updateKeyboardHold() {
+  // A picker holds the keyboard everywhere; on X11, where the window is no managed one, the
+  // launcher does too. Behind its own file dialog the dialog has the keys.
+  const bool picker = qobject_cast<DMenuViewHost *>(m_context.navigation->currentView()) != nullptr;
+  const bool unmanaged = QGuiApplication::platformName() == QLatin1String("xcb");
+  m_keyboard->setHeld((picker || unmanaged) && !m_filePicking);
 }
 
 bool LauncherWindow::keepsThroughFocusLoss() const {
@@ -633,6 +648,7 @@ void LauncherWindow::onDialogOpened() {
     return;
   m_filePicking = true;
   emit filePickingChanged();
+  updateKeyboardHold();
   // QML opens the toolkit's dialog right after this: a window of its own, the launcher's
   // transient, shown over it. Where no window manager hands it the keyboard (the launcher is no
   // managed window), it would be left without keys behind the launcher's focus.
@@ -649,6 +665,8 @@ void LauncherWindow::onDialogClosed(bool resumeCaller) {
     return;
   m_filePicking = false;
   emit filePickingChanged();
+  updateKeyboardHold();
+  // Also where the request ended without a dialog to hand the keyboard back as it hides.
   if (resumeCaller) {
     if (m_window)
       m_window->requestActivate();

@@ -45,6 +45,7 @@ class ApplicationContext;
 class ConfigBridge;
 class HudBridge;
 class KeyRouter;
+class TypeAhead;
 class NavigationController;
 class QQmlApplicationEngine;
 class QKeyEvent;
@@ -196,6 +197,7 @@ public:
   HudBridge *hud() const { return m_hud; }
   // Runs while Control alone is held, until the hold shows.
   const QTimer &commandHoldTimer() const;
+  const TypeAhead *typeAhead() const;
   KeyRouter *keys() const { return m_keys; }
   // How long the window stays hidden before the scene graph's caches are released; a show after
   // that makes what it needs of them again (the graphics context stays, for a quick show).
@@ -349,6 +351,8 @@ private:
 
   void applyWindowVisibility(bool visible);
   void applyWindowActivation();
+  // Whether the window takes the keyboard for itself while it shows (see keyboard_focus.h).
+  void updateKeyboardHold();
   void updateWindowTitle();
   void applyPendingTitle(int framesLeft);
 

@@ -1,7 +1,7 @@
 // Keeps the launcher window above other programs' windows while it shows; see the header.
 #include "server/launcher/stays_on_top.h"
 
-#include "server/launcher/x11_connection.h"
+#include "server/quick/x11_connection.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcStaysOnTop, "orvanta.launcher.window")
@@ -17,13 +18,8 @@ namespace {
 
 #if ORVANTA_X11_FOCUS
 
+using x11::madeHere;
 using x11::Reply;
-
-// Made by this program's connection: every id it allocates shares its resource base.
-bool madeHere(xcb_connection_t *connection, xcb_window_t window) {
-  const xcb_setup_t *setup = xcb_get_setup(connection);
-  return (window & ~setup->resource_id_mask) == setup->resource_id_base;
-}
 
 // One of this program's windows, or the frame a window manager put around one.
 bool ours(xcb_connection_t *connection, xcb_window_t window) {
@@ -138,7 +134,8 @@ bool StaysOnTop::nativeEventFilter(const QByteArray &eventType, void *message, q
     return false;
   }
   xcb_connection_t *connection = x11::connection();
-  if (parent != m_root || !connection || madeHere(connection, window))
+  // Another program's window, or a dialog of this one that may have mapped below the window.
+  if (parent != m_root || !connection || window == xcb_window_t(m_window->winId()))
     return false;
   // Out of the event's delivery, once for a burst: finding the cover takes a few round trips.
   m_raiseQueued = true;
@@ -196,13 +193,54 @@ void StaysOnTop::raiseOverCovering() {
         !ours(connection, candidate.window))
       cover = candidate.window;
   }
-  if (cover == XCB_NONE)
-    return;
-  // Just above it: a window of this program above that one stays above.
-  const std::uint32_t values[] = {cover, XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(connection, self, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+  if (cover != XCB_NONE) {
+    // Just above it: a window of this program above that one stays above.
+    const std::uint32_t values[] = {cover, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(connection, self, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    ++m_raises;
+    qCInfo(lcStaysOnTop) << "Launcher: the window raises itself over another program's window that covered it";
+  }
+  raiseOwnDialogs();
   xcb_flush(connection);
-  ++m_raises;
-  qCInfo(lcStaysOnTop) << "Launcher: the window raises itself over another program's window that covered it";
+#endif
+}
+
+void StaysOnTop::raiseOwnDialogs() {
+#if ORVANTA_X11_FOCUS
+  xcb_connection_t *connection = x11::connection();
+  if (!connection || !m_window)
+    return;
+  const xcb_window_t self = xcb_window_t(m_window->winId());
+  const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, m_root), nullptr),
+                                           &std::free);
+  if (!tree)
+    return;
+  const xcb_window_t *children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  const xcb_window_t *end = children + count;
+  const xcb_window_t *selfAt = std::find(children, end, self);
+  if (selfAt == end)
+    return;
+  for (QWindow *dialog : QGuiApplication::topLevelWindows()) {
+    if (dialog == m_window || !dialog->isVisible() || dialog->transientParent() != m_window || !dialog->handle())
+      continue;
+    // The root's child that holds it: the dialog itself, or the frame a manager put around it.
+    xcb_window_t frame = xcb_window_t(dialog->winId());
+    for (;;) {
+      const Reply<xcb_query_tree_reply_t> up(xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr),
+                                             &std::free);
+      if (!up || up->parent == XCB_NONE)
+        break;
+      if (up->parent == m_root)
+        break;
+      frame = up->parent;
+    }
+    if (std::find(children, selfAt, frame) == selfAt)
+      continue; // above the window already, or not among the root's children
+    const std::uint32_t values[] = {self, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(connection, frame, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    ++m_raises;
+    qCInfo(lcStaysOnTop) << "Launcher: a dialog of the window that lay below it is raised above it";
+  }
 #endif
 }

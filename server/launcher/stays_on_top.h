@@ -5,9 +5,12 @@
 // it raises that one above it too. A picker that keeps the keyboard through such a change would
 // take what is typed behind the new window. So while it shows, each window that maps or moves
 // among the screen's top-level windows has it look whether another program's window covers it,
-// and it raises itself just above that one. Windows of this program (a file
-// dialog over it, the HUD) stay above it. A window that keeps itself on top as well is given way
-// after kRaisesPerShow raises, so that the two never take turns without end.
+// and it raises itself just above that one. Its own dialogs (a file dialog of a form) stay above
+// it: a manager stacks the frame it puts around one among the windows it manages, which all lie
+// below this unmanaged window, and a dialog mapped again keeps the place it had, under the window
+// raised since; each such frame, or dialog, is raised just above it. A window that keeps itself
+// on top as well is given way after kRaisesPerShow raises, so that the two never take turns
+// without end.
 //
 // Elsewhere the system keeps a topmost window on top, and this does nothing.
 //
@@ -38,6 +41,8 @@ public:
 private:
   void visibleChanged(bool visible);
   void raiseOverCovering();
+  // Raises the frames of the window's own dialogs that lie below it just above it.
+  void raiseOwnDialogs();
 
   QPointer<QWindow> m_window;
   bool m_filtering = false;

@@ -725,8 +725,9 @@ int DocumentController::focusIndex() const {
 
 // Shift with an arrow, Home or End moves the selection's end from where the click left it, across
 // blocks: past a block's first or last character, or above its first line or below its last, the
-// end goes on in the block before or after. The view scrolls to keep the end in sight.
-bool DocumentController::extendSelection(int key) {
+// end goes on in the block before or after. The view scrolls to keep the end in sight. Home and
+// End alone move the caret that the click left to its line's start or end.
+bool DocumentController::extendSelection(int key, bool extend) {
   if (!isValid(m_anchor) || !isValid(m_focus) || !m_container || m_selecting)
     return false;
   updateGeometry();
@@ -791,6 +792,8 @@ bool DocumentController::extendSelection(int key) {
   if (!isValid(moved))
     return true;
   m_focus = moved;
+  if (!extend)
+    m_anchor = moved;
   refreshSelection(false);
 
   if (!m_flickable)
@@ -825,6 +828,9 @@ bool DocumentController::extendSelection(int key) {
 // the way of the windows it does not route (the chat).
 bool DocumentController::handleKey(QKeyEvent *event) {
   if (event->modifiers() == Qt::ShiftModifier && extendSelection(event->key()))
+    return true;
+  if (m_lineEndsMoveCaret && event->modifiers() == Qt::NoModifier &&
+      (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && extendSelection(event->key(), false))
     return true;
   if (event->matches(QKeySequence::Copy) && m_hasSelection) {
     copy();

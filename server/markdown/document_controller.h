@@ -52,6 +52,9 @@ class DocumentController : public QObject {
   Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY hasSelectionChanged)
   Q_PROPERTY(bool selecting READ selecting NOTIFY selectingChanged)
   Q_PROPERTY(DocumentSearch *search READ search CONSTANT)
+  // Home and End alone move the caret a click left to its line's start or end, as in a text; off
+  // where they are the view's own keys (the chat's transcript scrolls with them).
+  Q_PROPERTY(bool lineEndsMoveCaret MEMBER m_lineEndsMoveCaret)
 
 public:
   static constexpr int kAutoScrollInterval = 16;
@@ -147,7 +150,9 @@ private:
   void dragTo(QPointF p);
   void autoScrollStep();
   bool handleKey(QKeyEvent *event);
-  bool extendSelection(int key);
+  // With `extend` false the selection's end moves alone and the anchor follows it: the caret
+  // moves.
+  bool extendSelection(int key, bool extend = true);
   int focusIndex() const;
   bool forwardToTypingTarget(QEvent *event);
   void updateInputMethodFlag();
@@ -180,5 +185,6 @@ private:
   bool m_savedAcceptsInputMethod = false;
   bool m_hasSelection = false;
   bool m_selecting = false;
+  bool m_lineEndsMoveCaret = false;
   QMetaObject::Connection m_typingTargetDestroyed;
 };

@@ -30,6 +30,8 @@ public:
 
   // Makes the one action the panel's primary, so Return runs it.
   void initialize() override;
+  // No field: its keys are its actions.
+  KeyHome keyHome() const override { return KeyHome::View; }
   // "IntroView", with the view as "host".
   QUrl qmlComponentUrl() const override;
   QVariantMap qmlProperties() const override;

@@ -39,8 +39,10 @@ class EventSource : public QObject {
 public:
   static constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
   static constexpr const char *kLineTooLong = "Event stream line too long";
-  // What is kept of a failed answer's body: what came while no data line had, and what was left.
-  static constexpr qsizetype kRawBodyLimit = 65536;
+  // What is kept of a body that came without data lines (an error document, or a whole answer
+  // of a server that does not stream), and of what a failed answer left: far more than any
+  // model writes in one answer, which such a body holds whole.
+  static constexpr qsizetype kRawBodyLimit = 1024 * 1024;
   // What the reply holds of the answer that the reader has not taken.
   static constexpr qint64 kReplyBufferBytes = 256 * 1024;
   // How long one turn of the event loop hands on events.

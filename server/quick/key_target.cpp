@@ -47,6 +47,13 @@ void KeyTargetAttached::setView(QObject *view) {
   emit viewChanged();
 }
 
+void KeyTargetAttached::setHost(QObject *host) {
+  if (m_host == host)
+    return;
+  m_host = host;
+  emit hostChanged();
+}
+
 void KeyTargetAttached::setPanel(QObject *panel) {
   if (m_panel == panel)
     return;

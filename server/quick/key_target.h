@@ -5,6 +5,7 @@
 // without one is what the routing makes of it (a text field, a Tab stop, the view).
 //
 // KeyTarget.role: KeyTarget.Search, Argument, Text, TextArea, Viewer, Panel, Form or Overlay.
+// A launcher page names the view it shows as its `host`.
 // A Panel also names its `panel` (the action panel controller) and the `page` it shows; a Form
 // is asked by its function returnSubmits() whether Return in its only field submits it; a field
 // whose typed text waits (a filter
@@ -58,6 +59,7 @@ class KeyTargetAttached : public QObject {
   Q_PROPERTY(bool stepsFocus READ stepsFocus WRITE setStepsFocus NOTIFY stepsFocusChanged FINAL)
   Q_PROPERTY(QQuickItem *tabTarget READ tabTarget WRITE setTabTarget NOTIFY tabTargetChanged FINAL)
   Q_PROPERTY(QQuickItem *backtabTarget READ backtabTarget WRITE setBacktabTarget NOTIFY backtabTargetChanged FINAL)
+  Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY hostChanged FINAL)
 
 public:
   explicit KeyTargetAttached(QObject *attachee) : QObject(attachee) {}
@@ -96,6 +98,10 @@ public:
   QQuickItem *backtabTarget() const { return m_backtabTarget; }
   void setBacktabTarget(QQuickItem *target);
 
+  // The launcher view (its C++ host) whose page holds the attachee: the focus inside belongs to it.
+  QObject *host() const { return m_host; }
+  void setHost(QObject *host);
+
   // Whether the attachee passes on its typed text a moment later (it handles settle()).
   bool settles() const { return isSignalConnected(QMetaMethod::fromSignal(&KeyTargetAttached::settle)); }
 
@@ -115,6 +121,7 @@ signals:
   void stepsFocusChanged();
   void tabTargetChanged();
   void backtabTargetChanged();
+  void hostChanged();
   // A key that acts on the field's text is about to be routed.
   void settle();
   // A key typed here goes to the typing target, which has the keyboard now.
@@ -132,4 +139,5 @@ private:
   QPointer<QQuickItem> m_typingTarget;
   QPointer<QQuickItem> m_tabTarget;
   QPointer<QQuickItem> m_backtabTarget;
+  QPointer<QObject> m_host;
 };

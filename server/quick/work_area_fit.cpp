@@ -95,10 +95,6 @@ void presentDialogsOver(QWindow *parent) {
       continue;
     keepWindowInsideScreen(window);
     window->raise();
-    // Where a window manager gave it to the dialog already, or the person went to another window
-    // meanwhile, the keyboard stays where it is.
-    if (QGuiApplication::focusWindow() == parent)
-      window->requestActivate();
   }
 }
 

@@ -25,10 +25,9 @@ QRect fitFrameIntoArea(QRect frame, QRect area);
 void keepWindowInsideScreen(QWindow *window);
 
 // The dialogs just shown over `parent` (a file dialog of a form, the chat or the settings): its
-// transients of the dialog type, raised over it, inside their screen, and with the keyboard where
-// `parent` has it. Where no window manager hands a new window the keyboard (or one keeps new
-// windows from taking it), the person would type into `parent` behind the dialog. Its popups and
-// tool tips are transients too, and keep to their own place.
+// transients of the dialog type, raised over it and inside their screen (the keyboard comes to
+// them as to every window, window_keyboard.h). Its popups and tool tips are transients too, and
+// keep to their own place.
 void presentDialogsOver(QWindow *parent);
 
 // The screen a person has the launcher on: the launcher's own while it shows, else the one under

@@ -11,6 +11,7 @@ std::optional<EntrypointItem> RootEntrypointDirectory::findEntrypoint(const Entr
   found.command = item->command();
   found.arguments = item->arguments();
   found.icon = item->iconUrl();
+  found.name = item->displayName();
   // The item's share keeps it alive for a panel asked for after a reload.
   found.actionPanel = [item](ApplicationContext *context) { return item->actionPanel(context); };
   return found;

@@ -468,23 +468,46 @@ std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QSt
                                                                        const RootSearchOptions &options) const {
   RootQuery parsed(query, m_clock());
 
-  // One group per listed provider, in registration order; the name score makes a provider whose
-  // name matches keep all of its items.
+  // One group per listed provider, in registration order. The name score makes a provider whose
+  // name matches keep all of its items; one whose settings' titles match (its preferences, its
+  // pages) is listed for them, also without any item, a little below one its name found.
+  // A provider's name weighs as a command's title does: the page it names is what a person who
+  // types that name is after, before a command whose title holds the word.
+  constexpr double kProviderNameWeight = 1.1;
+  constexpr double kSettingTitleWeight = 0.8;
   struct Candidate {
     ProviderMatchGroup group;
     std::optional<double> nameScore;
+    std::optional<double> settingScore;
   };
   std::vector<Candidate> candidates;
   std::unordered_map<std::string, std::size_t> byId;
+  std::vector<std::string> titles;
+  std::vector<fzf::WeightedField> fields;
   for (const auto &provider : m_providers) {
     if (provider->isTransient())
       continue;
-    Candidate candidate{{provider.get(), 0, {}}, std::nullopt};
+    Candidate candidate{{provider.get(), 0, {}}, std::nullopt, std::nullopt};
     if (parsed.parsed.hasWords()) {
       const std::string name = utf8(provider->displayName());
       const fuzzy::Match match = parsed.matcher.matchWeighted({{name, 1.0}}, parsed.parsed);
       if (match.coverage >= fuzzy::kMinCoverage)
-        candidate.nameScore = match.score;
+        candidate.nameScore = kProviderNameWeight * match.score;
+      titles.clear();
+      for (const Preference &preference : provider->preferences())
+        if (!preference.title.isEmpty())
+          titles.push_back(utf8(preference.title));
+      for (const SettingsPage &page : provider->settingsPages())
+        if (!page.title.isEmpty())
+          titles.push_back(utf8(page.title));
+      fields.clear();
+      for (const std::string &title : titles)
+        fields.push_back({title, kSettingTitleWeight});
+      if (!fields.empty()) {
+        const fuzzy::Match setting = parsed.matcher.matchWeighted(std::span(fields), parsed.parsed);
+        if (setting.coverage >= fuzzy::kMinCoverage)
+          candidate.settingScore = setting.score;
+      }
     }
     byId.emplace(utf8(provider->uniqueId()), candidates.size());
     candidates.push_back(std::move(candidate));
@@ -507,14 +530,25 @@ std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QSt
     candidate.group.score = std::max({candidate.group.score, score, candidate.nameScore.value_or(0)});
   }
 
-  std::vector<ProviderMatchGroup> groups;
+  // At equal scores a provider its name found goes first: "script" opens Script Commands, not the
+  // provider of a "Reload Script Directories".
+  std::erase_if(candidates, [](const Candidate &candidate) {
+    return candidate.group.items.empty() && !candidate.nameScore && !candidate.settingScore;
+  });
   for (Candidate &candidate : candidates) {
-    if (candidate.group.items.empty())
-      continue;
+    candidate.group.score = std::max(
+        {candidate.group.score, candidate.nameScore.value_or(0), candidate.settingScore.value_or(0)});
     std::ranges::stable_sort(candidate.group.items, [](const auto &a, const auto &b) { return a.score > b.score; });
-    groups.push_back(std::move(candidate.group));
   }
-  std::ranges::stable_sort(groups, [](const auto &a, const auto &b) { return a.score > b.score; });
+  std::ranges::stable_sort(candidates, [](const Candidate &a, const Candidate &b) {
+    if (a.group.score != b.group.score)
+      return a.group.score > b.group.score;
+    return a.nameScore.has_value() && !b.nameScore.has_value();
+  });
+  std::vector<ProviderMatchGroup> groups;
+  groups.reserve(candidates.size());
+  for (Candidate &candidate : candidates)
+    groups.push_back(std::move(candidate.group));
   return groups;
 }
 

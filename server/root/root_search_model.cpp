@@ -375,9 +375,8 @@ void RootSearchModel::onConfigChanged(const config::ConfigValue &next, const con
 
 void RootSearchModel::markRowsStale(const QStringList &ids) {
   // Each row on its own: the list redraws what it shows of them and nothing else.
-  const std::vector<ListRow> &listed = rows();
-  for (int row = 0; row < int(listed.size()); ++row) {
-    const ListRow &entry = listed[std::size_t(row)];
+  for (int row = 0; row < rowCount(); ++row) {
+    const ListRow entry = rowAt(row);
     if (entry.kind == ListRow::Item && ids.contains(sources()[std::size_t(entry.section)]->itemId(entry.item)))
       emit dataChanged(index(row), index(row), {SubtitleRole});
   }
@@ -412,8 +411,14 @@ void RootSearchModel::setSelectedIndex(int index) {
   if (source == m_results.get() || source == m_favorites.get()) {
     if (const std::shared_ptr<RootItem> root = static_cast<RootItemSection *>(source)->itemAt(item)) {
       if (const std::vector<CommandArgument> arguments = root->arguments(); !arguments.empty()) {
-        if (nav)
+        if (nav) {
           nav->createCompletion(arguments, root->iconUrl());
+          // An item launched from outside that waits here for an argument: what it was given.
+          if (std::optional<ArgumentValues> given = nav->takeAwaitedArguments(root->uniqueId())) {
+            nav->setCompletionValues(*given);
+            nav->showMissingArguments();
+          }
+        }
         return;
       }
     }

@@ -7,17 +7,50 @@
 
 namespace {
 
+// The rows each page shows on every platform, as their QML labels them (a QML test holds the two
+// together); rows a platform may hide are left out.
+constexpr const char *kGeneralSettings[] = {
+    QT_TRANSLATE_NOOP("GeneralSettingsPage", "Launcher hotkey"),
+    QT_TRANSLATE_NOOP("GeneralSettingsPage", "Close on Escape"),
+    QT_TRANSLATE_NOOP("GeneralSettingsPage", "Pop to root on close"),
+    QT_TRANSLATE_NOOP("GeneralSettingsPage", "Language"),
+    QT_TRANSLATE_NOOP("GeneralSettingsPage", "Basic usage statistics"),
+};
+constexpr const char *kAppearanceSettings[] = {
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Theme"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Font"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Font size"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Icon Theme"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Window opacity"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Compact mode"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Floating status bar"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Corner rounding"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Border width"),
+    QT_TRANSLATE_NOOP("AppearanceSettingsPage", "Shadow size"),
+};
+constexpr const char *kAdvancedSettings[] = {
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Pop on backspace"),
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Activate on single click"),
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Wrap navigation"),
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Keybinding Scheme"),
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Root file search"),
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Favicon Fetching"),
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Tray icon"),
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Update notice"),
+    QT_TRANSLATE_NOOP("AdvancedSettingsPage", "Encrypt sensitive data"),
+};
+
 constexpr BuiltinSettingsPage kPages[] = {
     {SettingsPageKey::kGeneral, QT_TRANSLATE_NOOP("SettingsSidebarModel", "General"), BuiltinIcon::Cog,
-     "GeneralSettingsPage"},
+     "GeneralSettingsPage", kGeneralSettings},
     {SettingsPageKey::kAppearance, QT_TRANSLATE_NOOP("SettingsSidebarModel", "Appearance"), BuiltinIcon::Swatch,
-     "AppearanceSettingsPage"},
+     "AppearanceSettingsPage", kAppearanceSettings},
     {SettingsPageKey::kKeybindings, QT_TRANSLATE_NOOP("SettingsSidebarModel", "Keybindings"), BuiltinIcon::Keyboard,
-     "ShortcutsSettingsPage"},
+     "ShortcutsSettingsPage", {}},
     {SettingsPageKey::kAdvanced, QT_TRANSLATE_NOOP("SettingsSidebarModel", "Advanced"), BuiltinIcon::WrenchScrewdriver,
-     "AdvancedSettingsPage"},
+     "AdvancedSettingsPage", kAdvancedSettings},
     {SettingsPageKey::kAbout, QT_TRANSLATE_NOOP("SettingsSidebarModel", "About"), BuiltinIcon::Orvanta,
-     "AboutSettingsPage"},
+     "AboutSettingsPage", {}},
 };
 
 struct PageAlias {
@@ -37,6 +70,13 @@ std::span<const BuiltinSettingsPage> builtinSettingsPages() { return kPages; }
 
 QString builtinSettingsPageTitle(const BuiltinSettingsPage &page) {
   return QCoreApplication::translate("SettingsSidebarModel", page.title);
+}
+
+QStringList builtinSettingsPageSettingTitles(const BuiltinSettingsPage &page) {
+  QStringList titles;
+  for (const char *setting : page.settings)
+    titles.append(QCoreApplication::translate(page.component, setting));
+  return titles;
 }
 
 QUrl builtinSettingsPageComponentUrl(const BuiltinSettingsPage &page) {

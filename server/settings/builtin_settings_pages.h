@@ -8,6 +8,7 @@
 
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <span>
@@ -17,11 +18,15 @@ struct BuiltinSettingsPage {
   const char *title;         // untranslated, in the context "SettingsSidebarModel"
   BuiltinIcon icon;
   const char *component;     // the page's type in the module "Orvanta"
+  // The titles of the settings the page always shows, untranslated, in the context of its
+  // component (the QML file's own): the sidebar's search finds the page by them too.
+  std::span<const char *const> settings;
 };
 
 std::span<const BuiltinSettingsPage> builtinSettingsPages();
 
 QString builtinSettingsPageTitle(const BuiltinSettingsPage &page);
+QStringList builtinSettingsPageSettingTitles(const BuiltinSettingsPage &page);
 QUrl builtinSettingsPageComponentUrl(const BuiltinSettingsPage &page);
 
 // The page a key opens: the built-in page an alias names, else the key itself.

@@ -11,6 +11,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/platform_permissions.h"
+#include "server/quick/window_keyboard.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 #include "server/settings/general_settings_model.h"
@@ -131,9 +132,7 @@ void OnboardingWindow::show() {
   if (!m_window)
     return;
   placeOnLauncherScreen(m_window, m_context && m_context->navigation ? m_context->navigation->launcherWindow() : nullptr);
-  m_window->show();
-  m_window->raise();
-  m_window->requestActivate();
+  windowkeyboard::present(m_window);
 }
 
 void OnboardingWindow::finish() {

@@ -134,11 +134,22 @@ void SettingsSidebarModel::rebuild() {
   };
 
   std::vector<SidebarGroup> groups;
+  // A page is found by its title, or a little lower by the titles of its settings.
+  constexpr double kSettingTitleWeight = 0.8;
   for (const BuiltinSettingsPage &page : builtinSettingsPages()) {
     SidebarRow row = pageRow(page);
     const std::string label = row.label.toStdString();
-    if (const std::optional<double> matched = score({{label, 1.0}}))
-      groups.push_back(SidebarGroup{*matched, std::move(row), {}});
+    std::vector<std::string> titles;
+    for (const QString &title : builtinSettingsPageSettingTitles(page))
+      titles.push_back(title.toStdString());
+    std::vector<fzf::WeightedField> fields{{label, 1.0}};
+    for (const std::string &title : titles)
+      fields.push_back({title, kSettingTitleWeight});
+    if (!query.hasWords())
+      continue;
+    const fuzzy::Match match = matcher.matchWeighted(std::span(fields), query);
+    if (match.coverage >= fuzzy::kMinCoverage)
+      groups.push_back(SidebarGroup{double(match.score), std::move(row), {}});
   }
 
   std::unordered_map<QString, std::size_t> groupOfProvider;

@@ -8,6 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
+#include "server/quick/window_keyboard.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 #include "server/settings/builtin_settings_pages.h"
@@ -93,9 +94,7 @@ void SettingsWindow::show() {
   if (!m_window)
     return;
   placeOnLauncherScreen(m_window, m_context && m_context->navigation ? m_context->navigation->launcherWindow() : nullptr);
-  m_window->show();
-  m_window->raise();
-  m_window->requestActivate();
+  windowkeyboard::present(m_window);
 }
 
 void SettingsWindow::hide() {

@@ -53,6 +53,7 @@ QVariant ActionPanelModel::data(const QModelIndex &index, int role) const {
     case IsSubmenuRole:
     case IsPrimaryRole:
     case IsDangerRole:
+    case ShortcutKeptRole:
       return false;
     default:
       return {};
@@ -70,10 +71,11 @@ QVariant ActionPanelModel::data(const QModelIndex &index, int role) const {
     return icon ? icon->toString() : QString();
   }
   case ShortcutTokensRole: {
-    // The first shortcut that its key runs: the launcher keeps some keys for itself.
-    const auto shown = std::ranges::find_if(action.shortcuts, Keyboard::isActionShortcut);
-    return shown == action.shortcuts.end() ? QVariantList() : shown->tokens();
+    const std::optional<Keyboard::Shortcut> shown = action.shownShortcut();
+    return shown ? shown->tokens() : QVariantList();
   }
+  case ShortcutKeptRole:
+    return action.shownShortcutKept();
   case IsSubmenuRole:
     return action.isSubmenu();
   case IsPrimaryRole:
@@ -90,7 +92,7 @@ QHash<int, QByteArray> ActionPanelModel::roleNames() const {
       {ItemTypeRole, "itemType"},     {TitleRole, "title"},
       {IconSourceRole, "iconSource"}, {ShortcutTokensRole, "shortcutTokens"},
       {IsSubmenuRole, "isSubmenu"},   {IsPrimaryRole, "isPrimary"},
-      {IsDangerRole, "isDanger"},
+      {IsDangerRole, "isDanger"},     {ShortcutKeptRole, "shortcutKept"},
   };
 }
 

@@ -42,6 +42,7 @@ public:
     IsSubmenuRole,
     IsPrimaryRole,
     IsDangerRole,
+    ShortcutKeptRole, // the shown key is the launcher's own, which runs nothing here
   };
 
   // Loads `state` (which may be null) unfiltered. The state is only read here.

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 AbstractAction::AbstractAction(QString title, std::optional<ImageURL> icon)
@@ -14,6 +15,17 @@ QString AbstractAction::id() const {
 }
 
 void AbstractAction::execute(ApplicationContext *) {}
+
+std::optional<Keyboard::Shortcut> AbstractAction::shownShortcut() const {
+  if (declaredShortcut && declaredShortcut->valid)
+    return declaredShortcut;
+  const auto runs = std::ranges::find_if(shortcuts, Keyboard::isActionShortcut);
+  return runs == shortcuts.end() ? std::nullopt : std::optional(*runs);
+}
+
+bool AbstractAction::shownShortcutKept() const {
+  return declaredShortcut && declaredShortcut->valid && !shortcuts.contains(*declaredShortcut);
+}
 
 StaticAction::StaticAction(QString title, std::optional<ImageURL> icon, Callback callback)
     : AbstractAction(std::move(title), std::move(icon)), m_callback(std::move(callback)) {}

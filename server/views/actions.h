@@ -50,7 +50,16 @@ public:
 
   // Set by the code that builds the panel, right after construction.
   Style style = Style::Regular;
-  QList<Keyboard::Shortcut> shortcuts; // the first one is the one displayed
+  QList<Keyboard::Shortcut> shortcuts; // the keys that run it; the first one is displayed
+  // The key its maker declared (an extension's "shortcut"), which the panel shows instead, also
+  // where the panel's first actions are given Return keys too. One that is not among `shortcuts`
+  // is a key the launcher keeps for itself: shown as such (shownShortcutKept), it runs nothing.
+  std::optional<Keyboard::Shortcut> declaredShortcut;
+  // The key the panel shows for the action: the declared one, else the first of `shortcuts` that
+  // its key runs (the launcher keeps some keys for itself); none when it has neither.
+  std::optional<Keyboard::Shortcut> shownShortcut() const;
+  // The shown key is one the launcher keeps for itself: pressing it does not run the action.
+  bool shownShortcutKept() const;
   bool primary = false;
   bool closeWindowOnExecute = false; // hide the launcher window after the action ran
   // Running it uses what the panel's item stands for (opens, runs, copies it), which the root

@@ -29,6 +29,12 @@ bool BaseView::isCurrentView() const {
   return nav && nav->currentView() == this;
 }
 
+BaseView::KeyHome BaseView::keyHome() const {
+  const NavigationController *nav = navigation();
+  const NavigationController::ViewState *state = nav && nav->currentView() == this ? nav->currentViewState() : nullptr;
+  return state && state->searchVisible && state->searchInteractive ? KeyHome::Search : KeyHome::View;
+}
+
 QString BaseView::initialNavigationTitle() const {
   if (m_commandController && m_commandController->command())
     return m_commandController->command()->name();

@@ -64,6 +64,18 @@ public:
   // The view holds what the person typed and has not saved: leaving it by Escape or Back asks
   // first.
   virtual bool hasUnsavedEdits() const { return false; }
+  // Where the view's keys go once it has the keyboard: what the launcher waits for before it hands
+  // the view the keys typed while it opened.
+  enum class KeyHome : quint8 {
+    Search, // the search field (lists, grids, pickers)
+    Field,  // a field of its own: a form's first field, a composer
+    View,   // the view itself (a detail, an output)
+  };
+  // By default the search field where it shows and takes text, else the view.
+  virtual KeyHome keyHome() const;
+  // False while what takes the view's keys is not there yet (an extension's view before its
+  // first render); keyHomeChanged() once it is, and whenever keyHome() changes.
+  virtual bool keysReady() const { return true; }
   // A key press of the launcher window; true when the view consumed it.
   virtual bool inputFilter(QKeyEvent *event) {
     static_cast<void>(event);
@@ -88,6 +100,9 @@ public:
   void clearActions();
   // Replaces the whole panel view (the view takes it over; null leaves none).
   void setActionPanelView(ActionPanelView *view);
+
+signals:
+  void keyHomeChanged();
 
 protected:
   // The controller when the view is registered, else null; never logs.

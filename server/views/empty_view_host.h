@@ -16,6 +16,8 @@ class EmptyViewHost : public FormViewBase {
 public:
   EmptyViewHost(QString title, QString description, ImageURL icon, QObject *parent = nullptr);
 
+  // No field: its keys are its actions.
+  KeyHome keyHome() const override { return KeyHome::View; }
   // "EmptyView".
   QUrl qmlComponentUrl() const override;
   // "title", "description", and "icon" only when the icon is valid: the page's own magnifying

@@ -24,6 +24,8 @@ struct EntrypointItem {
   // The inputs of a non-command item, asked for by the root view's argument fields.
   std::vector<CommandArgument> arguments;
   ImageURL icon;
+  // The name the root search finds it by.
+  QString name;
   // The item's action panel, primary action first; activation runs its primary action.
   std::function<std::unique_ptr<ActionPanelState>(ApplicationContext *)> actionPanel;
 };

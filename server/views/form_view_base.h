@@ -28,6 +28,8 @@ public:
   int editBound() const;
 
   bool searchInteractive() const override { return false; }
+  // A form's keys go to its first field; a view on this base without fields says otherwise.
+  KeyHome keyHome() const override { return KeyHome::Field; }
   // As a list view's: Control with a digit runs a quick-access row, of which a form has none.
   bool inputFilter(QKeyEvent *event) override;
   void pushed() override;

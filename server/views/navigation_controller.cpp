@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcNavigation, "orvanta.navigation")
 
@@ -147,8 +148,30 @@ void NavigationController::pushView(BaseView *view) {
   if (!m_frames.empty())
     ++m_frames.back()->viewCount;
   m_views.push_back(buildState(view));
+  // The root is there before anything is typed.
+  if (m_views.size() > 1)
+    setOpening(view);
   if (activate(*m_views.back()))
     emit viewPushed(view);
+}
+
+BaseView *NavigationController::openingView() const {
+  return m_opening && !m_views.empty() && m_views.back()->view == m_opening ? m_opening.data() : nullptr;
+}
+
+void NavigationController::endOpening() { setOpening(nullptr); }
+
+void NavigationController::setOpening(BaseView *view) {
+  if (m_opening == view)
+    return;
+  disconnect(m_openingHome);
+  m_opening = view;
+  if (view)
+    m_openingHome = connect(view, &BaseView::keyHomeChanged, this, [this, view] {
+      if (openingView() == view)
+        emit openingChanged();
+    });
+  emit openingChanged();
 }
 
 void NavigationController::replaceView(BaseView *view) {
@@ -176,6 +199,8 @@ void NavigationController::replaceView(BaseView *view) {
     }
     ++m_stackRemovals;
     m_views.back() = buildState(next);
+    if (m_views.size() > 1)
+      setOpening(next);
     emit viewReplaced();
     activate(*m_views.back());
   });
@@ -189,6 +214,8 @@ void NavigationController::popCurrentView() {
   emit viewPoped(leaving);
   ++m_stackRemovals;
   m_views.pop_back();
+  if (m_opening == leaving)
+    setOpening(nullptr);
   if (m_views.size() == 1)
     m_directLaunch = false;
 
@@ -265,7 +292,17 @@ void NavigationController::executeAction(AbstractAction *action) {
   if (ActionPanelView *panel = m_views.back()->view->actionPanelView()) {
     if (std::shared_ptr<AbstractAction> owner = panel->ownerOf(action)) {
       // The panel may be rebuilt (and drop the action) before the next turn; the copy keeps it.
-      QMetaObject::invokeMethod(this, [this, owner] { runAction(owner.get()); }, Qt::QueuedConnection);
+      // What is typed meanwhile belongs to whatever it opens.
+      if (m_actionsOnTheirWay++ == 0)
+        emit openingChanged();
+      QMetaObject::invokeMethod(
+          this,
+          [this, owner] {
+            runAction(owner.get());
+            if (--m_actionsOnTheirWay == 0)
+              emit openingChanged();
+          },
+          Qt::QueuedConnection);
       return;
     }
   }
@@ -274,6 +311,17 @@ void NavigationController::executeAction(AbstractAction *action) {
 
 bool NavigationController::completerBlocks(const AbstractAction &action) const {
   return action.primary && requiredArgumentMissing();
+}
+
+std::optional<ArgumentValues> NavigationController::takeAwaitedArguments(const EntrypointId &id) {
+  if (!m_awaitedArguments || !(m_awaitedArguments->id == id))
+    return std::nullopt;
+  return std::exchange(m_awaitedArguments, std::nullopt)->values;
+}
+
+void NavigationController::showMissingArguments() {
+  if (requiredArgumentMissing())
+    emit invalidCompletionFired();
 }
 
 bool NavigationController::requiredArgumentMissing() const {
@@ -388,8 +436,11 @@ void NavigationController::setSearchInteractive(bool interactive, const BaseView
   if (!state)
     return;
   state->searchInteractive = interactive;
-  if (isCurrent(state))
+  if (isCurrent(state)) {
     emit searchInteractiveChanged(interactive);
+    if (openingView() == state->view)
+      emit openingChanged();
+  }
 }
 
 void NavigationController::setSearchRedacted(bool redacted, const BaseView *view) {
@@ -506,6 +557,8 @@ void NavigationController::hide(const CloseWindowOptions &options) {
   if (!m_windowVisible)
     return;
   m_focusAnchor.clear();
+  // Values a link gave are for the launch it made, not for a later search of the person's.
+  m_awaitedArguments.reset();
   CloseWindowOptions pending = options;
   if (m_directLaunch) {
     // A command opened from outside while the window was hidden: the next show is the root.
@@ -677,6 +730,7 @@ bool NavigationController::activateEntrypoint(const EntrypointId &id, const Acti
   const bool wasVisible = m_windowVisible;
   const LaunchProps &props = options.props;
   const std::shared_ptr<AbstractCmd> command = item->command;
+  m_awaitedArguments.reset();
 
   // The same shortcut again closes what it opened.
   if (options.toggle && wasVisible) {
@@ -737,8 +791,15 @@ bool NavigationController::activateEntrypoint(const EntrypointId &id, const Acti
       else
         primary->execute(m_context);
     }
-    if (props.fallbackText)
+    // An item that waits for an argument is found in the root search by its name, as though
+    // typed, so that the list selects it and Return runs it, not the row that was selected; its
+    // fields get what it was given once the search selects it.
+    if (waitsForArguments && !item->name.isEmpty()) {
+      m_awaitedArguments = AwaitedArguments{id, completionValues()};
+      setSearchText(item->name);
+    } else if (props.fallbackText) {
       setSearchText(*props.fallbackText);
+    }
     setFocusAnchor(options.focusAnchor);
     opened = m_views.size() > 1;
     if (waitsForArguments) {

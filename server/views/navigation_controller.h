@@ -176,6 +176,18 @@ public:
   void notifyActionPanelChanged(const BaseView *view = nullptr);
   bool isActionPanelVisible() const { return m_actionPanelVisible; }
 
+  // --- keys typed while a view opens ---
+  // From an action put off to the next turn, or the push of a view, until the view on top has the
+  // keyboard, what is typed belongs to that view: the launcher keeps it and hands it over in order
+  // once the view takes the keyboard (server/launcher/type_ahead). True while that lasts.
+  bool isOpening() const { return m_actionsOnTheirWay > 0 || openingView(); }
+  // An action is on its way to the next turn: what it opens is not known yet.
+  bool actionOnItsWay() const { return m_actionsOnTheirWay > 0; }
+  // The view pushed or put in place last, while it is on top and has not taken the keyboard.
+  BaseView *openingView() const;
+  // The opening view has the keyboard, or what was kept for it waits no longer.
+  void endOpening();
+
   // --- per-view state; a view that is not on the stack is ignored ---
   QString searchText(const BaseView *view = nullptr) const;
   bool isLoading(const BaseView *view = nullptr) const;
@@ -205,6 +217,12 @@ public:
   QStringList argumentValues() const;
   bool hasCompletion() const;
   void requestCompleterFocus();
+  // The values an item launched from outside was given while it waits in the root view for a
+  // required argument, once: the root search gives them to the item's fields as it selects the
+  // item, whose name activateEntrypoint put in the search. None for any other item.
+  std::optional<ArgumentValues> takeAwaitedArguments(const EntrypointId &id);
+  // Marks the current completer's required arguments that have no value, as a refused run does.
+  void showMissingArguments();
 
   // --- window visibility and close policy ---
   Q_INVOKABLE void closeWindow(const CloseWindowOptions &options = {});
@@ -297,6 +315,8 @@ signals:
   void statusBarVisiblityChanged(bool visible);
   void backButtonVisibilityChanged(bool visible);
   void windowActivationChanged(bool active);
+  // isOpening(), openingView() or where the opening view's keys go changed.
+  void openingChanged();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -320,6 +340,7 @@ private:
   void endTopFrame();
   void dropEmptyTopFrame();
   void deferredFocusLossClose();
+  void setOpening(BaseView *view);
 
   ApplicationContext *m_context;
   std::shared_ptr<AbstractEntrypointDirectory> m_entrypoints;
@@ -336,6 +357,14 @@ private:
   std::vector<std::unique_ptr<ViewState>> m_views; // root first; states keep their address
   std::uint64_t m_stackRemovals = 0;                // views popped or replaced so far
   std::optional<CloseWindowOptions> m_pendingClose;
+  int m_actionsOnTheirWay = 0;
+  QPointer<BaseView> m_opening;
+  QMetaObject::Connection m_openingHome;
+  struct AwaitedArguments {
+    EntrypointId id;
+    ArgumentValues values;
+  };
+  std::optional<AwaitedArguments> m_awaitedArguments; // until the root search takes them
 };
 
 Q_DECLARE_METATYPE(CloseWindowOptions)

@@ -10,6 +10,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -26,8 +27,14 @@ SectionSource::~SectionSource() {
 // Icons carry theme colours: their URLs are read again under the new theme.
 SectionListModel::SectionListModel(QObject *parent) : ItemSourceModel(IconSourceRole, parent) {}
 
-int SectionListModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : int(m_rows.size());
+int SectionListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rowCount; }
+
+SectionListModel::ListRow SectionListModel::rowAt(int row) const {
+  const auto span = std::prev(std::ranges::upper_bound(m_spans, row, std::less<>{}, &SectionRows::first));
+  const int offset = row - span->first;
+  if (span->header && offset == 0)
+    return {ListRow::Header, span->section, -1};
+  return {ListRow::Item, span->section, offset - int(span->header)};
 }
 
 QString SectionListModel::headerText(const ListRow &row) const {
@@ -39,9 +46,9 @@ QString SectionListModel::headerText(const ListRow &row) const {
 }
 
 QVariant SectionListModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || index.parent().isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
+  if (!index.isValid() || index.parent().isValid() || index.row() < 0 || index.row() >= m_rowCount)
     return {};
-  const ListRow &row = m_rows[std::size_t(index.row())];
+  const ListRow row = rowAt(index.row());
   if (row.section >= int(m_sources.size())) // sections cleared, rows not yet rebuilt
     return {};
 
@@ -195,28 +202,32 @@ void SectionListModel::sourceChanged(bool keepSelection) {
 void SectionListModel::rebuild() {
   dataArrived();
 
-  std::vector<ListRow> rows;
+  std::vector<SectionRows> spans;
   std::vector<int> quickAccess;
+  int total = 0;
   for (std::size_t i = 0; i < m_sources.size(); ++i) {
     const SectionSource *source = m_sources[i];
     const int n = source->count();
     if (n <= 0)
       continue;
-    if (!source->title().isEmpty())
-      rows.push_back({ListRow::Header, int(i), -1});
-    for (int k = 0; k < n; ++k) {
-      if (quickAccess.size() < std::size_t(kQuickAccessSlots))
-        quickAccess.push_back(int(rows.size()));
-      rows.push_back({ListRow::Item, int(i), k});
-    }
+    const bool header = !source->title().isEmpty();
+    spans.push_back({int(i), total, header, n});
+    total += int(header);
+    for (int k = 0; k < n && quickAccess.size() < std::size_t(kQuickAccessSlots); ++k)
+      quickAccess.push_back(total + k);
+    total += n;
   }
+  const auto take = [&] {
+    m_spans = std::move(spans);
+    m_rowCount = total;
+    m_quickAccessRows = std::move(quickAccess);
+  };
 
-  const bool restartInPlace = m_selectFirstOnReset && m_restartInPlace && !m_rows.empty();
+  const bool restartInPlace = m_selectFirstOnReset && m_restartInPlace && m_rowCount > 0;
   if (m_selectFirstOnReset && !restartInPlace) {
     // The list view selects its first row on the reset and tells us.
     beginResetModel();
-    m_rows = std::move(rows);
-    m_quickAccessRows = std::move(quickAccess);
+    take();
     m_selectedIndex = -1;
     m_selectedItemId.clear();
     endResetModel();
@@ -224,21 +235,18 @@ void SectionListModel::rebuild() {
     return;
   }
 
-  const int oldCount = int(m_rows.size());
-  const int newCount = int(rows.size());
+  const int oldCount = m_rowCount;
+  const int newCount = total;
   if (newCount < oldCount) {
     beginRemoveRows({}, newCount, oldCount - 1);
-    m_rows = std::move(rows);
-    m_quickAccessRows = std::move(quickAccess);
+    take();
     endRemoveRows();
   } else if (newCount > oldCount) {
     beginInsertRows({}, oldCount, newCount - 1);
-    m_rows = std::move(rows);
-    m_quickAccessRows = std::move(quickAccess);
+    take();
     endInsertRows();
   } else {
-    m_rows = std::move(rows);
-    m_quickAccessRows = std::move(quickAccess);
+    take();
   }
   if (const int common = std::min(oldCount, newCount); common > 0)
     emit dataChanged(index(0), index(common - 1), {});
@@ -257,7 +265,7 @@ void SectionListModel::rebuild() {
 // A list with no rows has nothing the view could hand back as selected: the host's panel for an
 // empty selection comes from here, also when the list was empty from the start.
 void SectionListModel::clearSelectionIfEmpty() {
-  if (m_rows.empty())
+  if (m_rowCount == 0)
     onSelectionCleared();
 }
 
@@ -271,7 +279,7 @@ void SectionListModel::repairSelection(int newCount) {
     bool found = false;
     if (!m_selectedItemId.isEmpty()) {
       for (int r = 0; r < newCount && !found; ++r) {
-        const ListRow &row = m_rows[std::size_t(r)];
+        const ListRow row = rowAt(r);
         if (row.kind == ListRow::Item && m_sources[std::size_t(row.section)]->itemId(row.item) == m_selectedItemId) {
           m_selectedIndex = r;
           found = true;
@@ -281,7 +289,7 @@ void SectionListModel::repairSelection(int newCount) {
     if (!found) {
       if (m_selectedIndex >= newCount)
         m_selectedIndex = nextSelectableIndex(newCount, -1);
-      else if (m_selectedIndex >= 0 && m_rows[std::size_t(m_selectedIndex)].kind == ListRow::Header)
+      else if (m_selectedIndex >= 0 && rowAt(m_selectedIndex).kind == ListRow::Header)
         m_selectedIndex = nextSelectableIndex(m_selectedIndex, 1);
     }
   }
@@ -290,9 +298,9 @@ void SectionListModel::repairSelection(int newCount) {
 }
 
 bool SectionListModel::isItemRow(int row) const {
-  if (row < 0 || row >= int(m_rows.size()))
+  if (row < 0 || row >= m_rowCount)
     return false;
-  const ListRow &entry = m_rows[std::size_t(row)];
+  const ListRow entry = rowAt(row);
   return entry.kind == ListRow::Item && entry.section < int(m_sources.size());
 }
 
@@ -308,7 +316,7 @@ void SectionListModel::setSelectedIndex(int index) {
     return;
   }
 
-  const ListRow row = m_rows[std::size_t(index)];
+  const ListRow row = rowAt(index);
   SectionSource *source = m_sources[std::size_t(row.section)];
   QString id = source->itemId(row.item);
   const bool changed = id != m_selectedItemId;
@@ -332,8 +340,9 @@ void SectionListModel::reapplySelection() { setSelectedIndex(m_selectedIndex); }
 bool SectionListModel::itemAtRow(int row, int &section, int &item) const {
   if (!isItemRow(row))
     return false;
-  section = m_rows[std::size_t(row)].section;
-  item = m_rows[std::size_t(row)].item;
+  const ListRow entry = rowAt(row);
+  section = entry.section;
+  item = entry.item;
   return true;
 }
 
@@ -348,7 +357,7 @@ bool SectionListModel::activateQuickAccess(int slot) {
 void SectionListModel::startDrag(int index, QObject *source) {
   if (!source || !isItemRow(index))
     return;
-  const ListRow &row = m_rows[std::size_t(index)];
+  const ListRow row = rowAt(index);
   SectionSource *section = m_sources[std::size_t(row.section)];
   startItemDrag(*section, row.item, section->itemIcon(row.item), source);
 }
@@ -356,9 +365,9 @@ void SectionListModel::startDrag(int index, QObject *source) {
 namespace {
 
 struct RowsView {
-  const std::vector<SectionListModel::ListRow> &rows;
+  const SectionListModel &model;
   StepRow operator()(int i) const {
-    const SectionListModel::ListRow &row = rows[std::size_t(i)];
+    const SectionListModel::ListRow row = model.rowAt(i);
     return {row.kind == SectionListModel::ListRow::Item, row.kind == SectionListModel::ListRow::Header, row.section};
   }
 };
@@ -366,15 +375,15 @@ struct RowsView {
 } // namespace
 
 int SectionListModel::nextSelectableIndex(int from, int direction) const {
-  return stepping::nextSelectableIndex(int(m_rows.size()), RowsView{m_rows}, from, direction, navigationWraps());
+  return stepping::nextSelectableIndex(m_rowCount, RowsView{*this}, from, direction, navigationWraps());
 }
 
 int SectionListModel::nextSectionIndex(int from, int direction) const {
-  return stepping::nextSectionIndex(int(m_rows.size()), RowsView{m_rows}, from, direction, navigationWraps());
+  return stepping::nextSectionIndex(m_rowCount, RowsView{*this}, from, direction, navigationWraps());
 }
 
 int SectionListModel::scrollTargetIndex(int index, int direction) const {
-  return stepping::scrollTargetIndex(int(m_rows.size()), RowsView{m_rows}, index, direction);
+  return stepping::scrollTargetIndex(m_rowCount, RowsView{*this}, index, direction);
 }
 
 QUrl SectionListModel::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("CommandListView")); }

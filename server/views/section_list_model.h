@@ -12,6 +12,9 @@
 // selectionRestarted for the view to select its first row again: the list keeps its delegates,
 // which a reset would make anew on every keystroke.
 //
+// The rows are kept as one span per section that has items, not one record per row, so that a
+// rebuild costs as much for a section of a million items as for one of ten.
+//
 // Invariants: every row refers to a section of `sources` and to an item below that section's
 // count as of the last rebuild. A host that changes its sections calls reload() before control
 // returns to the event loop. The model never deletes a section.
@@ -83,7 +86,8 @@ public:
   bool itemAtRow(int row, int &section, int &item) const;
   // Selects the item of quick-access slot 0 to 9 and runs its primary action.
   bool activateQuickAccess(int slot);
-  const std::vector<ListRow> &rows() const { return m_rows; }
+  // `row` must be below rowCount().
+  ListRow rowAt(int row) const;
 
   Q_INVOKABLE virtual void setSelectedIndex(int index);
   Q_INVOKABLE void startDrag(int index, QObject *source);
@@ -119,8 +123,17 @@ private:
   bool isItemRow(int row) const;
   QString headerText(const ListRow &row) const;
 
+  // The rows of one section with items: its header, when it has a title, then its items.
+  struct SectionRows {
+    int section = -1; // into sources
+    int first = 0;    // the row of its header, or of its first item
+    bool header = false;
+    int items = 0;
+  };
+
   std::vector<SectionSource *> m_sources;
-  std::vector<ListRow> m_rows;
+  std::vector<SectionRows> m_spans; // in row order
+  int m_rowCount = 0;
   // The first ten item rows, in order: the quick-access slots.
   std::vector<int> m_quickAccessRows;
   QHash<int, QVariant> m_defaultRoleValues;

@@ -23,6 +23,29 @@ bool XdoTool::type(const QString &text) const { return run({QStringLiteral("type
 
 bool XdoTool::key(const QStringList &chords) const { return run(QStringList{QStringLiteral("key")} + chords); }
 
+bool XdoTool::typeAhead(const QStringList &chordsAndTexts, int delayMs) const {
+  // One `key` command for all of it: xdotool's key and type each take every argument after them,
+  // so a text is pressed as the keys of its letters, digits and spaces.
+  QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)};
+  for (const QString &entry : chordsAndTexts) {
+    if (!entry.startsWith(QStringLiteral("text:"))) {
+      arguments << entry;
+      continue;
+    }
+    for (const QChar c : entry.mid(5)) {
+      if (c == u' ')
+        arguments << QStringLiteral("space");
+      else if (c.isLetterOrNumber() && c.unicode() < 128)
+        arguments << QString(c);
+      else {
+        m_lastError = QStringLiteral("typeAhead types letters, digits and spaces only, not \"%1\"").arg(c);
+        return false;
+      }
+    }
+  }
+  return run(arguments);
+}
+
 bool XdoTool::keyDown(const QString &key) const { return run({QStringLiteral("keydown"), key}); }
 
 bool XdoTool::keyUp(const QString &key) const { return run({QStringLiteral("keyup"), key}); }
@@ -50,6 +73,8 @@ QStringList XdoTool::visibleWindowsOf(qint64 pid) const {
       &output);
   return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+bool XdoTool::focus(const QString &window) const { return run({QStringLiteral("windowfocus"), window}); }
 
 QString XdoTool::focusedWindow() const {
   QByteArray output;

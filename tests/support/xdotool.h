@@ -20,6 +20,10 @@ public:
   bool type(const QString &text) const;
   // Presses and releases key chords, e.g. "Down", "ctrl+Escape".
   bool key(const QStringList &chords) const;
+  // Chords and texts one after the other in one go, `delayMs` between keys, as a person types on
+  // without waiting for what the first keys open. An entry that starts with "text:" is typed
+  // (letters, digits and spaces), any other is a chord.
+  bool typeAhead(const QStringList &chordsAndTexts, int delayMs) const;
   bool keyDown(const QString &key) const;
   bool keyUp(const QString &key) const;
   bool mouseMove(QPoint position) const;
@@ -30,6 +34,8 @@ public:
   QStringList visibleWindows(const QString &title) const;
   // Ids of the viewable windows of process `pid`, titled or not.
   QStringList visibleWindowsOf(qint64 pid) const;
+  // Gives `window` the keyboard focus, as a program that sets it does.
+  bool focus(const QString &window) const;
   // The window that has the keyboard focus; empty when none can be read.
   QString focusedWindow() const;
   // A window's frame on the screen (root coordinates); none when it cannot be read.

@@ -170,32 +170,47 @@ public:
 // Single quotes as a shell reads them: the path and an argument with a space each stay one word.
 QByteArray quotedAgentCommand() { return "'" + QByteArray(ORVANTA_TEST_ACP_AGENT) + "' --label 'two words'"; }
 
-// The refusal is said; a turn the agent then ends is no whole answer and fails, with a word or without.
+// The refusal is said once. An agent that goes on and answers after it has answered; one that
+// ends its turn without a word after it, whatever it said before asking, has not, and says why.
 TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
-  const QByteArray reading =
-      R"("{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading.\"}}}}",)";
-  const QByteArray permission =
-      R"("{\"jsonrpc\":\"2.0\",\"id\":90,\"method\":\"session/request_permission\",\"params\":{\"sessionId\":\"$SESSION\",\"toolCall\":{\"toolCallId\":\"call-1\",\"title\":\"Read notes.txt\",\"kind\":\"read\",\"status\":\"pending\"},\"options\":[{\"optionId\":\"yes\",\"name\":\"Allow\",\"kind\":\"allow_once\"},{\"optionId\":\"no\",\"name\":\"Reject\",\"kind\":\"reject_once\"}]}}")";
+  const auto chunk = [](const char *text) {
+    return R"("{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\")" +
+           QByteArray(text) + R"(\"}}}}")";
+  };
+  const auto permission = [](int id) {
+    return R"("{\"jsonrpc\":\"2.0\",\"id\":)" + QByteArray::number(id) +
+           R"(,\"method\":\"session/request_permission\",\"params\":{\"sessionId\":\"$SESSION\",\"toolCall\":{\"toolCallId\":\"call-)" +
+           QByteArray::number(id) +
+           R"(\",\"title\":\"Read notes.txt\",\"kind\":\"read\",\"status\":\"pending\"},\"options\":[{\"optionId\":\"yes\",\"name\":\"Allow\",\"kind\":\"allow_once\"},{\"optionId\":\"no\",\"name\":\"Reject\",\"kind\":\"reject_once\"}]}}")";
+  };
   const std::string refused = "Refused the agent's request to run \"Read notes.txt\": this client cannot ask for approval. "
                               "Allow the tool in Test agent's own settings, or ask in the launcher's chat.\n";
+  const std::string noAnswer = "Failed to answer: the agent ended its turn without an answer once its request to run "
+                               "\"Read notes.txt\" was refused\n";
+  const QByteArray answer = chunk(R"(\\n\\nI could not read notes.txt, as reading it was refused.)");
   const struct {
     const char *name;
-    bool spoke;
+    QByteArrayList before;
+    int asks;
+    QByteArrayList answered; // said once the agent's requests were answered
     int exitCode;
     std::string out;
     std::string err;
   } cases[] = {
-      {"with some text", true, 1, "Reading.\n",
-       refused + "Failed to answer in full: the agent ended its turn once its request to run \"Read notes.txt\" was "
-                 "refused\n"},
-      {"without a word", false, 1, "",
-       refused + "Failed to answer: the agent ended its turn without an answer once its request to run "
-                 "\"Read notes.txt\" was refused\n"},
+      // As Claude Code does: the answer says what it could not do.
+      {"answered after the refusal", {chunk("Reading."), permission(90)}, 1, {answer}, 0,
+       "Reading.\n\nI could not read notes.txt, as reading it was refused.\n", refused},
+      {"asked twice, answered after both", {permission(90), permission(91)}, 2, {answer}, 0,
+       "\n\nI could not read notes.txt, as reading it was refused.\n", refused},
+      {"a word before the refusal, none after", {chunk("Reading."), permission(90)}, 1, {}, 1, "Reading.\n",
+       refused + noAnswer},
+      {"without a word", {permission(90)}, 1, {}, 1, "", refused + noAnswer},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    AgentServer agent(quotedAgentCommand(), R"({"session/prompt":{"before":[)" + (c.spoke ? reading : QByteArray()) +
-                                                permission + R"(],"awaitAnswers":1,"result":{"stopReason":"end_turn"}}})");
+    AgentServer agent(quotedAgentCommand(), R"({"session/prompt":{"before":[)" + c.before.join(',') +
+                                                R"(],"awaitAnswers":)" + QByteArray::number(c.asks) + R"(,"answered":[)" +
+                                                c.answered.join(',') + R"(],"result":{"stopReason":"end_turn"}}})");
     ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
 
     // Until the agent has told its models, the model is not there yet.
@@ -267,6 +282,30 @@ TEST(AgentServerTest, AskAndModelsSayWhyAnAgentDidNotStart) {
                               "\nFailed to list models: no AI provider offers a model that can answer; check the AI "
                               "providers in the settings\n");
   }
+}
+
+// While the agent is still starting (it has not answered "initialize" yet), `ai models` names it
+// as starting, as `ai ask` does, never as a provider that offers nothing.
+TEST(AgentServerTest, ModelsNamesAnAgentThatIsStillStarting) {
+  AgentServer agent(quotedAgentCommand(), R"({"initialize":{"ignore":true}})");
+  ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return agent.agentLog().contains(R"("method":"initialize")"); },
+                                     std::chrono::seconds(30)))
+      << agent.agentLog().toStdString();
+
+  const clitest::CliRun models = clitest::runOrvantaServing(agent.profile, {"ai", "models"});
+  EXPECT_EQ(models.exitCode, 1);
+  EXPECT_EQ(models.out, "");
+  EXPECT_EQ(models.err, "Test agent (\"agent\") is still starting: its models are listed once it has started\n"
+                        "Failed to list models: no AI provider offers a model that can answer yet; ask again once it "
+                        "has started\n");
+  const clitest::CliRun json = clitest::runOrvantaServing(agent.profile, {"ai", "models", "--json"});
+  EXPECT_EQ(json.exitCode, 0);
+  EXPECT_EQ(json.out, "[]\n");
+  EXPECT_EQ(json.err, "Test agent (\"agent\") is still starting: its models are listed once it has started\n");
+  const clitest::CliRun asked = clitest::runOrvantaServing(agent.profile, {"ai", "ask", "-m", "agent:default", "hi"});
+  EXPECT_EQ(asked.exitCode, 1);
+  EXPECT_EQ(asked.err, "Model agent:default is not available: Starting Test agent…\n");
 }
 
 // An agent that ends in the middle of an answer, killed as a permission-heavy agent was after its

@@ -165,6 +165,20 @@ TEST_F(CommandsTest, QueryAndLaunchCommands) {
       {"ai models json beside a failed provider", {"ai", "models", "--json"}, "Ipc/aiListModels", "{}",
        R"({"models":[],"unavailable":[{"provider":"b","name":"B","reason":"No command is set."}]})", false, "[]\n",
        "Failed to list the models of B (\"b\"): No command is set.\n", 0},
+      // An agent still starting is named as such, never as failed.
+      {"ai models beside a starting agent", {"ai", "models"}, "Ipc/aiListModels", "{}",
+       R"({"models":[{"id":"a:one","name":"One","capabilities":["completion"]}],)"
+       R"("unavailable":[{"provider":"agent","name":"Test agent","reason":"Starting Test agent…","starting":true}]})",
+       false, "a:one  One  completion\n",
+       "Test agent (\"agent\") is still starting: its models are listed once it has started\n", 0},
+      {"ai models none, one starting and one failed", {"ai", "models"}, "Ipc/aiListModels", "{}",
+       R"({"models":[],"unavailable":[{"provider":"a","name":"A","reason":"x"},)"
+       R"({"provider":"b","name":"B","reason":"Starting B…","starting":true}]})",
+       false, "",
+       "Failed to list the models of A (\"a\"): x\nB (\"b\") is still starting: its models are listed once it has "
+       "started\nFailed to list models: no AI provider offers a model that can answer yet; ask again once it has "
+       "started\n",
+       1},
       {"ai models none, two failed", {"ai", "models"}, "Ipc/aiListModels", "{}",
        R"({"models":[],"unavailable":[{"provider":"a","name":"A","reason":"x"},)"
        R"({"provider":"b","name":"B","reason":"y"}]})",

@@ -308,9 +308,10 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
 }
 
 // Answers that are more or less than plain text say what they are: a refusal is printed as the
-// answer, an answer the provider cut says so and why after its text and fails the command, and a
-// success status whose body is an error document fails with the server's message, one whose body
-// is neither events nor an error document with its start and its content type.
+// answer, an answer the provider cut says so and why after its text and fails the command, a
+// whole answer in one document where events were asked for is the answer, and a success status
+// whose body is an error document fails with the server's message, one whose body is neither
+// events, a whole answer nor an error document with its start and its content type.
 TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
   testsupport::TempProfile profile;
   testsupport::LocalHttpServer api;
@@ -342,6 +343,14 @@ TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
       stream({R"({"choices":[{"delta":{"content":"Sure"},"finish_reason":"content_filter"}]})"});
   const std::string cutByLength =
       "The answer was cut off: it reached the most the model may write in one answer (finish reason \"length\")\n";
+  const auto wholeAnswer = [](const char *text, const char *finish) {
+    return testsupport::CannedResponse{
+        200,
+        R"({"id":"chatcmpl-1","object":"chat.completion","created":1,"model":"m1","choices":[{"index":0,)"
+        R"("message":{"role":"assistant","content":")" + QByteArray(text) + R"("},"finish_reason":")" + finish +
+            R"("}],"usage":{"prompt_tokens":1,"completion_tokens":3,"total_tokens":4}})",
+        "application/json"};
+  };
   const std::string cutByFilter =
       "The answer was cut off: the provider's content filter stopped it (finish reason \"content_filter\")\n";
   const struct {
@@ -363,6 +372,12 @@ TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
        {200, R"({"error":{"message":"The model is overloaded, try again later","type":"server_error"}})",
         "application/json"},
        "--no-stream", 1, "", "The model is overloaded, try again later\n"},
+      // The whole answer in one document where events were asked for, as llm-emulator answers:
+      // the answer, whole or cut, all the same.
+      {"a whole answer in one document", wholeAnswer("Hello there.", "stop"), "--no-stream", 0, "Hello there.\n", ""},
+      {"a whole answer in one document, streamed", wholeAnswer("Hello there.", "stop"), "--stream", 0, "Hello there.", ""},
+      {"a whole answer in one document, cut", wholeAnswer("Once upon a", "length"), "--no-stream", 1, "Once upon a\n",
+       cutByLength},
       // A chaos fixture's answer: what came instead of events is quoted with its type.
       {"a body that is no JSON with a success status", {200, "{malformed json: <<<chaos>>>}", "application/json"},
        "--no-stream", 1, "",

@@ -8,6 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/settings_page_keys.h"
+#include "server/quick/window_keyboard.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
@@ -197,7 +198,7 @@ void ChatWindow::searchConversations(QQuickItem *toggleAnchor) {
   // The launcher comes in front of the chat window.
   if (QWindow *launcher = navigation->launcherWindow(); launcher && navigation->isWindowVisible()) {
     launcher->raise();
-    launcher->requestActivate();
+    windowkeyboard::activate(launcher);
   }
 }
 
@@ -218,9 +219,7 @@ void ChatWindow::present() {
   if (!m_window)
     return;
   placeOnLauncherScreen(m_window, m_context.navigation ? m_context.navigation->launcherWindow() : nullptr);
-  m_window->show();
-  m_window->raise();
-  m_window->requestActivate();
+  windowkeyboard::present(m_window);
   emit focusRequested();
 }
 

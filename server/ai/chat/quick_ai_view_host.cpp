@@ -33,7 +33,11 @@ bool shownInChatWindow(ApplicationContext *context, const QString &conversationI
 } // namespace
 
 QuickAIViewHost::QuickAIViewHost(ServiceRegistry *registry, QString question)
-    : m_question(std::move(question)), m_session(new ChatSession(registry, this)) {}
+    : m_question(std::move(question)), m_session(new ChatSession(registry, this)) {
+  connect(m_session, &ChatSession::loadingChanged, this, &QuickAIViewHost::keyHomeChanged);
+}
+
+bool QuickAIViewHost::keysReady() const { return !m_opening && !(m_session && m_session->loading()); }
 
 QuickAIViewHost::~QuickAIViewHost() { stopOwnTurn(); }
 
@@ -42,6 +46,7 @@ void QuickAIViewHost::setOpening(bool opening) {
     return;
   m_opening = opening;
   emit openingChanged();
+  emit keyHomeChanged();
 }
 
 QString QuickAIViewHost::currentTitle() const {

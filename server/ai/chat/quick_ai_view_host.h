@@ -31,6 +31,9 @@ public:
   Q_INVOKABLE void openInWindow();
 
   bool searchVisible() const override { return false; }
+  // Its composer, once the conversation it opens on is found and loaded.
+  KeyHome keyHome() const override { return KeyHome::Field; }
+  bool keysReady() const override;
   bool statusBarVisible() const override { return false; }
   QString initialNavigationTitle() const override { return currentTitle(); }
   ImageURL initialNavigationIcon() const override;

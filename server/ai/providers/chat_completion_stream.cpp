@@ -102,6 +102,9 @@ std::string ChatCompletionStream::sentInsteadOfEvents() const {
 }
 
 void ChatCompletionStream::onFinished() {
+  // Some servers answer a request for a stream with the whole answer as one JSON document.
+  if (!m_failed && m_events == 0)
+    takeWholeAnswer();
   // Calls that never saw their finish reason are incomplete: counted, never requested.
   for (const auto &entry : std::exchange(m_pendingToolCalls, {})) {
     static_cast<void>(entry);
@@ -229,17 +232,42 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
     qCWarning(lcAi).noquote() << "Failed to parse chat completion chunk" << utf8(chunk.error().detail);
     return;
   }
+  takeChunk(*chunk);
+}
 
-  if (const std::optional<Usage> &usage = chunk->usage) {
+bool ChatCompletionStream::takeWholeAnswer() {
+  if (!m_source)
+    return false;
+  const QByteArray &body = m_source->bodyWithoutEvents();
+  if (!body.isValidUtf8())
+    return false;
+  std::optional<ChatCompletionChunk> completion =
+      readWholeCompletion(std::string_view(body.constData(), std::size_t(body.size())));
+  if (!completion)
+    return false;
+  qCInfo(lcAi).noquote() << "AI: the server answered the streamed request with the whole answer in one body";
+  // Read as one event: a whole answer that is empty is an empty answer, not one that never came.
+  ++m_events;
+  Choice &choice = completion->choices.front();
+  choice.delta = std::move(*choice.message);
+  takeChunk(*completion);
+  // The message is whole: its calls are complete, whatever finish reason it gave.
+  if (!m_pendingToolCalls.empty())
+    requestToolCalls();
+  return true;
+}
+
+void ChatCompletionStream::takeChunk(ChatCompletionChunk &chunk) {
+  if (const std::optional<Usage> &usage = chunk.usage) {
     const std::int32_t cached =
         usage->prompt_tokens_details ? usage->prompt_tokens_details->cached_tokens.value_or(0) : 0;
     qCInfo(lcAi).nospace() << "AI usage: model=" << utf8(m_request.model)
                            << " input=" << usage->prompt_tokens.value_or(0) << " cached=" << cached
                            << " output=" << usage->completion_tokens.value_or(0);
   }
-  if (chunk->choices.empty())
+  if (chunk.choices.empty())
     return;
-  Choice &choice = chunk->choices.front();
+  Choice &choice = chunk.choices.front();
   Delta &delta = choice.delta;
 
   const bool reasoning = (delta.reasoning && !delta.reasoning->empty()) ||

@@ -1,17 +1,19 @@
 // One streamed answer of an OpenAI-style server: posts the prepared request to
 // "chat/completions", reads the answer's events and turns each chunk into the stream's signals:
 // thinking and tool-call activity, text, and every tool call once its fragments are complete.
-// Fragments without an index, as some servers send whole calls, are told apart by their ids.
+// Fragments without an index, as some servers send whole calls, are told apart by their ids. A
+// server that answers the request for a stream with one whole "chat.completion" document instead
+// of events is read as one chunk of it: its message as the delta, its tool calls complete.
 //
 // An unreadable chunk is logged and skipped, and so is a tool call that cannot be run: one without
 // an id or a name, one whose fragments never saw a finish reason, one past kMaxToolCalls or
 // whose calls together pass kMaxToolCallBytes. An answer that brought nothing (no text, thinking
 // or tool call) fails at its end when it had unreadable chunks or calls, or no event at all (an
-// empty or binary body, a document that is no event stream, quoted with its content type), so
-// that it never passes for an empty answer. The answer fails once: with the reason of a
-// streamed error object (the request is then aborted), or with the reason of the reply's error
-// (an error document's message, else the error and the body; a server that could not be reached
-// is named with its address and what to do); `finished` follows, exactly once.
+// empty or binary body, a document that is neither events nor a whole answer, quoted with its
+// content type), so that it never passes for an empty answer. The answer fails once: with the
+// reason of a streamed error object (the request is then aborted), or with the reason of the
+// reply's error (an error document's message, else the error and the body; a server that could
+// not be reached is named with its address and what to do); `finished` follows, exactly once.
 //
 // Made by the provider, started, paused while its consumer cannot keep up, aborted and dropped by
 // its consumer. GUI thread only.
@@ -68,6 +70,11 @@ private:
   };
 
   void onData(QByteArrayView payload);
+  // One read chunk, or the one whole answer read as a chunk, turned into the stream's signals.
+  void takeChunk(AI::openai::ChatCompletionChunk &chunk);
+  // The body of an answer that came without events, when it is one whole "chat.completion":
+  // its text, thinking, refusal and tool calls, and its finish reason. False for any other body.
+  bool takeWholeAnswer();
   void onError(const QString &error, const QByteArray &body);
   void onFinished();
   void fail(const std::string &reason);

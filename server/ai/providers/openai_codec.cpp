@@ -86,7 +86,8 @@ template <> struct glz::meta<openai::Delta> {
 
 template <> struct glz::meta<openai::Choice> {
   using T = openai::Choice;
-  static constexpr auto value = glz::object("index", &T::index, "delta", &T::delta, "finish_reason", &T::finish_reason);
+  static constexpr auto value =
+      glz::object("index", &T::index, "delta", &T::delta, "message", &T::message, "finish_reason", &T::finish_reason);
 };
 
 template <> struct glz::meta<openai::PromptTokensDetails> {
@@ -167,6 +168,13 @@ std::expected<ChatCompletionChunk, ReadError> readChunk(std::string_view payload
   if (const glz::error_ctx error = glz::read<options>(chunk, payload))
     return std::unexpected(ReadError{glz::format_error(error), glz::format_error(error, payload)});
   return chunk;
+}
+
+std::optional<ChatCompletionChunk> readWholeCompletion(std::string_view body) {
+  std::expected<ChatCompletionChunk, ReadError> completion = readChunk(body);
+  if (!completion || completion->choices.empty() || !completion->choices.front().message)
+    return std::nullopt;
+  return std::move(*completion);
 }
 
 std::optional<std::string> errorDocumentReason(std::string_view json) {

@@ -25,6 +25,10 @@ struct ReadError {
 // One event payload of a streamed answer; an empty payload is an error too.
 std::expected<ChatCompletionChunk, ReadError> readChunk(std::string_view payload);
 
+// A "chat.completion" document, the whole answer in one body, as some servers answer a request
+// for a stream: its first choice holds a "message". None for any other text.
+std::optional<ChatCompletionChunk> readWholeCompletion(std::string_view body);
+
 // The reason an error document gives: its "error" when that is a string, else the "message" of
 // an "error" object; none for any other text.
 std::optional<std::string> errorDocumentReason(std::string_view json);

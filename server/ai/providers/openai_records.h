@@ -1,5 +1,6 @@
 // The JSON records the OpenAI-style providers exchange with their servers: the chat request they
-// write, the chunks of a streamed answer, the model list and the transcription answer they read.
+// write, the chunks of a streamed answer (or its one whole body), the model list and the
+// transcription answer they read.
 // Plain values; member names are the JSON keys. The JSON code is in openai_codec.cpp.
 //
 // Writing leaves out an optional member that holds nothing (never null) and writes every other
@@ -106,6 +107,8 @@ struct Delta {
 struct Choice {
   std::int32_t index = 0;
   Delta delta{};
+  // The whole message of an answer that came in one body, not as chunks: read as a delta.
+  std::optional<Delta> message{};
   std::optional<std::string> finish_reason{};
 };
 

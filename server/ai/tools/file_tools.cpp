@@ -121,16 +121,17 @@ ToolTask<ToolOutput> SearchFilesTool::runRaw(const std::string &arguments) {
     return {std::move(future), {}};
   }
   AbstractRecentFilesProvider *recent = m_service.recentFilesProvider();
-  QFuture<std::expected<ToolOutput, std::string>> future =
-      recent->listAsync(RecentFilesParams{.limit = limit, .category = args->category})
-          .then([](const std::vector<fs::path> &paths) {
-            std::vector<tools::FileSearchResult> results;
-            results.reserve(paths.size());
-            for (const fs::path &path : paths)
-              results.push_back({.path = path.string()});
-            return writtenResults(results);
-          });
-  return {std::move(future), {}};
+  QFuture<std::vector<fs::path>> listing =
+      recent->listAsync(RecentFilesParams{.limit = limit, .category = args->category});
+  QFuture<std::expected<ToolOutput, std::string>> future = listing.then([](const std::vector<fs::path> &paths) {
+    std::vector<tools::FileSearchResult> results;
+    results.reserve(paths.size());
+    for (const fs::path &path : paths)
+      results.push_back({.path = path.string()});
+    return writtenResults(results);
+  });
+  // A call given up stops its listing: the walk goes on only for the other callers waiting on it.
+  return {std::move(future), [listing]() mutable { listing.cancel(); }};
 }
 
 // --- read ---

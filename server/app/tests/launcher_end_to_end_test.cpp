@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -849,7 +850,9 @@ TEST_F(LauncherEndToEnd, DMenuCrLfLinesAndPageDown) {
 
 // Command lines of scripts written for dmenu, passmenu's first: the picker shows with the prompt
 // as its placeholder, dmenu's other flags change nothing, and Return prints the pick. -l makes
-// the window as tall as that many rows of the list (its header on top), no taller than the screen.
+// the window as tall as that many rows of the list (its header on top), no taller than the screen,
+// from its first frame on: passmenu's picker is the first of a fresh server, whose first show
+// loads the parts around the list (the status bar) a while after the rows on a busy machine.
 TEST_F(LauncherEndToEnd, DMenuTakesTheCommandLinesOfDMenuScripts) {
   start(QStringLiteral("{}"));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
@@ -868,37 +871,42 @@ TEST_F(LauncherEndToEnd, DMenuTakesTheCommandLinesOfDMenuScripts) {
       {"3 rows by index", {"-f", "index", "-l", "3", "-p", "-> "}, QStringLiteral("-> "), "0\n"},
       {"more rows than the screen", {"-l", "1000"}, entries, "alpha\n"},
   };
-  // A first picker of the server's, shown and picked before the lines are measured: the parts
-  // around the list that its first show loads (the status bar) may come a while after the rows on
-  // a busy machine, and a height fitted without them holds still meanwhile.
-  {
-    const auto picker = showPicker("alpha\nbeta", {QStringLiteral("-l"), QStringLiteral("2")});
-    ASSERT_FALSE(waitForPickerWindow().isEmpty()) << log();
-    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
-    EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("alpha\n"))) << log();
-    ASSERT_TRUE(waitForHidden()) << log();
-  }
   std::map<std::string, int> heights;
   for (const auto &line : lines) {
     SCOPED_TRACE(line.name);
-    const auto picker = showPicker("alpha\nbeta\ngamma\ndelta\nepsilon", line.options);
-    const QString window = waitForPickerWindow();
-    // The window takes its rows' height once its list is laid out, which a first show may take a
-    // while to do: the height that holds still once the picker is drawn, and where rows were
-    // asked for, one other than the configured height.
-    const bool rows = line.options.contains(QStringLiteral("-l"));
-    int height = 0;
+    QProcess picker;
+    picker.setProcessEnvironment(testsupport::keyringEnvironment(profile));
+    picker.start(testsupport::programPath(QStringLiteral("orvanta")), QStringList{QStringLiteral("dmenu")} + line.options);
+    ASSERT_TRUE(picker.waitForStarted());
+    picker.write("alpha\nbeta\ngamma\ndelta\nepsilon");
+    picker.closeWriteChannel();
+    // Every height the window has, in order, from the first frame that shows it drawn, until
+    // one has held for half a second.
+    std::vector<int> shown;
     QElapsedTimer still;
     EXPECT_TRUE(testsupport::waitUntil([&] {
-      const QRect frame = geometry(window);
-      if (frame.height() != height) {
-        height = frame.height();
+      const QStringList windows = xdo.visibleWindowsOf(server->pid());
+      if (windows.size() != 1)
+        return false;
+      const QRect frame = geometry(windows.front());
+      const bool drawn = !frame.isEmpty() && xvfb.screen().pixelColor(frame.center()) != QColor(Qt::black);
+      if (!drawn)
+        return false;
+      if (shown.empty() || shown.back() != frame.height()) {
+        shown.push_back(frame.height());
         still.start();
       }
-      const bool drawn = !frame.isEmpty() && xvfb.screen().pixelColor(frame.center()) != QColor(Qt::black);
-      return drawn && (!rows || height != kWindowSize.height()) && still.elapsed() >= 500;
-    }, std::chrono::seconds(30))) << height;
-    heights[line.name] = height;
+      return still.elapsed() >= 500;
+    }, std::chrono::seconds(60))) << log() << picker.readAllStandardError().toStdString();
+    ASSERT_FALSE(shown.empty());
+    std::string seen;
+    for (const int height : shown)
+      seen += std::to_string(height) + " ";
+    EXPECT_EQ(shown.size(), 1u) << "the heights it showed at: " << seen;
+    heights[line.name] = shown.back();
+    EXPECT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown)) << log();
+    const QString window = waitForPickerWindow();
+    EXPECT_TRUE(waitForFocus(window));
     EXPECT_EQ(geometry(window).width(), kWindowSize.width());
     const auto state = describedState();
     ASSERT_TRUE(state);
@@ -907,7 +915,7 @@ TEST_F(LauncherEndToEnd, DMenuTakesTheCommandLinesOfDMenuScripts) {
     const QString picture = QStringLiteral("dmenu-lines-%1.png").arg(QString::fromLatin1(line.name).replace(' ', '-'));
     EXPECT_TRUE(xvfb.screen().save(artefactPath(picture)));
     ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
-    EXPECT_EQ(pickerResult(*picker), std::pair(0, line.printed)) << log();
+    EXPECT_EQ(pickerResult(picker), std::pair(0, line.printed)) << log();
     EXPECT_TRUE(waitForHidden()) << log();
   }
   constexpr int kRow = 38;
@@ -1031,6 +1039,56 @@ TEST_F(LauncherEndToEnd, DMenuEveryEndingAnswersItsOwnClient) {
   ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
   EXPECT_EQ(pickerResult(*next), nothingPicked) << log();
   EXPECT_TRUE(pings());
+}
+
+// `seq 1 1000000 | orvanta dmenu`, with "999999" typed key by key while `orvanta ping`s come one
+// after another from the picker's start: every key reaches the search, in order, every ping is
+// answered while the picker loads its lines and while they are filtered, and Return prints the
+// line that the final text shows, not one of an earlier text.
+TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesTakesEveryKeyAndAnswersEveryPing) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const QProcessEnvironment clients = testsupport::keyringEnvironment(profile);
+  const QString orvanta = testsupport::programPath(QStringLiteral("orvanta"));
+  // One ping after another until the stop file is there, a line for each saying how it went.
+  const QString stop = profile.tmp() + QStringLiteral("/stop-pinging");
+  QProcess pinger;
+  pinger.setProcessEnvironment(clients);
+  pinger.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"),
+                QStringLiteral(R"(for i in $(seq 100000); do [ -e "$1" ] && break; )"
+                               R"("$2" ping > /dev/null 2>&1 && echo answered || echo failed; done)"),
+                QStringLiteral("pinger"), stop, orvanta});
+  ASSERT_TRUE(pinger.waitForStarted());
+  const auto stopPinging = qScopeGuard([&] {
+    writeFile(stop, "");
+    pinger.waitForFinished(60000);
+  });
+
+  QProcess picker;
+  picker.setProcessEnvironment(clients);
+  picker.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QStringLiteral(R"(seq 1 1000000 | "$1" dmenu)"), QStringLiteral("picker"), orvanta});
+  ASSERT_TRUE(picker.waitForStarted());
+  ASSERT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown))
+      << log() << picker.readAllStandardError().toStdString();
+  const QString window = waitForPickerWindow();
+  ASSERT_FALSE(window.isEmpty()) << log();
+  ASSERT_TRUE(waitForFocus(window));
+
+  const QImage untyped = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("999999"))) << xdo.lastError().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "999999"; }, std::chrono::seconds(60)))
+      << describedSearchText().value_or("no answer") << "\n" << log();
+  EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("dmenu-million-typed.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_EQ(pickerResult(picker), std::pair(0, std::string("999999\n"))) << log();
+
+  writeFile(stop, "");
+  ASSERT_TRUE(pinger.waitForFinished(60000));
+  const QByteArray pinged = pinger.readAllStandardOutput();
+  EXPECT_EQ(pinged.count("failed"), 0) << pinged.toStdString();
+  EXPECT_GE(pinged.count("answered"), 3) << "pings came while the picker loaded and filtered";
 }
 
 // Sizes no screen holds, asked by a picker or configured, draw a window kept to the screen, and
@@ -1765,12 +1823,67 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFilesAreFoundBySearchFilesAndTheComman
   EXPECT_FALSE(server->log().contains("no file index answers")) << log();
 }
 
+// orvanta-mcp as an MCP client starts it: one JSON-RPC message a line in, the server's answers a
+// line each out, kept by their ids.
+class McpBridge {
+public:
+  explicit McpBridge(const QProcessEnvironment &environment) {
+    m_process.setProcessEnvironment(environment);
+    m_process.start(testsupport::programPath(QStringLiteral("orvanta-mcp")), QStringList{});
+    EXPECT_TRUE(m_process.waitForStarted());
+  }
+  ~McpBridge() {
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000)) {
+      m_process.kill();
+      m_process.waitForFinished();
+    }
+  }
+
+  // Sends the lines at once, in one write, so that the server takes them in a row.
+  void send(const QList<QByteArray> &lines) {
+    m_process.write(lines.join('\n') + '\n');
+    m_process.waitForBytesWritten();
+  }
+  // The "result" of the answer to `id`, once it came.
+  std::optional<QJsonObject> result(int id) {
+    testsupport::waitUntil([&] {
+      read();
+      return m_answers.contains(id);
+    }, std::chrono::seconds(60));
+    if (!m_answers.contains(id))
+      return std::nullopt;
+    return m_answers.value(id).value(QStringLiteral("result")).toObject();
+  }
+  std::string standardError() { return m_process.readAllStandardError().toStdString(); }
+
+  static QByteArray call(int id, const QByteArray &tool, const QByteArray &arguments) {
+    return "{\"jsonrpc\":\"2.0\",\"id\":" + QByteArray::number(id) +
+           R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + arguments + "}}";
+  }
+
+private:
+  void read() {
+    m_buffer += m_process.readAllStandardOutput();
+    for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+      const QJsonObject message = QJsonDocument::fromJson(m_buffer.left(end)).object();
+      m_buffer.remove(0, end + 1);
+      if (message.contains(QStringLiteral("id")))
+        m_answers.insert(message.value(QStringLiteral("id")).toInt(), message);
+    }
+  }
+
+  QProcess m_process;
+  QByteArray m_buffer;
+  QHash<int, QJsonObject> m_answers;
+};
+
 // "Search Files" on the sample desktop as a person uses it. The empty search lists the recently
 // used files, newest first, and Return opens the first; "holiday" finds Holiday.png, whose preview
 // is the picture (artefacts/e2e/files-sample-holiday.png); the picture opened from the view heads
-// the recent files the next time; and the category dropdown beside the search field is reached
-// with Tab and opened with Space, where "Documents" picked from the keyboard leaves the recent
-// documents, and the keyboard back in the search field (artefacts/e2e/files-sample-categories.png);
+// the recent files the next time; and the category dropdown beside the search field is opened
+// with its key, Ctrl+P, where "Documents" picked from the keyboard leaves the recent documents,
+// and the keyboard back in the search field (artefacts/e2e/files-sample-categories.png);
 // a search under a category that finds nothing names the category, and Return searches all files.
 TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePictureAndTakesItsCategoryByKey) {
   const QString folder = profile.root() + "/sample-desktop";
@@ -1782,8 +1895,64 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePict
   environment.insert(QStringLiteral("ORVANTA_SIMULATED_DESKTOP"), desktopFile);
   const QString user = folder + "/Users/Sample";
   const QString filesPlaceholder = QStringLiteral("Search for files...");
+  // A Recent folder as a person's is after a while: thousands of shortcuts older than the two
+  // documents, to files long gone, which each walk reads.
+  const std::filesystem::path recentFolder = (user + "/AppData/Roaming/Microsoft/Windows/Recent").toStdString();
+  for (int i = 0; i < 3000; ++i) {
+    const std::filesystem::path stale = recentFolder / std::format("gone {}.txt.lnk", i);
+    writeFile(QString::fromStdString(stale.string()), "L");
+    std::filesystem::last_write_time(stale, std::filesystem::file_time_type::clock::now() - std::chrono::days(30));
+  }
 
   ASSERT_FALSE(startShown().isEmpty());
+
+  // The AI's recent-files tool called through orvanta-mcp while "Search Files" opens on the same
+  // recent files through its deep link: every call answers with the whole list, calls sent in a
+  // row too, and the view lists the files (Return below opens the first), where a listing of
+  // one cancelled the other's and the call answered "The tool did not return a result.".
+  {
+    McpBridge mcp(testsupport::keyringEnvironment(profile));
+    mcp.send({R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
+              R"("capabilities":{},"clientInfo":{"name":"e2e","version":"1"}}})",
+              R"({"jsonrpc":"2.0","method":"notifications/initialized"})"});
+    ASSERT_TRUE(mcp.result(1)) << mcp.standardError() << log();
+    const QStringList recentFiles = {user + "/Documents/Meeting notes.md", user + "/Documents/Notepad tips.txt"};
+    QProcess link;
+    link.setProcessEnvironment(testsupport::keyringEnvironment(profile));
+    link.start(testsupport::programPath(QStringLiteral("orvanta-url-handler")),
+               {QStringLiteral("orvanta://launch/files/search")});
+    ASSERT_TRUE(link.waitForStarted());
+    const auto viewShown = [&] {
+      const auto state = describedState();
+      return state && state->searchPlaceholder == filesPlaceholder.toStdString();
+    };
+    int id = 2;
+    bool shown = false;
+    // Pairs of calls while the view opens, and one pair after it showed.
+    for (int pair = 0; pair < 60 && !shown; ++pair) {
+      shown = viewShown();
+      mcp.send({McpBridge::call(id, "files_search", R"({"query":""})"),
+                McpBridge::call(id + 1, "files_search", R"({"query":"","limit":5})")});
+      for (const int call : {id, id + 1}) {
+        SCOPED_TRACE(call);
+        const std::optional<QJsonObject> answer = mcp.result(call);
+        ASSERT_TRUE(answer) << mcp.standardError() << log();
+        const QString text =
+            answer->value("content").toArray().at(0).toObject().value("text").toString();
+        EXPECT_FALSE(answer->value("isError").toBool()) << text.toStdString();
+        QStringList paths;
+        for (const QJsonValue &found : QJsonDocument::fromJson(text.toUtf8()).array())
+          paths.append(found.toObject().value("path").toString());
+        EXPECT_EQ(paths.join('\n').toStdString(), recentFiles.join('\n').toStdString());
+      }
+      id += 2;
+    }
+    EXPECT_TRUE(shown) << log();
+    ASSERT_TRUE(link.state() == QProcess::NotRunning || link.waitForFinished(30000));
+    EXPECT_EQ(link.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(link.exitCode(), 0) << link.readAllStandardError().toStdString();
+    std::cerr << "recent files: " << id / 2 - 1 << " pairs of calls while the view opened\n";
+  }
   // The view with an empty search field, from the root or where the window was left.
   const auto showFileSearch = [&] {
     // Reopened where it was left, the window's title names the view: it is the server's one window.
@@ -1857,7 +2026,7 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePict
 
   ASSERT_NO_FATAL_FAILURE(showFileSearch());
   xvfb.waitUntilStill();
-  ASSERT_TRUE(xdo.key({QStringLiteral("Tab"), QStringLiteral("space")}));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+p")}));
   ASSERT_TRUE(xdo.type(QStringLiteral("Documents")));
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText() == ""; }, std::chrono::seconds(30)))
@@ -1879,7 +2048,7 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePict
   // files, where the notes are.
   ASSERT_NO_FATAL_FAILURE(showFileSearch());
   xvfb.waitUntilStill();
-  ASSERT_TRUE(xdo.key({QStringLiteral("Tab"), QStringLiteral("space")}));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+p")}));
   ASSERT_TRUE(xdo.type(QStringLiteral("Images")));
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   xvfb.waitUntilStill();

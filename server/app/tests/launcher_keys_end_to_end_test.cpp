@@ -15,7 +15,12 @@
 // and Escape gives it up, a held Backspace stays in its view, a picker's Backspace keeps it, Left
 // in a filtered submenu stays there, a form's fields are stepped through both ways, a closed
 // argument dropdown keeps the command, a detail pages from the start, Shift and the arrows select
-// a clicked detail's text and Ctrl+Up recalls the last search.
+// a clicked detail's text and Ctrl+Up recalls the last search, Home and End scroll a detail and move
+// its clicked caret, Ctrl+Z and Ctrl+V run no action there, a form's file picker keeps Backspace
+// and Return, Tab beside a search bar's dropdown leaves typing and Down working, the sign-in's
+// Continue shows what it waits for, a link's arguments reach a script's fields by the names the
+// fields show, the action panel shows each action's own key, and keys typed at once after Return
+// on a command reach the view it opens, whatever kind of view and however late it comes.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -30,6 +35,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +45,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +57,7 @@
 #include <cstdlib>
 #include <format>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,6 +164,9 @@ public:
       helper->kill();
       helper->waitForFinished();
     }
+    // A view that never took the keyboard left what was typed waiting for seconds.
+    if (server)
+      EXPECT_FALSE(server->log().contains("did not take the keyboard in time")) << log();
   }
 
   // A server with the window open on the test's settings file, once its window has the keyboard.
@@ -229,8 +240,11 @@ public:
     return count;
   }
   // Two texts copied in another program, one after the other, then the clipboard history opened.
-  void copyTwiceAndOpenTheHistory() {
-    for (const QString &text : {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
+  // A text the history holds already moves up and adds no entry: rows of one server copy texts of
+  // their own.
+  void copyTwiceAndOpenTheHistory(const QStringList &texts = {QStringLiteral("first copied"),
+                                                              QStringLiteral("second copied")}) {
+    for (const QString &text : texts) {
       const int before = std::max(clipboardEntries(), 0);
       auto helper = std::make_unique<QProcess>();
       helper->setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
@@ -291,7 +305,11 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"signin","title":"Acme Sign In","mode":"view"},
       {"name":"menu","title":"Menu Rows","mode":"view"},
       {"name":"account","title":"Account Form","mode":"view"},
-      {"name":"notes","title":"Long Notes","mode":"view"}]})");
+      {"name":"notes","title":"Long Notes","mode":"view"},
+      {"name":"late","title":"Late Form","mode":"view"},
+      {"name":"attach","title":"Attach Note","mode":"view"},
+      {"name":"orchard","title":"Orchard Shelf","mode":"view"},
+      {"name":"deck","title":"Flash Deck","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -311,7 +329,9 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "  h(Action, { title: 'Previous Card', shortcut: bare('arrowLeft'), onAction: on('detail back') }),\n"
                       "  h(Action, { title: 'Skip Ahead', shortcut: bare('pageDown'), onAction: on('detail page') }),\n"
                       "  h(Action, { title: 'Remove Card', shortcut: { modifiers: ['cmd', 'shift'], key: 'x' },\n"
-                      "    onAction: on('detail remove') })) });\n");
+                      "    onAction: on('detail remove') }),\n"
+                      "  h(Action, { title: 'Undo Card', shortcut: { modifiers: ['cmd'], key: 'z' }, onAction: on('detail undo') }),\n"
+                      "  h(Action, { title: 'Paste Card', shortcut: { modifiers: ['cmd'], key: 'v' }, onAction: on('detail paste') })) });\n");
   writeFile(bundle + "/list.js",
             prelude + "const ids = Array.from({ length: 30 }, (_, i) => 'r' + (i + 1));\n"
                       "exports.default = () => h(List, null, ids.map((id) => h(List.Item, { key: id, id, title: 'Row ' + id,\n"
@@ -359,6 +379,19 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
   writeFile(bundle + "/pick.js",
             prelude + "exports.default = () => h(Form, null, h(Form.FilePicker, { id: 'file', title: 'File',\n"
                       "  allowMultipleSelection: false, onChange: (paths) => tell('pick ' + JSON.stringify(paths)) }));\n");
+  // A form of a text field and a file picker: the picker's keys are its own.
+  writeFile(bundle + "/attach.js",
+            prelude + "exports.default = () => h(Form, { actions: h(ActionPanel, null, h(Action.SubmitForm, {\n"
+                      "  title: 'Save', onSubmit: (v) => tell('attach ' + JSON.stringify(v)) })) },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('attach name') }),\n"
+                      "  h(Form.FilePicker, { id: 'file', title: 'File', allowMultipleSelection: false }));\n");
+  // A list with a dropdown in the search bar; each selection is heard.
+  writeFile(bundle + "/orchard.js",
+            prelude + "exports.default = () => h(List, { onSelectionChange: (id) => tell('orchard ' + id),\n"
+                      "  searchBarAccessory: h(List.Dropdown, { tooltip: 'Kind', onChange: () => {} },\n"
+                      "    h(List.Dropdown.Item, { title: 'All', value: 'all' }),\n"
+                      "    h(List.Dropdown.Item, { title: 'Ripe', value: 'ripe' })) },\n"
+                      "  ['apple', 'pear', 'plum'].map((id) => h(List.Item, { key: id, id, title: 'Tree ' + id })));\n");
   // Pictures in the assets folder, at its top and in subfolders, one with a size hint, and one
   // named past the folder; each of its own colour (writeStickers).
   writeFile(bundle + "/gallery.js",
@@ -393,6 +426,15 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "    scope: 'read' }).then((r) => client.authorize(r)).then(() => tell('signin done'), () => {}); };\n"
                       "exports.default = () => h(List, null, h(List.Item, { id: 's', title: 'Signed Row',\n"
                       "  actions: h(ActionPanel, null, h(Action, { title: 'Sign In', onAction: signIn })) }));\n");
+  // A deck whose first actions are on the arrows, and one on Ctrl+H, which the launcher keeps as a
+  // move of its navigation keys.
+  writeFile(bundle + "/deck.js",
+            prelude + "exports.default = () => h(List, null, h(List.Item, { id: 'c', title: 'Card One',\n"
+                      "  actions: h(ActionPanel, null,\n"
+                      "    h(Action, { title: 'Next Card', shortcut: bare('arrowRight'), onAction: on('deck next') }),\n"
+                      "    h(Action, { title: 'Previous Card', shortcut: bare('arrowLeft'), onAction: on('deck previous') }),\n"
+                      "    h(Action, { title: 'Hide Hints', shortcut: { modifiers: ['cmd'], key: 'h' }, onAction: on('deck hide') }),\n"
+                      "    h(Action, { title: 'Flip', onAction: on('deck flip') })) }));\n");
   // A detail of long text and no action on the page keys.
   writeFile(bundle + "/notes.js",
             prelude + "const text = Array.from({ length: 80 }, (_, i) => 'Note ' + (i + 1) + '.').join('\\n\\n');\n"
@@ -414,6 +456,12 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "  h(Form.TextField, { id: 'user', title: 'User', onFocus: focused('account user') }),\n"
                       "  h(Form.PasswordField, { id: 'secret', title: 'Secret' }),\n"
                       "  h(Form.Checkbox, { id: 'agree', label: 'Agree', defaultValue: false }));\n");
+  // A form whose first render comes a second late: its bundle takes that long to load.
+  writeFile(bundle + "/late.js",
+            prelude + "Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 1000);\n"
+                      "const NAME = 'late';\n"
+                      "exports.default = () => h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name' }));\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -442,6 +490,11 @@ void writeKeysScripts(const QString &scripts, const QString &runs) {
             "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Note Down\n# @orvanta.mode silent\n"
             R"(# @orvanta.argument1 {"type":"text","placeholder":"Text"})"
             "\nprintf '%s' \"$1\" >> '" + to + "/note'\n");
+  // Each run adds a line: the links of the rows run it with a value each.
+  writeFile(scripts + "/person.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Person\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"text","placeholder":"name"})"
+            "\nprintf '%s\\n' \"$1\" >> '" + to + "/person'\n");
   writeFile(scripts + "/hello.sh",
             "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Someone\n# @orvanta.mode silent\n"
             R"(# @orvanta.argument1 {"type":"text","placeholder":"Name"})"
@@ -494,6 +547,11 @@ public:
     LauncherKeys::SetUp();
     ASSERT_TRUE(lab.listening());
     lab.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny"}]})", "application/json"});
+    lab.setResponse("/v1/chat/completions",
+                    {200,
+                     "data: {\"choices\":[{\"delta\":{\"content\":\"Noted.\"}}]}\n\n"
+                     "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"stop\"}]}\n\ndata: [DONE]\n\n",
+                     "text/event-stream"});
     writeFile(settings, R"({"encrypt_sensitive_data":false,"pop_to_root_on_close":true,"providers":{"ai":{)"
                         R"("preferences":{"defaultModel":"lab:tiny","providers":{"lab":{)"
                         R"("type":"openai-compatible","fields":{"url":")" +
@@ -517,11 +575,15 @@ public:
         << log();
   }
 
-  // Every second row from `first` on, each from an empty root.
+  // Every second row from `first` on, each from an empty root; with ORVANTA_KEY_ROWS set, only
+  // the rows whose names hold it (a row run alone while it is being written).
   void runRows(std::size_t first) {
     const std::vector<Row> &all = rows();
+    const QString only = qEnvironmentVariable("ORVANTA_KEY_ROWS");
     for (std::size_t i = first; i < all.size(); i += 2) {
       const Row &row = all[i];
+      if (!only.isEmpty() && !QString::fromUtf8(row.name).contains(only))
+        continue;
       SCOPED_TRACE(row.name);
       std::string why;
       if (!toTheRoot(why)) {
@@ -566,6 +628,8 @@ public:
   QProcess *picker = nullptr; // the row's `orvanta dmenu`, owned by `helpers`
   int page = 0;          // rows in a page of the long list
   int clipboardKept = 0; // entries of the clipboard history a row started with
+  QRect header;          // a settings page's header on the screen, and how it looked
+  QImage headerSeen;
 
 private:
   // The window closed takes the stack to the root; opened again, the root is empty and has the
@@ -787,6 +851,34 @@ Step pickerShown() {
     return false;
   };
 }
+// `orvanta dmenu` over three lines, once its picker has the keyboard: nothing waits for it to draw.
+Step pickerStarted() {
+  return [](KeyTable &t, std::string &why) {
+    auto picker = std::make_unique<QProcess>();
+    picker->setProcessEnvironment(testsupport::keyringEnvironment(t.profile));
+    picker->start(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("dmenu")});
+    if (!picker->waitForStarted(10000)) {
+      why = "orvanta dmenu did not start";
+      return false;
+    }
+    picker->write("alpha\nbeta\ngamma\n");
+    picker->closeWriteChannel();
+    t.picker = picker.get();
+    t.helpers.push_back(std::move(picker));
+    if (testsupport::waitUntil([&] { return t.xdo.focusedWindow() == t.window && described() && described()->open; },
+                               std::chrono::seconds(30)))
+      return true;
+    why = "the picker did not take the keyboard";
+    return false;
+  };
+}
+// Keys and texts pressed in one go, `delayMs` apart, as a person types on without waiting for what
+// the first key opens.
+Step typedAhead(QStringList chordsAndTexts, int delayMs) {
+  return [chordsAndTexts, delayMs](KeyTable &t, std::string &why) {
+    return delivered(t, t.xdo.typeAhead(chordsAndTexts, delayMs), why);
+  };
+}
 Step picked(QByteArray line) {
   return [line](KeyTable &t, std::string &why) {
     QProcess *picker = t.picker;
@@ -850,6 +942,50 @@ Step scriptReceived(QString script, QString text) {
       [script, text](KeyTable &t) { return t.received(script) == text; },
       [script](KeyTable &t) { return "\"" + t.received(script).toStdString() + "\""; });
 }
+// The last line a script wrote to its file in `runs` is `line`.
+Step scriptLastLine(QString script, QString line) {
+  return until(
+      "the script " + script.toStdString() + " receiving \"" + line.toStdString() + "\"",
+      [script, line](KeyTable &t) {
+        const QStringList lines = t.received(script).split('\n', Qt::SkipEmptyParts);
+        return !lines.isEmpty() && lines.last() == line;
+      },
+      [script](KeyTable &t) { return "\"" + t.received(script).toStdString() + "\""; });
+}
+// The link as the shell hands it to the URL handler: the launcher asks about it first, and the
+// question shows.
+Step handedToTheUrlHandler(QString link) {
+  return [link](KeyTable &t, std::string &why) {
+    t.xvfb.waitUntilStill();
+    const QImage before = t.xvfb.screen();
+    const auto run = testsupport::runProgram(QStringLiteral("orvanta-url-handler"), {link},
+                                             testsupport::keyringEnvironment(t.profile));
+    if (run.exitCode != 0) {
+      why = "orvanta-url-handler: " + run.standardError.toStdString();
+      return false;
+    }
+    if (!t.xvfb.waitUntilChangedFrom(before)) {
+      why = "no question showed";
+      return false;
+    }
+    t.xvfb.waitUntilStill();
+    return true;
+  };
+}
+// A launch link of Greet Person with these arguments, encoded as a browser hands it on.
+QString personLink(const char *arguments) {
+  return QStringLiteral("orvanta://launch/scripts/person.sh?arguments=") +
+         QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(arguments)));
+}
+// How often the extension's log (its standard error) holds `text`.
+int extensionLogCount(KeyTable &t, const QString &text) {
+  int count = 0;
+  QDirIterator files(t.profile.localAppData() + "/orvanta/data/extension-output", {QStringLiteral("stderr.txt")},
+                     QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext())
+    count += int(QString::fromUtf8(readFile(files.next())).count(text));
+  return count;
+}
 Step launched(QStringList links) {
   return until(
       "the launch of " + links.join(", ").toStdString(), [links](KeyTable &t) { return t.apps.launched() == links; },
@@ -861,6 +997,23 @@ Step lastLaunched(QString name) {
       "the launch of " + name.toStdString(),
       [name](KeyTable &t) { return !t.apps.launched().isEmpty() && t.apps.launched().last() == t.apps.link(name); },
       [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); });
+}
+// The model was asked a question that holds `text`.
+Step asked(QByteArray text) {
+  return until(
+      "a question holding \"" + text.toStdString() + "\"",
+      [text](KeyTable &t) {
+        return std::ranges::any_of(t.lab.received(), [&](const testsupport::ReceivedRequest &request) {
+          return request.target == "/v1/chat/completions" && request.body.contains(text);
+        });
+      },
+      [](KeyTable &t) {
+        std::string bodies;
+        for (const testsupport::ReceivedRequest &request : t.lab.received())
+          if (request.target == "/v1/chat/completions")
+            bodies += request.body.left(300).toStdString() + "; ";
+        return bodies.empty() ? std::string("no question") : bodies;
+      });
 }
 Step hidden() {
   return [](KeyTable &t, std::string &why) {
@@ -887,9 +1040,9 @@ Step never(std::string what, std::function<bool(KeyTable &)> happened) {
   };
 }
 // Two texts copied in another program, and the clipboard history opened on them.
-Step clipboardCopiedTwice() {
-  return [](KeyTable &t, std::string &why) {
-    t.copyTwiceAndOpenTheHistory();
+Step clipboardCopiedTwice(QStringList texts = {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
+  return [texts](KeyTable &t, std::string &why) {
+    t.copyTwiceAndOpenTheHistory(texts);
     t.clipboardKept = t.clipboardEntries();
     if (!testing::Test::HasFatalFailure())
       return true;
@@ -950,9 +1103,53 @@ Step snippetSaved(QString name, QString content) {
       [](KeyTable &t) { return readFile(t.snippetsFile()).left(300).toStdString(); });
 }
 
+// Keys typed while a view opens: each kind of view a command pushes, opened with Return at the root
+// and typed into at once at 10, 30 and 60 ms a key. Every key reaches the view, in order, whether it
+// comes before the view is drawn, before its first field has the focus or before its extension's
+// first render (one that comes a second late among them).
+std::vector<KeyTable::Row> typedWhileOpening() {
+  struct Kind {
+    const char *name;
+    const char *command; // typed at the root, then Return
+    QStringList ahead;   // pressed at once after that Return
+    std::vector<Step> found;
+  };
+  const std::vector<Kind> kinds = {
+      {"the built-in Create Snippet form", "create snippet", {"text:milk", "Tab", "text:two eggs", "ctrl+Return"},
+       {snippetSaved(QStringLiteral("milk"), QStringLiteral("two eggs")), atTheRoot()}},
+      {"an extension's form", "two fields", {"text:milk", "Tab", "text:oslo", "ctrl+Return"},
+       {heard({R"(double {"city":"oslo","name":"milk"})"})}},
+      {"an extension's form rendered a second late", "late form", {"text:milk", "Return"},
+       {heard({R"(late {"name":"milk"})"})}},
+      {"an extension's list", "thirty rows", {"text:r17", "Return"}, {searchIs("r17"), heard({"list open r17"})}},
+      {"an extension's grid", "many cells", {"text:cell 17"}, {searchIs("cell 17"), titleIs("Many Cells")}},
+      {"an extension's detail", "quiz card", {"F2", "Return"}, {heard({"detail reveal", "detail answer"})}},
+      {"the chat", "open last ai chat", {"text:milk", "Return"}, {asked("milk")}},
+  };
+  static std::vector<std::string> names;
+  std::vector<KeyTable::Row> rows;
+  for (const int delay : {10, 30, 60}) {
+    for (const Kind &kind : kinds) {
+      names.push_back(std::format("keys typed at once into {} at {} ms a key", kind.name, delay));
+      std::vector<Step> steps{typed(QString::fromLatin1(kind.command)), searchIs(kind.command), settled(),
+                              typedAhead(QStringList{QStringLiteral("Return")} + kind.ahead, delay)};
+      steps.insert(steps.end(), kind.found.begin(), kind.found.end());
+      rows.push_back({nullptr, std::move(steps)});
+    }
+    names.push_back(std::format("keys typed at once into a dmenu picker at {} ms a key", delay));
+    rows.push_back({nullptr, {closed(), pickerStarted(), typedAhead({QStringLiteral("text:gam"), QStringLiteral("Return")}, delay),
+                              picked("gamma\n")}});
+  }
+  // The names' storage is complete only now: it moved while it grew.
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    rows[i].name = names[names.size() - rows.size() + i].c_str();
+  return rows;
+}
+
 const std::vector<KeyTable::Row> &KeyTable::rows() {
   const auto zephyrLaunched = [](KeyTable &t) { return QStringList{t.apps.zephyrLink}; };
-  static const std::vector<Row> all = {
+  static const std::vector<Row> all = [&] {
+    std::vector<Row> rows = {
       // A detail's actions on keys that type nothing, before and after the action panel, a Tab
       // or a click in its text: the text keeps its page keys, everything else runs its action.
       {"a detail's Return and bare-key actions",
@@ -1020,6 +1217,116 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       {"Shift and the arrows select a clicked detail's text",
        {opened("notes", "Long Notes"), clickAt(0.5, 0.3), settled(), press({"shift+Down", "shift+Down"}), settled(),
         press({"ctrl+c"}), clipboardMatches(QStringLiteral(R"(Note \d+\.\n\nNote \d+\.)"))}},
+      // Home and End take a detail to its end and back; in its clicked text they move the caret,
+      // from where Shift+End selects the line (artefacts/e2e/keys-detail-end.png).
+      {"Home and End scroll a detail, and move a clicked text's caret",
+       {opened("notes", "Long Notes"), pressSeen({"End"}), shot("keys-detail-end"), pressSeen({"Home"}),
+        clickAt(0.5, 0.3), settled(), press({"Home", "shift+End"}), settled(), press({"ctrl+c"}),
+        clipboardMatches(QStringLiteral(R"(^Note \d+\.$)"))}},
+      // Ctrl+Z and Ctrl+V are no action's, on a detail's page nor in its clicked text.
+      {"Ctrl+Z and Ctrl+V run no action of a detail, its text clicked or not",
+       {opened("detail", "Quiz Card"), press({"ctrl+z", "ctrl+v"}), settled(), clickAt(0.3, 0.4), settled(),
+        press({"ctrl+z", "ctrl+v", "ctrl+a", "ctrl+c"}), settled(), press({"F2"}), heard({"detail reveal"})}},
+      // A form's file picker keeps Backspace, which never leaves the form (nor asks), and Return,
+      // which opens its chooser.
+      {"Backspace on a form's file picker stays in the form, and Return opens the chooser",
+       {opened("attach", "Attach Note"), focused("attach name"), typed("ada"), press({"Tab"}), settled(),
+        press({"BackSpace"}), settled(), titleIs("Attach Note"), press({"Return"}),
+        until(
+            "the file dialog",
+            [](KeyTable &t) { return !t.xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
+            [](KeyTable &) { return std::string("none"); }),
+        press({"Escape"}),
+        until(
+            "the dialog closed", [](KeyTable &t) { return t.xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
+            [](KeyTable &) { return std::string("a dialog"); }),
+        titleIs("Attach Note"), settled(), press({"shift+Tab"}), settled(), press({"End"}), typed("x"),
+        press({"ctrl+Return"}),
+        until(
+            "the form saved with the name typed",
+            [](KeyTable &t) { return t.lastHeard().startsWith("attach ") && t.lastHeard().contains(R"("name":"adax")"); },
+            [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); })}},
+      // Tab beside the search bar's dropdown leaves the keyboard where typing and Down still work.
+      {"Tab in the clipboard history keeps typing and Down working",
+       {clipboardCopiedTwice({QStringLiteral("older copy"), QStringLiteral("newer copy")}), press({"Tab"}), settled(),
+        typed("c"), searchIs("c"), press({"BackSpace"}), searchIs(""), settled(), press({"Tab", "Down"}), settled(),
+        press({"Return"}), clipboardMatches(QStringLiteral("^older copy$"))}},
+      {"Tab in an extension's list with a dropdown keeps typing and Down working",
+       {opened("orchard", "Orchard Shelf"), heard({"orchard apple"}), press({"Tab"}), settled(), press({"Down"}),
+        heard({"orchard apple", "orchard pear"}), press({"Tab"}), settled(), typed("plu"), searchIs("plu")}},
+      // The sign-in's Continue says what it waits for: no browser here, so the address to open by
+      // hand, which its button copies; Escape still gives the sign-in up
+      // (artefacts/e2e/keys-sign-in-waiting.png).
+      {"the sign-in overlay's Continue shows what it waits for, and Escape gives it up",
+       {opened("signin", "Acme Sign In"), pressSeen({"Return"}), pressSeen({"Return"}), shot("keys-sign-in-waiting"),
+        press({"Tab"}), settled(), press({"Return"}),
+        clipboardMatches(QStringLiteral(R"(^https://auth\.example/authorize\?)")), pressSeen({"Escape"}),
+        atTheRoot(), typed("q"), searchIs("q")}},
+
+      // The settings from the keyboard: their search finds Script Commands by its name, Tab and
+      // Space open its folder chooser, a typed path and Return choose that folder, and the page
+      // that asked stays, with the keyboard on its picker (artefacts/e2e/keys-settings-folder-*.png).
+      {"a folder typed into the settings' chooser is chosen with Return, and the page stays",
+       {[](KeyTable &t, std::string &why) {
+          QDir().mkpath(t.profile.root() + "/picked scripts");
+          if (!delivered(t, t.xdo.key({QStringLiteral("ctrl+comma")}), why))
+            return false;
+          QString settings;
+          if (testsupport::waitUntil(
+                  [&] {
+                    settings = t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).value(0);
+                    return !settings.isEmpty() && t.xdo.focusedWindow() == settings;
+                  },
+                  std::chrono::seconds(60)))
+            return true;
+          why = "the settings did not show with the keyboard";
+          return false;
+        },
+        settled(), typed("script"), settled(), pressSeen({"Return"}), shot("keys-settings-folder-page"),
+        [](KeyTable &t, std::string &why) {
+          // The header of the page, the right of the settings window's top band.
+          const std::optional<QRect> frame = t.xdo.geometry(t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).value(0));
+          if (!frame) {
+            why = "no settings window";
+            return false;
+          }
+          t.header = QRect(frame->x() + 260, frame->y() + 4, frame->width() - 330, 36);
+          t.headerSeen = t.xvfb.screen().copy(t.header);
+          return true;
+        },
+        press({"Tab"}), settled(), pressSeen({"space"}), shot("keys-settings-folder-chooser"),
+        [](KeyTable &t, std::string &why) { return delivered(t, t.xdo.type(t.profile.root() + "/picked scripts"), why); },
+        settled(), press({"Return"}),
+        [](KeyTable &t, std::string &why) {
+          const QString chosen = t.profile.root() + "/picked scripts";
+          if (!testsupport::waitUntil([&] { return readSettings(t.settings).value("providers").toObject().value("scripts")
+                                                      .toObject().value("preferences").toObject().value("customDirs")
+                                                      .toArray().contains(chosen); },
+                                      std::chrono::seconds(30))) {
+            why = "the settings hold no folder chosen: " + readFile(t.settings).toStdString();
+            return false;
+          }
+          return true;
+        },
+        shot("keys-settings-folder-chosen"),
+        never("another page shows",
+              [](KeyTable &t) {
+                const QImage now = t.xvfb.screen().copy(t.header).convertToFormat(QImage::Format_Grayscale8);
+                const QImage before = t.headerSeen.convertToFormat(QImage::Format_Grayscale8);
+                int differing = 0;
+                for (int y = 0; y < now.height(); ++y)
+                  for (int x = 0; x < now.width(); ++x)
+                    differing += std::abs(now.constScanLine(y)[x] - before.constScanLine(y)[x]) > 48;
+                return differing > 40;
+              }),
+        // The picker has the keyboard again: Space opens the chooser once more, Escape closes it,
+        // and a second Escape the settings.
+        pressSeen({"space"}), pressSeen({"Escape"}), press({"Escape"}),
+        until(
+            "the settings closed",
+            [](KeyTable &t) { return t.xdo.visibleWindows(QStringLiteral("Orvanta Settings")).isEmpty(); },
+            [](KeyTable &) { return std::string("the settings window"); })}},
+
       // Up with any modifiers at the root's first row recalls the search history.
       {"Ctrl+Up at the root's first row recalls the last search",
        {typed("quiz card"), searchIs("quiz card"), settled(), press({"Return"}), titleIs("Quiz Card"), closed(),
@@ -1200,6 +1507,38 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
         searchIs(""), typed("what is a pangram"), searchIs("what is a pangram"), settled(), press({"Tab"}),
         entrypointIs("ai:quick")}},
 
+      // A link's argument goes by the name its field shows ("name"), in any case, as by its own
+      // ("argument1"); one that names no argument is said to be not used, and is not: the script
+      // is found in the search as though typed, its field waits, red, and what is typed there
+      // runs it, not the row that was selected before
+      // (artefacts/e2e/keys-link-argument-question.png, keys-link-argument-missing.png).
+      {"a link's argument named as its field shows it reaches the script",
+       {handedToTheUrlHandler(personLink(R"({"Name":"Cy","colour":"red"})")), shot("keys-link-argument-question"),
+        press({"Tab"}), settled(), press({"Return"}), scriptLastLine(QStringLiteral("person"), QStringLiteral("Cy"))}},
+      {"a link's argument by its own name, then one that names none, which waits for the field",
+       {handedToTheUrlHandler(personLink(R"({"argument1":"Dee"})")), press({"Tab"}), settled(), press({"Return"}),
+        scriptLastLine(QStringLiteral("person"), QStringLiteral("Dee")), hidden(), reopened(), atTheRoot(),
+        handedToTheUrlHandler(personLink(R"({"colour":"red"})")), press({"Tab"}), settled(), pressSeen({"Return"}),
+        searchIs("Greet Person"), shot("keys-link-argument-missing"), typed("Eve"), settled(), press({"Return"}),
+        scriptLastLine(QStringLiteral("person"), QStringLiteral("Eve"))}},
+
+      // The action panel shows each action's own key: the arrows of a deck's first actions, not
+      // the Return keys they are given too, and Ctrl+H, which the launcher keeps for a move, as
+      // the launcher's, said once in the extension's log; Ctrl+H runs nothing
+      // (artefacts/e2e/keys-panel-own-keys.png).
+      {"the action panel shows each action's own key, and the launcher's own as such",
+       {opened("deck", "Flash Deck"), pressSeen({"ctrl+b"}), shot("keys-panel-own-keys"), pressSeen({"Escape"}),
+        press({"ctrl+h"}), settled(), press({"Right", "Left", "Return"}),
+        heard({"deck next", "deck previous", "deck next"}),
+        until(
+            "the extension's log telling of Ctrl+H once",
+            [](KeyTable &t) {
+              return extensionLogCount(t, QStringLiteral("Orvanta keeps the shortcut Ctrl+H of the action \"Hide Hints\"")) == 1;
+            },
+            [](KeyTable &t) {
+              return std::to_string(extensionLogCount(t, QStringLiteral("Orvanta keeps the shortcut"))) + " lines";
+            })}},
+
       // An extension's long list and grid, paged through.
       {"Page Down, Page Up, Home and End move through a long list",
        {opened("rows", "Many Rows"), heard({"rows r1"}), press({"Next"}),
@@ -1376,7 +1715,14 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
         },
         typed("what is a pangram"), searchIs("what is a pangram"), settled(), press({"Tab"}), entrypointIs("ai:quick"),
         shot("keys-quick-ai-server-gone")}},
-  };
+    };
+    // The last row takes the model's server away.
+    const Row last = rows.back();
+    rows.pop_back();
+    std::ranges::move(typedWhileOpening(), std::back_inserter(rows));
+    rows.push_back(last);
+    return rows;
+  }();
   return all;
 }
 

@@ -9,6 +9,15 @@
 // window, which i3 focuses, and when a new window maps over it, which i3 focuses too; it stays in
 // view over the new window, also with no manager at all (wm_none_picker_newcomer.png), where the
 // window that maps later is stacked above it.
+//
+// Then a table, a test per manager (none, herbstluftwm, herbstluftwm with focus_follows_mouse,
+// i3, openbox, ratpoison, xfwm4), each on a server of its own: the keyboard goes back to the
+// window before after a pick; a toggle, and the hot key, while a picker shows hide it with the
+// empty answer; under a manager whose focus follows the mouse the launcher keeps the keyboard as
+// the pointer crosses a window and a window maps, and a click outside closes it; Settings opened
+// with Ctrl+Comma has the keyboard (its search takes what is typed and Escape closes it); an
+// extension form's file dialog is drawn over the launcher, read from the screen where it stands
+// (artefacts/e2e/wm_table_*.png).
 #include "tests/support/bounded_call.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -55,15 +64,22 @@ QString artefactPath(const QString &name) {
 }
 
 // The launcher's search text, through the server's endpoint; none when it does not answer.
-std::optional<std::string> searchText() {
-  auto answer = testsupport::callWithin(std::chrono::seconds(20), []() -> std::optional<std::string> {
+std::optional<ipc::DescribeResponse> described() {
+  auto answer = testsupport::callWithin(std::chrono::seconds(20), []() -> std::optional<ipc::DescribeResponse> {
     auto client = cli::IpcClient::connect();
     if (!client)
       return std::nullopt;
     auto response = client->describe();
-    return response ? response->searchText : std::nullopt;
+    if (!response)
+      return std::nullopt;
+    return *response;
   });
-  return answer ? *answer : std::nullopt;
+  return answer ? std::move(*answer) : std::nullopt;
+}
+
+std::optional<std::string> searchText() {
+  const auto state = described();
+  return state ? state->searchText : std::nullopt;
 }
 
 // A window manager's three key bindings, the way its user writes them: Mod1+space shows and hides
@@ -382,6 +398,275 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
   EXPECT_EQ(testsupport::readFile(pickerOutput).toStdString(), "beta\n");
   EXPECT_TRUE(script.waitForFinished(30000));
 }
+
+
+// --- the managers' table ---
+
+enum class Wm { None, Herbstluft, HerbstluftFollowingMouse, I3, Openbox, Ratpoison, Xfwm4 };
+
+struct TableRow {
+  const char *name;
+  Wm wm;
+  bool followsMouse; // the focus goes to the window under the pointer
+  bool fileDialog;   // the extension form's file dialog is looked at here
+};
+
+// As gtest names the test of each row.
+std::string rowName(const testing::TestParamInfo<TableRow> &info) { return info.param.name; }
+
+class ManagerTable : public WindowManagersEndToEnd, public testing::WithParamInterface<TableRow> {
+protected:
+  void SetUp() override {
+    WindowManagersEndToEnd::SetUp();
+    // An extension form with a file picker, as a person's extension has one.
+    const QString bundle = profile.localAppData() + "/orvanta/data/extensions/keys";
+    testsupport::writeFile(bundle + "/package.json",
+                           R"({"name":"keys","title":"Keys","author":"acme","commands":[)"
+                           R"({"name":"pick","title":"Pick File","mode":"view"}]})");
+    testsupport::writeFile(bundle + "/pick.js",
+                           "'use strict';\n"
+                           "const React = require('react');\n"
+                           "const { Form } = require('@raycast/api');\n"
+                           "exports.default = () => React.createElement(Form, null, React.createElement(Form.FilePicker,\n"
+                           "  { id: 'file', title: 'File', allowMultipleSelection: false }));\n");
+  }
+
+  void TearDown() override {
+    stop(picker);
+    WindowManagersEndToEnd::TearDown();
+  }
+
+  // The manager of the row, its focus holder with the keyboard, and the server.
+  void startAll() {
+    const TableRow &row = GetParam();
+    manager.setProcessEnvironment(environment);
+    manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    switch (row.wm) {
+    case Wm::None:
+      break;
+    case Wm::Herbstluft:
+    case Wm::HerbstluftFollowingMouse: {
+      const QString autostart = profile.root() + QStringLiteral("/herbstluftwm-autostart");
+      testsupport::writeFile(autostart, row.followsMouse ? "#!/bin/sh\nherbstclient set focus_follows_mouse 1\n"
+                                                         : "#!/bin/sh\n");
+      QFile::setPermissions(autostart, QFile::permissions(autostart) | QFile::ExeOwner);
+      manager.start(QStringLiteral("herbstluftwm"), {QStringLiteral("--autostart"), autostart});
+      break;
+    }
+    case Wm::I3: {
+      const QString config = profile.root() + QStringLiteral("/i3.conf");
+      testsupport::writeFile(config, "# i3 config file (v4)\nfont pango:DejaVu Sans 8\n");
+      manager.start(QStringLiteral("i3"), {QStringLiteral("-c"), config});
+      break;
+    }
+    case Wm::Openbox:
+      manager.start(QStringLiteral("openbox"), QStringList());
+      break;
+    case Wm::Ratpoison:
+      manager.start(QStringLiteral("ratpoison"), QStringList());
+      break;
+    case Wm::Xfwm4:
+      // Its settings come from a settings daemon on the session bus, which the run brings.
+      manager.start(QStringLiteral("dbus-run-session"),
+                    {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")});
+      break;
+    }
+    server.emplace(profile, QStringList{QStringLiteral("{}")}, environment);
+    ASSERT_TRUE(server->waitForLog(testsupport::kServerStarted)) << log();
+    // A manager focuses the window it takes in (once it runs); without one the program sets it.
+    focusHolder.setProcessEnvironment(environment);
+    focusHolder.start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("200x200+0+800")});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (holder = xdo.visibleWindows("xlogo").value(0)).size() > 0; },
+                                       kLimit));
+    // Where the manager does not (xfwm4 leaves a window mapped at the screen's edge unfocused),
+    // the person clicks into it; without a manager a click moves no focus, and the test sets it.
+    if (!testsupport::waitUntil([&] { return xdo.focusedWindow() == holder; }, std::chrono::seconds(5)))
+      ASSERT_TRUE(xdo.focus(holder));
+    ASSERT_TRUE(waitForFocus(holder)) << "xlogo has the focus";
+  }
+
+  // `orvanta dmenu` over three lines, as a script runs it, once its picker has the keyboard.
+  QString showPicker() {
+    stop(picker);
+    picker.setProcessEnvironment(environment);
+    picker.start(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("dmenu")});
+    if (!picker.waitForStarted(10000))
+      return {};
+    picker.write("alpha\nbeta\ngamma\n");
+    picker.closeWriteChannel();
+    const QString window = waitForServerWindow();
+    return !window.isEmpty() && waitForFocus(window) ? window : QString();
+  }
+
+  // What the picker printed once it ended; none while it runs.
+  std::optional<QByteArray> answer() {
+    if (!testsupport::waitUntil([&] { return picker.state() == QProcess::NotRunning; }, kLimit))
+      return std::nullopt;
+    return picker.readAllStandardOutput();
+  }
+
+  QString openLauncher() {
+    if (!run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("open")}))
+      return {};
+    const QString window = waitForServerWindow();
+    return !window.isEmpty() && waitForFocus(window) ? window : QString();
+  }
+
+  // Whether the manager counts `window` focused (herbstluftwm and i3, the ones whose focus
+  // follows the mouse here).
+  bool managerFocused(const QString &window) {
+    QByteArray output;
+    const QString hex = QStringLiteral("0x%1").arg(window.toULongLong(), 0, 16);
+    if (GetParam().wm == Wm::I3)
+      return run(QStringLiteral("i3-msg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}, &output) &&
+             i3Focused(QJsonDocument::fromJson(output).object(), window.toLongLong()) == true;
+    return run(QStringLiteral("herbstclient"), {QStringLiteral("attr"), QStringLiteral("clients.focus.winid")},
+               &output) &&
+           output.trimmed() == hex.toUtf8();
+  }
+
+  // The screen shows the light dialog where it stands over the dark launcher: most of its frame.
+  bool dialogDrawn(const QString &dialog) {
+    const std::optional<QRect> frame = xdo.geometry(dialog);
+    if (!frame)
+      return false;
+    const QImage screen = xvfb.screen();
+    int light = 0;
+    int all = 0;
+    for (int y = frame->top() + 4; y < frame->bottom() - 4; y += 3)
+      for (int x = frame->left() + 4; x < frame->right() - 4; x += 3) {
+        ++all;
+        light += QColor(screen.pixel(x, y)).lightness() > 180;
+      }
+    return all > 0 && light * 2 > all;
+  }
+
+  QString shotName(const char *what) const {
+    return QStringLiteral("wm_table_%1_%2.png").arg(QString::fromLatin1(GetParam().name), QString::fromLatin1(what));
+  }
+
+  QString holder;
+  QProcess picker;
+};
+
+TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
+  const TableRow &row = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startAll());
+
+  {
+    SCOPED_TRACE("a pick gives the keyboard back to the window before");
+    const QString window = showPicker();
+    ASSERT_FALSE(window.isEmpty()) << log();
+    type(QStringLiteral("bet"));
+    key(QStringLiteral("Return"));
+    EXPECT_EQ(answer(), QByteArray("beta\n"));
+    EXPECT_TRUE(waitForHidden()) << log();
+    EXPECT_TRUE(waitForFocus(holder)) << "the focus is with " << xdo.focusedWindow().toStdString();
+  }
+
+  for (const bool hotKey : {false, true}) {
+    SCOPED_TRACE(hotKey ? "the hot key while a picker shows" : "a toggle while a picker shows");
+    const QString window = showPicker();
+    ASSERT_FALSE(window.isEmpty()) << log();
+    if (hotKey)
+      key(QStringLiteral("alt+space"));
+    else
+      ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("toggle")}));
+    EXPECT_EQ(answer(), QByteArray()) << "the picker's client gets the empty answer";
+    EXPECT_TRUE(waitForHidden()) << "the window still shows\n" << log();
+    EXPECT_TRUE(waitForFocus(holder)) << "the focus is with " << xdo.focusedWindow().toStdString();
+  }
+
+  if (row.followsMouse) {
+    SCOPED_TRACE("the pointer crosses a window, a window maps, a click outside");
+    ASSERT_TRUE(xdo.mouseMove(QPoint(640, 300)));
+    const QString launcher = openLauncher();
+    ASSERT_FALSE(launcher.isEmpty()) << log();
+    ASSERT_TRUE(xdo.mouseMove(QPoint(100, 900)));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(holder); }, kLimit)) << "the manager moved the focus";
+    EXPECT_TRUE(waitForFocus(launcher)) << "the launcher took the keyboard back\n" << log();
+    type(QStringLiteral("abc"));
+    EXPECT_TRUE(testsupport::waitUntil([] { return searchText() == "abc"; }, kLimit)) << searchText().value_or("?");
+    EXPECT_EQ(waitForServerWindow(), launcher) << "the launcher closed";
+    const QString arrived = mapNewcomer();
+    ASSERT_FALSE(arrived.isEmpty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(arrived); }, kLimit)) << "the manager moved the focus";
+    EXPECT_TRUE(waitForFocus(launcher)) << "the launcher took the keyboard back from the new window\n" << log();
+    type(QStringLiteral("de"));
+    EXPECT_TRUE(testsupport::waitUntil([] { return searchText() == "abcde"; }, kLimit)) << searchText().value_or("?");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inView(launcher); }, kLimit)) << "the launcher is in view";
+    picture(shotName("followed_mouse"));
+    stop(newcomer);
+    // A click on xlogo is the person's: the launcher closes.
+    ASSERT_TRUE(xdo.mouseMove(QPoint(100, 900)));
+    ASSERT_TRUE(xdo.mouseDown());
+    ASSERT_TRUE(xdo.mouseUp());
+    EXPECT_TRUE(waitForHidden()) << "a click outside left the launcher up\n" << log();
+  }
+
+  {
+    SCOPED_TRACE("Settings opened with Ctrl+Comma has the keyboard");
+    ASSERT_TRUE(xdo.mouseMove(QPoint(640, 300)));
+    ASSERT_FALSE(openLauncher().isEmpty()) << log();
+    key(QStringLiteral("ctrl+comma"));
+    QString settings;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !(settings = xdo.visibleWindows(QStringLiteral("Orvanta Settings")).value(0)).isEmpty(); },
+        kLimit))
+        << log();
+    EXPECT_TRUE(waitForFocus(settings)) << "the focus is with " << xdo.focusedWindow().toStdString() << "\n" << log();
+    xvfb.waitUntilStill();
+    // What is typed goes to its search: the first Escape clears it, the second closes the window.
+    type(QStringLiteral("zq"));
+    xvfb.waitUntilStill();
+    picture(shotName("settings"));
+    key(QStringLiteral("Escape"));
+    xvfb.waitUntilStill();
+    EXPECT_FALSE(xdo.visibleWindows(QStringLiteral("Orvanta Settings")).isEmpty())
+        << "Escape closed Settings at once: its search had nothing typed";
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(QStringLiteral("Orvanta Settings")).isEmpty(); },
+                                       kLimit));
+    EXPECT_TRUE(waitForFocus(holder)) << "the focus is with " << xdo.focusedWindow().toStdString();
+  }
+
+  if (row.fileDialog) {
+    SCOPED_TRACE("an extension form's file dialog is drawn over the launcher");
+    ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")),
+                    {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/keys/pick")}));
+    const QString launcher = waitForServerWindow();
+    ASSERT_FALSE(launcher.isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->navigationTitle == "Pick File"; },
+                                       kLimit))
+        << log();
+    ASSERT_TRUE(waitForFocus(launcher));
+    xvfb.waitUntilStill();
+    key(QStringLiteral("space"));
+    QString dialog;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !(dialog = xdo.visibleWindows(QStringLiteral("Select a file")).value(0)).isEmpty(); }, kLimit))
+        << log();
+    EXPECT_TRUE(waitForFocus(dialog)) << "the focus is with " << xdo.focusedWindow().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dialogDrawn(dialog); }, kLimit))
+        << "the screen does not show the dialog where it stands";
+    picture(shotName("file_dialog"));
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
+                                       kLimit));
+    EXPECT_TRUE(waitForFocus(launcher)) << "the keyboard went back to the launcher";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ManagerTable,
+                         testing::Values(TableRow{"none", Wm::None, false, true},
+                                         TableRow{"herbstluftwm", Wm::Herbstluft, false, true},
+                                         TableRow{"herbstluftwm_following_the_mouse", Wm::HerbstluftFollowingMouse,
+                                                  true, false},
+                                         TableRow{"i3", Wm::I3, true, true},
+                                         TableRow{"openbox", Wm::Openbox, false, false},
+                                         TableRow{"ratpoison", Wm::Ratpoison, false, false},
+                                         TableRow{"xfwm4", Wm::Xfwm4, false, false}),
+                         rowName);
 
 } // namespace
 } // namespace window_managers

@@ -1,6 +1,9 @@
 #include "server/core/file_chooser_service.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,8 @@
 #include <utility>
 
 namespace fs = std::filesystem;
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -202,6 +207,44 @@ TEST(FileChooserService, LocalPathDropsTrailingSeparatorExceptOnRoots) {
   FileChooserService service;
   for (const auto &c : cases)
     EXPECT_EQ(service.toLocalPath(QUrl(c.url)), c.path) << c.url;
+}
+
+// A folder as a person types it into the folder chooser: a leading "~" is the home folder, spaces
+// around the text are no part of it, a relative text or a file names no folder, and the folder
+// above a root is none.
+TEST(FileChooserService, ReadsAFolderAsAPersonTypesIt) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(QDir(folder.path()).mkpath(u"a b/inner"_s));
+  QFile file(folder.filePath(u"notes.txt"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString base = folder.path();
+
+  FileChooserService service;
+  const struct {
+    QString typed;
+    bool folder;
+    QString parent;
+  } cases[] = {
+      {base + u"/a b"_s, true, QDir::toNativeSeparators(base)},
+      {u"  "_s + base + u"/a b/inner  "_s, true, QDir::toNativeSeparators(base + u"/a b"_s)},
+      {base + u"/a b/"_s, true, QDir::toNativeSeparators(base)},
+      {base + u"/notes.txt"_s, false, QDir::toNativeSeparators(base)},
+      {base + u"/missing"_s, false, QDir::toNativeSeparators(base)},
+      {u"a b"_s, false, QString()},
+      {QString(), false, QString()},
+      {u"~"_s, true, QDir::toNativeSeparators(QFileInfo(QDir::homePath()).path())},
+      {u"/"_s, true, QString()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    EXPECT_EQ(service.isFolder(c.typed), c.folder);
+    EXPECT_EQ(service.parentFolder(c.typed), c.parent);
+  }
+  EXPECT_EQ(service.folderUrl(base + u"/a b/"_s), QUrl::fromLocalFile(base + u"/a b"_s));
+  EXPECT_EQ(service.folderUrl(u"~/x"_s), QUrl::fromLocalFile(QDir::homePath() + u"/x"_s));
+  EXPECT_EQ(service.folderUrl(u" "_s), QUrl());
 }
 
 } // namespace

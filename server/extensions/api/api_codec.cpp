@@ -200,4 +200,8 @@ glz::error_ctx write(const AI_completionFailed_Params &record, std::string &out)
   return ipc_gen::detail::writeCompact(record, out);
 }
 
+glz::error_ctx write(const UI_warning_Params &record, std::string &out) {
+  return ipc_gen::detail::writeCompact(record, out);
+}
+
 } // namespace tsapi

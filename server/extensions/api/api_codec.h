@@ -79,5 +79,6 @@ glz::error_ctx write(const JsonText &record, std::string &out);
 glz::error_ctx write(const EventCore_handlerActivated_Params &record, std::string &out);
 glz::error_ctx write(const AI_dataReceived_Params &record, std::string &out);
 glz::error_ctx write(const AI_completionFailed_Params &record, std::string &out);
+glz::error_ctx write(const UI_warning_Params &record, std::string &out);
 
 } // namespace tsapi

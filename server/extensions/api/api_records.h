@@ -459,4 +459,9 @@ struct AI_completionFailed_Params {
   std::string error;
 };
 
+// A line for the extension's own log, which its author reads (the worker's standard error).
+struct UI_warning_Params {
+  std::string message;
+};
+
 } // namespace tsapi

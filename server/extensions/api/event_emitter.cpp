@@ -26,6 +26,12 @@ void AbstractUI::viewPushed() { emitEvent("UI/viewPushed", kEmptyParams); }
 
 void AbstractUI::viewPoped() { emitEvent("UI/viewPoped", kEmptyParams); }
 
+void AbstractUI::warning(const std::string &message) {
+  std::string params;
+  (void)write(UI_warning_Params{.message = message}, params);
+  emitEvent("UI/warning", params);
+}
+
 void AbstractEventCore::handlerActivated(const std::string &handlerId, const QJsonArray &args) {
   // QJsonDocument writes an undefined entry as null and every number as a double.
   const QByteArray argsJson = QJsonDocument(args).toJson(QJsonDocument::Compact);

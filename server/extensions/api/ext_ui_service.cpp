@@ -9,6 +9,7 @@
 #include "server/extensions/oauth/extension_image_value.h"
 #include "server/extensions/render/parse_render_payload.h"
 #include "server/extensions/render/render_bounds.h"
+#include "server/extensions/views/extension_section.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/images/image_stream.h"
 #include "server/views/alert_widget.h"
@@ -201,8 +202,10 @@ void ExtUIService::modelCreated() {
     if (!data.refusal.isEmpty() && m_toasts)
       m_toasts->failure(tr("Failed to show the extension's view"), data.refusal);
     for (std::size_t i = 0; i < data.views.size() && i < m_viewBindings.size(); ++i)
-      if (data.views[i].dirty && m_viewBindings[i].view)
+      if (data.views[i].dirty && m_viewBindings[i].view) {
+        warnOfKeptShortcuts(data.views[i].model);
         m_viewBindings[i].sink(std::move(data.views[i].model));
+      }
   }
   if (refused) {
     // What the refused one replaced is read after all, before anything that came after it.
@@ -216,6 +219,20 @@ void ExtUIService::modelCreated() {
 }
 
 // --- views ---
+
+void ExtUIService::warnOfKeptShortcuts(const render::RenderModel &model) {
+  // Enough for every action an extension means; a payload of endless titles tells no more.
+  constexpr qsizetype kMaxTold = 256;
+  if (m_keptShortcutsTold.size() >= kMaxTold)
+    return;
+  extension_views::forEachKeptShortcut(model, [this](const extension_views::KeptShortcut &kept) {
+    const QString key = kept.shortcut.toString() + u' ' + QString::fromUtf8(kept.title.data(), qsizetype(kept.title.size()));
+    if (m_keptShortcutsTold.size() >= kMaxTold || m_keptShortcutsTold.contains(key))
+      return;
+    m_keptShortcutsTold.insert(key);
+    warning(extension_views::keptShortcutWarning(kept).toStdString());
+  });
+}
 
 std::function<void(const QString &, const QJsonArray &)> ExtUIService::makeNotifyFn() {
   return [eventCore = m_eventCore](const QString &handlerId, const QJsonArray &arguments) {

@@ -18,7 +18,9 @@
 // changes nothing (a refused render also shows a failure toast). A payload that only its reader
 // finds past a bound (nodes without a plain "$t") changes nothing either and shows the same failure
 // toast once it is read. A toast is hidden or changed only when it is the one this run showed under
-// that id and is still shown: another command's toast is not this run's to touch.
+// that id and is still shown: another command's toast is not this run's to touch. An action of a
+// render declared on a key the launcher keeps for itself is told once a run in the extension's own
+// log ("UI/warning"), where its author looks.
 //
 // GUI thread only.
 #pragma once
@@ -34,6 +36,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -124,6 +127,8 @@ private:
   // Sends a view's callbacks to the extension through the EventCore service.
   std::function<void(const QString &handlerId, const QJsonArray &arguments)> makeNotifyFn();
   void notify(const DesktopNotification &notification);
+  // Tells the extension's log, once a run, of each action whose key the launcher keeps for itself.
+  void warnOfKeptShortcuts(const render::RenderModel &model);
 
   NavigationController *m_navigation;
   std::shared_ptr<AbstractCmd> m_command;
@@ -144,4 +149,6 @@ private:
   bool m_parsing = false; // from a parse's start until its result is handled
   // The toasts this run showed, by the extension's id.
   QHash<QString, QPointer<Toast>> m_toastsShown;
+  // The actions' keys the launcher keeps that this run's log was told of ("<key> <title>").
+  QSet<QString> m_keptShortcutsTold;
 };

@@ -183,6 +183,7 @@ inline constexpr std::array kEvents{
     EventInfo{"EventCore/handlerActivated", "id args"},
     EventInfo{"UI/viewPushed", ""},
     EventInfo{"UI/viewPoped", ""}, // sic: the extensions listen for this spelling
+    EventInfo{"UI/warning", "message"},
     EventInfo{"AI/dataReceived", "completionId data done"},
     EventInfo{"AI/completionFailed", "completionId error"},
 };

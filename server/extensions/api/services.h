@@ -65,6 +65,9 @@ public:
   void viewPushed();
   // "UI/viewPoped" (that spelling): a pushed view was popped while another pushed view stays.
   void viewPoped();
+  // "UI/warning": a line the extension writes to its own log, for its author (a key of its
+  // actions that the launcher keeps for itself, say).
+  void warning(const std::string &message);
 };
 
 class AbstractWindowManagement : public EventEmitter {

@@ -7,6 +7,7 @@
 #include "server/extensions/oauth/extension_image_value.h"
 #include "server/extensions/oauth/oauth_service.h"
 #include "server/views/action_panel_view.h"
+#include "server/views/copy_to_clipboard_action.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/overlay_controller.h"
 
@@ -34,24 +35,51 @@ OAuthOverlayHost::OAuthOverlayHost(ApplicationContext *context, const OAuthReque
 
 QUrl OAuthOverlayHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("OAuthOverlayView")); }
 
+namespace {
+
+bool isWebAddress(const QUrl &url) {
+  return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http");
+}
+
+} // namespace
+
+QString OAuthOverlayHost::webAddress() const {
+  const QUrl url(m_url);
+  // As it was checked, the way it is opened.
+  return isWebAddress(url) ? url.toString(QUrl::FullyEncoded) : QString();
+}
+
 void OAuthOverlayHost::openBrowser() {
+  const bool wasWaiting = m_waiting;
+  const QString wasBrowser = m_browserName;
+  m_waiting = true;
+  m_browserName.clear();
   ServiceRegistry *services = m_context ? m_context->services : nullptr;
   AppService *apps = services ? services->appService() : nullptr;
   const ApplicationPtr browser = apps ? apps->webBrowser() : nullptr;
-  if (!browser)
-    return;
   const QUrl url(m_url);
-  const QString scheme = url.scheme();
-  if (!url.isValid() || (scheme != u"https" && scheme != u"http")) {
+  if (!isWebAddress(url)) {
     // The address may carry the client's identity and state: only its scheme is named.
+    const QString scheme = url.scheme();
     qCWarning(lcOAuthOverlay).noquote() << "OAuthOverlayHost: not opening an authorisation URL of scheme"
                                         << (scheme.isEmpty() ? QStringLiteral("(none)") : scheme);
-    return;
+  } else if (!browser) {
+    qCInfo(lcOAuthOverlay) << "OAuthOverlayHost: no default web browser to open the sign-in page in";
+  } else if (apps->openTarget(webAddress())) {
+    m_browserName = browser->name();
+    if (AppRuntime *runtime = services->appRuntime())
+      runtime->activate(*browser);
   }
-  // The shell is given the URL as it was checked.
-  apps->openTarget(url.toString(QUrl::FullyEncoded));
-  if (AppRuntime *runtime = services->appRuntime())
-    runtime->activate(*browser);
+  if (!wasWaiting || wasBrowser != m_browserName)
+    emit stateChanged();
+}
+
+bool OAuthOverlayHost::copyAddress() {
+  const QString address = webAddress();
+  if (address.isEmpty() || !m_context)
+    return false;
+  // The address carries the sign-in's state: it stays out of the clipboard history.
+  return copyToClipboard(m_context, ClipboardText{address}, ClipboardCopyOptions{.concealed = true});
 }
 
 void OAuthOverlayHost::abort() {

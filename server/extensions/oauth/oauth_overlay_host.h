@@ -5,6 +5,9 @@
 // host as "host".
 //
 //   asking   (success false)  openBrowser() opens the authorisation URL; abort() leaves
+//   waiting  (waiting true)   openBrowser() was asked: the page went to the web browser, or no
+//                             browser took it and the address is there to open by hand; asked
+//                             again, it opens again; abort() leaves
 //   success  (success true)   the window is shown; 2000 ms later the overlay goes, uncovering the
 //                             command's view; abort() before that leaves as well
 //
@@ -50,6 +53,12 @@ class OAuthOverlayHost : public QObject {
   // The URL form of the provider icon's image; empty without one.
   Q_PROPERTY(QString providerIconSource READ providerIconSource NOTIFY stateChanged)
   Q_PROPERTY(bool success READ success NOTIFY stateChanged)
+  Q_PROPERTY(bool waiting READ waiting NOTIFY stateChanged)
+  // The web browser the page went to, by its name; empty while none took it.
+  Q_PROPERTY(QString browserName READ browserName NOTIFY stateChanged)
+  // The address a person may open by hand: the authorisation URL when it is a web address, else
+  // empty (nothing else is ever opened, nor offered).
+  Q_PROPERTY(QString webAddress READ webAddress CONSTANT)
 
 public:
   // How long the success state shows before the overlay goes.
@@ -63,13 +72,20 @@ public:
   QString providerDescription() const { return m_providerDescription; }
   QString providerIconSource() const { return m_providerIconSource; }
   bool success() const { return m_success; }
+  bool waiting() const { return m_waiting; }
+  QString browserName() const { return m_browserName; }
+  QString webAddress() const;
   QString authorizationUrl() const { return m_url; }
   // The "state" query item of the authorisation URL, under which the request waits.
   QString state() const { return m_state; }
 
   // Opens the authorisation URL with its default application and brings the default web browser
-  // to the front; does nothing without a default web browser.
+  // to the front; without a default web browser nothing opens. Either way the overlay waits from
+  // then on, saying where the page went or that it is to be opened by hand.
   Q_INVOKABLE void openBrowser();
+  // Copies webAddress to the clipboard; false when there is none or the clipboard refused it
+  // (which a toast says).
+  Q_INVOKABLE bool copyAddress();
   // Leaves the sign-in: the launcher goes back to its root view with an empty search, the overlay
   // goes and the pending request of this host's state is cancelled.
   Q_INVOKABLE void abort();
@@ -91,6 +107,8 @@ private:
   QString m_url;
   QString m_state;
   bool m_success = false;
+  bool m_waiting = false;
+  QString m_browserName;
   QTimer m_successTimer; // dies with the host, so a removed host never removes a later overlay
 };
 

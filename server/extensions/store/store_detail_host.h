@@ -48,6 +48,8 @@ class StoreDetailHost : public FormViewBase {
 public:
   using FormViewBase::FormViewBase;
 
+  // No field: its keys are its actions.
+  KeyHome keyHome() const override { return KeyHome::View; }
   // "StoreDetailView", with the host as "host".
   QUrl qmlComponentUrl() const override;
   QVariantMap qmlProperties() const override;

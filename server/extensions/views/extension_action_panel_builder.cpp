@@ -63,7 +63,9 @@ private:
   std::shared_ptr<AbstractAction> create(const ActionModel &model) {
     std::shared_ptr<AbstractAction> action =
         ExtensionActionPanelBuilder::createActionFromModel(model, m_send, m_formValues);
-    // A key that types without a modifier is the search field's: it is neither shown nor bound.
+    // Shown as the extension declared it; bound only where the launcher lets an action take it (a
+    // key that types is the search field's, a move the list's), else shown as the launcher's.
+    action->declaredShortcut = model.shortcut;
     if (model.shortcut && Keyboard::isActionShortcut(*model.shortcut))
       action->shortcuts.append(*model.shortcut);
     return action;

@@ -26,6 +26,8 @@ ExtensionSubmenuAction::ExtensionSubmenuAction(render::ActionPannelSubmenuPtr su
       m_send(std::move(send)), m_formValues(std::move(formValues)) {
   if (m_submenu->stableId)
     setId(QString::fromStdString(*m_submenu->stableId));
+  // Shown whatever it is; bound only where the launcher lets an action take it.
+  declaredShortcut = m_submenu->shortcut;
   if (m_submenu->shortcut && Keyboard::isActionShortcut(*m_submenu->shortcut))
     shortcuts.append(*m_submenu->shortcut);
 }

@@ -18,6 +18,8 @@ public:
 
   // The copy action, primary, under Ctrl+Return.
   void initialize() override;
+  // No field: its keys are its actions.
+  KeyHome keyHome() const override { return KeyHome::View; }
   // "MarkdownDetailView", the page extension details use.
   QUrl qmlComponentUrl() const override;
   // "markdown", and "wrapCode" true: the trace wraps, so no line of it is cut at the right edge.

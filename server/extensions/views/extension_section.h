@@ -34,11 +34,26 @@ class QMimeData;
 namespace extension_views {
 
 // The item's own panel, else `fallback` (the view's); null when neither has one. The arrows its
-// list moves with (Up and Down, in a grid all four) are no action's: bound there, a shortcut would
-// show in the panel and never run.
+// list moves with (Up and Down, in a grid all four) are no action's: an action declared on one
+// shows it as the launcher's key, and is not bound to it.
 std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::ActionPannelModel> &own,
                                                   const std::optional<render::ActionPannelModel> *fallback,
                                                   const HandlerSender &notify, bool inGrid);
+// Whether the list (`inGrid`: the grid) moves its selection with the key: no item's action has it.
+bool movesSelection(const Keyboard::Shortcut &shortcut, bool inGrid);
+
+// An action or submenu of a render declared on a key the launcher keeps for itself: the panel
+// shows the key as the launcher's, and the key does not run it. `why` says what the key does.
+struct KeptShortcut {
+  std::string_view title; // into the render, valid while it is
+  Keyboard::Shortcut shortcut;
+  QString why;
+};
+// Calls `kept` for each such key of the render's panels, in payload order: the view's own, its
+// items' (where the list's moves are the launcher's too) and their submenus'.
+void forEachKeptShortcut(const render::RenderModel &model, const std::function<void(const KeptShortcut &)> &kept);
+// The line the extension's log gets for one.
+QString keptShortcutWarning(const KeptShortcut &kept);
 // Null without drag content.
 std::unique_ptr<QMimeData> itemDragData(const render::DragContentModel &content);
 

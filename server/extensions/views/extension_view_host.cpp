@@ -124,6 +124,16 @@ void ExtensionViewHost::render(render::RenderModel &&model) {
     setSearchText(typed);
     ++m_searchEventCount;
   }
+  if (first) {
+    m_rendered = true;
+    emit keyHomeChanged();
+  }
+}
+
+BaseView::KeyHome ExtensionViewHost::keyHome() const {
+  if (const ExtensionFormModel *form = formContent())
+    return form->autoFocusRow() >= 0 ? KeyHome::Field : KeyHome::View;
+  return ViewHostBase::keyHome();
 }
 
 void ExtensionViewHost::switchViewType(const render::RenderModel &model) {

@@ -72,6 +72,10 @@ public:
   void render(render::RenderModel &&model);
   void render(const render::RenderModel &model);
 
+  // Nothing takes the keys before the first render; a form's go to the field it focuses first.
+  bool keysReady() const override { return m_rendered; }
+  KeyHome keyHome() const override;
+
   // "loading", "list", "grid", "form" or "detail".
   QString viewType() const;
   ExtensionListModel *listContent() const;
@@ -161,6 +165,7 @@ private:
   bool m_isLoading = true;
   bool m_hasSearchText = false;
   bool m_firstRenderPending = true;
+  bool m_rendered = false; // the first render is applied whole
   bool m_throttle = false;
   bool m_filtering = false;
   bool m_applyingControlledText = false;

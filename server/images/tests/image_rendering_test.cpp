@@ -266,6 +266,68 @@ TEST(ImageRenderingTest, TintKeepsAlphaAndTakesTheColour) {
   EXPECT_EQ(pixel(unchanged, 0, 0), QColor(Qt::red));
 }
 
+// An anti-aliased disc of `color` on a transparent square, as an icon theme's glyph is drawn.
+QImage disc(const QColor &color, int side = 32) {
+  QImage image = solid({side, side}, Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawEllipse(QRectF(3.5, 3.5, side - 7, side - 7));
+  return image;
+}
+
+// Which icons count as monochrome, to be drawn in the theme's foreground without a fill: a glyph
+// of one grey, whatever its edges; not one of two greys, one of a true colour, nor nothing.
+TEST(ImageRenderingTest, MonochromeIsOneGreyThatShows) {
+  QImage twoGreys = disc(QColor(0xf6, 0xf5, 0xf4));
+  QPainter(&twoGreys).fillRect(QRect(10, 14, 12, 3), QColor(0xde, 0xdd, 0xda));
+  QImage faintColour = disc(QColor(0x2e, 0x34, 0x36));
+  faintColour.setPixelColor(0, 0, QColor(255, 0, 0, 40));
+  const struct {
+    const char *name;
+    QImage image;
+    bool monochrome;
+  } cases[] = {
+      {"a symbolic icon's dark grey", disc(QColor(0x2e, 0x34, 0x36)), true},
+      {"a light grey", disc(QColor(0xbe, 0xbe, 0xbe)), true},
+      {"half transparent black", disc(QColor(0, 0, 0, 160)), true},
+      {"a faint coloured pixel beside it", faintColour, true},
+      {"a page of two greys", twoGreys, false},
+      {"a flat red logo", disc(Qt::red), false},
+      {"nothing that shows", solid({8, 8}, Qt::transparent), false},
+      {"no image", QImage(), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isMonochrome(c.image), c.monochrome);
+    QImage tinted = c.image;
+    tintMonochrome(tinted, Qt::green);
+    QImage expected = c.image;
+    if (c.monochrome)
+      tintImage(expected, Qt::green);
+    EXPECT_EQ(tinted, expected);
+  }
+}
+
+// A file icon without a fill: a monochrome theme or shell icon in the foreground handed in, one in
+// colours as it is; with a fill, the theme icon in the fill.
+TEST(ImageRenderingTest, FileIconsThatAreMonochromeTakeTheForeground) {
+  const QSize size(32, 32);
+  const QImage grey = disc(QColor(0x2e, 0x34, 0x36));
+  const QImage red = disc(Qt::red);
+  const auto tinted = [](QImage image, const QColor &color) {
+    tintImage(image, color);
+    return image;
+  };
+  const FileIconSource themed{.iconName = QStringLiteral("text-plain")};
+  EXPECT_EQ(fileIconFrom(themed, grey, size, QColor(), Qt::green), tinted(grey, Qt::green));
+  EXPECT_EQ(fileIconFrom(themed, red, size, QColor(), Qt::green), red);
+  EXPECT_EQ(fileIconFrom(themed, red, size, Qt::blue, Qt::green), tinted(red, Qt::blue));
+  EXPECT_EQ(fileIconFrom(FileIconSource{.shell = grey}, QImage(), size, QColor(), Qt::green), tinted(grey, Qt::green));
+  EXPECT_EQ(fileIconFrom(FileIconSource{.shell = red}, QImage(), size, QColor(), Qt::green), red);
+}
+
 TEST(ImageRenderingTest, PlateKeepsTheGlyphsOwnColoursWithoutFill) {
   const QSize size(64, 64);
   QImage image = solid(glyphSize(size), QColor(0, 128, 0));

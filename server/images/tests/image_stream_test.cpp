@@ -107,6 +107,24 @@ TEST_F(ImageStreamTest, KeysCarrySizeMarginsAndFallbackMode) {
   EXPECT_NE(ImageStream::cacheKey(system), before);
   EXPECT_TRUE(ImageStream::cacheKey(system).endsWith("|it:" + saved + "-other"));
   QIcon::setThemeName(saved);
+
+  // A platform icon without a fill is drawn in the theme's foreground when it is monochrome: its
+  // keys name that colour, so one theme's picture is never taken for the other's.
+  ThemeService &themes = *ThemeService::instance();
+  const QString savedTheme = themes.theme()->id();
+  const ImageURL file = ImageURL::fileIcon("/tmp/notes.txt");
+  const ImageURL filled = ImageURL::fileIcon("/tmp/notes.txt").setFill(ColorLike(QColor(Qt::red)));
+  ASSERT_TRUE(themes.setTheme(QStringLiteral("orvanta-light")));
+  const QString light = ImageStream::cacheKey(file);
+  const QString lightFilled = ImageStream::cacheKey(filled);
+  const QString lightBuiltin = ImageStream::cacheKey(url);
+  ASSERT_TRUE(themes.setTheme(QStringLiteral("orvanta-dark")));
+  EXPECT_NE(ImageStream::cacheKey(file), light);
+  EXPECT_TRUE(ImageStream::cacheKey(file).contains(
+      "|fg:" + themes.theme()->color(ThemeColorRole::CoreForeground).name(QColor::HexArgb)));
+  EXPECT_EQ(ImageStream::cacheKey(filled), lightFilled) << "drawn in its own fill";
+  EXPECT_EQ(ImageStream::cacheKey(url), lightBuiltin) << "its fill is in its text already";
+  themes.setTheme(savedTheme);
 }
 
 TEST_F(ImageStreamTest, SecondStreamOfTheSameSizeIsAnsweredFromTheCacheBeforeStartReturns) {
@@ -186,6 +204,13 @@ TEST_F(ImageStreamTest, ThemeAndFileIconsComeFromTheIconThemeOnTheFirstRequest) 
   const QMimeType textType = QMimeDatabase().mimeTypeForFile(text);
   ASSERT_TRUE(testsupport::writeIconTheme(root, theme, QStringLiteral("orvanta-stream-icon"), Qt::red));
   ASSERT_TRUE(testsupport::writeIconTheme(root, theme, textType.iconName(), Qt::blue));
+  // Symbolic icons, of one grey.
+  const QColor symbolicGrey(0x2e, 0x34, 0x36);
+  const QString table = writeFile("sums.csv", "a,b");
+  const QMimeType tableType = QMimeDatabase().mimeTypeForFile(table);
+  ASSERT_NE(tableType.iconName(), textType.iconName());
+  ASSERT_TRUE(testsupport::writeIconTheme(root, theme, QStringLiteral("orvanta-stream-symbolic"), symbolicGrey));
+  ASSERT_TRUE(testsupport::writeIconTheme(root, theme, tableType.iconName(), symbolicGrey));
   const QStringList savedPaths = QIcon::themeSearchPaths();
   const QString savedTheme = QIcon::themeName();
   QIcon::setThemeSearchPaths({root});
@@ -209,6 +234,10 @@ TEST_F(ImageStreamTest, ThemeAndFileIconsComeFromTheIconThemeOnTheFirstRequest) 
       {"file icon of its MIME type", ImageURL::fileIcon(text.toStdString()), solid(Qt::blue)},
       {"file icon of a type the theme lacks, in the theme's foreground", ImageURL::fileIcon(unknown.toStdString()),
        blank},
+      {"monochrome theme icon, in the theme's foreground", ImageURL::system("orvanta-stream-symbolic"), solid(foreground)},
+      {"monochrome file icon, in the theme's foreground", ImageURL::fileIcon(table.toStdString()), solid(foreground)},
+      {"monochrome theme icon with a fill, in the fill",
+       ImageURL::system("orvanta-stream-symbolic").setFill(ColorLike(QColor(Qt::green))), solid(Qt::green)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -223,6 +223,10 @@ TEST(ImageUrlTest, ThemeSensitivity) {
       {"symbol", ImageURL::symbol(QStringLiteral("∑"))},
       {"emoji with a fill", ImageURL::emoji(QStringLiteral("x")).setFill(ColorLike(QColor(Qt::red)))},
       {"favicon with a tint", ImageURL::favicon(QStringLiteral("a.example")).setBackgroundTint(ThemeColorRole::AccentRed)},
+      // Platform icons: drawn in the theme's foreground when they come monochrome.
+      {"theme icon", ImageURL::system(QStringLiteral("edit-copy"))},
+      {"file icon", ImageURL::fileIcon("/tmp/a.txt")},
+      {"shell icon", ImageURL::winShell(QStringLiteral("shell:::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"))},
   };
   for (const auto &[name, url] : cases)
     EXPECT_TRUE(ImageUrl(url).isThemeSensitive()) << name;

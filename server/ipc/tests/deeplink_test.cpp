@@ -95,13 +95,15 @@ private:
 
 class JournalCommand : public BuiltinCommand {
 public:
-  JournalCommand(QString id, CommandMode mode, Journal &journal) : m_id(std::move(id)), m_mode(mode), m_journal(journal) {
+  JournalCommand(QString id, CommandMode mode, Journal &journal, std::vector<CommandArgument> arguments = {})
+      : m_id(std::move(id)), m_mode(mode), m_journal(journal), m_arguments(std::move(arguments)) {
     stampRepository("test", "Test");
   }
   QString id() const override { return m_id; }
   QString name() const override { return m_id; }
   ImageURL iconUrl() const override { return {}; }
   CommandMode mode() const override { return m_mode; }
+  std::vector<CommandArgument> arguments() const override { return m_arguments; }
   std::unique_ptr<CommandContext> createContext(const std::shared_ptr<AbstractCmd> &self) const override {
     return std::make_unique<JournalContext>(self, m_journal, m_mode == CommandMode::View);
   }
@@ -110,14 +112,22 @@ private:
   QString m_id;
   CommandMode m_mode;
   Journal &m_journal;
+  std::vector<CommandArgument> m_arguments;
 };
+
+CommandArgument argument(const char *name, const char *placeholder,
+                         CommandArgument::Type type = CommandArgument::Type::Text) {
+  return {.name = QString::fromLatin1(name), .type = type, .placeholder = QString::fromLatin1(placeholder),
+          .required = false, .data = std::nullopt};
+}
 
 // An installed extension as the store installs it: "weather" by "ann", with the view command
 // "forecast".
 class WeatherExtension : public BuiltinCommandRepository {
 public:
   explicit WeatherExtension(Journal &journal) {
-    addCommand(std::make_shared<JournalCommand>(u"forecast"_s, CommandMode::View, journal));
+    addCommand(std::make_shared<JournalCommand>(u"forecast"_s, CommandMode::View, journal,
+                                                std::vector{argument("days", "Days")}));
   }
   QString id() const override { return u"@ann/weather"_s; }
   QString name() const override { return u"weather"_s; }
@@ -127,17 +137,22 @@ public:
   ImageURL iconUrl() const override { return ImageURL(BuiltinIcon::Sun); }
 };
 
-// The launcher with items under three providers: "test" (the view command notes, the command
-// without view lock, the item inert without primary action), "a/b" (the plain item c) and the
-// extension "@ann/weather" (the view command forecast).
+// The launcher with items under three providers: "test" (the view command notes, taking query,
+// shown as "Search", n and q; the command without view lock, taking target, shown as "Where", and
+// the password pin; the item inert without primary action), "a/b" (the plain item c) and the
+// extension "@ann/weather" (the view command forecast, taking days).
 struct LinkWorld {
   LinkWorld() {
     auto manager = std::make_unique<RootItemManager>(launcher.config(), nullptr);
     rootItems = manager.get();
     launcher.services().setRootItemManager(std::move(manager));
     auto test = std::make_unique<TestRootProvider>(u"test"_s);
-    test->addCommand(std::make_shared<JournalCommand>(u"notes"_s, CommandMode::View, journal));
-    test->addCommand(std::make_shared<JournalCommand>(u"lock"_s, CommandMode::NoView, journal));
+    test->addCommand(std::make_shared<JournalCommand>(
+        u"notes"_s, CommandMode::View, journal, std::vector{argument("query", "Search"), argument("n", ""),
+                                                            argument("q", "Q")}));
+    test->addCommand(std::make_shared<JournalCommand>(
+        u"lock"_s, CommandMode::NoView, journal,
+        std::vector{argument("target", "Where"), argument("pin", "PIN", CommandArgument::Type::Password)}));
     test->addItem("inert", u"Inert"_s);
     test->addItem("x/y z", u"Slashed"_s, [this](ApplicationContext *) { journal.push_back("open x/y z"); });
     auto nested = std::make_unique<TestRootProvider>(u"a/b"_s);
@@ -335,8 +350,20 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
       {"launch with an arguments object", true,
        "orvanta://launch/test/notes?arguments=" + encoded(R"({"query":"abc","n":3})") + "&fallbackText=seed", "<ok>",
        [](LinkWorld &w) {
-         EXPECT_EQ(w.journal, Journal{"load notes n= query=abc"});
+         EXPECT_EQ(w.journal, Journal{"load notes query=abc n="});
          EXPECT_EQ(w.searchText(), u"seed"_s);
+       }},
+      // A value goes to the argument of its name, else to the one whose field shows that name, in
+      // any case; one that names no argument, or one already named, is not used.
+      {"launch with arguments named as their fields show them", true,
+       "orvanta://launch/test/notes?arguments=" + encoded(R"({"search":"abc","Q":"z"})"), "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"load notes query=abc q=z"}); }},
+      {"launch with arguments that name none, or one named already", true,
+       "orvanta://launch/test/notes?arguments=" + encoded(R"({"Search":"b","colour":"red","query":"a"})"), "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_EQ(w.journal, Journal{"load notes query=a"});
+         EXPECT_TRUE(w.warned("DeeplinkRouter: not used, as test:notes takes no argument named Search"));
+         EXPECT_TRUE(w.warned("DeeplinkRouter: not used, as test:notes takes no argument named colour"));
        }},
       {"launch with an arguments array", true, "orvanta://launch/test/notes?arguments=" + encoded(R"(["abc"])"),
        "<ok>",
@@ -480,11 +507,36 @@ TEST(DeeplinkTest, LaunchesFromTheUrlHandlerWaitForTheUser) {
   ASSERT_TRUE(alerts.isVisible());
   EXPECT_EQ(alerts.title(), u"Open \"lock\"?"_s);
   EXPECT_TRUE(alerts.message().contains(u"test:lock"_s)) << alerts.message().toStdString();
-  EXPECT_TRUE(alerts.message().contains(u"target: \"all\""_s)) << alerts.message().toStdString();
+  // A value shows under the name its field shows.
+  EXPECT_TRUE(alerts.message().contains(u"Arguments: Where: \"all\"."_s)) << alerts.message().toStdString();
   EXPECT_EQ(alerts.confirmText(), u"Open"_s);
   EXPECT_EQ(alerts.cancelText(), u"Cancel"_s);
   alerts.confirm();
   EXPECT_EQ(w.journal, Journal{"load lock target=all"});
+
+  // What the command takes no argument for is said to be not used, and is not; a password is
+  // not shown.
+  w.journal.clear();
+  EXPECT_EQ(w.link("orvanta://launch/test/lock?arguments=" + encoded(R"({"where":"all","colour":"red","pin":"1234"})"),
+                   IpcPeerKind::UrlHandler),
+            "<ok>");
+  ASSERT_TRUE(alerts.isVisible());
+  EXPECT_TRUE(alerts.message().endsWith(
+      uR"(Arguments: Where: "all", PIN: a password. Not used, as lock takes no argument of that name: colour: "red".)"_s))
+      << alerts.message().toStdString();
+  EXPECT_FALSE(alerts.message().contains(u"1234"_s)) << alerts.message().toStdString();
+  alerts.confirm();
+  EXPECT_EQ(w.journal, Journal{"load lock target=all pin=1234"});
+
+  // A link whose every value names no argument still asks, and says so.
+  w.journal.clear();
+  EXPECT_EQ(w.link("orvanta://launch/test/notes?arguments=" + encoded(R"({"colour":"red"})"), IpcPeerKind::UrlHandler),
+            "<ok>");
+  ASSERT_TRUE(alerts.isVisible());
+  EXPECT_TRUE(alerts.message().endsWith(uR"((test:notes). Not used, as notes takes no argument of that name: colour: "red".)"_s))
+      << alerts.message().toStdString();
+  alerts.confirm();
+  EXPECT_EQ(w.journal, Journal{"load notes"});
 
   // A context steers the command as arguments do: a view launched with one asks too.
   w.journal.clear();

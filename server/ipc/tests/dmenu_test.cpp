@@ -22,8 +22,10 @@
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -180,7 +183,7 @@ TEST(DMenuSectionTest, PathsShowTheirNameIconAndFolder) {
   for (const auto &c : cases) {
     DMenuSection section;
     section.setNoQuickLook(c.noQuickLook);
-    section.setItems(DMenuSection::splitLines(c.line));
+    section.setContent(c.line);
     ASSERT_EQ(section.count(), 1);
     EXPECT_EQ(section.itemTitle(0), c.title) << c.line;
     EXPECT_EQ(section.itemSubtitle(0), c.subtitle) << c.line;
@@ -194,7 +197,7 @@ TEST(DMenuSectionTest, TitleCountsShownLines) {
     content += (i < 5 ? "report-" : "photo-") + std::to_string(i) + (i < 11 ? "\n" : "");
   DMenuSection section;
   section.setTitleTemplate(u"Files: {count}"_s);
-  section.setItems(DMenuSection::splitLines(content));
+  section.setContent(content);
   EXPECT_EQ(section.title(), u"Files: 12"_s);
   section.setFilter("report");
   EXPECT_EQ(section.title(), u"Files: 5"_s);
@@ -206,14 +209,14 @@ TEST(DMenuSectionTest, TitleCountsShownLines) {
 
   // Three lines as a program writes them, each with its line feed, are three entries.
   DMenuSection plain;
-  plain.setItems(DMenuSection::splitLines("a\nb\nc\n"));
+  plain.setContent("a\nb\nc\n");
   EXPECT_EQ(plain.title(), u"Entries (3)"_s);
 }
 
 // Equal scores keep the input order.
 TEST(DMenuSectionTest, FilterOrdersBestFirstStably) {
   DMenuSection section;
-  section.setItems(DMenuSection::splitLines("xblue\nblue\nred\nblue"));
+  section.setContent("xblue\nblue\nred\nblue");
   section.setFilter("blue");
   std::vector<std::int64_t> order;
   for (int row = 0; row < section.count(); ++row)
@@ -227,7 +230,7 @@ TEST(DMenuSectionTest, FilterOrdersBestFirstStably) {
 // every line the fuzzy match keeps; a line without it is not.
 TEST(DMenuSectionTest, ALineHoldingTheTypedTextIsKeptAfterTheFuzzyMatches) {
   DMenuSection section;
-  section.setItems(DMenuSection::splitLines("apple\nbanana\nAnt farm\ncherry\nCAF\u00c9 NOIR\nban ana"));
+  section.setContent("apple\nbanana\nAnt farm\ncherry\nCAF\u00c9 NOIR\nban ana");
   const auto shown = [&section](const char *filter) {
     section.setFilter(filter);
     std::vector<std::string> lines;
@@ -242,6 +245,136 @@ TEST(DMenuSectionTest, ALineHoldingTheTypedTextIsKeptAfterTheFuzzyMatches) {
   EXPECT_EQ(shown("f\u00e9 n"), (std::vector<std::string>{"CAF\u00c9 NOIR"}));
   EXPECT_EQ(shown("erry"), (std::vector<std::string>{"cherry"}));
   EXPECT_TRUE(shown("xyz").empty());
+}
+
+namespace {
+
+// The lines "1" to "count", as `seq` writes them.
+std::string numberLines(std::size_t count) {
+  std::string content;
+  for (std::size_t line = 1; line <= count; ++line)
+    content.append(std::to_string(line)).push_back('\n');
+  return content;
+}
+
+// The lines' indexes of the rows a section shows, in order.
+std::vector<std::int32_t> shownIndexes(const DMenuSection &section) {
+  std::vector<std::int32_t> indexes;
+  for (int row = 0; row < section.count(); ++row)
+    indexes.push_back(std::int32_t(section.itemAt(row).index));
+  return indexes;
+}
+
+// Every thread of the shared pool held until release(): work handed to the pool meanwhile waits.
+// Release returns once every holding task has let go, so none of them outlives the gate.
+class PoolGate {
+public:
+  PoolGate() {
+    for (int i = 0; i < m_threads; ++i)
+      QThreadPool::globalInstance()->start([this] {
+        m_gate.acquire();
+        m_passed.release();
+      });
+  }
+  ~PoolGate() { release(); }
+  void release() {
+    const int threads = std::exchange(m_threads, 0);
+    m_gate.release(threads);
+    m_passed.acquire(threads);
+  }
+
+private:
+  QSemaphore m_gate;
+  QSemaphore m_passed;
+  int m_threads = QThreadPool::globalInstance()->maxThreadCount();
+};
+
+std::vector<std::int32_t> indexesOf(const std::vector<DMenuSection::Row> &rows) {
+  std::vector<std::int32_t> indexes;
+  for (const DMenuSection::Row &row : rows)
+    indexes.push_back(row.index);
+  return indexes;
+}
+
+} // namespace
+
+// A list longer than a filter in place takes is filtered on the pool: meanwhile the rows of the
+// text before stay shown, and then the rows are those that the filter gives in place, in order.
+TEST(DMenuSectionTest, ALongListIsFilteredOnThePoolToTheRowsOfAFilterInPlace) {
+  const std::size_t count = 2 * DMenuSection::kFilterInPlaceLines + 3;
+  DMenuLines lines{numberLines(count), {}};
+  lines.entries = DMenuSection::splitLines(lines.content);
+  DMenuSection section;
+  section.setContent(lines.content);
+  EXPECT_TRUE(section.filtering()) << "a long text is split on the pool";
+  EXPECT_EQ(section.count(), 0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !section.filtering(); }));
+  ASSERT_EQ(section.count(), int(count));
+  int previous = section.count();
+  for (const char *text : {"9", "99", "4 2", "1000", "40003", "x", "   "}) {
+    SCOPED_TRACE(text);
+    section.setFilter(text);
+    EXPECT_TRUE(section.filtering());
+    EXPECT_EQ(section.count(), previous) << "the rows before stay until the new ones are in";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !section.filtering(); }));
+    EXPECT_EQ(section.shownText(), text);
+    EXPECT_EQ(shownIndexes(section), indexesOf(DMenuSection::filterLines(lines, text, false)));
+    previous = section.count();
+  }
+  EXPECT_EQ(section.count(), 0) << "blanks keep nothing";
+  section.setFilter("");
+  EXPECT_FALSE(section.filtering()) << "the empty text shows every line at once";
+  EXPECT_EQ(section.count(), int(count));
+}
+
+// Rows of a text that a newer one replaced are never shown: not when the newer text comes before
+// the run of the older one could start, nor after it ended but before its rows were taken, nor
+// when the text goes back to the older one; the newest text is filtered last, and emptying the
+// text shows every line at once, whatever is still running.
+TEST(DMenuSectionTest, TheRowsOfAReplacedTextAreNeverShown) {
+  const std::size_t count = DMenuSection::kFilterInPlaceLines + 1;
+  DMenuLines lines{numberLines(count), {}};
+  lines.entries = DMenuSection::splitLines(lines.content);
+  DMenuSection section;
+  std::vector<std::string> shown;
+  section.setFilteredCallback([&] { shown.push_back(section.shownText()); });
+  const auto settled = [&] { return testsupport::waitUntil([&] { return !section.filtering(); }); };
+  section.setContent(lines.content);
+  ASSERT_TRUE(settled());
+  shown.clear();
+
+  // Both texts come before a run can start.
+  QThreadPool *pool = QThreadPool::globalInstance();
+  {
+    PoolGate gate;
+    section.setFilter("9");
+    section.setFilter("99");
+  }
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(shown, (std::vector<std::string>{"99"}));
+
+  // The run of "8" ends on the pool; its rows wait for the GUI thread, and "88" comes first.
+  section.setFilter("8");
+  pool->waitForDone();
+  section.setFilter("88");
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(shown, (std::vector<std::string>{"99", "88"}));
+
+  // Back to the text of the run in flight, which the change made stale all the same.
+  section.setFilter("7");
+  section.setFilter("77");
+  section.setFilter("7");
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(shown.back(), "7");
+  EXPECT_EQ(shownIndexes(section), indexesOf(DMenuSection::filterLines(lines, "7", false)));
+
+  section.setFilter("5");
+  section.setFilter("");
+  EXPECT_FALSE(section.filtering());
+  pool->waitForDone();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(section.count(), int(count)) << "a run that the empty text made stale changes nothing";
+  EXPECT_EQ(std::ranges::count(shown, "5"), 0);
 }
 
 // What each pick answers, through the method, the panel's default action and the window.
@@ -334,6 +467,57 @@ TEST_F(DMenuTest, CopyingPicksCopyTheirTextConcealed) {
     ASSERT_EQ(server->written.size(), 1u);
     EXPECT_EQ(server->written[0].text.toStdString(), c.output);
     EXPECT_TRUE(server->written[0].options.concealed);
+  }
+}
+
+// An action run while a long list is still being filtered (Return pressed right after the text)
+// waits for the rows of that text and runs on them, as it would on a list filtered at once; text
+// typed after it changes nothing, as the window closes with the answer.
+TEST_F(DMenuTest, AnActionRunWhileALongListFiltersWaitsForTheRowsOfItsText) {
+  const std::string content = numberLines(DMenuSection::kFilterInPlaceLines + 10'000);
+  const struct {
+    const char *name;
+    QString typed; // null: Return before the lines are in
+    QString action; // empty: the default action
+    std::string output;
+  } cases[] = {
+      {"the default action picks the best line", u"2999"_s, {}, "2999"},
+      {"a text that nothing matches is passed", u"29x9"_s, {}, "29x9"},
+      {"the text is passed", u"299"_s, u"Pass search text"_s, "299"},
+      {"before the lines are in, the first line", {}, {}, "1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<PoolGate> gate;
+    if (c.typed.isNull())
+      gate.emplace();
+    const Answer answer = open({.rawContent = content});
+    if (!c.typed.isNull()) {
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !host()->section().filtering(); }));
+      selectItem(0);
+      // The rows of the text cannot come before the action has run.
+      gate.emplace();
+      type(c.typed);
+    }
+    ASSERT_TRUE(host()->section().filtering());
+    if (c.action.isEmpty()) {
+      nav().executePrimaryAction();
+    } else {
+      AbstractAction *chosen = nullptr;
+      for (const auto &section : currentPanel()->sections())
+        for (const auto &action : section->actions())
+          if (action->title() == c.action)
+            chosen = action.get();
+      ASSERT_TRUE(chosen);
+      nav().executeAction(chosen);
+    }
+    QCoreApplication::sendPostedEvents(); // the panel's action runs on the next turn
+    EXPECT_FALSE(answer.isFinished()) << "held until the rows are in";
+    type(c.typed + u"0"_s);
+    gate.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.isFinished(); }));
+    EXPECT_EQ(output(answer), c.output);
+    EXPECT_FALSE(nav().isWindowVisible());
   }
 }
 

@@ -30,6 +30,9 @@ Window {
     function focusPage() {
         page.forceActiveFocus();
     }
+    function focusPicker() {
+        picker.forceActiveFocus();
+    }
 
     TextInput {
         id: search
@@ -65,6 +68,26 @@ Window {
             property var kept: []
             anchors.fill: parent
             Keys.onPressed: event => kept = kept.concat([event.key])
+        }
+    }
+
+    FocusScope {
+        y: 150
+        width: 300
+        height: 100
+        KeyTarget.role: KeyTarget.Form
+
+        FocusScope {
+            id: picker
+            anchors.fill: parent
+            activeFocusOnTab: true
+
+            Item {
+                objectName: "pickerKeys"
+                property var kept: []
+                focus: true
+                Keys.onPressed: event => kept = kept.concat([event.key])
+            }
         }
     }
 

@@ -3,10 +3,12 @@
 // a held key's repeats told by their timing; then the same routing carrying presses out in a real window
 // over the real controller: actions run, moves made, typed text kept, the keypad's keys, the
 // navigation keys that an action may not take, the command hold that shows the quick-access
-// hints, the back and escape operations, and Tab's Ask AI.
+// hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
+// for it.
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/key_router.h"
 #include "server/launcher/launcher_window.h"
+#include "server/launcher/type_ahead.h"
 #include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/section_list_model.h"
@@ -18,6 +20,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -73,6 +76,7 @@ KeyFacts factsOf(const Case &c) {
   facts.claimed = [claimed = c.claimed] { return claimed; };
   facts.offers = [moves = c.moves](KeyStep step) { return moves.contains(step); };
   facts.caretAtStart = [states = c.states] { return states.testFlag(S::CaretAtStart); };
+  facts.hotKey = Keyboard::Shortcut::fromString(u"alt+space"_s);
   return facts;
 }
 
@@ -141,6 +145,10 @@ TEST(KeyRouterTable, TheTableSendsEachKeyWhereAPersonExpectsIt) {
        T::Filter},
       {"Ctrl+2 in an argument", Qt::Key_2, kCtrl, {}, F::Argument, {}, false, kListMoves, R::ViewFilter, T::Filter},
       {"the settings key", Qt::Key_Comma, kCtrl, {}, F::Search, {}, false, kListMoves, R::Window, T::OpenSettings},
+      {"the hot key", Qt::Key_Space, Qt::AltModifier, {}, F::Search, {}, false, kListMoves, R::Window,
+       T::ToggleWindow},
+      {"the hot key in a panel, an action bound to it", Qt::Key_Space, Qt::AltModifier, {}, F::Text, S::Panel, true,
+       kListMoves, R::Window, T::ToggleWindow},
       {"Alt+G, which no action claims", Qt::Key_G, Qt::AltModifier, u"g"_s, F::Search, {}, false, kListMoves,
        R::Window, T::Swallow},
       {"Alt+G that an action claims", Qt::Key_G, Qt::AltModifier, u"g"_s, F::Search, {}, true, kListMoves, R::Action,
@@ -265,6 +273,30 @@ TEST(KeyRouterTable, TheTableSendsEachKeyWhereAPersonExpectsIt) {
       {"Ctrl+C in a panel, the panel's own shortcut", Qt::Key_C, kCtrl, {}, F::Text, S::Panel, true, kListMoves,
        R::Panel, T::PanelShortcut},
 
+      // A form's file picker keeps its keys: Backspace never leaves the form, Return opens the
+      // chooser.
+      {"Backspace on a form's file picker", Qt::Key_Backspace, {}, {}, F::Control, S::FieldEmpty | S::BackAllowed,
+       false, {}, R::Field, T::Pass},
+      {"Return on a form's file picker", Qt::Key_Return, {}, {}, F::Control, S::ReturnOpens, true, {}, R::Field,
+       T::Pass},
+
+      // A detail's Home and End scroll it; in its clicked text they move the caret, and beside a
+      // search field they are the search's or the list's.
+      {"Home on a detail's page", Qt::Key_Home, {}, {}, F::View, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MoveFirst, T::MoveLast}, R::View, T::MoveFirst},
+      {"End on a detail's page", Qt::Key_End, {}, {}, F::View, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MoveFirst, T::MoveLast}, R::View, T::MoveLast},
+      {"Home in a detail's clicked text", Qt::Key_Home, {}, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MoveFirst, T::MoveLast}, R::Field, T::Pass},
+      {"End in a detail's clicked text", Qt::Key_End, {}, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveUp, T::MoveDown, T::MoveFirst, T::MoveLast}, R::Field, T::Pass},
+      {"Shift+End in a detail's clicked text", Qt::Key_End, kShift, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveFirst, T::MoveLast}, R::Field, T::Pass},
+      {"Ctrl+End in a detail's clicked text", Qt::Key_End, kCtrl, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveFirst, T::MoveLast}, R::View, T::MoveLast},
+      {"Home in a list's clicked preview", Qt::Key_Home, {}, {}, F::Viewer, kEmptyView, false, kListMoves, R::View,
+       T::MoveFirst},
+
       // A closed dropdown among the arguments keeps the selection.
       {"Down on an argument's closed dropdown", Qt::Key_Down, {}, {}, F::ArgumentChoice, {}, false, kListMoves,
        R::Window, T::Swallow},
@@ -305,6 +337,54 @@ TEST(KeyRouterTable, TheTableSendsEachKeyWhereAPersonExpectsIt) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(int(row->receiver), int(c.receiver)) << describe(row);
     EXPECT_EQ(int(row->step), int(c.step)) << describe(row);
+  }
+}
+
+// Select all, copy, paste and undo are the focused item's wherever the keyboard is, an action
+// bound to them or not; only the open panel's filter offers a shortcut to its own actions first.
+TEST(KeyRouterTable, SelectAllCopyPasteAndUndoAreNeverAnActionsWhateverHasTheFocus) {
+  const struct {
+    const char *name;
+    KeyFocus focus;
+    KeyStates states;
+    std::set<KeyStep> moves;
+  } places[] = {
+      {"a detail's page", F::View, S::FieldEmpty | S::BackAllowed, kDetailMoves},
+      {"a list", F::View, kEmptyView, kListMoves},
+      {"the search field", F::Search, kEmptyView, kListMoves},
+      {"an argument", F::Argument, {}, kListMoves},
+      {"an argument's dropdown", F::ArgumentChoice, S::ReturnOpens, kListMoves},
+      {"a form's text field", F::Text, {}, {}},
+      {"a text area", F::TextArea, {}, {}},
+      {"a form's control", F::Control, S::ReturnOpens, {}},
+      {"a detail's clicked text", F::Viewer, S::FieldEmpty, kDetailMoves},
+      {"a list's clicked preview", F::Viewer, kEmptyView, kListMoves},
+      {"the sign-in overlay", F::Overlay, S::Overlay, {}},
+      {"the compacted window's search", F::Search, S::Compacted, kListMoves},
+  };
+  const int keys[] = {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_Z};
+  for (const auto &place : places) {
+    for (const int key : keys) {
+      SCOPED_TRACE(std::string(place.name) + ", Ctrl+" + char(key));
+      const Case c{"", key, kCtrl, {}, place.focus, place.states, true, place.moves, R::Field, T::Pass};
+      const KeyRow *row = KeyRouter::route(KeyPress{key, kCtrl, 0, {}, false}, factsOf(c));
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(int(row->receiver), int(R::Field)) << describe(row);
+      EXPECT_EQ(int(row->step), int(T::Pass)) << describe(row);
+    }
+  }
+  // The panel's filter: the key goes to its actions first, and to the filter when none takes it.
+  for (const int key : keys) {
+    SCOPED_TRACE(std::string("the panel's filter, Ctrl+") + char(key));
+    const Case c{"", key, kCtrl, {}, F::Text, S::Panel, true, kListMoves, R::Field, T::Pass};
+    const KeyPress press{key, kCtrl, 0, {}, false};
+    const KeyFacts facts = factsOf(c);
+    const KeyRow *row = KeyRouter::route(press, facts);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(int(row->step), int(T::PanelShortcut)) << describe(row);
+    row = KeyRouter::route(press, facts, std::size_t(row - KeyRouter::table().data()) + 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(int(row->receiver), int(R::Field)) << describe(row);
   }
 }
 
@@ -435,6 +515,10 @@ TEST(KeyRouterTable, EachPlaceOfTheWindowGetsItsKeysAsStated) {
        R::Field, T::Pass},
       {"Shift+Tab goes along the focus chain", Qt::Key_Backtab, kShift, {}, F::Search, S::AskAI, false, kListMoves,
        kNone, R::Field, T::Pass},
+      {"Tab beside the search bar's dropdown goes along the chain, which leaves it out", Qt::Key_Tab, kNo, {},
+       F::Search, kView | S::Accessory, false, kListMoves, kNone, R::Field, T::Pass},
+      {"a letter after that Tab, on a clicked preview, goes to the search", Qt::Key_C, kNo, u"c"_s, F::Viewer,
+       kView | S::Accessory, false, kListMoves, kNone, R::Window, T::FocusSearch},
       {"a fresh Backspace on the empty field goes back", Qt::Key_Backspace, kNo, {}, F::Search, kView, false,
        kListMoves, kNone, R::Window, T::GoBack},
       {"Ctrl+Backspace on the empty field goes back", Qt::Key_Backspace, kCtrl, {}, F::Search, kView, false,
@@ -518,6 +602,14 @@ TEST(KeyRouterTable, EachPlaceOfTheWindowGetsItsKeysAsStated) {
        T::Pass},
       {"the menu key in a clicked text opens its menu", Qt::Key_Menu, kNo, {}, F::Viewer, {}, false, kDetailMoves,
        kNone, R::Field, T::Pass},
+      {"Ctrl+V in a clicked text runs no action", Qt::Key_V, kCtrl, {}, F::Viewer, {}, true, kDetailMoves, kNone,
+       R::Field, T::Pass},
+      {"Ctrl+Z in a clicked text runs no action", Qt::Key_Z, kCtrl, {}, F::Viewer, {}, true, kDetailMoves, kNone,
+       R::Field, T::Pass},
+      {"Home on a detail scrolls it to its start", Qt::Key_Home, kNo, {}, F::View, S::FieldEmpty, false,
+       {T::MoveDown, T::MoveFirst, T::MoveLast}, kNone, R::View, T::MoveFirst},
+      {"End in a clicked detail's text moves its caret", Qt::Key_End, kNo, {}, F::Viewer, S::FieldEmpty, false,
+       {T::MoveDown, T::MoveFirst, T::MoveLast}, kNone, R::Field, T::Pass},
 
       // Pop-ups and alerts have every key.
       {"Return in a dropdown's choices", Qt::Key_Return, kNo, {}, F::Text, S::Popup, true, kListMoves, kNone,
@@ -569,6 +661,10 @@ TEST(KeyRouterTable, EachPlaceOfTheWindowGetsItsKeysAsStated) {
        R::Field, T::Pass},
       {"Ctrl+Z on a checkbox runs no action", Qt::Key_Z, kCtrl, {}, F::Control, {}, true, {}, kNone, R::Field,
        T::Pass},
+      {"Backspace on a form's file picker stays in the form", Qt::Key_Backspace, kNo, {}, F::Control,
+       S::FieldEmpty | S::BackAllowed, false, {}, kNone, R::Field, T::Pass},
+      {"Return on a form's file picker opens its chooser", Qt::Key_Return, kNo, {}, F::Control, S::ReturnOpens, true,
+       {}, kNone, R::Field, T::Pass},
       {"Escape in a form's field leaves the form", Qt::Key_Escape, kNo, {}, F::Text, {}, false, {}, kNone, R::Window,
        T::Escape},
   };
@@ -661,7 +757,10 @@ struct KeyBench {
     up.setTimestamp(clock += 80);
     QCoreApplication::sendEvent(window, &up);
   }
+  // What the presses ran, once the keys kept for what an action opens were handed over.
   Log take() {
+    QCoreApplication::processEvents();
+    waitUntil([this] { return !fixture.nav().isOpening() && launcher.typeAhead()->keptCount() == 0; });
     QCoreApplication::processEvents();
     return std::exchange(log, {});
   }
@@ -741,6 +840,36 @@ TEST(KeyRouter, AClickedTextKeepsOnlyItsOwnKeys) {
 
   bench.press(Qt::Key_Escape);
   EXPECT_EQ(bench.window->property("escapeShortcuts").toInt(), 0);
+}
+
+// A clicked text runs no action on Ctrl+V and Ctrl+Z, as it runs none on Ctrl+C and Ctrl+A.
+TEST(KeyRouter, AClickedTextRunsNoActionOnTheTextKeys) {
+  KeyBench bench;
+  bench.focus("focusViewer");
+  for (const int key : {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_Z})
+    bench.press(key, kCtrl);
+  EXPECT_TRUE(bench.take().empty());
+  bench.press(Qt::Key_F2);
+  EXPECT_EQ(bench.take(), Log{"run F2"});
+}
+
+// A form's file picker holds the keyboard in a receiver inside its Tab stop: Backspace and Return
+// are its own there, never a way back nor an action, in a view pushed over the root.
+TEST(KeyRouter, AFormsFilePickerKeepsBackspaceAndReturn) {
+  KeyBench bench;
+  auto *pushed = new TestView(u"form"_s, nullptr);
+  pushed->setActions(makeState({{{}, {loggingAction(u"Submit"_s, &bench.log)}}}, 1));
+  bench.fixture.nav().pushView(pushed);
+  bench.take();
+  bench.focus("focusPicker");
+  QQuickItem *keys = bench.window->findChild<QQuickItem *>(u"pickerKeys"_s);
+  ASSERT_NE(keys, nullptr);
+  ASSERT_TRUE(keys->hasActiveFocus());
+  bench.press(Qt::Key_Backspace);
+  bench.press(Qt::Key_Return);
+  EXPECT_EQ(bench.fixture.nav().viewCount(), 2u);
+  EXPECT_TRUE(bench.take().empty());
+  EXPECT_EQ(keys->property("kept").toList(), (QVariantList{int(Qt::Key_Backspace), int(Qt::Key_Return)}));
 }
 
 // Rows whose panels tag them on Ctrl+1, as a tag picker's do.
@@ -942,5 +1071,92 @@ TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
 
   nav.destroyCompletion();
   EXPECT_TRUE(bench.launcher.canAskAI());
+  // The Tabs that Ask AI left alone went along the window's chain.
+  bench.focus("focusSearch");
   EXPECT_TRUE(tabAsks());
+}
+
+// --- keys typed while a view opens ---
+
+// A view whose keys go to the search field once it says its content came.
+class ComingView : public TestView {
+public:
+  using TestView::TestView;
+  bool keysReady() const override { return m_ready; }
+  void becomeReady() {
+    m_ready = true;
+    emit keyHomeChanged();
+  }
+
+private:
+  bool m_ready = false;
+};
+
+// An action that opens a view of its own: the keys typed behind it are that view's.
+std::shared_ptr<StaticAction> openingAction(NavigationController &nav, QPointer<ComingView> &opened) {
+  auto action = std::make_shared<StaticAction>(u"Open Coming"_s, std::nullopt, [&nav, &opened] {
+    opened = new ComingView(u"coming"_s, nullptr);
+    nav.pushView(opened);
+  });
+  return action;
+}
+
+// Keys pressed after Return runs an action that is put off to the next turn, and while the view it
+// opens has no content, wait for it and then reach its search field in order; the root keeps
+// nothing of them. Escape leaves a view that is slow to come at once, with what was typed before
+// it; the limit counts the content's time, then the focus's.
+TEST(KeyRouter, KeysTypedWhileAViewOpensReachItInOrder) {
+  KeyBench bench;
+  NavigationController &nav = bench.fixture.nav();
+  QPointer<ComingView> coming;
+  bench.root->setActions(makeState({{{}, {openingAction(nav, coming)}}}, 1));
+
+  // Return's action runs on the next turn; the keys sent meanwhile are kept, not typed at the root.
+  bench.press(Qt::Key_Return);
+  EXPECT_TRUE(nav.isOpening());
+  bench.press(Qt::Key_M, {}, u"m"_s);
+  bench.press(Qt::Key_I, {}, u"i"_s);
+  EXPECT_EQ(bench.searchText(), QString());
+  ASSERT_NE(bench.launcher.typeAhead(), nullptr);
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 4u);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(coming);
+  EXPECT_EQ(nav.openingView(), coming.data());
+  bench.press(Qt::Key_L, {}, u"l"_s);
+  EXPECT_EQ(bench.searchText(), QString());
+  EXPECT_TRUE(bench.launcher.typeAhead()->limit().isActive());
+  EXPECT_EQ(std::chrono::milliseconds(bench.launcher.typeAhead()->limit().interval()), TypeAhead::kContentLimit);
+
+  // Its content came: the keys go to its search field, as typed.
+  coming->becomeReady();
+  EXPECT_TRUE(waitUntil([&] { return bench.searchText() == u"mil"_s; }));
+  EXPECT_EQ(nav.searchText(coming), u"mil"_s);
+  EXPECT_EQ(nav.searchText(bench.root), QString());
+  EXPECT_FALSE(nav.isOpening());
+  EXPECT_FALSE(bench.launcher.typeAhead()->limit().isActive());
+  bench.press(Qt::Key_K, {}, u"k"_s);
+  EXPECT_EQ(bench.searchText(), u"milk"_s);
+
+  // A view that has its content but not the focus: the limit is the focus's.
+  auto *late = new ComingView(u"late"_s, nullptr);
+  nav.pushView(late);
+  bench.focus("focusPage");
+  bench.press(Qt::Key_X, {}, u"x"_s);
+  late->becomeReady();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 2u);
+  EXPECT_EQ(std::chrono::milliseconds(bench.launcher.typeAhead()->limit().interval()), TypeAhead::kFocusLimit);
+  bench.focus("focusSearch");
+  EXPECT_TRUE(waitUntil([&] { return bench.searchText().endsWith(u'x'); }));
+
+  // Escape does not wait for a view that is slow to come: what was typed goes first, then it leaves.
+  auto *slow = new ComingView(u"slow"_s, nullptr);
+  nav.pushView(slow);
+  const std::size_t depth = nav.viewCount();
+  bench.press(Qt::Key_Y, {}, u"y"_s);
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 2u);
+  bench.press(Qt::Key_Escape);
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 0u);
+  EXPECT_TRUE(bench.searchText().endsWith(u'y'));
+  EXPECT_TRUE(waitUntil([&] { return nav.viewCount() == depth - 1; }));
 }

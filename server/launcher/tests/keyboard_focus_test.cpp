@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::string_view kNoGrab = "Launcher: the picker could not take the keyboard within";
+constexpr std::string_view kNoGrab = "Launcher: the window could not take the keyboard within";
 constexpr std::string_view kNoFocus = "Launcher: the window did not get the keyboard focus within";
 
 long count(const testsupport::LogCapture &log, std::string_view start) {

@@ -130,8 +130,8 @@ TEST_F(EventSourceTest, FailuresReportTheErrorWithTheBodyThenTheEnd) {
   }
 
   // A long error page is kept only in part.
-  testsupport::CannedResponse page{500, QByteArray(200 * 1024, 'x'), "text/html"};
-  page.chunkBytes = 4096;
+  testsupport::CannedResponse page{500, QByteArray(http::EventSource::kRawBodyLimit + 200 * 1024, 'x'), "text/html"};
+  page.chunkBytes = 64 * 1024;
   server.setResponse("/long", page);
   {
     SourceLog log;

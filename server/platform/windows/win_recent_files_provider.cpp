@@ -5,9 +5,6 @@
 
 #include "win32/shell.h"
 
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 #include <cwctype>
 #include <unordered_set>
@@ -54,33 +51,24 @@ bool newer(const ShortcutEntry &a, const ShortcutEntry &b) { return a.written > 
 
 } // namespace
 
-WinRecentFilesProvider::WinRecentFilesProvider() { m_pool.setMaxThreadCount(1); }
+WinRecentFilesProvider::WinRecentFilesProvider() : m_walker(&WinRecentFilesProvider::walk) {}
 
-WinRecentFilesProvider::~WinRecentFilesProvider() {
-  m_last.cancel();
-  m_pool.waitForDone();
-}
-
-std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFilesParams &params,
-                                                                const std::function<bool()> &stopped) {
+void WinRecentFilesProvider::walk(const std::function<bool()> &stopped, const RecentFilesWalker::Found &found) {
   const auto stop = [&] { return stopped && stopped(); };
-  std::vector<std::filesystem::path> result;
-  if (params.limit <= 0)
-    return result;
   const auto folder = recentFolder();
   if (!folder)
-    return result;
+    return;
 
   // The newest kMaxReadLinks only: a heap whose top is the oldest of them.
   std::vector<ShortcutEntry> entries;
   std::error_code opened;
   std::filesystem::directory_iterator it(*folder, opened);
   if (opened)
-    return result;
+    return;
   // A failing step of the walk throws: the future then carries the error instead of a list.
   for (const std::filesystem::directory_iterator end; it != end; ++it) {
     if (stop())
-      return result;
+      return;
     std::error_code error;
     if (!it->is_regular_file(error) || it->path().extension() != ".lnk")
       continue;
@@ -101,7 +89,7 @@ std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFile
   const ComApartmentScope com(COINIT_APARTMENTTHREADED);
   std::unordered_set<std::u16string> taken;
   for (const ShortcutEntry &entry : entries) {
-    if (result.size() >= std::size_t(params.limit) || stop())
+    if (stop())
       break;
     const auto target = shortcutTarget(entry.path);
     if (!target)
@@ -113,26 +101,31 @@ std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFile
       continue;
     if (!taken.insert(lowered(*target)).second)
       continue;
-    if (params.category &&
-        fileCategory(targetPath, status.type() == std::filesystem::file_type::directory) != *params.category)
-      continue;
-    result.push_back(targetPath);
+    if (!found(targetPath, status.type() == std::filesystem::file_type::directory))
+      break;
   }
+}
+
+std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFilesParams &params,
+                                                                const std::function<bool()> &stopped) {
+  std::vector<std::filesystem::path> result;
+  if (params.limit <= 0)
+    return result;
+  walk(stopped, [&](const std::filesystem::path &path, bool isDirectory) {
+    if (!params.category || fileCategory(path, isDirectory) == *params.category)
+      result.push_back(path);
+    return result.size() < std::size_t(params.limit);
+  });
   return result;
 }
 
 QFuture<std::vector<std::filesystem::path>> WinRecentFilesProvider::listAsync(const RecentFilesParams &params) {
-  // The newer listing is the one wanted: the older stops at its next step.
-  m_last.cancel();
-  m_last = QtConcurrent::run(&m_pool, [params](QPromise<std::vector<std::filesystem::path>> &promise) {
-    std::vector<std::filesystem::path> found = list(params, [&promise] { return promise.isCanceled(); });
-    if (!promise.isCanceled())
-      promise.addResult(std::move(found));
-  });
-  return m_last;
+  return m_walker.listAsync(params);
 }
 
 void WinRecentFilesProvider::addRecentFile(const std::filesystem::path &path) {
   const std::u16string wide = path.u16string();
   SHAddToRecentDocs(SHARD_PATHW, wide.c_str());
+  // A walk that read the folder before this use would leave it out of a listing asked for next.
+  m_walker.renew();
 }

@@ -4,14 +4,15 @@
 // stale ones is walked for their times, never loaded whole, and what it holds beyond them is too
 // old to be a recent file. Shortcuts are resolved only until the limit is reached.
 //
-// One walk at a time, on a thread of its own: a listing asked for while another runs cancels
-// that one, and a walk whose future is cancelled (its view went) stops at its next step.
+// One walk at a time, on a thread of its own, for every caller: a listing asked for while one
+// runs joins it (RecentFilesWalker), and the walk stops early only when every caller was given
+// its list or cancelled it (its view went).
 #pragma once
 
 #include "server/files/file_indexer.h"
+#include "server/files/recent_files_walker.h"
 
 #include <QFuture>
-#include <QThreadPool>
 
 #include <cstddef>
 #include <functional>
@@ -23,7 +24,7 @@ public:
 
   WinRecentFilesProvider();
   // Cancels the walk in progress and waits for it.
-  ~WinRecentFilesProvider() override;
+  ~WinRecentFilesProvider() override = default;
 
   bool isAvailable() const override { return true; }
   QFuture<std::vector<std::filesystem::path>> listAsync(const RecentFilesParams &params) override;
@@ -34,8 +35,10 @@ public:
   // ends the listing with what it found so far.
   static std::vector<std::filesystem::path> list(const RecentFilesParams &params,
                                                  const std::function<bool()> &stopped = {});
+  // The walk under both: every existing target, newest first and each once, handed to `found`
+  // until it answers false.
+  static void walk(const std::function<bool()> &stopped, const RecentFilesWalker::Found &found);
 
 private:
-  QThreadPool m_pool;
-  QFuture<std::vector<std::filesystem::path>> m_last;
+  RecentFilesWalker m_walker;
 };

@@ -2,7 +2,8 @@ import QtQuick
 import Orvanta
 
 // One action of the action list: icon, title and shortcut badge on a rounded row highlight. A
-// destructive action keeps its danger colour even when selected.
+// destructive action keeps its danger colour even when selected. A shortcut the launcher keeps for
+// itself is drawn faint after the words "Launcher's key".
 Item {
     id: root
 
@@ -15,6 +16,8 @@ Item {
     // one.
     property bool iconSlot: false
     required property var shortcutTokens
+    // The shortcut is one the launcher keeps for itself: it shows, marked as such, and runs nothing.
+    property bool shortcutKept: false
     // Submenu rows draw no marker of their own.
     required property bool isSubmenu
     required property bool isDanger
@@ -36,6 +39,7 @@ Item {
 
     Accessible.role: Accessible.MenuItem
     Accessible.name: title
+    Accessible.description: shortcutKept ? keptNote.text : ""
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: root.clicked()
@@ -77,6 +81,7 @@ Item {
             id: titleText
             objectName: "title"
             width: content.width - x - (badge.visible ? badge.width + content.spacing : 0)
+                   - (keptNote.visible ? keptNote.width + content.spacing : 0)
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
             textFormat: Text.PlainText
@@ -87,12 +92,26 @@ Item {
             color: root.isDanger ? Theme.danger : root.selected ? background.selectedText : Theme.foreground
         }
 
+        Text {
+            id: keptNote
+            objectName: "keptNote"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.shortcutKept && badge.visible
+            text: qsTr("Launcher's key")
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.smallerFontSize
+            color: root.selected ? background.selectedText : Theme.textMuted
+        }
+
         ShortcutBadge {
             id: badge
             objectName: "badge"
             anchors.verticalCenter: parent.verticalCenter
             visible: (root.shortcutTokens ?? []).length > 0
             tokens: root.shortcutTokens
+            // Drawn faint: pressing it does something else.
+            opacity: root.shortcutKept ? 0.45 : 1
             contentColor: root.selected ? background.selectedText : Theme.foreground
         }
     }

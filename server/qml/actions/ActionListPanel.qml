@@ -216,6 +216,7 @@ Item {
                         iconSource: row.model.iconSource ?? ""
                         iconSlot: root.model?.hasIcons ?? false
                         shortcutTokens: row.model.shortcutTokens ?? []
+                        shortcutKept: row.model.shortcutKept ?? false
                         isSubmenu: row.model.isSubmenu ?? false
                         isDanger: row.model.isDanger ?? false
                         selected: list.currentIndex === row.index

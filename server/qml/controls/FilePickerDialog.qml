@@ -3,7 +3,8 @@ import QtQuick.Dialogs
 import Orvanta
 
 // Asks for files or a folder: through the FileChooser service, which records the pending request
-// (the launcher window stays up behind it), and then the toolkit's own dialog. One open() gives
+// (the launcher window stays up behind it), and then the toolkit's own file dialog or our folder
+// chooser. One open() gives
 // at most one `accepted` and one `closed`. Invisible.
 Item {
     id: root
@@ -12,6 +13,8 @@ Item {
     property bool canChooseFiles: true
     property bool canChooseDirectories: false
     property bool _waiting: false
+    // A dialog of it is on the screen, closing ones included.
+    readonly property bool showing: fileDialog.visible || folderDialog.visible
 
     signal accepted(var paths)
     signal closed()
@@ -81,12 +84,12 @@ Item {
         onRejected: root._reject()
     }
 
-    FolderDialog {
+    // A folder is asked for by a chooser of our own, which the keyboard drives: the toolkit's went
+    // into the folder on Return and chose only on Space.
+    FolderChooser {
         id: folderDialog
 
-        title: qsTr("Select a directory")
-        acceptLabel: qsTr("Select")
-        onAccepted: root.acceptUrls([selectedFolder])
-        onRejected: root._reject()
+        onAccepted: folder => root.acceptUrls([folder])
+        onClosed: root._reject()
     }
 }

@@ -38,6 +38,15 @@ RowLayout {
         document.scrollPageDown();
         return true;
     }
+    // Home and End (Ctrl+Home and Ctrl+End too) go to the document's start and end.
+    function moveFirst() {
+        document.scrollToStart();
+        return true;
+    }
+    function moveLast() {
+        document.scrollToEnd();
+        return true;
+    }
 
     spacing: 0
 

@@ -2,19 +2,26 @@ import QtQuick
 import Orvanta
 
 // The overlay that covers the launcher while an extension signs the user in with an OAuth
-// provider: the provider and one button that opens its sign-in page in the browser, then, once
-// the redirect came back, a short confirmation before the host uncovers the command. Back and
-// Escape give the sign-in up. The view follows the host's `success` and keeps nothing itself.
+// provider: the provider and one button that opens its sign-in page in the browser; once asked,
+// what it waits for (the browser the page went to, or the address to open by hand, with a button
+// that copies it); then, once the redirect came back, a short confirmation before the host
+// uncovers the command. Back and Escape give the sign-in up at every step. The view follows the
+// host's `waiting` and `success` and keeps nothing itself.
 FocusScope {
     id: root
 
     required property OAuthOverlayHost host
     readonly property string _name: root.host ? root.host.providerName : ""
     readonly property bool _success: root.host ? root.host.success : false
+    readonly property bool _waiting: root.host ? root.host.waiting : false
+    readonly property string _browser: root.host ? root.host.browserName : ""
+    readonly property string _address: root.host ? root.host.webAddress : ""
     readonly property string _iconSource: root.host ? root.host.providerIconSource : ""
     readonly property bool _hasIcon: root._iconSource !== ""
     readonly property real _columnWidth: Math.min(350, body.width - 80)
     readonly property alias continueButton: continueButton
+    readonly property alias copyButton: copyButton
+    readonly property alias waitingColumn: waitingColumn
     readonly property alias promptColumn: prompt
     readonly property alias successColumn: done
 
@@ -126,12 +133,130 @@ FocusScope {
                 height: 34
                 horizontalPadding: 20
                 radius: 4
-                text: qsTr("Continue with %1").arg(root._name)
+                text: !root._waiting ? qsTr("Continue with %1").arg(root._name)
+                      : root._browser !== "" ? qsTr("Open the Sign-In Page Again") : qsTr("Try Again")
                 variant: "accent"
                 focus: true
+                activeFocusOnTab: true
                 onClicked: {
                     if (root.host)
                         root.host.openBrowser();
+                }
+            }
+
+            // What the sign-in waits for, once Continue was pressed.
+            Column {
+                id: waitingColumn
+                objectName: "oauthWaiting"
+
+                width: prompt.width
+                spacing: 10
+                visible: root._waiting
+
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8
+
+                    VelmSpinner {
+                        objectName: "oauthWaitingSpinner"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: root._browser !== ""
+                    }
+
+                    Text {
+                        objectName: "oauthWaitingText"
+                        width: Math.min(implicitWidth, waitingColumn.width - 22)
+                        text: root._browser !== ""
+                              ? qsTr("Waiting for you to sign in to %1 in %2…").arg(root._name).arg(root._browser)
+                              : root._address !== ""
+                                ? qsTr("No web browser opened the sign-in page. Open this address in one to sign in:")
+                                : qsTr("Failed to open the sign-in page: its address is no web address.")
+                        textFormat: Text.PlainText
+                        color: root._browser !== "" || root._address !== "" ? Theme.foreground : Theme.danger
+                        font.pointSize: Theme.regularFontSize
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                    }
+                }
+
+                Text {
+                    objectName: "oauthByHandText"
+                    width: waitingColumn.width
+                    visible: root._browser !== "" && root._address !== ""
+                    text: qsTr("If it did not open, open this address in a browser:")
+                    textFormat: Text.PlainText
+                    color: Theme.textMuted
+                    font.pointSize: Theme.smallerFontSize
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                }
+
+                // A long address shows its first lines; the button copies it whole.
+                Rectangle {
+                    objectName: "oauthAddressBox"
+                    width: waitingColumn.width
+                    height: Math.min(address.implicitHeight, 3 * address.implicitHeight / Math.max(1, address.lineCount)) + 12
+                    clip: true
+                    visible: root._address !== ""
+                    radius: 6
+                    color: Config.withAlpha(Theme.foreground, 0.06)
+                    border.width: 1
+                    border.color: Config.withAlpha(Theme.divider, Config.surfaceOpacity)
+
+                    TextEdit {
+                        id: address
+                        objectName: "oauthAddress"
+
+                        anchors.top: parent.top
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.margins: 6
+                        text: root._address
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        // A person reaches the address through the copy button, not Tab.
+                        activeFocusOnTab: false
+                        activeFocusOnPress: false
+                        color: Theme.foreground
+                        selectionColor: Theme.textSelectionBg
+                        selectedTextColor: Theme.textSelectionFg
+                        font.family: Theme.monoFontFamily
+                        font.pointSize: Theme.smallerFontSize
+                        wrapMode: TextEdit.WrapAnywhere
+                        horizontalAlignment: TextEdit.AlignHCenter
+                    }
+                }
+
+                VelmButton {
+                    id: copyButton
+                    objectName: "oauthCopyAddress"
+
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    height: 28
+                    horizontalPadding: 14
+                    radius: 4
+                    visible: root._address !== ""
+                    text: _copied ? qsTr("Copied") : qsTr("Copy Address")
+                    iconSource: Img.icon(BuiltinIcon.CopyClipboard)
+                    iconSize: 14
+                    variant: "secondary"
+                    activeFocusOnTab: true
+                    property bool _copied: false
+                    onClicked: {
+                        if (root.host)
+                            copyButton._copied = root.host.copyAddress();
+                    }
+                }
+
+                Text {
+                    objectName: "oauthCancelHint"
+                    width: waitingColumn.width
+                    text: qsTr("Press Esc to cancel the sign-in.")
+                    textFormat: Text.PlainText
+                    color: Theme.textMuted
+                    font.pointSize: Theme.smallerFontSize
+                    horizontalAlignment: Text.AlignHCenter
                 }
             }
         }

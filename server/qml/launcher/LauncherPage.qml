@@ -10,6 +10,10 @@ Item {
 
     required property url viewUrl
     required property var viewProperties
+    // The view this page shows: the keys typed while it opens wait for the focus in its page.
+    property QtObject viewHost: null
+
+    KeyTarget.host: root.viewHost
     property real headerInset: 0
     property real topInset: visible ? headerInset : _shownInset
     readonly property Item view: loader.item

@@ -27,6 +27,8 @@ LauncherWindowBase {
     KeyTarget.view: window.commandView
     readonly property Item pageHeader: commandView instanceof LauncherView ? commandView.header : null
     readonly property Item pageFooter: commandView instanceof LauncherView ? commandView.footer : null
+    readonly property QtObject _pageHost: commandStack.currentItem instanceof LauncherPage
+                                          ? commandStack.currentItem.viewHost : null
     // Requested or configured, already kept to what the screen and the renderer take.
     readonly property int _w: Launcher.windowWidth
     readonly property int _h: Launcher.windowHeight
@@ -225,14 +227,27 @@ LauncherWindowBase {
     // A view asked for room for a number of list rows (a dmenu picker's lines): the window is as
     // tall as what it spends around the view's rows plus those rows, which the controller keeps
     // to the screen. Measured once the view is laid out at the current height, never from a
-    // height still on its way, so a second pass finds the same height and stops.
+    // height still on its way, so a second pass finds the same height and stops: layouts that
+    // wait for the next frame to arrange themselves (a hidden window draws none) are brought up
+    // to date first, or a view whose list still had the earlier size would be measured without
+    // the status bar that covers it.
     function _fitRows() {
         const view = window.commandView;
-        if (Launcher.requestedRows <= 0 || !view || view.rowMargins === undefined || view.height <= 0)
+        if (Launcher.requestedRows <= 0 || !view || view.rowMargins === undefined)
+            return;
+        _polishTree(pageColumn);
+        if (view.height <= 0)
             return;
         const rows = Launcher.requestedRows * appearance.rowHeight
             + Launcher.requestedHeaderRows * appearance.sectionHeaderHeight;
         Launcher.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
+    }
+
+    function _polishTree(item) {
+        item.ensurePolished();
+        const children = item.children;
+        for (let i = 0; i < children.length; ++i)
+            _polishTree(children[i]);
     }
 
     onCommandViewChanged: Qt.callLater(_fitRows)
@@ -264,11 +279,11 @@ LauncherWindowBase {
         target: Launcher
 
         function onCommandViewPushed(componentUrl, properties) {
-            commandStack.push(pageComponent, { viewUrl: componentUrl, viewProperties: properties },
-                              StackView.Immediate);
+            commandStack.push(pageComponent, { viewUrl: componentUrl, viewProperties: properties,
+                                               viewHost: Launcher.commandViewHost }, StackView.Immediate);
         }
         function onCommandViewReplaced(componentUrl, properties) {
-            const props = { viewUrl: componentUrl, viewProperties: properties };
+            const props = { viewUrl: componentUrl, viewProperties: properties, viewHost: Launcher.commandViewHost };
             if (commandStack.depth === 0)
                 commandStack.push(pageComponent, props, StackView.Immediate);
             else
@@ -387,6 +402,8 @@ LauncherWindowBase {
             enabled: !Launcher.alertModel.visible
             active: window.pageHeader === null
             sourceComponent: window.searchBarComponent
+            // A page's own header stands here, and its focus is that page's view's.
+            KeyTarget.host: window.pageHeader !== null ? window._pageHost : null
 
             // A search field that takes no text (a form's, a detail's) leaves the keyboard to the page.
             function focusInput() {
@@ -412,6 +429,7 @@ LauncherWindowBase {
                     : item ? item.implicitHeight : 0
             active: Launcher.statusBarVisible && window.pageFooter === null
             sourceComponent: window.statusBarComponent
+            KeyTarget.host: window.pageFooter !== null ? window._pageHost : null
         }
     }
 
@@ -429,6 +447,8 @@ LauncherWindowBase {
                 return;
             }
             window.aboutToShow();
+            // The rows' height before the first frame, not after it.
+            window._fitRows();
             if (!Launcher.restoreWindowPosition())
                 Launcher.positionOnCursorScreen();
             window.visible = true;

@@ -174,10 +174,12 @@ FocusScope {
             Layout.fillWidth: !Launcher.hasCompleter
             Layout.preferredWidth: Launcher.hasCompleter ? Math.ceil(searchInputMetrics.advanceWidth) : -1
 
+            // As wide as what was typed; while nothing is, as the placeholder it shows, which a
+            // space's width would cut to a stray ".".
             TextMetrics {
                 id: searchInputMetrics
                 font: searchInput.font
-                text: searchInput.text !== "" ? searchInput.text : " "
+                text: searchInput.text !== "" ? searchInput.text : placeholder.visible ? placeholder.text : " "
             }
 
             TextInput {
@@ -305,15 +307,9 @@ FocusScope {
         value: root.flatAccessories
     }
 
-    // A dropdown beside the search field is reached from it with Tab, as the arguments' dropdowns
-    // are, opened with Space or Return, and left for the field with Tab or Shift+Tab.
-    Binding {
-        when: accessoryLoader._dropdown
-        target: accessoryLoader._dropdown ? accessoryLoader.item : null
-        property: "activeFocusOnTab"
-        value: true
-    }
-
+    // A dropdown beside the search field is no stop of Tab, as a compact dropdown never is: on it
+    // typing and the arrows would reach neither the field nor the list. Its key opens it (Ctrl+P),
+    // and a closed dropdown that has the keyboard all the same hands it back with Tab.
     Binding {
         when: accessoryLoader._dropdown
         target: accessoryLoader._dropdown ? accessoryLoader.item : null

@@ -33,6 +33,14 @@ Item {
         view.scrollPageDown();
     }
 
+    function scrollToStart() {
+        view.scrollToStart();
+    }
+
+    function scrollToEnd() {
+        view.scrollToEnd();
+    }
+
     // The string last handed to the model. Handing the same one again would count as an
     // append of nothing and arm the view's follow-the-end, which then jumps to the bottom as
     // the rows are measured.

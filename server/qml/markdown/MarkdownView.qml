@@ -39,6 +39,16 @@ Item {
         documentView.flick(0, -2400);
     }
 
+    function scrollToStart() {
+        documentView.cancelFlick();
+        documentView.scrollToBeginning();
+    }
+
+    function scrollToEnd() {
+        documentView.cancelFlick();
+        documentView.scrollToEnd();
+    }
+
     function _openSelectionMenu() {
         documentView.forceActiveFocus();
         selectionMenu.popup();
@@ -57,6 +67,18 @@ Item {
         case Qt.Key_Down: root.scrollDown(); break;
         case Qt.Key_PageUp: root.scrollPageUp(); break;
         case Qt.Key_PageDown: root.scrollPageDown(); break;
+        // Home and End that no caret took (the text was reached with Tab, not clicked).
+        case Qt.Key_Home:
+        case Qt.Key_End:
+            if (event.modifiers & ~Qt.KeypadModifier & ~Qt.ControlModifier) {
+                event.accepted = false;
+                return;
+            }
+            if (event.key === Qt.Key_Home)
+                root.scrollToStart();
+            else
+                root.scrollToEnd();
+            break;
         case Qt.Key_Menu: root._openSelectionMenu(); break;
         default: event.accepted = false; return;
         }
@@ -88,6 +110,8 @@ Item {
 
             anchors.fill: parent
             documentModel: root.model
+            // A clicked document moves its caret with Home and End; the keys scroll it otherwise.
+            document.lineEndsMoveCaret: true
             layoutKey: [Theme.fontFamily, Theme.monoFontFamily, Theme.regularFontSize, Theme.smallerFontSize,
                         root.fontFamily, root.contentPadding, root.wrapCode]
             topMargin: root.topPadding

@@ -81,6 +81,20 @@ ActionControllerBench::ActionControllerBench(const QString &layout, QObject *par
                                                                               .dark = QStringLiteral("rgb(255, 0, 0)"),
                                                                               .adjustContrast = false})));
     top->addAction(recorded(QStringLiteral("Plain")));
+  } else if (layout == u"declared") {
+    // The keys an extension declared: the first two on the arrows, which the preset's Return keys
+    // join, and one on Ctrl+H, a move the launcher keeps, which is shown and not bound.
+    ActionPanelSectionState *top = state->addSection();
+    const auto declared = [&](const QString &title, Keyboard::Shortcut shortcut) {
+      auto action = recorded(title);
+      action->declaredShortcut = shortcut;
+      if (Keyboard::isActionShortcut(shortcut))
+        action->shortcuts = {shortcut};
+      top->addAction(action);
+    };
+    declared(QStringLiteral("Next Card"), Keyboard::Shortcut(Qt::Key_Right, Qt::NoModifier));
+    declared(QStringLiteral("Previous Card"), Keyboard::Shortcut(Qt::Key_Left, Qt::NoModifier));
+    declared(QStringLiteral("Hide Hints"), Keyboard::Shortcut(Qt::Key_H, Qt::ControlModifier));
   } else if (layout == u"long") {
     for (const QString &name : {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}) {
       ActionPanelSectionState *section = state->addSection(name);

@@ -93,6 +93,10 @@ function startHost(port, workerData) {
     globalThis.orvanta.navigationContext = renderer.navigationContext();
     client.EventCore.subscribe('handlerActivated', (params) => renderer.activateHandler(params?.id, params?.args));
     client.UI.subscribe('viewPoped', () => renderer.onViewPopped());
+    // What the launcher has to tell the extension's author goes to its log, beside its own output.
+    client.UI.subscribe('warning', (params) => {
+      if (typeof params?.message === 'string') process.stderr.write(`${params.message}\n`);
+    });
     renderer.start(entry, launchProperties(data));
     return {};
   }

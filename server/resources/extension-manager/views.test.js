@@ -244,6 +244,29 @@ test('a handler whose prop went away is not called, and is forgotten one update 
     ]);
   }, QUICK_UNLOAD));
 
+test("what the server warns of goes to the extension's log, line by line", TIMEOUT, () =>
+  withManager(async (peer, sandbox) => {
+    const view = await ViewSession.start(
+      peer,
+      sandbox,
+      `exports.default = () => {
+        const [n, setN] = React.useState(0);
+        return h('list', { title: String(n), onBump: () => setN((x) => x + 1) });
+      };`,
+    );
+    const { onBump } = (await view.nextRender()).views[0].root;
+    await view.notify('UI/warning', { message: 'Orvanta keeps the shortcut Ctrl+H for itself.' });
+    await view.notify('UI/warning', { message: 42 });
+    // Handled in order: once the next render is back, the warnings before it were written.
+    await view.activate(onBump);
+    assert.equal((await view.nextRender()).views[0].root.title, '1');
+    const { stderr } = await view.finish();
+    assert.deepEqual(
+      stderr.split('\n').filter((line) => line.startsWith('Orvanta')),
+      ['Orvanta keeps the shortcut Ctrl+H for itself.'],
+    );
+  }, QUICK_UNLOAD));
+
 test('navigation: a pushed view shows once the server pushed it, and goes when the server popped it', TIMEOUT, () =>
   withManager(async (peer, sandbox) => {
     const view = await ViewSession.start(

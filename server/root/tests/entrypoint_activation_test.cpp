@@ -380,6 +380,16 @@ TEST_F(EntrypointActivationTest, PlainItemWithAnEmptyRequiredArgumentWaitsForIt)
   EXPECT_TRUE(nav->isAtRoot());
   EXPECT_FALSE(nav->isDirectLaunch());
   EXPECT_EQ(nav->completionValues(), ArgumentValues({{"query", ""}, {"page", "2"}}));
+  // Its name goes into the search, so that the list selects it and Return runs it; the values
+  // it was given wait for its fields there, for it alone and once.
+  EXPECT_EQ(nav->searchText(nav->currentView()), "Site");
+  EXPECT_EQ(nav->takeAwaitedArguments(EntrypointId{"test", "notes"}), std::nullopt);
+  EXPECT_EQ(nav->takeAwaitedArguments(EntrypointId{"test", "site"}), ArgumentValues({{"query", ""}, {"page", "2"}}));
+  EXPECT_EQ(nav->takeAwaitedArguments(EntrypointId{"test", "site"}), std::nullopt);
+  // Closed before the search took them, they are for no later search of the person's.
+  EXPECT_TRUE(activate("site", props, true));
+  nav->closeWindow({});
+  EXPECT_EQ(nav->takeAwaitedArguments(EntrypointId{"test", "site"}), std::nullopt);
 }
 
 TEST_F(EntrypointActivationTest, PlainItemWithoutPrimaryActionKeepsItsFields) {

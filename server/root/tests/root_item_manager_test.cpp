@@ -500,18 +500,53 @@ TEST_F(RootItemManagerTest, SettingsSearchGroupsByProviderAndKeepsAMatchingProvi
   both.includeFavorites = true;
   const std::vector<ProviderMatchGroup> groups = manager().searchSettingsEntries("notes", both);
   ASSERT_EQ(groups.size(), 2u) << "no group for the transient provider";
-  // "Notes Backup" scores 100 plus its frecency, above the provider name's 100.
-  EXPECT_EQ(groups[0].provider->uniqueId(), "apps");
-  ASSERT_EQ(groups[0].items.size(), 1u);
-  EXPECT_EQ(groups[0].items[0].item->displayName(), "Notes Backup");
-  EXPECT_GT(groups[0].score, 100);
-  EXPECT_EQ(groups[1].provider->uniqueId(), "notes");
-  EXPECT_DOUBLE_EQ(groups[1].score, 100);
-  ASSERT_EQ(groups[1].items.size(), 2u) << "its name matched, so every item is kept";
+  // The provider's name weighs as a command's title, 110, above "Notes Backup"'s 100 plus the
+  // frecency of its five visits.
+  EXPECT_EQ(groups[0].provider->uniqueId(), "notes");
+  EXPECT_DOUBLE_EQ(groups[0].score, 110);
+  ASSERT_EQ(groups[0].items.size(), 2u) << "its name matched, so every item is kept";
+  EXPECT_EQ(groups[1].provider->uniqueId(), "apps");
+  ASSERT_EQ(groups[1].items.size(), 1u);
+  EXPECT_EQ(groups[1].items[0].item->displayName(), "Notes Backup");
+  EXPECT_GT(groups[1].score, 100);
+  EXPECT_LT(groups[1].score, 110);
 
   const std::vector<ProviderMatchGroup> everything = manager().searchSettingsEntries("", both);
   ASSERT_EQ(everything.size(), 2u);
   EXPECT_EQ(everything[0].items.front().item->displayName(), "Notes Backup") << "the visited item first";
+}
+
+// A provider is found by its name, or by the titles of its settings, also while it has no item
+// (Script Commands before any script is saved); one found by a setting ranks below one found by its
+// name, and keeps only the items that match themselves.
+TEST_F(RootItemManagerTest, SettingsSearchFindsAProviderByItsNameOrItsSettingsTitlesWithoutItems) {
+  add("core", "Orvanta", {{.id = "reload", .title = "Reload Script Directories"}});
+  add("scripts", "Script Commands", {});
+  TestProvider *folders = add("folders", "Folders", {{.id = "open", .title = "Open Folder"}});
+  Preference directories;
+  directories.name = "custom_directories";
+  directories.title = QStringLiteral("Custom script directories");
+  folders->declared = {directories};
+  add("apps", "Applications", {{.id = "mail", .title = "Mail"}});
+  manager().reloadProviders();
+
+  RootSearchOptions both;
+  both.includeDisabled = true;
+  both.includeFavorites = true;
+  const std::vector<ProviderMatchGroup> groups = manager().searchSettingsEntries("script", both);
+  std::vector<QString> found;
+  for (const ProviderMatchGroup &group : groups)
+    found.push_back(group.provider->uniqueId());
+  // The provider its name found goes before the one an item of the same score found.
+  EXPECT_EQ(found, (std::vector<QString>{"scripts", "core", "folders"}));
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_TRUE(groups[0].items.empty());
+  EXPECT_GE(groups[0].score, groups[1].score);
+  EXPECT_GT(groups[1].score, groups[2].score);
+  EXPECT_TRUE(groups[2].items.empty()) << "a setting's title keeps none of the items";
+
+  EXPECT_TRUE(manager().searchSettingsEntries("zzqx", both).empty());
+  EXPECT_EQ(manager().searchSettingsEntries("", both).size(), 3u) << "the providers with items, as before";
 }
 
 TEST_F(RootItemManagerTest, ProvidersReceiveTheirValuesWhenRegistered) {

@@ -74,6 +74,8 @@ public:
   // Ends a process still running, without waiting for its reports.
   ~ScriptExecutorViewHost() override;
 
+  // Its output has no field: its keys are its actions.
+  KeyHome keyHome() const override { return KeyHome::View; }
   // Connects the process and starts it.
   void initialize() override;
   // Leaving the view: a running script is killed, else the progress toast goes.

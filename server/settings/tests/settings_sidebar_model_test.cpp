@@ -1,10 +1,12 @@
 // The settings sidebar over a real root item manager and tool registry: the pages and provider
 // blocks with their dividers, keyboard steps between selectable rows, the search over pages,
 // providers, commands and tools, and the enabled flag that follows the extension table in place.
+#include "server/settings/builtin_settings_pages.h"
 #include "server/settings/extension_settings_model.h"
 #include "server/settings/settings_sidebar_model.h"
 #include "server/settings/tests/extension_settings_fixtures.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,45 @@ TEST_F(SidebarWithProviders, SearchFindsPagesCommandsAndToolsUnderTheirProvider)
   sidebar.setQuery("");
   EXPECT_EQ(reset.count(), 1);
   EXPECT_EQ(sidebar.rowCount(), 10);
+}
+
+// A built-in page is found by the titles of its settings too, below a page its own title finds.
+TEST_F(SidebarWithProviders, SearchFindsABuiltinPageByItsSettingsTitles) {
+  world.load();
+  SettingsSidebarModel sidebar(nullptr, world.tools());
+  const struct {
+    const char *query;
+    std::string first;
+  } cases[] = {
+      {"font size", "appearance"},
+      {"update notice", "advanced"},
+      {"launcher hotkey", "general"},
+      {"wrap navigation", "advanced"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.query);
+    sidebar.setQuery(QString::fromLatin1(c.query));
+    const Strings keys = column(sidebar, Role::KeyRole);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front(), c.first);
+  }
+  // "Appearance" names the page; "Window opacity" on it names no other.
+  sidebar.setQuery("appearance");
+  EXPECT_EQ(column(sidebar, Role::KeyRole), Strings{"appearance"});
+  sidebar.setQuery("qqzzx");
+  EXPECT_EQ(sidebar.rowCount(), 0);
+}
+
+// Each setting a page is found by is a row its QML shows under that very label.
+TEST(SettingsSidebar, ThePagesSettingsTitlesAreTheirRowsLabels) {
+  for (const BuiltinSettingsPage &page : builtinSettingsPages()) {
+    SCOPED_TRACE(page.component);
+    QFile file(QStringLiteral(ORVANTA_SETTINGS_QML_DIR "/") + QLatin1StringView(page.component) + QStringLiteral(".qml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray qml = file.readAll();
+    for (const char *setting : page.settings)
+      EXPECT_TRUE(qml.contains("label: qsTr(\"" + QByteArray(setting) + "\")")) << setting;
+  }
 }
 
 TEST_F(SidebarWithProviders, AToolRaisesItsGroupToItsBetterScore) {

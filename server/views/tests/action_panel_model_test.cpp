@@ -126,10 +126,11 @@ TEST(ActionPanelModelTest, RolesOfEachKindOfRow) {
   EXPECT_EQ(role(1, "isSubmenu"), QVariant(false));
   EXPECT_EQ(role(1, "isPrimary"), QVariant(true));
   EXPECT_EQ(role(1, "isDanger"), QVariant(true));
+  EXPECT_EQ(role(1, "shortcutKept"), QVariant(false));
 
   // A divider answers only its type.
   EXPECT_EQ(role(2, "itemType"), QVariant(u"divider"_s));
-  for (const char *name : {"title", "iconSource", "shortcutTokens", "isSubmenu", "isPrimary", "isDanger"})
+  for (const char *name : {"title", "iconSource", "shortcutTokens", "isSubmenu", "isPrimary", "isDanger", "shortcutKept"})
     EXPECT_FALSE(role(2, name).isValid()) << name;
 
   EXPECT_EQ(role(3, "iconSource"), QVariant(QString()));
@@ -139,7 +140,7 @@ TEST(ActionPanelModelTest, RolesOfEachKindOfRow) {
   EXPECT_EQ(role(3, "isDanger"), QVariant(false));
 
   EXPECT_FALSE(model.index(1).data(Qt::DisplayRole).isValid());
-  EXPECT_FALSE(model.index(1).data(Qt::UserRole + 8).isValid());
+  EXPECT_FALSE(model.index(1).data(Qt::UserRole + 9).isValid());
   EXPECT_FALSE(model.data(model.index(1).siblingAtRow(9), ActionPanelModel::TitleRole).isValid());
   EXPECT_EQ(model.roleNames().key("itemType"), 257);
   EXPECT_EQ(model.roleNames().key("isDanger"), 263);

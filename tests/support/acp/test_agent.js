@@ -16,6 +16,8 @@
 //                 "replyId":         the raw id text the reply carries instead
 //                 "awaitAnswers": n  the reply (and "after") waits until n more answers to the
 //                                    agent's own requests (say, from "before") have come in
+//                 "answered":        lines written once those answers came, before the reply (what
+//                                    an agent says after its request was answered)
 //                 "mcpTools": true   before the reply, starts the session's MCP server "orvanta"
 //                                    with the MCP SDK's client (tests/support/mcp), in the SDK's
 //                                    default environment plus the entry's "env", lists its tools
@@ -178,7 +180,10 @@ input.on('line', (line) => {
     return;
   }
   if (action.awaitAnswers) {
-    waiting.push({ needed: answers + action.awaitAnswers, reply });
+    waiting.push({ needed: answers + action.awaitAnswers, reply: () => {
+      for (const extra of action.answered || []) write(fill(extra));
+      reply();
+    } });
     flushWaiting();
     return;
   }

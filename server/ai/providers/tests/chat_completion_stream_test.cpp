@@ -186,9 +186,14 @@ TEST_F(ChatStreamTest, AnAnswerWithNothingReadableFails) {
        {noEvents + "an empty body of type \"text/event-stream\"", "finished"}},
       {"blanks without a content type", {200, " \r\n\n", ""},
        {noEvents + "an empty body without a content type", "finished"}},
-      {"a completion that is not streamed",
-       {200, R"({"choices":[{"message":{"role":"assistant","content":"hi"}}]})", "application/json"},
-       {noEvents + R"(a body of type "application/json": {"choices":[{"message":{"role":"assistant","content":"hi"}}]})",
+      // A chunk is no whole answer: without its event it is nothing the stream can read.
+      {"a chunk outside an event",
+       {200, R"({"choices":[{"delta":{"role":"assistant","content":"hi"}}]})", "application/json"},
+       {noEvents + R"(a body of type "application/json": {"choices":[{"delta":{"role":"assistant","content":"hi"}}]})",
+        "finished"}},
+      {"a whole answer that is not UTF-8",
+       {200, "{\"choices\":[{\"message\":{\"content\":\"\xff\"}}]}", "application/json"},
+       {noEvents + "a body of type \"application/json\": {\"choices\":[{\"message\":{\"content\":\"\ufffd\"}}]}",
         "finished"}},
       // A chaos fixture's body: quoted, its start only when long.
       {"a body that is no JSON", {200, "{malformed json: <<<chaos>>>}", "application/json"},
@@ -216,6 +221,58 @@ TEST_F(ChatStreamTest, AnAnswerWithNothingReadableFails) {
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(answered(row.response), row.expected);
+  }
+}
+
+// A server that answers the request for a stream with the whole answer in one "chat.completion"
+// document, as some proxies and emulators do: its text, thinking, refusal, tool calls and finish
+// reason are the answer's, as they would have been streamed.
+TEST_F(ChatStreamTest, AWholeAnswerInOneBodyIsTheAnswer) {
+  const auto whole = [](const std::string &message, const std::string &finish) {
+    return R"({"id":"chatcmpl-1","object":"chat.completion","created":1,"model":"m1","choices":[{"index":0,"message":)" +
+           message + R"(,"logprobs":null,"finish_reason":)" + finish +
+           R"(}],"usage":{"prompt_tokens":5,"completion_tokens":3,"total_tokens":8}})";
+  };
+  struct Row {
+    const char *name;
+    std::string body;
+    const char *type;
+    Log expected;
+  };
+  const Row rows[] = {
+      {"text", whole(R"({"role":"assistant","content":"Hello there."})", R"("stop")"), "application/json",
+       {"text Hello there.", "finished"}},
+      {"thinking, then text", whole(R"({"role":"assistant","reasoning_content":"hm","content":"42"})", R"("stop")"),
+       "application/json; charset=utf-8", {"thinking", "text 42", "finished"}},
+      // The calls are whole: they are asked for, whatever the finish reason says.
+      {"two tool calls",
+       whole(R"({"role":"assistant","content":null,"tool_calls":[)"
+             R"({"id":"call_1","type":"function","function":{"name":"find","arguments":"{\"q\":1}"}},)"
+             R"({"id":"call_2","type":"function","function":{"name":"read","arguments":"{}"}}]})",
+             "null"),
+       "application/json", {"calling tools", "call call_1 find {\"q\":1}", "call call_2 read {}", "finished"}},
+      {"a refusal", whole(R"({"role":"assistant","content":null,"refusal":"I cannot help with that."})", R"("stop")"),
+       "application/json", {"text I cannot help with that.", "finished"}},
+      {"cut at the length limit", whole(R"({"role":"assistant","content":"Once upon"})", R"("length")"),
+       "application/json",
+       {"text Once upon",
+        "error The answer was cut off: it reached the most the model may write in one answer (finish reason \"length\")",
+        "finished"}},
+      // Indented over many lines, in the stream's own type.
+      {"indented, as an event stream",
+       "{\n  \"object\": \"chat.completion\",\n  \"choices\": [\n    {\n      \"index\": 0,\n      \"message\": {\n"
+       "        \"role\": \"assistant\",\n        \"content\": \"Line one.\\nLine two.\"\n      },\n"
+       "      \"finish_reason\": \"stop\"\n    }\n  ]\n}\n",
+       "text/event-stream", {"text Line one.\nLine two.", "finished"}},
+      // A long answer is whole too.
+      {"a long answer", whole(R"({"role":"assistant","content":")" + std::string(200 * 1024, 'w') + R"("})", R"("stop")"),
+       "application/json", {"text " + std::string(200 * 1024, 'w'), "finished"}},
+      {"an empty message", whole(R"({"role":"assistant","content":""})", R"("stop")"), "application/json",
+       {"finished"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(answered({200, QByteArray::fromStdString(row.body), row.type}), row.expected);
   }
 }
 

@@ -23,7 +23,6 @@ namespace {
 
 std::expected<AI::ToolOutput, std::string> runFileTool(AI::AbstractTool &tool, const std::string &arguments) {
   AI::ToolTask<AI::ToolOutput> task = tool.runRaw(arguments);
-  EXPECT_FALSE(task.cancel);
   EXPECT_TRUE(testsupport::waitUntil([&] { return task.future.isFinished(); }));
   return task.future.result();
 }
@@ -118,6 +117,14 @@ TEST_F(SearchFilesToolTest, AnEmptyQueryListsRecentFilesWithPathsOnly) {
   reply = runFileTool(tool, R"({"query":""})");
   EXPECT_EQ(recent->listings.back().limit, 20);
   EXPECT_FALSE(recent->listings.back().category);
+
+  // A call given up gives up its listing, so that a walk nobody else waits for can stop.
+  recent->hold = true;
+  AI::ToolTask<AI::ToolOutput> task = tool.runRaw(R"({"query":""})");
+  ASSERT_TRUE(task.cancel);
+  EXPECT_FALSE(recent->futures.back().isCanceled());
+  task.cancel();
+  EXPECT_TRUE(recent->futures.back().isCanceled());
 }
 
 TEST_F(SearchFilesToolTest, ArgumentsEnablingAndSummary) {

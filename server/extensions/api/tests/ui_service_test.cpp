@@ -454,6 +454,42 @@ TEST_F(UIServiceTest, PushedViewsAreAnnouncedAfterTheReplyAndOnlyASecondViewsPop
   EXPECT_TRUE(ui->viewHosts().empty());
 }
 
+// An action on a key the launcher keeps for itself is told to the extension's log once a run,
+// however often it is rendered; another action on that key is told too.
+TEST_F(UIServiceTest, AKeyTheLauncherKeepsIsToldToTheExtensionsLogOnce) {
+  ASSERT_TRUE(waited(ui->pushView()));
+  ExtensionViewHost *host = ui->viewHosts().front();
+  testsupport::settle(std::chrono::milliseconds(10));
+  wire.sent.clear();
+  const auto listWith = [](const std::string &title, const std::string &actions) {
+    return R"({"views":[{"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item","title":")" + title +
+           R"(","children":[{"$t":"action-panel","children":[)" + actions + "]}]}]}}]}";
+  };
+  const std::string hide =
+      R"({"$t":"action","title":"Hide","onAction":"h1","shortcut":{"modifiers":["cmd"],"key":"h"}})";
+  const std::string next =
+      R"({"$t":"action","title":"Next","onAction":"h2","shortcut":{"modifiers":[],"key":"arrowRight"}})";
+  const std::string clear =
+      R"({"$t":"action","title":"Clear","onAction":"h3","shortcut":{"modifiers":["cmd"],"key":"h"}})";
+  for (const char *title : {"A", "B"}) {
+    ASSERT_TRUE(waited(ui->render(listWith(title, hide + "," + next))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == title; }));
+  }
+  ASSERT_TRUE(waited(ui->render(listWith("C", hide + "," + clear))));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == "C"; }));
+
+  std::vector<std::string> warnings;
+  for (const std::string &message : wire.sent)
+    if (message.find(R"("method":"UI/warning")") != std::string::npos)
+      warnings.push_back(message);
+  ASSERT_EQ(warnings.size(), 2u) << testing::PrintToString(wire.sent);
+  EXPECT_NE(warnings[0].find(R"(Orvanta keeps the shortcut Ctrl+H of the action \"Hide\" for itself (it is one of )"
+                             R"(the launcher's navigation keys))"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[1].find(R"(\"Clear\")"), std::string::npos) << warnings[1];
+}
+
 TEST_F(UIServiceTest, ToastsKeepTheirStyleAndOnlyItsOwnAreChanged) {
   const std::pair<tsapi::ToastStyle, ToastStyle> styles[] = {
       {tsapi::ToastStyle::Success, ToastStyle::success}, {tsapi::ToastStyle::Info, ToastStyle::info},

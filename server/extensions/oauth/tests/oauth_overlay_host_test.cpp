@@ -22,6 +22,7 @@
 #include "win32/simulated_desktop.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -143,14 +144,22 @@ TEST(OAuthOverlayHost, ShowsTheRequestsTexts) {
 
 TEST(OAuthOverlayHost, OpensTheAddressInTheDefaultBrowser) {
   {
-    SCOPED_TRACE("no default browser: nothing happens");
+    SCOPED_TRACE("no default browser: nothing opens, and the address waits to be opened by hand");
     OverlayWorld w;
     w.installRuntime();
     OAuthOverlayHost *host = w.install();
+    EXPECT_FALSE(host->waiting());
+    QSignalSpy changed(host, &OAuthOverlayHost::stateChanged);
     host->openBrowser();
     EXPECT_TRUE(w.opened().empty());
     EXPECT_TRUE(w.runtime->calls.empty());
     EXPECT_EQ(w.launcher.overlay().host(), host) << "the overlay stays";
+    EXPECT_TRUE(host->waiting());
+    EXPECT_EQ(host->browserName(), QString());
+    EXPECT_EQ(host->webAddress(), QString::fromLatin1(kAuthorizeUrl));
+    EXPECT_EQ(changed.count(), 1);
+    host->openBrowser();
+    EXPECT_EQ(changed.count(), 1) << "asked again, nothing changed";
   }
   {
     SCOPED_TRACE("a browser and a runtime: opened, then brought to the front");
@@ -164,6 +173,9 @@ TEST(OAuthOverlayHost, OpensTheAddressInTheDefaultBrowser) {
     ASSERT_TRUE(browser);
     EXPECT_EQ(w.runtime->calls, std::vector<std::string>{"activate " + browser->id().toStdString()});
     EXPECT_EQ(w.launcher.overlay().host(), host);
+    EXPECT_TRUE(host->waiting());
+    EXPECT_EQ(host->browserName(), browser->name());
+    EXPECT_FALSE(host->browserName().isEmpty());
   }
   {
     SCOPED_TRACE("a browser without a runtime: opened");
@@ -184,9 +196,13 @@ TEST(OAuthOverlayHost, RefusesAnAddressThatIsNotAWebPage) {
   ASSERT_TRUE(w.apps().findDefaultOpener(script)) << "the system would open it";
 
   testsupport::LogCapture log;
-  w.install(request(script.toStdString()))->openBrowser();
+  OAuthOverlayHost *host = w.install(request(script.toStdString()));
+  EXPECT_EQ(host->webAddress(), QString()) << "nor is it offered to be opened by hand";
+  host->openBrowser();
   EXPECT_TRUE(w.opened().empty());
   EXPECT_TRUE(w.runtime->calls.empty());
+  EXPECT_TRUE(host->waiting());
+  EXPECT_EQ(host->browserName(), QString());
   EXPECT_EQ(log.texts(QtWarningMsg),
             std::vector<std::string>{"OAuthOverlayHost: not opening an authorisation URL of scheme javascript"});
 }

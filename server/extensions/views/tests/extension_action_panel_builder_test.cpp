@@ -9,6 +9,7 @@
 #include "server/extensions/views/extension_section.h"
 #include "server/snippets/shortcut_service.h"
 #include "server/snippets/views/shortcut_form_view_host.h"
+#include "server/views/action_panel_model.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"
 
@@ -119,10 +120,11 @@ TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
   EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{kReturn, kCtrlT}));
 }
 
-// A shortcut without a modifier is kept where it types nothing (an arrow, Page Down, a function
+// A shortcut without a modifier is bound where it types nothing (an arrow, Page Down, a function
 // key); a letter, Space or Escape alone is the search field's, and Escape with a modifier, the
-// action panel's key and the navigation scheme's moves the launcher's: those are neither shown
-// nor bound, on an action as on a submenu. Ctrl and a digit is the action's.
+// action panel's key and the navigation scheme's moves the launcher's: those are not bound, and
+// the panel shows them as the launcher's, on an action as on a submenu. Ctrl and a digit is the
+// action's.
 TEST(ExtensionActionPanelBuilder, ShortcutsWithoutAModifierAreKeptWhereTheyTypeNothing) {
   struct Case {
     const char *name;
@@ -155,7 +157,84 @@ TEST(ExtensionActionPanelBuilder, ShortcutsWithoutAModifierAreKeptWhereTheyTypeN
     const QList<Keyboard::Shortcut> expected = c.kept ? QList{c.shortcut} : QList<Keyboard::Shortcut>{};
     EXPECT_EQ(state->sections()[0]->actions()[0]->shortcuts, expected);
     EXPECT_EQ(state->sections()[0]->actions()[1]->shortcuts, expected);
+    const ActionPanelModel model(state.get());
+    for (int row : {0, 1}) {
+      EXPECT_EQ(model.index(row).data(ActionPanelModel::ShortcutTokensRole), QVariant(c.shortcut.tokens())) << row;
+      EXPECT_EQ(model.index(row).data(ActionPanelModel::ShortcutKeptRole), QVariant(!c.kept)) << row;
+    }
   }
+}
+
+// Each action shows its own key as the extension declared it: a quiz's first actions on Right
+// and Left show the arrows, not the Return and Shift+Return they are given too, which still run
+// them; one on a key the launcher keeps shows that key as the launcher's.
+TEST(ExtensionActionPanelBuilder, ThePanelShowsEachActionsOwnKey) {
+  const Keyboard::Shortcut right{Qt::Key_Right, Qt::NoModifier};
+  const Keyboard::Shortcut left{Qt::Key_Left, Qt::NoModifier};
+  const Keyboard::Shortcut ctrlH{Qt::Key_H, Qt::ControlModifier};
+  const Keyboard::Shortcut enter{Qt::Key_Return, Qt::NoModifier};
+  const Keyboard::Shortcut shiftEnter{Qt::Key_Return, Qt::ShiftModifier};
+  ActionModel next = act("Next Question");
+  next.shortcut = right;
+  ActionModel previous = act("Previous Question");
+  previous.shortcut = left;
+  ActionModel hide = act("Hide Hints");
+  hide.shortcut = ctrlH;
+  ActionModel answer = act("Answer");
+  auto state = ExtensionActionPanelBuilder::build(ActionPannelModel{"", {next, previous, hide, answer}, {}},
+                                                  SentHandlers().sender(), ActionPanelState::ReturnShortcutPreset, {});
+  state->prepare();
+  const auto &actions = state->sections()[0]->actions();
+  EXPECT_EQ(actions[0]->shortcuts, (QList{enter, right}));
+  EXPECT_EQ(actions[1]->shortcuts, (QList{shiftEnter, left}));
+  EXPECT_TRUE(actions[2]->shortcuts.isEmpty());
+
+  const ActionPanelModel model(state.get());
+  const auto shown = [&model](int row) { return model.index(row).data(ActionPanelModel::ShortcutTokensRole); };
+  const auto kept = [&model](int row) { return model.index(row).data(ActionPanelModel::ShortcutKeptRole).toBool(); };
+  EXPECT_EQ(shown(0), QVariant(right.tokens()));
+  EXPECT_EQ(shown(1), QVariant(left.tokens()));
+  EXPECT_EQ(shown(2), QVariant(ctrlH.tokens()));
+  EXPECT_EQ(shown(3), QVariant(QVariantList()));
+  EXPECT_EQ((std::vector{kept(0), kept(1), kept(2), kept(3)}), (std::vector{false, false, true, false}));
+}
+
+// The keys of a render's panels that the launcher keeps, each with what the key does there: on an
+// item of a list the arrows it moves with too, in a submenu only the keys kept everywhere.
+TEST(ExtensionActionPanelBuilder, TheKeysARenderDeclaresThatTheLauncherKeepsAreFound) {
+  const auto on = [](std::string title, Keyboard::Shortcut shortcut) {
+    ActionModel model = act(std::move(title));
+    model.shortcut = shortcut;
+    return model;
+  };
+  auto menu = submenu("More", {on("Down Inside", {Qt::Key_Down, Qt::NoModifier}), on("Skip", {Qt::Key_N, Qt::NoModifier})});
+  menu->shortcut = Keyboard::Shortcut(Qt::Key_Escape, Qt::ShiftModifier);
+  render::ListItemViewModel item;
+  item.actions = ActionPannelModel{"",
+                                   {on("Next", {Qt::Key_Right, Qt::NoModifier}), on("Lower", {Qt::Key_Down, Qt::NoModifier}),
+                                    section("Views", {on("Hide", {Qt::Key_H, Qt::ControlModifier})}), menu},
+                                   {}};
+  render::ListModel list;
+  list.items.push_back(render::ListSectionModel{"Rows", "", {item}});
+  render::RootDetailModel detail;
+  detail.actions = ActionPannelModel{"", {on("Lower", {Qt::Key_Down, Qt::NoModifier}), on("Panel", {Qt::Key_B, Qt::ControlModifier})}, {}};
+
+  const auto found = [](const render::RenderModel &model) {
+    std::vector<std::string> lines;
+    extension_views::forEachKeptShortcut(model, [&lines](const extension_views::KeptShortcut &kept) {
+      lines.push_back(std::string(kept.title) + " " + kept.shortcut.sequenceText().toStdString() + ": " +
+                      kept.why.toStdString());
+    });
+    return lines;
+  };
+  EXPECT_EQ(found(list), (std::vector<std::string>{"Lower Down: the list moves its selection with it",
+                                                   "Hide Ctrl+H: it is one of the launcher's navigation keys",
+                                                   "More Shift+Esc: it goes back",
+                                                   "Skip N: the search field types or edits with it"}));
+  EXPECT_EQ(found(detail), (std::vector<std::string>{"Panel Ctrl+B: it opens the action panel"}));
+  EXPECT_EQ(extension_views::keptShortcutWarning({"Hide", {Qt::Key_H, Qt::ControlModifier}, "it goes back"}),
+            QStringLiteral("Orvanta keeps the shortcut Ctrl+H of the action \"Hide\" for itself (it goes back): its "
+                           "action panel shows the key as the launcher's, and the key does not run the action."));
 }
 
 // A list row's panel shows no shortcut on the arrows its list moves with, a grid cell's none on
@@ -179,6 +258,11 @@ TEST(ExtensionActionPanelBuilder, AListsRowsLeaveTheArrowsTheListMovesWith) {
   };
   EXPECT_EQ(shortcutsOf(false), (std::vector<int>{0, 1, 1}));
   EXPECT_EQ(shortcutsOf(true), (std::vector<int>{0, 0, 1}));
+  // Not bound, each still shows its key, as the launcher's.
+  const auto state = extension_views::itemActionPanel(panel, nullptr, SentHandlers().sender(), true);
+  const ActionPanelModel model(state.get());
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(model.index(row).data(ActionPanelModel::ShortcutKeptRole), QVariant(row < 2)) << row;
 }
 
 TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesArePlacedLikeTheOthers) {

@@ -176,40 +176,43 @@ TEST_F(RecentFiles, AWalkStopsWhenToldTo) {
   }
 }
 
-// At most one walk runs: a newer listing cancels the one before it, whose future ends without a
-// list (or with the whole of it, when its walk was done before the cancel came: the one before a
-// listing asked for while this test's thread was held up), and the newer one lists.
-TEST_F(RecentFiles, ANewerListingCancelsTheOlder) {
+// Listings asked for in a row, as the file search view and the AI's file tool ask while the
+// other waits, never cancel each other: each gets its whole list, by its own category, from the
+// walk they share.
+TEST_F(RecentFiles, ListingsAskedForTogetherEachGetTheirWholeList) {
   for (int i = 0; i < 300; ++i)
     shortcut("gone" + std::to_string(i) + ".lnk", files / ("gone" + std::to_string(i)), i + 10);
   const fs::path a = file("a.txt");
+  const fs::path photos = folder("photos");
   shortcut("a.lnk", a, 1);
+  shortcut("photos.lnk", photos, 2);
   WinRecentFilesProvider provider;
   std::vector<QFuture<std::vector<fs::path>>> futures;
   for (int i = 0; i < 20; ++i)
-    futures.push_back(provider.listAsync(RecentFilesParams{5, std::nullopt}));
-  // Each walk runs after the one before it ends, so those asked for in a row never start: only
-  // a thread of this test held up for whole walks would let some run before their successor came.
-  int cancelled = 0;
-  for (std::size_t i = 0; i + 1 < futures.size(); ++i) {
+    futures.push_back(provider.listAsync(
+        RecentFilesParams{5, i % 2 ? std::optional(FileCategory::Directory) : std::nullopt}));
+  for (std::size_t i = 0; i < futures.size(); ++i) {
     futures[i].waitForFinished();
-    if (futures[i].isCanceled()) {
-      ++cancelled;
-      if (futures[i].resultCount() != 0)
-        EXPECT_EQ(futures[i].result(), std::vector<fs::path>{a}) << i;
-    }
+    EXPECT_FALSE(futures[i].isCanceled()) << i;
+    ASSERT_EQ(futures[i].resultCount(), 1) << i;
+    EXPECT_EQ(futures[i].result(), i % 2 ? std::vector<fs::path>{photos} : (std::vector<fs::path>{a, photos})) << i;
   }
-  EXPECT_GE(cancelled, 10);
-  futures.back().waitForFinished();
-  ASSERT_EQ(futures.back().resultCount(), 1);
-  EXPECT_EQ(futures.back().result(), std::vector<fs::path>{a});
-  // One cancelled by its caller ends the same way, unless its walk was done before the cancel
+  // One cancelled by its caller ends without a list, unless its walk was done before the cancel
   // came (a caller held up on a busy machine): then it holds the whole list, never a part.
   QFuture<std::vector<fs::path>> dropped = provider.listAsync(RecentFilesParams{5, std::nullopt});
   dropped.cancel();
   dropped.waitForFinished();
-  if (dropped.resultCount() != 0)
-    EXPECT_EQ(dropped.result(), std::vector<fs::path>{a});
+  if (dropped.resultCount() != 0) {
+    EXPECT_EQ(dropped.result(), (std::vector<fs::path>{a, photos}));
+  }
+  // A use recorded while a walk may still run heads the next listing: that one walks afresh.
+  const QFuture<std::vector<fs::path>> running = provider.listAsync(RecentFilesParams{5, std::nullopt});
+  const fs::path b = file("b.txt");
+  provider.addRecentFile(b);
+  QFuture<std::vector<fs::path>> next = provider.listAsync(RecentFilesParams{5, std::nullopt});
+  next.waitForFinished();
+  ASSERT_EQ(next.resultCount(), 1);
+  EXPECT_EQ(next.result(), (std::vector<fs::path>{b, a, photos}));
 }
 
 } // namespace

@@ -8,8 +8,9 @@ import OrvantaTest
 // follows a view on a real navigation controller: sizes and placement, keys at the root and in a
 // submenu, the wheel, a press outside, the list's rows, moves, filter and shortcuts, and running an
 // action end to end. Pictures: the panel with two sections and a selected danger action
-// (artefacts/qml/action_panel.png), its open submenu page (action_panel_submenu.png) and tinted
-// icons above a row without one (action_panel_icons.png).
+// (artefacts/qml/action_panel.png), its open submenu page (action_panel_submenu.png), tinted
+// icons above a row without one (action_panel_icons.png) and the keys extensions declare, one of
+// them the launcher's (action_panel_declared_keys.png).
 TestCase {
     id: testCase
 
@@ -495,6 +496,27 @@ TestCase {
             }
         }
         verify(red > 20 && other < red / 4, "red pixels: " + red + ", others: " + other);
+    }
+
+    // Each row shows its action's own key; one the launcher keeps is drawn faint after "Launcher's
+    // key", and pressed in the panel it runs nothing.
+    function test_declaredKeysAreShownAndAKeptOneAsSuch() {
+        const popover = makePopover("declared");
+        const page = openPopover(popover);
+        const expected = [["→"], ["←"], ["Ctrl", "H"]];
+        for (let i = 0; i < 3; ++i) {
+            const row = rowItem(page, i);
+            verify(row, "row " + i);
+            const badge = find(row, "badge");
+            compare(badge.tokens.map(token => token.text), expected[i], "row " + i);
+            compare(find(row, "keptNote").visible, i === 2, "row " + i);
+            compare(badge.opacity < 1, i === 2, "row " + i);
+        }
+        pixels.frame(popover.contentItem);
+        verify(pixels.grab(popover.background.parent, "action_panel_declared_keys"));
+        keyClick(Qt.Key_H, Qt.ControlModifier);
+        keyClick(Qt.Key_Return);
+        tryCompare(bench, "runs", ["Next Card"]);
     }
 
     function test_clickActivatesARow() {

@@ -287,6 +287,64 @@ TestCase {
         verify(Qt.colorEqual(card.border.color, Theme.divider));
     }
 
+    Component {
+        id: cardSheetComponent
+
+        Rectangle {
+            property alias card: sheetCard
+            property alias attachment: sheetCard.attachment
+
+            x: 10
+            y: 10
+            width: 236
+            height: 84
+            color: Theme.background
+
+            AttachmentCard {
+                id: sheetCard
+
+                x: 10
+                y: 10
+                attachment: null
+            }
+        }
+    }
+
+    // A file's icon on its card is drawn in the theme's foreground, light and dark, as every icon
+    // that has no colour of its own is: the pixels that show are of that colour, never the other
+    // theme's (artefacts/qml/attachment_card_{light,dark}.png).
+    function test_aFilesIconTakesTheThemesForeground() {
+        const model = attachmentModel();
+        model.addFiles([chatFixture.writeText("groceries.txt", "Milk, eggs, bread.")]);
+        prepared(model, 1);
+        for (const theme of ["light", "dark"]) {
+            verify(pixels.setTheme("orvanta-" + theme));
+            const sheet = createTemporaryObject(cardSheetComponent, testCase, { attachment: model.items[0] });
+            const thumbnail = part(sheet.card, "thumbnail");
+            tryCompare(thumbnail, "status", VelmImage.Ready, 5000);
+            verify(pixels.frame(sheet));
+            verify(pixels.grab(sheet, "attachment_card_" + theme));
+            const name = "attachment_icon_" + theme;
+            verify(pixels.grab(thumbnail, name));
+            const foreground = Theme.foreground;
+            let shown = 0;
+            let other = 0;
+            for (let y = 0; y < thumbnail.height; ++y) {
+                for (let x = 0; x < thumbnail.width; ++x) {
+                    const c = pixels.pixel(name, x, y);
+                    if (c.a < 0.8)
+                        continue;
+                    ++shown;
+                    if (Math.abs(c.r - foreground.r) + Math.abs(c.g - foreground.g) + Math.abs(c.b - foreground.b) > 0.15)
+                        ++other;
+                }
+            }
+            verify(shown > 50, shown + " pixels of the icon show");
+            compare(other, 0, "of " + shown + " pixels, in " + foreground);
+        }
+        verify(pixels.setTheme("orvanta-dark"));
+    }
+
     function test_aPreparingCard() {
         const card = createTemporaryObject(cardComponent, testCase, {
             attachment: { id: 1, name: "big.png", loading: true, error: "", preview: "icon:photo" } });

@@ -38,7 +38,7 @@ TestCase {
         for (const child of p.data) {
             if (child instanceof FileDialog)
                 file = child;
-            else if (child instanceof FolderDialog)
+            else if (child instanceof FolderChooser)
                 folder = child;
         }
         return { file: file, folder: folder };

@@ -93,7 +93,7 @@ TestCase {
         return [
             { tag: "loading", root: "", moves: [false, false, false, false, false, false, false, false] },
             { tag: "detail", root: '{"$t":"detail","markdown":"m"}',
-              moves: [true, true, true, true, false, false, true, false] },
+              moves: [true, true, true, true, false, false, true, true] },
             { tag: "form", root: '{"$t":"form","children":[{"$t":"text-field","id":"a"}]}',
               moves: [false, false, false, false, false, false, false, false] },
             { tag: "list", root: '{"$t":"list","children":[{"$t":"list-item","title":"a"},{"$t":"list-item","title":"b"}]}',

@@ -110,6 +110,11 @@ TestCase {
         verify(v.moveUp());
         tryVerify(() => flick.contentY < up);
         verify(v.moveSectionUp());
+        flick.cancelFlick();
+        verify(v.moveLast());
+        tryVerify(() => Math.abs(flick.contentY - flick.maximumY) < 1, 5000, "at the end: " + flick.contentY);
+        verify(v.moveFirst());
+        tryCompare(flick, "contentY", flick.minimumY);
         // The metadata column stays at its top.
         const column = v.metadataBar.flickable;
         compare(column.contentY, column.originY - column.topMargin);
@@ -161,6 +166,42 @@ TestCase {
         verify(text.startsWith("Paragraph 2 of the page.\n\nParagraph 3 of"), text.substring(0, 60));
         verify(text.endsWith("\n\nParagraph 40 of the page."), text.substring(text.length - 80));
         verify(flick.contentY > flick.minimumY + flick.height, "scrolled along");
+    }
+
+    // Home and End take the document to its start and end while nothing in it was clicked (the
+    // text reached with Tab); once it is clicked they move the caret to its line's start or end,
+    // from where Shift with them selects the line.
+    function test_homeAndEndScrollTheDocumentAndMoveAClickedCaret() {
+        const paragraphs = Array.from({ length: 60 }, (_, i) => "Paragraph " + (i + 1) + " of the page.").join("\n\n");
+        const v = detail(paragraphs, twoRows).view;
+        const flick = v.markdownText.view.documentView;
+        const controller = v.markdownText.view.document;
+        tryVerify(() => flick.contentHeight > 2 * flick.height && flick.layout.itemAt(1));
+        documentFixture.setClipboardText("before");
+        const copied = () => {
+            keySequence(StandardKey.Copy);
+            return documentFixture.clipboardText();
+        };
+
+        flick.forceActiveFocus();
+        keyClick(Qt.Key_End);
+        tryVerify(() => Math.abs(flick.contentY - flick.maximumY) < 1, 5000, "End: " + flick.contentY);
+        keyClick(Qt.Key_Home);
+        tryCompare(flick, "contentY", flick.minimumY);
+        verify(!controller.hasSelection);
+
+        const second = flick.layout.itemAt(1).block;
+        mouseClick(second, 30, second.height / 2);
+        verify(flick.activeFocus);
+        keyClick(Qt.Key_Home);
+        verify(!controller.hasSelection, "the caret moved, nothing selected");
+        keyClick(Qt.Key_End, Qt.ShiftModifier);
+        compare(copied(), "Paragraph 2 of the page.");
+        keyClick(Qt.Key_End);
+        verify(!controller.hasSelection);
+        keyClick(Qt.Key_Home, Qt.ShiftModifier);
+        compare(copied(), "Paragraph 2 of the page.");
+        compare(flick.contentY, flick.minimumY, "the caret's moves stay where the text is");
     }
 
     function test_theCrashPageShowsItsText() {

@@ -73,6 +73,8 @@ TestCase {
     function choose(picker, paths) {
         picker.open();
         picker.dialog.acceptUrls(paths.map(path => "file://" + path));
+        // The chooser over the window holds its clicks until it has faded out.
+        tryVerify(() => !picker.dialog.showing);
     }
 
     // The window mirrors the stack from its making on: a view below the form to go back to.

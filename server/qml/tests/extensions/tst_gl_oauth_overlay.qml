@@ -6,7 +6,8 @@ import Orvanta
 // service, which sets the host on the overlay controller, and end with the provider's redirect
 // sent as an "oauth" deep link through the router. What the overlay hides and focuses, Back and
 // Escape in both states, the success state and the return to the command once the host's 2000 ms
-// are up (elapsed by the test), replacement by a second request, and an unknown state. Sheets of
+// are up (elapsed by the test), what Continue says it waits for, replacement by a second request,
+// and an unknown state. Sheets of
 // the prompt and the success state, light and dark (artefacts/qml/oauth_prompt_light.png,
 // oauth_success_light.png and the dark pair).
 TestCase {
@@ -94,6 +95,38 @@ TestCase {
         verify(!o.successColumn.visible);
         verify(findChild(o, "oauthPromptIcon").visible);
         compare(findChild(o, "oauthProviderDescription").text, "Connect your repositories");
+    }
+
+    // Continue says what it did: with no web browser to take the page, that the address is to be
+    // opened by hand, the address itself and a button that copies it; Tab reaches that button, and
+    // Escape still gives the sign-in up (artefacts/qml/oauth_waiting_dark.png).
+    function test_continueShowsWhatTheSignInWaitsFor() {
+        const w = activeWindow();
+        pushCommand();
+        const state = nextState();
+        extensionPages.requestSignIn("GitHub", "Connect your repositories", "stars", state);
+        const o = overlayOf(w);
+        tryVerify(() => o.continueButton.activeFocus);
+        verify(!o.waitingColumn.visible);
+        keyClick(Qt.Key_Return);
+        tryVerify(() => o.waitingColumn.visible);
+        compare(findChild(o, "oauthWaitingText").text,
+                "No web browser opened the sign-in page. Open this address in one to sign in:");
+        const address = findChild(o, "oauthAddress");
+        verify(address.visible);
+        compare(address.text, "https://auth.example.com/authorize?state=" + state);
+        verify(!findChild(o, "oauthWaitingSpinner").visible);
+        compare(o.continueButton.text, "Try Again");
+        verify(o.continueButton.activeFocus, "the keyboard stays on the button");
+        verify(o.copyButton.visible);
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => o.copyButton.activeFocus);
+        pixels.frame(w.contentItem);
+        verify(pixels.grab(w.contentItem, "oauth_waiting_dark"));
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !Launcher.hasOverlay);
+        verify(Launcher.atRoot);
+        verify(!extensionPages.waiting(state));
     }
 
     function test_backAndEscapeLeave_data() {

@@ -254,6 +254,55 @@ TestCase {
         Launcher.commandViewPopped();
     }
 
+    // A window never shown yet takes its rows' height before its first frame, also when the page
+    // around the list changed in the same turn (the search band going, the loading bar coming),
+    // which its layouts arrange at a frame: it becomes visible at that height and every frame
+    // shows it (artefacts/qml/window_rows_first_frame_*.png).
+    function test_requestedRowsFromTheFirstFrame_data() {
+        return [
+            { tag: "fresh window", band: false },
+            { tag: "band changed in the same turn", band: true },
+        ];
+    }
+
+    function test_requestedRowsFromTheFirstFrame(data) {
+        verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: {} })));
+        const w = createTemporaryObject(windowComponent, testCase);
+        const items = [];
+        for (let i = 1; i <= 12; ++i)
+            items.push("Line " + i);
+        const model = launcherFixture.createListModel([{ title: "Entries", items: items }]);
+        const list = Qt.resolvedUrl("qrc:/qt/qml/Orvanta/lists/CommandListView.qml");
+        push(list, { cmdModel: model });
+        try {
+            if (data.band) {
+                launcherFixture.setLoading(true);
+                launcherFixture.pushView({ searchVisible: false });
+                push(list, { cmdModel: model });
+            }
+            launcherFixture.requestWindowRows(10, 1);
+            const shownAt = [];
+            const frames = [];
+            w.visibleChanged.connect(() => shownAt.push(w.height));
+            w.frameSwapped.connect(() => frames.push(w.height));
+            Launcher.nav.showWindow();
+            tryVerify(() => frames.length > 0, 5000);
+            const view = w.commandView;
+            const rowsHeight = 10 * w.appearance.rowHeight + w.appearance.sectionHeaderHeight;
+            tryVerify(() => Math.abs(view.height - view.rowMargins - rowsHeight) < 0.5, 5000,
+                      "the list has " + (view.height - view.rowMargins) + " for rows of " + rowsHeight);
+            pixels.frame(w.contentItem);
+            compare(shownAt, [w.height], "visible at its rows' height");
+            compare(frames.filter(height => height !== w.height), [], "frames at " + frames);
+            verify(pixels.grab(find(w, "content"), "window_rows_first_frame_" + data.tag.replace(/[ ,]+/g, "_")));
+        } finally {
+            Launcher.nav.closeWindow();
+            launcherFixture.setLoading(false);
+            launcherFixture.leaveToRoot();
+            Launcher.commandViewPopped();
+        }
+    }
+
     function test_requestedRowsBeyondTheScreen() {
         const w = launcherWindow();
         const model = launcherFixture.createListModel([{ title: "Entries", items: ["a", "b"] }]);

@@ -253,10 +253,11 @@ TestCase {
         compare(placeholder.text, "...");
         const metrics = Qt.createQmlObject("import QtQuick; TextMetrics {}", testCase);
         metrics.font = input(b).font;
-        metrics.text = " ";
+        // Nothing typed: the input is as wide as its placeholder, drawn whole, never cut to a ".".
+        metrics.text = "...";
         tryCompare(container, "width", Math.ceil(metrics.advanceWidth));
-        // The placeholder is clipped to that width.
-        verify(input(b).clip);
+        verify(placeholder.visible);
+        verify(placeholder.contentWidth <= input(b).width, `${placeholder.contentWidth} > ${input(b).width}`);
         const emptyCompleterWidth = completer.width;
         typeText("mail");
         metrics.text = "mail";
@@ -393,43 +394,36 @@ TestCase {
         compare(input(b).text, "");
     }
 
-    // The dropdown beside the field is a stop of Tab, shows that it holds the keyboard, opens with
-    // Space or Return (which never reach the field) and hands the keyboard back with Tab.
-    function test_tabReachesTheDropdownAccessoryAndSpaceOrReturnOpensIt_data() {
+    // The dropdown beside the field is no stop of Tab, flat or not: Tab and Shift+Tab from the
+    // field leave it out, where typing and Down on it reached nothing. Its key opens it, and once
+    // it closes the field has the keyboard again.
+    function test_theDropdownAccessoryIsNoStopOfTab_data() {
         return [
-            { tag: "space", key: Qt.Key_Space, flat: false },
-            { tag: "return", key: Qt.Key_Return, flat: false },
-            { tag: "flat, space", key: Qt.Key_Space, flat: true },
+            { tag: "plain", flat: false },
+            { tag: "flat", flat: true },
         ];
     }
 
-    function test_tabReachesTheDropdownAccessoryAndSpaceOrReturnOpensIt(data) {
+    function test_theDropdownAccessoryIsNoStopOfTab(data) {
         launcherFixture.pushView({ accessory: Qt.resolvedUrl("../data/DropdownAccessory.qml") });
         const b = bar();
         b.flatAccessories = data.flat;
         const loader = findChild(b, "accessoryLoader");
         tryVerify(() => loader.item !== null);
         const dropdown = loader.item;
-        const edge = () => dropdown.trigger.border.width + " " + dropdown.trigger.border.color;
-        const unfocused = edge();
+        verify(!dropdown.activeFocusOnTab);
         verify(input(b).activeFocus);
         keyClick(Qt.Key_Tab);
-        tryVerify(() => dropdown.activeFocus, 5000, "Tab left the dropdown out");
-        verify(edge() !== unfocused, "the focused dropdown looks as it did");
-        keyClick(data.key);
+        verify(!dropdown.activeFocus, "Tab reached the dropdown");
+        input(b).forceActiveFocus();
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        verify(!dropdown.activeFocus, "Shift+Tab reached the dropdown");
+
+        dropdown.open();
         tryVerify(() => dropdown.popup.opened);
-        compare(input(b).text, "");
         dropdown.popup.close();
         tryVerify(() => input(b).activeFocus);
-        keyClick(Qt.Key_Tab);
-        tryVerify(() => dropdown.activeFocus);
-        keyClick(Qt.Key_Tab);
-        tryVerify(() => input(b).activeFocus, 5000, "Tab from the closed dropdown went elsewhere");
-        keyClick(Qt.Key_Tab);
-        tryVerify(() => dropdown.activeFocus);
-        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
-        tryVerify(() => input(b).activeFocus);
-        verify(!dropdown.popup.opened);
+        compare(input(b).text, "");
     }
 
     function test_theBackButtonGoesBackAndTheInputSelectsItsText() {

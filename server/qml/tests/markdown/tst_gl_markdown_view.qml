@@ -5,7 +5,8 @@ import Orvanta
 
 // Pictures of a markdown document with every kind of block, of an image's open context menu and
 // of the image preview, light and dark (artefacts/qml/markdown_view_*.png,
-// markdown_image_menu_*.png, markdown_image_preview_*.png).
+// markdown_image_menu_*.png, markdown_image_preview_*.png), and of find's marks across the cut of
+// a long paragraph (find_across_pieces.png).
 TestCase {
     id: testCase
 
@@ -109,5 +110,73 @@ TestCase {
             tryCompare(preview, "active", false, 5000);
         }
         verify(pixels.setTheme("orvanta-dark"));
+    }
+
+    function textsIn(item) {
+        let found = [];
+        for (const child of item.children) {
+            if (child.selectionPart !== undefined)
+                found.push(child);
+            found = found.concat(textsIn(child));
+        }
+        return found;
+    }
+
+    // The rectangles that a text item's find highlighter marks as the current match.
+    function currentMarks(textItem) {
+        for (const child of textItem.data) {
+            if (child && child.rects !== undefined)
+                return child.rects.filter(mark => mark.current).map(mark => mark.rect);
+        }
+        return [];
+    }
+
+    function plainCount(text, term) {
+        const lower = text.toLowerCase();
+        const wanted = term.toLowerCase();
+        let count = 0;
+        for (let at = lower.indexOf(wanted); at >= 0; at = lower.indexOf(wanted, at + wanted.length))
+            ++count;
+        return count;
+    }
+
+    // Find reads a long paragraph's pieces as the paragraph they are: a term that a cut divides is
+    // counted once, as a plain count over the paragraph counts it, and each piece marks its own
+    // half of it as the current match.
+    function test_findMarksATermThatACutDividesInBothPieces() {
+        const paragraph = "Dolor lorem ipsum ".repeat(700).trim();
+        const window = createTemporaryObject(windowComponent, testCase);
+        const text = window.text;
+        text.markdown = paragraph;
+        const view = text.view.documentView;
+        const layout = view.layout;
+        tryVerify(() => view.count >= 2, 20000);
+        // The first cut in the middle of the view.
+        layout.forceLayout();
+        tryVerify(() => documentFixture.settled(layout), 20000);
+        view.contentY = layout.rowY(1) - view.height / 2;
+        layout.forceLayout();
+        tryVerify(() => documentFixture.settled(layout) && layout.itemAt(0) && layout.itemAt(1), 20000);
+        const first = textsIn(layout.itemAt(0))[0];
+        const second = textsIn(layout.itemAt(1))[0];
+        verify(first && second);
+        const head = first.getText(0, first.length);
+        const term = (head + second.getText(0, second.length)).substring(head.length - 4, head.length + 4);
+
+        const search = text.view.document.search;
+        search.query = term;
+        tryVerify(() => !search.busy && search.resultQuery === term, 5000);
+        compare(search.count, plainCount(paragraph, term));
+        // The match across the cut: the first one that does not end in the first piece.
+        for (let i = plainCount(head.substring(0, head.length - 4), term); i > 0; --i)
+            search.next();
+        tryVerify(() => currentMarks(first).length === 1 && currentMarks(second).length === 1, 5000);
+        const before = currentMarks(first)[0];
+        const after = currentMarks(second)[0];
+        fuzzyCompare(before.x + before.width + first.leftPadding, first.positionToRectangle(head.length).x, 1.5);
+        fuzzyCompare(after.x + second.leftPadding, second.positionToRectangle(0).x, 1.5);
+        fuzzyCompare(after.width, second.positionToRectangle(4).x - second.positionToRectangle(0).x, 1.5);
+        pixels.frame(window.contentItem);
+        verify(pixels.grab(window.contentItem, "find_across_pieces"));
     }
 }

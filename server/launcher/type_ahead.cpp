@@ -1,0 +1,171 @@
+#include "server/launcher/type_ahead.h"
+
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcKeys)
+
+TypeAhead::TypeAhead(NavigationController &navigation, std::function<bool(QQuickWindow *)> hasKeyboard,
+                     QObject *parent)
+    : QObject(parent), m_navigation(navigation), m_hasKeyboard(std::move(hasKeyboard)) {
+  m_limit.setSingleShot(true);
+  connect(&m_limit, &QTimer::timeout, this, &TypeAhead::giveUp);
+  connect(&navigation, &NavigationController::openingChanged, this, &TypeAhead::openingChanged);
+}
+
+bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
+  if (m_handingOver || !window)
+    return false;
+  const QEvent::Type type = event.type();
+  if (type == QEvent::KeyRelease) {
+    // A release follows its press: kept where the press is.
+    const auto down = std::ranges::find(m_keptDown, event.key());
+    if (down == m_keptDown.end())
+      return false;
+    if (!event.isAutoRepeat())
+      m_keptDown.erase(down);
+  } else {
+    // Escape leaves a view that is slow to come at once, with what was typed before it.
+    const bool leaving = event.key() == Qt::Key_Escape && !m_navigation.actionOnItsWay();
+    if (leaving && m_navigation.isOpening()) {
+      m_navigation.endOpening();
+      handOver(true);
+      return false;
+    }
+    if (m_kept.empty()) {
+      if (!m_navigation.isOpening())
+        return false;
+      if (!m_navigation.actionOnItsWay() && m_hasKeyboard(window)) {
+        m_navigation.endOpening();
+        return false;
+      }
+    }
+    // The press that follows is kept: no shortcut fires for it meanwhile.
+    if (type == QEvent::ShortcutOverride) {
+      event.accept();
+      return true;
+    }
+    if (!event.isAutoRepeat() && !std::ranges::contains(m_keptDown, event.key()))
+      m_keptDown.push_back(event.key());
+  }
+  if (m_kept.empty())
+    qCDebug(lcKeys) << "Keys: kept for the view that opens";
+  m_window = window;
+  m_kept.push_back({type, event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+                    event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(), event.timestamp()});
+  armLimit();
+  return true;
+}
+
+void TypeAhead::recheck(QQuickWindow *window) {
+  if (m_handingOver || m_kept.empty() || !window || window != m_window)
+    return;
+  if (!window->isVisible()) {
+    // Hidden, the window takes no keys: what was kept goes where its focus is, as it would have.
+    m_navigation.endOpening();
+    handOver(true);
+    return;
+  }
+  // Told on a turn of its own, when what the change set in motion has settled.
+  if (!m_navigation.isOpening() || (!m_navigation.actionOnItsWay() && m_hasKeyboard(window)))
+    handOverLater();
+}
+
+void TypeAhead::pointerPressed(QQuickWindow *window) {
+  if (m_handingOver || !window || !m_navigation.isOpening() || m_navigation.actionOnItsWay())
+    return;
+  m_navigation.endOpening();
+  if (window == m_window)
+    handOver(true);
+}
+
+void TypeAhead::openingChanged() {
+  if (m_kept.empty() || m_handingOver)
+    return;
+  if (!m_navigation.isOpening()) {
+    handOverLater();
+    return;
+  }
+  if (m_navigation.actionOnItsWay())
+    return;
+  // The view's content came: from now on the limit is the focus's.
+  const BaseView *view = m_navigation.openingView();
+  if (view && view->keysReady() && !m_waitsForFocus) {
+    m_waitsForFocus = true;
+    m_limit.start(kFocusLimit);
+  }
+  recheck(m_window);
+}
+
+void TypeAhead::armLimit() {
+  if (m_limit.isActive())
+    return;
+  const BaseView *view = m_navigation.openingView();
+  m_waitsForFocus = view && view->keysReady();
+  m_limit.start(m_waitsForFocus ? kFocusLimit : kContentLimit);
+}
+
+void TypeAhead::giveUp() {
+  if (m_kept.empty())
+    return;
+  qCWarning(lcKeys).nospace() << "Keys: the view that opens did not take the keyboard in time; " << m_kept.size()
+                           << " key events go where the focus is";
+  m_navigation.endOpening();
+  handOver(true);
+}
+
+void TypeAhead::handOverLater() {
+  if (m_handOverQueued)
+    return;
+  m_handOverQueued = true;
+  // Out of whatever announced the change: the keys are routed on a turn of their own.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_handOverQueued = false;
+        handOver(false);
+      },
+      Qt::QueuedConnection);
+}
+
+void TypeAhead::handOver(bool all) {
+  m_limit.stop();
+  m_waitsForFocus = false;
+  if (m_kept.empty())
+    return;
+  qCDebug(lcKeys).nospace() << "Keys: " << m_kept.size() << " key events handed to the view";
+  m_handingOver = true;
+  while (!m_kept.empty()) {
+    // A key handed over opened another view: the rest are that one's.
+    if (!all && m_navigation.isOpening()) {
+      if (m_navigation.actionOnItsWay() || !m_window || !m_hasKeyboard(m_window))
+        break;
+      m_navigation.endOpening();
+    }
+    const Kept kept = m_kept.front();
+    m_kept.pop_front();
+    if (kept.type == QEvent::KeyPress)
+      std::erase(m_keptDown, kept.key);
+    QQuickWindow *window = m_window.data();
+    if (!window)
+      continue;
+    const auto send = [&](QEvent::Type type) {
+      QKeyEvent copy(type, kept.key, kept.modifiers, kept.scanCode, kept.virtualKey, kept.nativeModifiers, kept.text,
+                     kept.autoRepeat, kept.count);
+      copy.setTimestamp(kept.timestamp);
+      QCoreApplication::sendEvent(window, &copy);
+    };
+    // As the window system delivers a press: its shortcut override first.
+    if (kept.type == QEvent::KeyPress)
+      send(QEvent::ShortcutOverride);
+    send(kept.type);
+  }
+  m_handingOver = false;
+  if (!m_kept.empty())
+    armLimit();
+}

@@ -1,0 +1,90 @@
+// Keys typed while a view opens. A launcher is used by typing on: Return on a command and the text
+// for what it opens follow each other faster than the view can take them (its component made, its
+// first frame drawn, its extension's first render come, its first field focused). From the moment
+// the navigation says a view opens (NavigationController::isOpening) until that view has the
+// keyboard, the key events of the launcher window are kept here in the order they came, and then
+// handed to the window again as if pressed at that moment: each is routed once more, to the view or
+// to wherever the keys go then. A key that opens yet another view on its way keeps the rest for that
+// one. Escape and Shift+Escape never wait for a view that is slow to come: they hand over what is
+// kept and leave at once (while an action is on its way to the next turn they wait for it too); a
+// click in the window ends the wait as well, the keys typed before it going first.
+//
+// Whether the view has the keyboard is the router's to tell (where the focus is, against where the
+// view's keys go). A view that never takes it is not waited for without end: its content gets
+// kContentLimit, then the focus kFocusLimit, and what is kept then goes wherever the keys go.
+//
+// The copies carry the originals' key, modifiers, native codes, text, repeat flag and time, and are
+// sent to the window itself rather than through the window system: a QML Shortcut that an original
+// press would have fired is not fired by its copy (the launcher window has editing ones only, Copy
+// and Select All in a markdown view).
+//
+// GUI thread only.
+#pragma once
+
+#include <QKeyEvent>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class NavigationController;
+
+class TypeAhead : public QObject {
+  Q_OBJECT
+
+public:
+  static constexpr std::chrono::milliseconds kContentLimit{10'000};
+  static constexpr std::chrono::milliseconds kFocusLimit{3'000};
+
+  // `hasKeyboard` tells whether the opening view has the keyboard in that window now.
+  TypeAhead(NavigationController &navigation, std::function<bool(QQuickWindow *)> hasKeyboard,
+            QObject *parent = nullptr);
+
+  // Whether the key event (press, release or shortcut override) of `window` is kept for the
+  // opening view; the caller then lets it go no further. A copy being handed over is never kept.
+  bool keeps(QQuickWindow *window, QKeyEvent &event);
+  // The window's focus moved or it was hidden: the view may have the keyboard now.
+  void recheck(QQuickWindow *window);
+  // A click in the window: the person acts on what shows, and the keys typed before it go first.
+  void pointerPressed(QQuickWindow *window);
+
+  std::size_t keptCount() const { return m_kept.size(); }
+  // Running while keys are kept, with the limit they wait for now.
+  const QTimer &limit() const { return m_limit; }
+
+private:
+  struct Kept {
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode;
+    quint32 virtualKey;
+    quint32 nativeModifiers;
+    QString text;
+    bool autoRepeat;
+    quint16 count;
+    quint64 timestamp;
+  };
+
+  // The kept keys go to the window now; unless `all`, only until one opens another view.
+  void handOver(bool all);
+  void handOverLater();
+  void openingChanged();
+  void giveUp();
+  void armLimit();
+
+  NavigationController &m_navigation;
+  std::function<bool(QQuickWindow *)> m_hasKeyboard;
+  QPointer<QQuickWindow> m_window; // where the kept keys came from
+  std::deque<Kept> m_kept;
+  std::vector<int> m_keptDown; // keys whose press is kept: their release follows it
+  bool m_handingOver = false;
+  bool m_handOverQueued = false;
+  bool m_waitsForFocus = false; // the limit now counts the focus's time
+  QTimer m_limit;
+};

@@ -1,0 +1,388 @@
+// Who has the keyboard as the server's top-level windows show and hide; see the header.
+#include "server/quick/window_keyboard.h"
+
+#include "server/quick/x11_connection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcWindowKeyboard, "orvanta.quick.keyboard")
+
+namespace {
+
+// How often a window that waits for the keyboard, and a focus handed back, are looked at.
+constexpr int kTickMs = 15;
+// How often the watch sets the focus itself for one show or one hide: a manager that moves it
+// away each time is given way then.
+constexpr int kMostSets = 3;
+
+#if ORVANTA_X11_FOCUS
+
+bool isNobody(xcb_connection_t *connection, std::uint32_t window) {
+  return window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || x11::isRoot(connection, window);
+}
+
+xcb_atom_t wmStateAtom(xcb_connection_t *connection) {
+  static xcb_atom_t atom = XCB_ATOM_NONE;
+  if (atom == XCB_ATOM_NONE) {
+    const x11::Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 8, "WM_STATE"), nullptr), &std::free);
+    if (reply)
+      atom = reply->atom;
+  }
+  return atom;
+}
+
+// A window some program shows as its own: it, or a window it lies in, carries the WM_STATE that a
+// manager puts on the windows it frames. A window outside every frame is the manager's own (or,
+// where no manager runs, any window at all).
+bool isClientWindow(xcb_connection_t *connection, std::uint32_t window) {
+  const xcb_atom_t state = wmStateAtom(connection);
+  for (std::uint32_t at = window; at != XCB_NONE && !x11::isRoot(connection, at);) {
+    const x11::Reply<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, at, state, XCB_ATOM_ANY, 0, 0), nullptr),
+        &std::free);
+    if (property && property->type != XCB_ATOM_NONE)
+      return true;
+    const x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr),
+                                                  &std::free);
+    if (!tree)
+      return false;
+    at = tree->parent;
+  }
+  return false;
+}
+
+// Whether a manager runs: one has the root's substructure redirected, which no other client may
+// ask for while it does.
+bool managerRuns(xcb_connection_t *connection) {
+  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen)
+    return false;
+  const x11::Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, screen->root), nullptr),
+      &std::free);
+  return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+}
+
+// A window of the manager's own: it runs, and the window lies in no frame.
+bool managersOwn(xcb_connection_t *connection, std::uint32_t window) {
+  return managerRuns(connection) && !isClientWindow(connection, window);
+}
+
+#endif
+
+// The watch behind install(): the shown windows that take the keyboard, in the order they
+// showed, each with the window that had the keyboard before it.
+class KeyboardHandover final : public QObject {
+public:
+  KeyboardHandover() {
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, &KeyboardHandover::tick);
+  }
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+      break;
+    case QEvent::PlatformSurface:
+      if (static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() !=
+          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        return false;
+      break;
+    default:
+      return false;
+    }
+    if (!watched->isWindowType())
+      return false;
+    auto *window = static_cast<QWindow *>(watched);
+    if (!windowkeyboard::takesKeyboard(window))
+      return false;
+    if (event->type() == QEvent::Show)
+      shown(window);
+    else
+      hidden(window);
+    return false;
+  }
+
+  // A window that asks for the keyboard anew (a picker taking it back) waits for it again.
+  void wantAgain(QWindow *window) {
+    for (Shown &entry : m_shown)
+      if (entry.window == window) {
+        entry.settled = false;
+        entry.sets = 0;
+        entry.since.start();
+        m_tick.start();
+      }
+  }
+
+private:
+  struct Shown {
+    QPointer<QWindow> window;
+    // Who had the keyboard before it showed: a window of this program, or another program's
+    // X11 window.
+    QPointer<QWindow> previous;
+    std::optional<std::uint32_t> previousForeign;
+    QElapsedTimer since;
+    bool settled = false;
+    bool askedOnce = false;
+    int sets = 0;
+  };
+  struct GiveBack {
+    std::uint32_t target = 0;
+    QElapsedTimer since;
+    int sets = 0;
+  };
+
+  void shown(QWindow *window) {
+    forget(window);
+    Shown entry;
+    entry.window = window;
+    QWindow *focus = QGuiApplication::focusWindow();
+    if (focus && focus != window && focus->isVisible()) {
+      entry.previous = focus;
+    } else if (m_lastHidden && m_lastHidden->window &&
+               (m_lastHidden->window == window || !m_lastHidden->window->isVisible()) &&
+               m_lastHidden->since.elapsed() < windowkeyboard::kGiveBackWaitMs) {
+      // Shown as a window of ours went (the launcher closed for Settings, or shown again at once):
+      // the keyboard was on its way back to the window before that one, which this one goes back
+      // to in turn.
+      entry.previous = m_lastHidden->previous;
+      entry.previousForeign = m_lastHidden->previousForeign;
+    } else {
+#if ORVANTA_X11_FOCUS
+      // Read before the window takes the focus, which Qt asks for once the server mapped it.
+      if (xcb_connection_t *connection = x11::connection())
+        if (const std::optional<std::uint32_t> x11Focus = x11::inputFocus(connection);
+            x11Focus && *x11Focus != XCB_NONE && !x11::madeHere(connection, *x11Focus))
+          entry.previousForeign = *x11Focus;
+#endif
+    }
+    m_giveBack.reset();
+    m_lastHidden.reset();
+    entry.since.start();
+    window->raise();
+    m_shown.push_back(std::move(entry));
+    m_tick.start();
+  }
+
+  void forget(QWindow *window) {
+    std::erase_if(m_shown, [window](const Shown &entry) { return !entry.window || entry.window == window; });
+  }
+
+  void hidden(QWindow *window) {
+    const auto at = std::ranges::find_if(m_shown, [window](const Shown &entry) { return entry.window == window; });
+    if (at == m_shown.end())
+      return;
+    const Shown gone = *at;
+    const bool newest = std::next(at) == m_shown.end();
+    m_shown.erase(at);
+    // A window that showed over this one goes back, when it hides, to the one before this.
+    for (Shown &entry : m_shown)
+      if (entry.window && entry.previous == window) {
+        entry.previous = gone.previous;
+        entry.previousForeign = gone.previousForeign;
+      }
+    if (!newest)
+      return;
+    m_lastHidden = gone;
+    m_lastHidden->since.start();
+    if (QWindow *previous = gone.previous; previous && previous->isVisible()) {
+      windowkeyboard::activate(previous);
+      wantAgain(previous);
+      return;
+    }
+#if ORVANTA_X11_FOCUS
+    if (gone.previousForeign && x11::connection()) {
+      m_giveBack = GiveBack{*gone.previousForeign, {}, 0};
+      m_giveBack->since.start();
+      m_tick.start();
+    }
+#endif
+  }
+
+  void tick() {
+    forget(nullptr);
+    bool waiting = false;
+    for (Shown &entry : m_shown)
+      if (!entry.settled)
+        waiting |= take(entry);
+    waiting |= giveBack();
+    if (!waiting)
+      m_tick.stop();
+  }
+
+  // One look at a window that waits for the keyboard; false once it waits no more.
+  bool take(Shown &entry) {
+    QWindow *window = entry.window;
+#if ORVANTA_X11_FOCUS
+    // Qt may count a window active that the server gave no focus (a manager's word for it).
+    xcb_connection_t *connection = x11::connection();
+    const bool focused = window->isActive() && (!connection || x11::inputFocus(connection) == window->winId());
+#else
+    const bool focused = window->isActive();
+#endif
+    if (focused) {
+      entry.settled = true;
+      return false;
+    }
+    if (entry.since.elapsed() >= windowkeyboard::kTakeWaitMs) {
+      entry.settled = true;
+      qCInfo(lcWindowKeyboard).nospace() << "Window: \"" << window->title() << "\" did not get the keyboard within "
+                                         << windowkeyboard::kTakeWaitMs << " ms";
+      return false;
+    }
+    // Mapped first: the focus goes only to a viewable window.
+    if (!window->isExposed())
+      return true;
+    if (!entry.askedOnce) {
+      entry.askedOnce = true;
+      window->requestActivate();
+    }
+#if ORVANTA_X11_FOCUS
+    if (!connection)
+      return true;
+    const std::optional<std::uint32_t> focus = x11::inputFocus(connection);
+    if (!focus || *focus == std::uint32_t(window->winId()))
+      return true; // Qt hears of it on its way
+    const bool free = isNobody(connection, *focus) || x11::madeHere(connection, *focus) ||
+                      focus == entry.previousForeign || managersOwn(connection, *focus);
+    if (!free) {
+      // The person went to another program's window meanwhile: it keeps the keyboard.
+      entry.settled = true;
+      return false;
+    }
+    if (entry.sets < kMostSets && x11::setInputFocus(connection, std::uint32_t(window->winId())))
+      ++entry.sets;
+#endif
+    return true;
+  }
+
+  // One look at a focus handed back after a hide; false once it is over.
+  bool giveBack() {
+    if (!m_giveBack)
+      return false;
+#if ORVANTA_X11_FOCUS
+    xcb_connection_t *connection = x11::connection();
+    if (!connection || m_giveBack->since.elapsed() >= windowkeyboard::kGiveBackWaitMs) {
+      m_giveBack.reset();
+      return false;
+    }
+    // Watched for a while after it is back: a manager may give the focus to a window of its own
+    // on a later turn, answering the hide.
+    const std::optional<std::uint32_t> focus = x11::inputFocus(connection);
+    if (!focus || *focus == m_giveBack->target)
+      return true;
+    // A click or a program just started moved it elsewhere: it stays there.
+    const bool free = isNobody(connection, *focus) ||
+                      (!x11::madeHere(connection, *focus) && managersOwn(connection, *focus));
+    if (!free || m_giveBack->sets >= kMostSets) {
+      m_giveBack.reset();
+      return false;
+    }
+    ++m_giveBack->sets;
+    if (!x11::setInputFocus(connection, m_giveBack->target)) {
+      qCInfo(lcWindowKeyboard) << "Window: the window that had the keyboard before has gone";
+      m_giveBack.reset();
+      return false;
+    }
+    return true;
+#else
+    m_giveBack.reset();
+    return false;
+#endif
+  }
+
+  std::vector<Shown> m_shown;
+  // The newest window that hid, for a while after: one shown then goes back where it would have.
+  std::optional<Shown> m_lastHidden;
+  std::optional<GiveBack> m_giveBack;
+  QTimer m_tick;
+};
+
+KeyboardHandover *&installed() {
+  static KeyboardHandover *handover = nullptr;
+  return handover;
+}
+
+} // namespace
+
+namespace windowkeyboard {
+
+core::HookGuard install() {
+  if (installed() || !QCoreApplication::instance())
+    return {};
+  auto *handover = new KeyboardHandover;
+  installed() = handover;
+  QCoreApplication::instance()->installEventFilter(handover);
+  return core::HookGuard([handover] {
+    if (QCoreApplication *application = QCoreApplication::instance())
+      application->removeEventFilter(handover);
+    installed() = nullptr;
+    delete handover;
+  });
+}
+
+bool takesKeyboard(const QWindow *window) {
+  if (!window || window->parent())
+    return false;
+  const Qt::WindowType type = window->type();
+  if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+    return false;
+  return !(window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput));
+}
+
+void present(QWindow *window) {
+  if (!window)
+    return;
+  window->show();
+  window->raise();
+  activate(window);
+}
+
+void activate(QWindow *window) {
+  if (!window || !window->isVisible())
+    return;
+  window->requestActivate();
+#if ORVANTA_X11_FOCUS
+  if (xcb_connection_t *connection = x11::connection(); connection && window->isExposed())
+    x11::setInputFocus(connection, std::uint32_t(window->winId()));
+#endif
+  if (KeyboardHandover *handover = installed())
+    handover->wantAgain(window);
+}
+
+bool focusIsOurs(const QWindow *except) {
+  if (const QWindow *focus = QGuiApplication::focusWindow())
+    return focus != except;
+#if ORVANTA_X11_FOCUS
+  if (xcb_connection_t *connection = x11::connection()) {
+    const std::optional<std::uint32_t> focus = x11::inputFocus(connection);
+    return focus && x11::madeHere(connection, *focus) && (!except || *focus != std::uint32_t(except->winId()));
+  }
+#endif
+  return false;
+}
+
+bool pointerButtonDown() {
+#if ORVANTA_X11_FOCUS
+  if (xcb_connection_t *connection = x11::connection())
+    return x11::pointerButtonDown(connection);
+#endif
+  return bool(QGuiApplication::mouseButtons());
+}
+
+} // namespace windowkeyboard
