@@ -130,7 +130,9 @@ private:
 // What one ended call says of how the server treated it.
 enum class Outcome { Answered, Busy, Refused, Lost };
 
-Outcome outcomeOf(int exitCode, bool timedOut, const QByteArray &errors) {
+// `picker`: a dmenu call, which ends with exit 1 and nothing said when nothing was picked (its
+// picker replaced by a later one, or its window closed).
+Outcome outcomeOf(int exitCode, bool timedOut, const QByteArray &errors, bool picker) {
   if (timedOut)
     return Outcome::Lost;
   if (errors.contains("The server is busy"))
@@ -138,6 +140,8 @@ Outcome outcomeOf(int exitCode, bool timedOut, const QByteArray &errors) {
   if (errors.contains("Failed to read response") || errors.contains("Connection to the server was lost") ||
       errors.contains("Failed to connect"))
     return Outcome::Lost;
+  if (picker && exitCode == 1 && errors.isEmpty())
+    return Outcome::Answered;
   // A reply with an error is an answer too; the url handler says nothing for those.
   return exitCode == 0 || !errors.isEmpty() ? Outcome::Answered : Outcome::Refused;
 }
@@ -227,8 +231,10 @@ void runBursts(const QProcessEnvironment &environment, int repeat) {
       std::map<Outcome, int> outcomes;
       std::chrono::milliseconds last{0};
       QByteArray firstLost;
-      for (const auto &run : runs) {
-        const Outcome outcome = outcomeOf(run.exitCode, run.timedOut, run.standardError);
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto &run = runs[i];
+        const Outcome outcome =
+            outcomeOf(run.exitCode, run.timedOut, run.standardError, mix.calls[i].arguments.value(0) == u"dmenu");
         ++outcomes[outcome];
         if (outcome == Outcome::Lost && firstLost.isEmpty())
           firstLost = run.standardError.isEmpty() ? QByteArray("(nothing said, exit ") +
@@ -299,7 +305,7 @@ void runMixed(const QProcessEnvironment &environment, double minutes, int rate, 
         continue;
       }
       const std::string kind = process.property("kind").toString().toStdString();
-      ++outcomes[kind][outcomeOf(process.exitCode(), false, process.readAllStandardError())];
+      ++outcomes[kind][outcomeOf(process.exitCode(), false, process.readAllStandardError(), kind == "dmenu")];
       it = running.erase(it);
     }
   };
