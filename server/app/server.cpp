@@ -6,6 +6,7 @@
 #include "server/app/app_footer_links.h"
 #include "server/app/app_tray.h"
 #include "server/app/config_notices.h"
+#include "server/app/display_loss.h"
 #include "server/app/launch_options.h"
 #include "server/app/qml_types.h"
 #include "server/app/quit_signals.h"
@@ -80,6 +81,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -190,6 +192,13 @@ public:
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     const int exitCode = QGuiApplication::exec();
+    endRun();
+    return exitCode;
+  }
+
+  // The first steps of the teardown, after the event loop; the rest is this object's destruction.
+  // Also called from a run that ends without going back through the loop (its display lost).
+  void endRun() {
     // No script outlives the server, whichever view owns it, and none reports into the context and
     // services that go next.
     if (const int ended = endRunningScripts(); ended > 0)
@@ -201,7 +210,6 @@ public:
       clipboard->server()->stop();
     if (ExtensionManager *extensions = m_registry.extensionManager())
       extensions->stop();
-    return exitCode;
   }
 
 private:
@@ -220,32 +228,22 @@ private:
     m_databaseKeys = core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data,
                                              {mainPath, clipboardPath, conversationDatabasePath()});
     const core::DatabaseKeys &keys = *m_databaseKeys;
-    // A database that cannot be used is left as it is; only what needs it goes without.
+    // A database that cannot be used is left as it is; only what needs it goes without. Its
+    // stores of the person's data (extension storage, the calculator history) keep what is made
+    // meanwhile and open it by themselves once it can be used.
     m_registry.setMainDatabase(std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys)));
-    if (const core::MainDatabase *mainDatabase = m_registry.mainDatabase(); *mainDatabase) {
-      // The first service, right after its database; without that database there is none.
-      m_registry.setLocalStorage(std::make_unique<LocalStorageService>(mainDatabase->connection()));
-    } else {
+    // The first service, right after its database.
+    m_registry.setLocalStorage(std::make_unique<LocalStorageService>(*m_registry.mainDatabase()));
+    if (!*m_registry.mainDatabase())
       m_databaseOutages.push_back(
           {QStringLiteral("the main database"), QString::fromLatin1(core::kMainDatabaseOutage)});
-      // A password typed meanwhile is still used until the exit, and each time the person is told
-      // that it is not kept.
-      if (std::unique_ptr<LocalStorageService> passwords = LocalStorageService::inMemory()) {
-        passwords->setWriteObserver([this](const QString &) {
-          if (ToastService *toasts = m_registry.toastService())
-            toasts->failure(QObject::tr("Failed to keep the password"),
-                            QObject::tr("Without the main database it is used only until Orvanta quits"));
-        });
-        m_registry.setSessionPasswords(std::move(passwords));
-      }
-    }
-    // The clipboard service is then not made at all.
-    if (const std::string *error = keys.unusableError(clipboardPath)) {
-      const QString consequence = QStringLiteral("the clipboard history is off");
+    // The clipboard's store keeps what is copied meanwhile and opens by itself once it can; the
+    // person hears of it where copies are listed. Named here with the key setup's reason, which
+    // says more of a conversion than the store's own opening.
+    if (const core::WriteFailure *error = keys.unusableError(clipboardPath))
       qCCritical(lcServer).noquote() << "Failed to open clipboard database:"
-                                     << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
-      m_databaseOutages.push_back({QStringLiteral("the clipboard database"), consequence});
-    }
+                                     << QString::fromStdString(core::describeFailure(*error)) +
+                                            QStringLiteral("; copies are kept until it opens");
   }
 
   // One toast for every database the server runs without, once the window that shows toasts
@@ -315,7 +313,7 @@ private:
     // Browser links register through the endpoint, so the registry exists before it opens; its tabs
     // are root items.
     m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
-    m_serviceHooks.add(installAi(m_registry, *m_databaseKeys, m_databaseOutages));
+    m_serviceHooks.add(installAi(m_registry, *m_databaseKeys));
     m_serviceHooks.add(installRootProviders(m_registry));
     m_startConfig.reset();
   }
@@ -495,6 +493,14 @@ int startServer(const ServerLaunchOptions &options) {
   // Each extension UI service makes its own client through it.
   setDesktopNotificationClientMaker([] { return std::make_unique<WindowsNotificationClient>(); });
   // Declared after the application object, so it is destroyed before it.
-  ServiceRegistry registry;
-  return ServerRun(options, registry, std::move(configPath), quitSignals).run();
+  std::optional<ServiceRegistry> registry(std::in_place);
+  std::optional<ServerRun> run(std::in_place, options, *registry, std::move(configPath), quitSignals);
+  // A run whose display goes away ends here instead of returning: the same teardown, in order.
+  const DisplayLossQuit displayLoss([&] {
+    run->endRun();
+    run.reset();
+    registry.reset();
+    instanceLock.unlock();
+  });
+  return run->run();
 }

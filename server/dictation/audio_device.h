@@ -1,8 +1,12 @@
 // The microphone and the sound cues of dictation, as the audio module gives them. The module
 // (server/dictation/multimedia) is the only part of the server that links Qt Multimedia and with
 // it the sound server's and the codecs' libraries: about 2 MB of a process that never dictates.
-// It is loaded at the first dictation instead. Everything here is used on the GUI thread, whose
-// event loop delivers the audio.
+// It is loaded at the first dictation instead.
+//
+// Everything here is used on the GUI thread and returns at once: the module talks to the sound
+// server on a thread of its own, where opening and closing a stream may wait for the server. What
+// comes back (the input opened or refused, samples, an error) arrives through the GUI thread's
+// event loop.
 #pragma once
 
 #include <QByteArray>
@@ -15,41 +19,50 @@
 
 namespace Audio {
 
+// At most one of `opened` and `refused` comes, before any other event.
 struct CaptureEvents {
+  std::function<void()> opened;    // the input captures: sampleRate() and the others are known
+  std::function<void()> refused;   // there is no input, none takes the format, or it did not open
   std::function<void()> readyRead; // readAll() has samples
   std::function<void()> failed;    // the capture stopped with an error (the sound server gone)
 };
 
-// A capture of the default input in float samples: set up, then started.
+// A capture of the default input in float mono, at the input's preferred rate where it takes
+// that, else at the rate asked for.
 class Capture {
 public:
-  virtual ~Capture() = default; // stops it; may run inside one of its own events
-  // Starts it; false when the input does not open, `failure` then being the recorder's log line.
-  virtual bool start(CaptureEvents events, QString &failure) = 0;
+  // Stops it without waiting; what was not read yet is dropped. May run inside one of its own
+  // events, after which none comes.
+  virtual ~Capture() = default;
+  // Opens the input and starts capturing; `opened` or `refused` tells how that went.
+  virtual void start(CaptureEvents events) = 0;
   // What arrived since the last read, in native byte order; a read may end inside a sample.
   virtual QByteArray readAll() = 0;
+  // After `opened`:
   virtual int sampleRate() const = 0;
   virtual int channelCount() const = 0;
   virtual QString description() const = 0; // the input's name
-  // After the `failed` event: the recorder's log line for the error the capture stopped with.
+  // After `refused` or `failed`: the recorder's log line for why.
   virtual QString failure() const = 0;
 };
 
-// A short sound, loaded from a URL and played once on each play().
+// A short sound, loaded from a URL and played once on each play() on the default output.
 class Cue {
 public:
+  // A sound still playing plays to its end.
   virtual ~Cue() = default;
+  // From the start, cutting off a sound still playing.
   virtual void play() = 0;
+  // Cuts off a sound still playing.
   virtual void stop() = 0;
 };
 
 class Device {
 public:
   virtual ~Device() = default;
-  // The default input, set up to capture float mono at its preferred rate where it takes that,
-  // else at `rate`. Null when there is no input or none takes that format; `failure` is then the
-  // recorder's log line saying why.
-  virtual std::unique_ptr<Capture> defaultInput(int rate, QString &failure) = 0;
+  // A capture of the default input as it is when the capture starts; `rate` when the input has no
+  // preferred one it takes.
+  virtual std::unique_ptr<Capture> defaultInput(int rate) = 0;
   virtual std::unique_ptr<Cue> cue(const QUrl &source, float volume) = 0;
 };
 

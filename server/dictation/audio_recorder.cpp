@@ -80,30 +80,38 @@ bool Recorder::start() {
     m_failure = device.error();
     return false;
   }
-  QString failure;
-  m_capture = (*device)->defaultInput(kRecordingRate, failure);
-  if (!m_capture) {
-    qCWarning(lcRecorder).noquote() << failure;
-    return false;
-  }
-  m_captureRate = m_capture->sampleRate();
-  m_captureChannels = m_capture->channelCount();
-  qCInfo(lcRecorder) << "Recorder: capturing from" << m_capture->description() << "at" << m_captureRate << "Hz";
-  if (!m_capture->start({.readyRead = [this] { readAvailable(); }, .failed = [this] { onCaptureFailed(); }},
-                        failure)) {
-    qCWarning(lcRecorder).noquote() << failure;
-    m_capture.reset();
-    return false;
-  }
-
+  m_capture = (*device)->defaultInput(kRecordingRate);
   m_samples.clear();
-  m_samples.reserve(std::size_t(m_captureChannels) * std::size_t(m_captureRate) * kReservedSeconds);
   m_partial.clear();
   m_meter.reset();
+  m_captureRate = 0;
+  m_captureChannels = 1;
+  m_inputOpen = false;
   m_clock.start();
   m_state = State::Recording;
+  m_capture->start({.opened = [this] { onOpened(); },
+                    .refused = [this] { onRefused(); },
+                    .readyRead = [this] { readAvailable(); },
+                    .failed = [this] { onCaptureFailed(); }});
   emit stateChanged();
   return true;
+}
+
+void Recorder::onOpened() {
+  m_captureRate = m_capture->sampleRate();
+  m_captureChannels = m_capture->channelCount();
+  m_inputOpen = true;
+  qCInfo(lcRecorder) << "Recorder: capturing from" << m_capture->description() << "at" << m_captureRate << "Hz";
+  m_samples.reserve(std::size_t(m_captureChannels) * std::size_t(m_captureRate) * kReservedSeconds);
+  emit inputOpened();
+}
+
+void Recorder::onRefused() {
+  qCWarning(lcRecorder).noquote() << m_capture->failure();
+  m_capture.reset();
+  m_state = State::Idle;
+  emit stateChanged();
+  emit inputRefused();
 }
 
 void Recorder::readAvailable() {
@@ -131,12 +139,14 @@ void Recorder::stop() {
     return;
   readAvailable();
   m_capture.reset();
+  m_inputOpen = false;
   m_state = State::Idle;
   emit stateChanged();
 }
 
 void Recorder::reset() {
   m_capture.reset();
+  m_inputOpen = false;
   m_samples.clear();
   m_partial.clear();
   m_state = State::Idle;

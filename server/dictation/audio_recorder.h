@@ -2,7 +2,8 @@
 // mono at the device's own rate, keeps a smoothed input level for the HUD's waveform, and hands
 // the capture over as a 16000 Hz recording, the form every transcription takes. The input comes
 // from the audio module (audio_device.h), loaded at the first start. Used on the GUI thread: the
-// audio arrives through its event loop.
+// module opens the input on a thread of its own, and the audio arrives through the GUI thread's
+// event loop.
 #pragma once
 
 #include "server/ai/audio_recording.h"
@@ -53,13 +54,15 @@ public:
   explicit Recorder(QObject *parent = nullptr);
   ~Recorder() override;
 
-  // Starts capturing from the default input; false (logged) when already recording, when the
-  // audio module does not load, or when there is no input that captures float mono.
+  // Starts recording from the default input; false (logged) when already recording or when the
+  // audio module does not load. The input opens a moment later (inputOpened), or turns out to be
+  // missing, to take no float mono or not to open (inputRefused, logged): the recorder is then
+  // idle again.
   bool start();
   // Why the last start() failed, in words for the person, where the log says more than "could not
   // start recording": the audio module's reason. Empty otherwise.
   const QString &failure() const { return m_failure; }
-  // Ends the capture after reading what is still buffered; the samples stay for takeRecording().
+  // Ends the capture after reading what has arrived; the samples stay for takeRecording().
   void stop();
   // Ends the capture and drops the samples, without a signal.
   void reset();
@@ -73,16 +76,22 @@ public:
   std::size_t capturedSampleCount() const { return m_samples.size(); }
   float level() const { return m_meter.level(); }
   bool isRecording() const { return m_state == State::Recording; }
+  // The input is open: what it captures arrives from now on.
+  bool inputOpen() const { return m_inputOpen; }
 
 signals:
   void levelChanged();
   void stateChanged();
   void errorOccurred();
+  void inputOpened();
+  void inputRefused();
 
 private:
   enum class State { Idle, Recording };
 
   void readAvailable();
+  void onOpened();
+  void onRefused();
   void onCaptureFailed();
 
   // May be let go inside one of its own events: the module keeps what is still running till later.
@@ -93,6 +102,7 @@ private:
   int m_captureChannels = 1;
   LevelMeter m_meter;
   State m_state = State::Idle;
+  bool m_inputOpen = false;
   // The first bytes of a sample cut in two by a read.
   QByteArray m_partial;
   QString m_failure;

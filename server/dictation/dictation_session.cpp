@@ -33,6 +33,12 @@ DictationSession::DictationSession(ServiceRegistry &registry, DictationService &
   connect(m_transcription, &TranscriptionSession::transcribed, this, &DictationSession::onTranscribed);
   connect(m_transcription, &TranscriptionSession::failed, this, &DictationSession::showMessage);
   connect(m_transcription, &TranscriptionSession::cancelled, this, &DictationSession::finish);
+  connect(m_transcription, &TranscriptionSession::refused, this, [this](const QString &message) {
+    if (m_finished)
+      return;
+    emit refused(message);
+    finish();
+  });
   connect(m_rewrite, &DictationRewrite::finished, this, [this](const QString &text) {
     deliver(text, m_styleName, std::nullopt);
     finish();

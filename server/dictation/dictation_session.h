@@ -73,6 +73,9 @@ signals:
   void stateChanged();
   void delivering();
   void pasteFailed();
+  // The microphone did not open after the start: told like a start that failed at once, just
+  // before the session finishes.
+  void refused(const QString &message);
   void finished();
 
 private:

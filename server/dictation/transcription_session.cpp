@@ -36,6 +36,8 @@ TranscriptionSession::TranscriptionSession(DictationService &service, QObject *p
   connect(&m_recorder, &Audio::Recorder::levelChanged, this, &TranscriptionSession::onLevel);
   connect(&m_recorder, &Audio::Recorder::stateChanged, this, &TranscriptionSession::stateChanged);
   connect(&m_recorder, &Audio::Recorder::errorOccurred, this, &TranscriptionSession::onRecorderError);
+  connect(&m_recorder, &Audio::Recorder::inputOpened, this, &TranscriptionSession::onInputOpened);
+  connect(&m_recorder, &Audio::Recorder::inputRefused, this, &TranscriptionSession::onInputRefused);
 }
 
 TranscriptionSession::~TranscriptionSession() = default;
@@ -58,18 +60,31 @@ bool TranscriptionSession::start(const DictationRequest &request) {
     fail(why.isEmpty() ? transcriptionText("Could not start recording") : why);
     return false;
   }
+  m_tickTimer.start();
+  m_limitTimer.start();
+  emit elapsedTimeChanged();
+  if (AI::AbstractProvider *provider = m_service.ai().findProvider(m_request.model.provider))
+    provider->preload(m_request.model.model);
+  return true;
+}
+
+// The microphone listens from now on: the media goes quiet and the start cue says so.
+void TranscriptionSession::onInputOpened() {
   if (m_request.pauseMedia) {
     m_mediaGuard.reset();
     m_mediaGuard = std::make_unique<MediaPauseGuard>(m_service.mediaControl(), m_service.registry().audioControl());
   }
-  m_tickTimer.start();
-  m_limitTimer.start();
-  emit elapsedTimeChanged();
   if (m_request.sound && m_startSound)
     m_startSound->play();
-  if (AI::AbstractProvider *provider = m_service.ai().findProvider(m_request.model.provider))
-    provider->preload(m_request.model.model);
-  return true;
+}
+
+// A recording that never began: no cue, no media paused, as a start that failed at once.
+void TranscriptionSession::onInputRefused() {
+  m_tickTimer.stop();
+  m_limitTimer.stop();
+  releasePreload();
+  emit stateChanged();
+  emit refused(transcriptionText("Could not start recording"));
 }
 
 void TranscriptionSession::onLevel() {

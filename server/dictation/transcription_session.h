@@ -51,7 +51,9 @@ public:
   ~TranscriptionSession() override;
 
   // False when already busy (nothing emitted) or when recording could not start (failed emitted,
-  // with the audio module's reason when that is why, else "Could not start recording").
+  // with the audio module's reason when that is why, else "Could not start recording"). The
+  // microphone opens a moment later: then media is paused and the start cue plays; or it does not
+  // open, which `refused` tells.
   bool start(const DictationRequest &request);
   // Stops recording and transcribes; nothing unless it records and nothing is pending.
   void accept();
@@ -80,10 +82,14 @@ signals:
   void stateChanged();
   void transcribed(const Transcript &transcript);
   void failed(const QString &message);
+  // The microphone did not open after a start: nothing was recorded, the session is idle again.
+  void refused(const QString &message);
   void cancelled();
 
 private:
   void onLevel();
+  void onInputOpened();
+  void onInputRefused();
   void onRecorderError();
   void fail(const QString &message);
   void releasePreload();

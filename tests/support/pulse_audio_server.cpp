@@ -103,6 +103,14 @@ void PulseAudioServer::useInThisProcess() const {
   qputenv("PULSE_COOKIE", (m_folder.path() + QStringLiteral("/cookie")).toUtf8());
 }
 
+QProcessEnvironment PulseAudioServer::environment(QProcessEnvironment base) const {
+  base.insert(QStringLiteral("PULSE_SERVER"), address());
+  base.insert(QStringLiteral("PULSE_CLIENTCONFIG"), writeClientConfig(m_folder.path()));
+  // No cookie is asked for (anonymous access); none is looked for in the developer's home.
+  base.insert(QStringLiteral("PULSE_COOKIE"), m_folder.path() + QStringLiteral("/cookie"));
+  return base;
+}
+
 void PulseAudioServer::feed(std::vector<float> samples) {
   {
     const std::lock_guard lock(m_mutex);
@@ -151,6 +159,21 @@ void PulseAudioServer::writeLoop() {
   }
   if (fd >= 0)
     ::close(fd);
+}
+
+std::optional<std::vector<int>> PulseAudioServer::playingStreams() const {
+  QProcess pactl;
+  const QProcessEnvironment environment = this->environment(QProcessEnvironment::systemEnvironment());
+  pactl.setProcessEnvironment(environment);
+  pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  if (!pactl.waitForFinished(30000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+    return std::nullopt;
+  // "index<TAB>sink<TAB>client<TAB>driver<TAB>format" a line.
+  std::vector<int> streams;
+  for (const QByteArray &line : pactl.readAllStandardOutput().split('\n'))
+    if (!line.isEmpty())
+      streams.push_back(line.left(line.indexOf('\t')).toInt());
+  return streams;
 }
 
 void PulseAudioServer::kill() {

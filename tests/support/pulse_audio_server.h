@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,11 +38,17 @@ public:
 
   // Points this process's PulseAudio clients at this server, with no daemon of their own.
   void useInThisProcess() const;
+  // `base` with a program's PulseAudio clients pointed at this server the same way.
+  QProcessEnvironment environment(QProcessEnvironment base) const;
 
   // Queues samples for the microphone; a thread of the server's writes them into the pipe, so the
   // test's event loop keeps running while they go out. fedAll() tells when all queued are written.
   void feed(std::vector<float> samples);
   bool fedAll() const;
+
+  // The streams that play into the speaker now, by the daemon's index of each, as it lists them
+  // (pactl); none when it does not answer.
+  std::optional<std::vector<int>> playingStreams() const;
 
   // Ends the daemon at once, as a crash would.
   void kill();

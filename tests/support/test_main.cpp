@@ -3,7 +3,8 @@
 //
 // In a sanitized build the programs that a test starts write their sanitizer reports into a
 // folder of this process, and a report found there fails the run: a test that expects a child to
-// fail accepts any non-zero status, so the child's status alone would not tell.
+// fail accepts any non-zero status, so the child's status alone would not tell. A process a test
+// leaves running fails the run too (tests/support/leftover_processes.h).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 
+#include "tests/support/leftover_processes.h"
 #include "tests/support/sanitizers.h"
 
 namespace {
@@ -43,6 +45,9 @@ int printChildReports(const QString &folder) {
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Before any child starts: its orphans stay this process's.
+  auto *leftovers = new testsupport::LeftoverProcesses;
+  ::testing::UnitTest::GetInstance()->listeners().Append(leftovers);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   const bool sanitized = testsupport::underAddressSanitizer();
@@ -51,6 +56,10 @@ int main(int argc, char **argv) {
     sendChildReportsTo(childReports.path());
   QGuiApplication app(argc, argv);
   int status = RUN_ALL_TESTS();
+  if (leftovers->anyLeft()) {
+    std::fprintf(stderr, "A test left processes running (named above): the run fails.\n");
+    status = 1;
+  }
   if (sanitized && printChildReports(childReports.path()) > 0)
     status = 1;
   return status;

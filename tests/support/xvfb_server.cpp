@@ -78,6 +78,13 @@ void XvfbServer::stop() {
   }
 }
 
+void XvfbServer::kill() {
+  if (m_process.state() == QProcess::NotRunning)
+    return;
+  m_process.kill();
+  m_process.waitForFinished();
+}
+
 XvfbServer::~XvfbServer() { stop(); }
 
 QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const {

@@ -38,6 +38,9 @@ public:
   // start on it, where a still screen alone may only mean it has not started yet.
   bool waitUntilChangedFrom(const QImage &before) const;
 
+  // Ends the server at once, as a display that goes away under its programs.
+  void kill();
+
 private:
   bool start();
   // True once a client can open the display.

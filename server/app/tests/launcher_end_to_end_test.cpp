@@ -5,6 +5,7 @@
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/pulse_audio_server.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <format>
@@ -43,6 +46,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 #include <utility>
 
 using testsupport::ServerProcess;
@@ -1552,6 +1557,156 @@ TEST_F(LauncherEndToEnd, ADictationOverACutAudioModuleSaysWhyInTheHud) {
   EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("dictation-cut-module-hud.png"))));
   EXPECT_TRUE(pings()) << log();
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// A server that dictates as a person dictates with it: a sound server of the test's own (its
+// microphone a pipe the test feeds, its speaker a null sink, which holds each sound about two
+// seconds), a transcriber on 127.0.0.1 whose one model the dictation uses, and the command line's
+// `orvanta dictation`.
+class DictatingEndToEnd : public LauncherEndToEnd {
+protected:
+  void SetUp() override {
+    LauncherEndToEnd::SetUp();
+    ASSERT_TRUE(sound.started()) << sound.error().toStdString();
+    environment = sound.environment(environment);
+    transcriber.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"whisper"}]})", "application/json"});
+    transcriber.setResponse("/v1/audio/transcriptions", {200, R"({"text":"hello there"})", "application/json"});
+    writeFile(profile.localAppData() + "/orvanta/config/settings.json",
+              R"({"providers":{"ai":{"preferences":{"providers":{"speech":{"type":"audio-cpp","fields":{"url":")" +
+                  transcriber.baseUrl().toString().toUtf8() +
+                  R"("}}}}},"dictation":{"preferences":{"model":"speech:whisper"}}}})");
+    start(QStringLiteral("{}"));
+    ASSERT_TRUE(logged(testsupport::kServerStarted)) << log();
+  }
+
+  testsupport::ProgramRun dictation(const char *verb) {
+    return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("dictation"), QString::fromLatin1(verb)},
+                                   testsupport::keyringEnvironment(profile));
+  }
+
+  // Waits for the log to hold `text` `count` times, the transcriber answering meanwhile.
+  bool logged(const QByteArray &text, qsizetype count = 1) {
+    return testsupport::waitUntil([&] { return server->log().count(text) >= count || !server->running(); },
+                                  std::chrono::seconds(60)) &&
+           server->log().count(text) >= count;
+  }
+
+  // Starts a dictation and waits until its microphone records. Until the transcriber's model
+  // list is in, a start shows the set-up page instead.
+  bool record() {
+    const qsizetype before = server->log().count("Recorder: capturing from");
+    return testsupport::waitUntil(
+        [&] {
+          if (dictation("start").exitCode != 0)
+            return false;
+          if (testsupport::waitUntil([&] { return server->log().count("Recorder: capturing from") > before; },
+                                     std::chrono::seconds(2)))
+            return true;
+          testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("close")},
+                                  testsupport::keyringEnvironment(profile));
+          return false;
+        },
+        std::chrono::seconds(60));
+  }
+
+  // A dictation spoken and stopped until one is transcribed: the sound server hands the microphone's
+  // samples on in its own time, so a stop may come before any arrived ("Nothing to transcribe").
+  bool deliverDictation() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (!record())
+        return false;
+      std::vector<float> tone(48000);
+      for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.2 * std::sin(2 * 3.14159265358979 * 440 * double(i) / 48000));
+      sound.feed(std::move(tone));
+      const qsizetype recorded = server->log().count("Dictation: recorded");
+      const qsizetype transcribed = server->log().count("Dictation: transcribed");
+      if (!testsupport::waitUntil([&] { return sound.fedAll(); }, std::chrono::seconds(30)) ||
+          dictation("stop").exitCode != 0 || !logged("Dictation: recorded", recorded + 1))
+        return false;
+      const QByteArray now = server->log();
+      // Nothing arrived: that dictation shows its message a while, and the next start ends it.
+      if (now.mid(now.lastIndexOf("Dictation: recorded")).startsWith("Dictation: recorded 0 samples"))
+        continue;
+      return logged("Dictation: transcribed", transcribed + 1);
+    }
+    return false;
+  }
+
+  testsupport::PulseAudioServer sound{48000};
+  testsupport::LocalHttpServer transcriber;
+};
+
+// A dictation cancelled while its start cue still plays, and the next one right after, through
+// `orvanta dictation`: once the server has answered the cancel and a ping, the cancelled cue still
+// plays (its stream is still in the sound server), where the server used to wait until the sound
+// had drained before it answered anyone; the next dictation records at once, and the cue's stream
+// ends by itself. How long the server stalls over many such cycles is measured by
+// bench/dictation_cues_bench.cpp.
+TEST_F(DictatingEndToEnd, ACancelledDictationsCuePlaysOnWhileTheServerAnswersAndTheNextRecords) {
+  ASSERT_TRUE(record()) << log();
+  std::optional<std::vector<int>> playing;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return (playing = sound.playingStreams()) && playing->size() == 1; },
+                                     std::chrono::seconds(30)))
+      << "the start cue\n" << log();
+  const int startCue = playing->front();
+
+  const testsupport::ProgramRun cancelled = dictation("cancel");
+  EXPECT_EQ(cancelled.exitCode, 0) << cancelled.standardError.toStdString();
+  EXPECT_TRUE(pings()) << log();
+  playing = sound.playingStreams();
+  ASSERT_TRUE(playing);
+  EXPECT_TRUE(std::ranges::contains(*playing, startCue)) << "the cue plays on once the server answered";
+
+  const qsizetype recordings = server->log().count("Recorder: capturing from");
+  const testsupport::ProgramRun next = dictation("start");
+  EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
+  EXPECT_TRUE(logged("Recorder: capturing from", recordings + 1)) << log();
+  EXPECT_TRUE(testsupport::waitUntil(
+      [&] { return (playing = sound.playingStreams()) && !std::ranges::contains(*playing, startCue); },
+      std::chrono::seconds(30)))
+      << "the cancelled cue ends by itself";
+  const testsupport::ProgramRun cancelledAgain = dictation("cancel");
+  EXPECT_EQ(cancelledAgain.exitCode, 0) << cancelledAgain.standardError.toStdString();
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// The display going away under a server that dictates while clients ping it: the server ends
+// through its own teardown, with status 1 and the teardown's last line in its log, where Qt's
+// exit from the thread drawing the dictation's window ended the process under its GUI thread (a
+// crash in the endpoint's accept, seen under the sanitizers). The dictation delivered just before
+// is in the dictation history the teardown finished writing.
+TEST_F(DictatingEndToEnd, AServerWhoseDisplayGoesAwayWhileItDictatesEndsThroughItsTeardown) {
+  ASSERT_TRUE(deliverDictation()) << log();
+  ASSERT_TRUE(record()) << log();
+  // The dictation's window on the screen, as it draws its waveform.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !xdo.visibleWindowsOf(server->pid()).isEmpty(); },
+                                     std::chrono::seconds(30)))
+      << log();
+
+  std::atomic<bool> stopPinging = false;
+  std::atomic<int> answered = 0;
+  std::thread pinger([&] {
+    while (!stopPinging) {
+      auto client = cli::IpcClient::connect();
+      if (!client || !client->ping())
+        return;
+      ++answered;
+    }
+  });
+  EXPECT_TRUE(testsupport::waitUntil([&] { return answered > 0; })) << log();
+  xvfb.kill();
+  const int status = server->waitForExit();
+  stopPinging = true;
+  pinger.join();
+
+  EXPECT_EQ(status, 1) << log();
+  EXPECT_TRUE(log().contains("Server: the display connection broke; quitting")) << log();
+  EXPECT_TRUE(log().contains("Server: ended through its teardown after the display connection broke")) << log();
+  QFile history(profile.localAppData() + "/orvanta/data/dictation-history.json");
+  ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(history.readAll().contains(R"("text":"hello there")"));
+  server->stop(); // reads its standard error for a sanitizer's report
 }
 
 // An extension's form and alert as a person meets them, each text as long as one text may be: a

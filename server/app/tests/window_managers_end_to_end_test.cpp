@@ -434,6 +434,26 @@ protected:
   void TearDown() override {
     stop(picker);
     WindowManagersEndToEnd::TearDown();
+    // After the manager, whose settings daemon it started and which asks it on its way out.
+    stop(bus);
+  }
+
+  // A session bus of the test's own, which it ends: a bus that dbus-run-session started outlives
+  // the run once the run is ended by a signal, and so would the daemons it activated.
+  std::optional<QString> startBus() {
+    bus.setProcessEnvironment(environment);
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QByteArray address;
+    testsupport::waitUntil(
+        [&] {
+          address += bus.readAllStandardOutput();
+          return address.endsWith('\n') || bus.state() == QProcess::NotRunning;
+        },
+        kLimit);
+    if (!address.endsWith('\n'))
+      return std::nullopt;
+    return QString::fromUtf8(address.trimmed());
   }
 
   // The manager of the row, its focus holder with the keyboard, and the server.
@@ -465,11 +485,16 @@ protected:
     case Wm::Ratpoison:
       manager.start(QStringLiteral("ratpoison"), QStringList());
       break;
-    case Wm::Xfwm4:
-      // Its settings come from a settings daemon on the session bus, which the run brings.
-      manager.start(QStringLiteral("dbus-run-session"),
-                    {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")});
+    case Wm::Xfwm4: {
+      // Its settings come from a settings daemon on the session bus, which the bus starts.
+      const std::optional<QString> address = startBus();
+      ASSERT_TRUE(address) << "the session bus did not start";
+      QProcessEnvironment managerEnvironment = environment;
+      managerEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), *address);
+      manager.setProcessEnvironment(managerEnvironment);
+      manager.start(QStringLiteral("xfwm4"), {QStringLiteral("--compositor=off")});
       break;
+    }
     }
     server.emplace(profile, QStringList{QStringLiteral("{}")}, environment);
     ASSERT_TRUE(server->waitForLog(testsupport::kServerStarted)) << log();
@@ -547,6 +572,7 @@ protected:
 
   QString holder;
   QProcess picker;
+  QProcess bus;
 };
 
 TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {

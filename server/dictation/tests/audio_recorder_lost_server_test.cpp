@@ -18,6 +18,7 @@ TEST(AudioRecorderLosingTheServer, ReportsTheErrorAndKeepsWhatItHad) {
   Audio::Recorder recorder;
   QSignalSpy errors(&recorder, &Audio::Recorder::errorOccurred);
   ASSERT_TRUE(recorder.start());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.inputOpen(); }, std::chrono::seconds(30)));
   server.feed(std::vector<float>(4800, 0.25f));
   ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.capturedSampleCount() == 4800; }));
 

@@ -3,6 +3,7 @@
 
 #include "tests/support/log_capture.h"
 #include "tests/support/pulse_audio_server.h"
+#include "tests/support/wait_until.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -17,17 +18,22 @@ bool mapped(const char *library) {
 }
 
 // The only start of this program: Qt Multimedia comes with the audio module it loads, not before.
-TEST(AudioRecorderWithoutDevice, StartFailsAndSaysWhy) {
+// The input is looked for on the module's thread, so the start is refused a moment later.
+TEST(AudioRecorderWithoutDevice, StartIsRefusedAndSaysWhy) {
   testsupport::useNoPulseAudioServer();
   Audio::Recorder recorder;
   QSignalSpy state(&recorder, &Audio::Recorder::stateChanged);
+  QSignalSpy refused(&recorder, &Audio::Recorder::inputRefused);
   const testsupport::LogCapture log;
   EXPECT_FALSE(mapped("libQt6Multimedia"));
-  EXPECT_FALSE(recorder.start());
+  EXPECT_TRUE(recorder.start());
   EXPECT_TRUE(mapped("liborvanta_dictation_multimedia"));
   EXPECT_TRUE(mapped("libQt6Multimedia"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return refused.count() > 0; }, std::chrono::seconds(30)));
+  EXPECT_EQ(refused.count(), 1);
   EXPECT_FALSE(recorder.isRecording());
-  EXPECT_EQ(state.count(), 0);
+  EXPECT_FALSE(recorder.inputOpen());
+  EXPECT_EQ(state.count(), 2) << "recording, then idle again";
   std::vector<std::string> warnings = log.texts(QtWarningMsg);
   std::erase_if(warnings, [](const std::string &line) { return !line.starts_with("Recorder:"); });
   EXPECT_EQ(warnings, std::vector<std::string>{"Recorder: no audio input device found"});

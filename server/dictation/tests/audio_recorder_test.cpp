@@ -30,8 +30,9 @@ protected:
 
   void SetUp() override { ASSERT_TRUE(s_server->started()) << s_server->error().toStdString(); }
 
-  // Feeds the samples and waits until the recorder has them all.
+  // Feeds the samples once the input is open and waits until the recorder has them all.
   static void play(Audio::Recorder &recorder, std::vector<float> samples) {
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.inputOpen(); }, std::chrono::seconds(30)));
     const std::size_t expected = recorder.capturedSampleCount() + samples.size();
     s_server->feed(std::move(samples));
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.capturedSampleCount() >= expected; },
@@ -63,10 +64,13 @@ TEST_F(AudioRecorderTest, RecordsAtTheMicrophonesRateAndHandsOverSixteenKilohert
   Audio::Recorder recorder;
   QSignalSpy state(&recorder, &Audio::Recorder::stateChanged);
   const testsupport::LogCapture log;
+  QSignalSpy opened(&recorder, &Audio::Recorder::inputOpened);
   ASSERT_TRUE(recorder.start());
   EXPECT_TRUE(recorder.isRecording());
   EXPECT_EQ(state.count(), 1);
   EXPECT_FALSE(recorder.start()) << "already recording";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.inputOpen(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(opened.count(), 1);
   std::vector<std::string> info = log.texts(QtInfoMsg);
   std::erase_if(info, [](const std::string &line) { return !line.starts_with("Recorder:"); });
   ASSERT_EQ(info.size(), 1u);
@@ -141,6 +145,7 @@ TEST_F(AudioRecorderTest, ResetDropsTheSamplesWithoutASignalAndAnEmptyCaptureGiv
 
   // Started and stopped with nothing said: no silence is added to nothing.
   ASSERT_TRUE(recorder.start());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.inputOpen(); }, std::chrono::seconds(30)));
   recorder.stop();
   const Audio::Recording recording = recorder.takeRecording();
   EXPECT_TRUE(recording.samples.empty());

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <regex>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using dictationtest::DictationWorld;
@@ -188,10 +190,15 @@ TEST_F(DictationSessionTest, ANewDictationStartsWhileTheLastOneShowsItsMessage) 
   second->cancel();
 }
 
+// The streams of the cues that play into the test's speaker now; none when it does not answer.
+std::optional<std::vector<int>> cueStreams() { return dictationtest::microphone().playingStreams(); }
+
 // Every session makes its start and stop cues: one made while another one's sound was still
 // loading could deadlock Qt's sample cache against this thread for good, in the case above. That
-// case many times in a row, each in a world of its own, the cues played.
+// case many times in a row, each in a world of its own, the cues played; each sound plays on after
+// its session is gone and then lets go of its stream.
 TEST_F(DictationSessionTest, DictationsOneRightAfterAnotherMakeAndPlayTheirCuesWithoutWaiting) {
+  ASSERT_TRUE(testsupport::waitUntil([] { return cueStreams() == std::vector<int>{}; }, std::chrono::seconds(30)));
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
     DictationWorld world;
@@ -209,6 +216,66 @@ TEST_F(DictationSessionTest, DictationsOneRightAfterAnotherMakeAndPlayTheirCuesW
     DictationWorld::collect();
     EXPECT_EQ(world.service().activeSession(), second);
     second->cancel();
+  }
+  EXPECT_TRUE(testsupport::waitUntil([] { return cueStreams() == std::vector<int>{}; }, std::chrono::seconds(30)))
+      << ::testing::PrintToString(cueStreams());
+}
+
+// A cue that still plays when its dictation ends, is stopped quickly or is cancelled: the session
+// goes at once, and the sound plays to its end on the audio module's thread, which then lets go of
+// its stream. That nothing waited for the sound is read from the sound server: the cue's stream
+// still plays once the session is gone (the null sink holds each sound about two seconds), where
+// a sink stopped on this thread used to wait until its sound had drained. The start cue stops when
+// the stop cue begins.
+TEST_F(DictationSessionTest, ADictationEndsWhileItsCueStillPlaysAndTheCueEndsByItself) {
+  enum class End { Delivered, QuickStop, Cancelled };
+  const struct {
+    const char *name;
+    End end;
+  } rows[] = {{"delivered", End::Delivered}, {"a quick stop", End::QuickStop}, {"cancelled", End::Cancelled}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(testsupport::waitUntil([] { return cueStreams() == std::vector<int>{}; }, std::chrono::seconds(30)));
+    DictationWorld world;
+    world.configure(u"p:a:b"_s, u"auto"_s, true);
+    world.provider->autoAnswer = Answer(AI::TranscriptionResponse{"hello", std::nullopt});
+    DictationSession *session = world.start();
+    ASSERT_TRUE(session);
+    QPointer<DictationSession> watched(session);
+    std::optional<std::vector<int>> playing;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (playing = cueStreams()) && playing->size() == 1; },
+                                       std::chrono::seconds(30)))
+        << "the start cue";
+    const int startCue = playing->front();
+
+    if (row.end == End::Cancelled) {
+      session->cancel();
+    } else {
+      if (row.end == End::Delivered) {
+        ASSERT_TRUE(world.speak(*session));
+      }
+      world.clockMs = 1200;
+      session->accept();
+      ASSERT_TRUE(testsupport::waitUntil(
+          [&] { return (playing = cueStreams()) && playing->size() == 1 && playing->front() != startCue; },
+          std::chrono::seconds(30)))
+          << "the stop cue alone: " << ::testing::PrintToString(playing);
+      if (row.end == End::QuickStop) {
+        EXPECT_EQ(session->message(), u"Nothing to transcribe"_s);
+        fireTimer(session->messageTimer());
+      }
+    }
+    const std::vector<int> cue = *playing;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      DictationWorld::collect();
+      return watched.isNull();
+    }));
+    EXPECT_EQ(cueStreams(), cue) << "the cue plays on once its session is gone";
+    if (row.end == End::Delivered) {
+      EXPECT_EQ(dictationtest::clipboardText(), u"hello"_s);
+    }
+    EXPECT_TRUE(testsupport::waitUntil([] { return cueStreams() == std::vector<int>{}; }, std::chrono::seconds(30)))
+        << "and then ends: " << ::testing::PrintToString(cueStreams());
   }
 }
 

@@ -47,6 +47,19 @@ void withMicrophoneAccess(const ApplicationContext &context, const std::function
   start();
 }
 
+// "Could not start recording", or the audio module's reason when that is why: the HUD has room
+// for one short line, the toast says it under the title.
+void tellNotRecording(ApplicationContext *context, bool hudMode, const QString &failure) {
+  const QString title = TranscribeCommand::tr("Could not start recording");
+  const QString reason = failure.isEmpty() ? title : failure;
+  if (hudMode) {
+    if (context->navigation)
+      context->navigation->showHud(reason, ImageURL(BuiltinIcon::MicrophoneDisabled));
+  } else if (ToastService *toasts = context->services->toastService()) {
+    toasts->setToast(title, ToastStyle::danger, reason == title ? QString() : reason, ToastService::kDefaultDurationMs);
+  }
+}
+
 void startDictation(ApplicationContext *context, const DictationRequest &request, DictationAction action,
                     bool closeFirst) {
   DictationService *service = dictationOf(context);
@@ -67,20 +80,15 @@ void startDictation(ApplicationContext *context, const DictationRequest &request
 
   DictationSession *session = service->startSession(request, action, hudMode);
   if (!session) {
-    const QString title = TranscribeCommand::tr("Could not start recording");
-    // The audio module's reason when that is why: the HUD has room for one short line, the toast
-    // says it under the title.
-    const QString reason = service->startFailure().value_or(title);
-    if (hudMode) {
-      navigation->showHud(reason, ImageURL(BuiltinIcon::MicrophoneDisabled));
-    } else if (ToastService *toasts = context->services->toastService()) {
-      toasts->setToast(title, ToastStyle::danger, reason == title ? QString() : reason,
-                       ToastService::kDefaultDurationMs);
-    }
+    tellNotRecording(context, hudMode, service->startFailure().value_or(QString()));
     return;
   }
   QObject::connect(session, &DictationSession::pasteFailed, navigation, [navigation] {
     navigation->showHud(TranscribeCommand::tr("Could not paste, copied to clipboard"));
+  });
+  // The microphone that did not open once the dictation had started: told the same way.
+  QObject::connect(session, &DictationSession::refused, navigation, [context, hudMode](const QString &reason) {
+    tellNotRecording(context, hudMode, reason);
   });
   if (hudMode)
     navigation->requestDictationHud(session);

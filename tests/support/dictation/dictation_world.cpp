@@ -127,13 +127,21 @@ DictationSession *DictationWorld::start(DictationAction action) {
   if (!request)
     return nullptr;
   DictationSession *session = service().startSession(*request, action, false);
-  if (session)
-    session->transcription().setClock([this] { return clockMs; });
-  return session;
+  if (!session)
+    return nullptr;
+  session->transcription().setClock([this] { return clockMs; });
+  // The microphone opens on the audio module's thread; what a test feeds before is lost.
+  const QPointer<DictationSession> watched(session);
+  testsupport::waitUntil([&] {
+    return !watched || !watched->recording() || watched->transcription().recorder().inputOpen();
+  }, std::chrono::seconds(30));
+  return watched;
 }
 
 bool DictationWorld::speak(DictationSession &session, std::size_t samples, float value) {
   Audio::Recorder &recorder = session.transcription().recorder();
+  if (!testsupport::waitUntil([&] { return recorder.inputOpen(); }, std::chrono::seconds(30)))
+    return false;
   const std::size_t expected = recorder.capturedSampleCount() + samples;
   microphone().feed(std::vector<float>(samples, value));
   return testsupport::waitUntil([&] { return recorder.capturedSampleCount() >= expected; }, std::chrono::seconds(30));

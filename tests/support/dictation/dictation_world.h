@@ -88,8 +88,8 @@ public:
   // Sets the "model" preference (and the language), as the extension would.
   void configure(const QString &model = QStringLiteral("p:a:b"), const QString &language = QStringLiteral("auto"),
                  bool sound = false);
-  // Starts a dictation of the configured model; null when the service refused. Its clock is
-  // `clockMs`.
+  // Starts a dictation of the configured model and waits until its microphone is open; null when
+  // the service refused or the session ended meanwhile. Its clock is `clockMs`.
   DictationSession *start(DictationAction action = DictationAction::Copy);
   // Feeds the microphone and waits until the session's recorder has it all.
   bool speak(DictationSession &session, std::size_t samples = 8000, float value = 0.1F);

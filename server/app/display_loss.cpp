@@ -1,0 +1,247 @@
+#include "server/app/display_loss.h"
+
+#include <QLoggingCategory>
+
+#include <utility>
+
+Q_DECLARE_LOGGING_CATEGORY(lcServer)
+
+#if ORVANTA_X11_DISPLAY
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <glib.h>
+#include <xcb/xcb.h>
+// Last: their macros (None, Bool, Status…) would rename Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+
+namespace {
+
+// A process can lose its display only once: the state stays for the rest of the process, so that
+// exit's handlers find it whenever they run, and nothing of it is destroyed at exit.
+struct State {
+  std::function<void()> teardown;
+  Qt::HANDLE guiThread = nullptr;
+  xcb_connection_t *connection = nullptr;
+  std::atomic<bool> watching = false; // between the guard's construction and destruction
+  std::atomic<bool> broken = false;   // a thread met the break
+  std::atomic<bool> ending = false;   // the teardown has begun
+  std::atomic<bool> told = false;     // the break is in the log
+  int wakeRead = -1;                  // the GUI thread learns of the break here
+  int wakeWrite = -1;
+};
+
+State &state() {
+  static State *const made = new State;
+  return *made;
+}
+
+constexpr int kExitStatus = 1;
+// A thread other than the GUI thread that calls exit waits this long for the GUI thread's
+// teardown to end the process before it ends it itself.
+constexpr unsigned kGuiThreadTeardownSeconds = 20;
+
+void tellBreak() {
+  if (!state().told.exchange(true))
+    qCWarning(lcServer, "Server: the display connection broke; quitting");
+}
+
+// Any thread: a byte into the pipe the GUI thread watches. A full pipe already holds one.
+void wakeGuiThread() {
+  const char byte = 1;
+  if (const int fd = state().wakeWrite; fd >= 0)
+    (void)!::write(fd, &byte, 1);
+}
+
+bool displayBroken() {
+  const State &s = state();
+  return s.broken || (s.connection && xcb_connection_has_error(s.connection) != 0);
+}
+
+// GUI thread: the server's teardown, then the end of the process, never back into the event loop.
+[[noreturn]] void endAfterTeardown(int status) {
+  State &s = state();
+  if (s.ending.exchange(true))
+    ::_exit(status); // an exit from inside the teardown: what is done is done
+  tellBreak();
+  if (s.teardown)
+    s.teardown();
+  qCInfo(lcServer, "Server: ended through its teardown after the display connection broke");
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+// Registered with exit: the first of its handlers to run when registered last, so before any
+// static object of the program or its libraries goes.
+void onExit(int status, void *) {
+  State &s = state();
+  if (!s.watching)
+    return;
+  if (QThread::currentThreadId() == s.guiThread)
+    endAfterTeardown(status);
+  // Another thread: the GUI thread runs the teardown; this one does not return into exit, which
+  // would destroy what the GUI thread still uses.
+  wakeGuiThread();
+  ::sleep(kGuiThreadTeardownSeconds);
+  ::_exit(status);
+}
+
+// Any thread that met the break: the GUI thread ends the server at its next turn, and should
+// Qt's exit come first, its handlers start with the teardown (the ones registered since the start,
+// by libraries loaded later, would destroy what the teardown still uses).
+void noticeBreak() {
+  if (!state().broken.exchange(true))
+    on_exit(onExit, nullptr);
+  wakeGuiThread();
+}
+
+// Xlib's default ends the process from whichever thread met the break; this one lets the call
+// fail instead and tells the GUI thread.
+int onXlibIoError(Display *) {
+  tellBreak();
+  noticeBreak();
+  return 0;
+}
+
+// Where Xlib would end the process. Returning lets the call that met the break fail; but Xlib
+// took the display for this thread alone before it called the handlers (so that no other thread
+// would use it while exit ran) and let go of the lock its caller holds. Both are put back as the
+// caller had them: other threads' calls then fail as well, instead of waiting for good.
+void onXlibIoErrorExit(Display *display, void *) {
+  XUnlockDisplay(display);
+  LockDisplay(display);
+}
+
+// At each turn of GLib's event loop (Qt's default) the GUI thread looks for the break before
+// anything else runs, Qt's xcb events among them: a turn that finds it goes to the teardown and
+// never to Qt's exit. Only a break met while a turn is under way can still reach that exit.
+gboolean prepareTurn(GSource *, gint *timeout) {
+  *timeout = -1;
+  return displayBroken();
+}
+
+gboolean checkTurn(GSource *) { return displayBroken(); }
+
+gboolean dispatchTurn(GSource *, GSourceFunc, gpointer) { endAfterTeardown(kExitStatus); }
+
+GSourceFuncs gTurnFuncs = {prepareTurn, checkTurn, dispatchTurn, nullptr, nullptr, nullptr};
+
+} // namespace
+
+struct DisplayLossQuit::Watch {
+  std::unique_ptr<QSocketNotifier> notifier;
+  GSource *turn = nullptr;
+  std::thread watcher;
+  int stopRead = -1;
+  int stopWrite = -1;
+
+  ~Watch() {
+    if (turn) {
+      g_source_destroy(turn);
+      g_source_unref(turn);
+    }
+    if (stopWrite >= 0) {
+      const char byte = 1;
+      (void)!::write(stopWrite, &byte, 1);
+    }
+    if (watcher.joinable())
+      watcher.join();
+    for (const int fd : {stopRead, stopWrite})
+      if (fd >= 0)
+        ::close(fd);
+  }
+};
+
+DisplayLossQuit::DisplayLossQuit(std::function<void()> teardown) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+  Display *display = x11 ? x11->display() : nullptr;
+  if (!connection)
+    return;
+  State &s = state();
+  if (s.wakeRead < 0) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+      return;
+    s.wakeRead = ends[0];
+    s.wakeWrite = ends[1];
+  }
+  int stop[2];
+  if (::pipe2(stop, O_CLOEXEC) != 0)
+    return;
+  m_watch = std::make_unique<Watch>();
+  m_watch->stopRead = stop[0];
+  m_watch->stopWrite = stop[1];
+  s.teardown = std::move(teardown);
+  s.guiThread = QThread::currentThreadId();
+  s.connection = connection;
+  s.watching = true;
+
+  if (display) {
+    XSetIOErrorHandler(onXlibIoError);
+    XSetIOErrorExitHandler(display, onXlibIoErrorExit, nullptr);
+  }
+  // Should Qt's exit come before the watcher's word reaches the GUI thread.
+  on_exit(onExit, nullptr);
+
+  m_watch->turn = g_source_new(&gTurnFuncs, sizeof(GSource));
+  g_source_set_name(m_watch->turn, "[Orvanta] display loss");
+  g_source_set_priority(m_watch->turn, G_PRIORITY_HIGH);
+  g_source_attach(m_watch->turn, g_main_context_default());
+  // Qt's other event loop, and a word from another thread.
+  m_watch->notifier = std::make_unique<QSocketNotifier>(s.wakeRead, QSocketNotifier::Read);
+  QObject::connect(m_watch->notifier.get(), &QSocketNotifier::activated, [] { endAfterTeardown(kExitStatus); });
+
+  // Asks only for the hang-up: the data on the connection is Qt's to read.
+  m_watch->watcher = std::thread([fd = xcb_get_file_descriptor(connection), stopFd = stop[0]] {
+    pollfd watched[2] = {{fd, POLLRDHUP, 0}, {stopFd, POLLIN, 0}};
+    for (;;) {
+      if (::poll(watched, 2, -1) < 0) {
+        if (errno == EINTR)
+          continue;
+        return;
+      }
+      if (watched[1].revents != 0)
+        return;
+      if ((watched[0].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        noticeBreak();
+        return;
+      }
+    }
+  });
+}
+
+DisplayLossQuit::~DisplayLossQuit() {
+  if (!m_watch)
+    return;
+  State &s = state();
+  s.watching = false;
+  m_watch.reset();
+  s.teardown = nullptr;
+  s.connection = nullptr;
+}
+
+#else
+
+struct DisplayLossQuit::Watch {};
+
+DisplayLossQuit::DisplayLossQuit(std::function<void()> teardown) { static_cast<void>(teardown); }
+
+DisplayLossQuit::~DisplayLossQuit() = default;
+
+#endif
