@@ -30,11 +30,34 @@ std::string readFile(const QString &path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
+std::set<pid_t> &keptForTheProgram() {
+  static std::set<pid_t> kept;
+  return kept;
+}
+
+// Whether `process` is one kept for the program, or below one.
+bool kept(const Descendant &process, const std::map<pid_t, pid_t> &parents) {
+  const std::set<pid_t> &keep = keptForTheProgram();
+  for (pid_t at = process.pid, steps = 0; at > 1 && steps < 64; ++steps) {
+    if (keep.contains(at))
+      return true;
+    const auto parent = parents.find(at);
+    if (parent == parents.end())
+      return false;
+    at = parent->second;
+  }
+  return false;
+}
+
 // What ran after the test started and runs still; an ended child of this process is reaped.
 std::vector<Descendant> leftSince(const std::set<pid_t> &before) {
   std::vector<Descendant> running;
-  for (const Descendant &process : descendants()) {
-    if (before.contains(process.pid))
+  const std::vector<Descendant> below = descendants();
+  std::map<pid_t, pid_t> parents;
+  for (const Descendant &process : below)
+    parents.emplace(process.pid, process.parent);
+  for (const Descendant &process : below) {
+    if (before.contains(process.pid) || kept(process, parents))
       continue;
     if (!process.zombie) {
       running.push_back(process);
@@ -102,6 +125,11 @@ std::vector<Descendant> descendants() {
     }
   }
   return found;
+}
+
+void keepForTheProgram(pid_t pid) {
+  if (pid > 0)
+    keptForTheProgram().insert(pid);
 }
 
 LeftoverProcesses::LeftoverProcesses(std::chrono::milliseconds grace) : m_grace(grace) {

@@ -31,6 +31,11 @@ struct Descendant {
 };
 std::vector<Descendant> descendants();
 
+// A process that a fixture shared by all of the program's tests started once (a daemon the first
+// test that needs it starts, ended with the program): neither it nor what it starts is a test's
+// leftover.
+void keepForTheProgram(pid_t pid);
+
 class LeftoverProcesses : public testing::EmptyTestEventListener {
 public:
   // Makes this process its descendants' subreaper: an orphan below it stays below it.

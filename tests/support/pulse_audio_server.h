@@ -35,6 +35,8 @@ public:
   QString error() const { return m_error; }
   int sampleRate() const { return m_sampleRate; }
   QString address() const; // "unix:<socket>"
+  // The daemon's process, 0 when it does not run.
+  qint64 pid() const { return m_process.processId(); }
 
   // Points this process's PulseAudio clients at this server, with no daemon of their own.
   void useInThisProcess() const;

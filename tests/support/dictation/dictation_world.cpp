@@ -5,6 +5,7 @@
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
 #include "server/platform/windows/windows_clipboard_server.h"
+#include "tests/support/leftover_processes.h"
 #include "tests/support/wait_until.h"
 
 #include <QClipboard>
@@ -37,6 +38,8 @@ testsupport::PulseAudioServer &microphone() {
   static const bool pointed = [] {
     if (server.started())
       server.useInThisProcess();
+    // Shared by every test of the program, whichever of them started it.
+    testsupport::keepForTheProgram(pid_t(server.pid()));
     return true;
   }();
   static_cast<void>(pointed);

@@ -1,7 +1,9 @@
 // The watch over what a test leaves running, on a daemon that detaches as a session bus does.
 #include "tests/support/leftover_processes.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/wait_until.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,41 @@ TEST(LeftoverProcesses, WhatEndsByItselfWithinTheGraceIsNoLeftover) {
   watch.OnTestEnd(info);
   EXPECT_FALSE(watch.anyLeft());
   EXPECT_NE(::kill(helper, 0), 0) << "its end was reaped";
+}
+
+// A daemon that all of a program's tests share (the first that needs it starts it) is no leftover
+// of that test, nor is what it starts; the watch still ends what a later test leaves.
+TEST(LeftoverProcesses, WhatIsKeptForTheProgramOutlivesTheTestThatStartedIt) {
+  const testing::TestInfo &info = *testing::UnitTest::GetInstance()->current_test_info();
+  testsupport::LeftoverProcesses watch(std::chrono::milliseconds(200));
+  watch.OnTestStart(info);
+  QProcess shared;
+  shared.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 & wait")});
+  ASSERT_TRUE(shared.waitForStarted());
+  testsupport::keepForTheProgram(pid_t(shared.processId()));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const std::vector<testsupport::Descendant> below = testsupport::descendants();
+    return std::ranges::any_of(below, [&](const auto &process) { return process.parent == shared.processId(); });
+  }));
+  watch.OnTestEnd(info);
+  EXPECT_FALSE(watch.anyLeft());
+  EXPECT_TRUE(runs(pid_t(shared.processId())));
+
+  watch.OnTestStart(info);
+  const testsupport::ProgramRun started = testsupport::runCommand(
+      QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 >/dev/null 2>&1 & echo $!")},
+      QProcessEnvironment::systemEnvironment());
+  const pid_t left = pid_t(started.standardOutput.trimmed().toInt());
+  watch.OnTestEnd(info);
+  EXPECT_TRUE(watch.anyLeft());
+  EXPECT_FALSE(runs(left));
+  EXPECT_TRUE(runs(pid_t(shared.processId())));
+
+  for (const testsupport::Descendant &process : testsupport::descendants())
+    if (process.parent == shared.processId())
+      ::kill(process.pid, SIGKILL);
+  shared.kill();
+  shared.waitForFinished();
 }
 
 } // namespace
