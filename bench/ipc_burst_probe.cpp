@@ -14,8 +14,10 @@
 // Needs the test keyring tools and a display for copies and typing:
 //   tools/dev exec -- tests/support/with-xvfb build/bin/bench_ipc_bursts [--minutes N] [--rate N]
 //       [--bursts-only] [--mixed-only] [--repeat N] [--server-log PATH] [--without KIND]...
-//       [--server PATH]
-// (--server runs another build's orvanta-server, say one from before a change, with these clients.)
+//       [--server PATH] [--clients DIR]
+// (--server runs another build's orvanta-server, say one from before a change, with these clients;
+// --clients takes the bursts' orvanta and orvanta-url-handler from another build's bin folder, so
+// that a build from before a change is met as its users met it.)
 // (--without leaves a kind of action out of the mixed use: toggle, type, view, copy, ask, dmenu, theme.)
 #include "clients/ipc/ipc_client.h"
 #include "tests/support/local_http_server.h"
@@ -53,7 +55,7 @@ double ms(Clock::duration duration) { return std::chrono::duration<double, std::
 
 struct Stats {
   std::size_t count = 0;
-  double p50 = 0, p99 = 0, max = 0;
+  double p50 = 0, p95 = 0, p99 = 0, max = 0;
 };
 
 Stats statsOf(std::vector<double> values) {
@@ -64,6 +66,7 @@ Stats statsOf(std::vector<double> values) {
   std::ranges::sort(values);
   const auto at = [&](double q) { return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))]; };
   stats.p50 = at(0.50);
+  stats.p95 = at(0.95);
   stats.p99 = at(0.99);
   stats.max = values.back();
   return stats;
@@ -151,7 +154,16 @@ struct Mix {
   std::vector<testsupport::BurstCall> calls;
 };
 
-testsupport::BurstCall call(const char *kind, int index) {
+// Where the bursts' programs come from: this build's, unless --clients names another bin folder.
+QString g_clients;
+
+testsupport::BurstCall programOf(testsupport::BurstCall made) {
+  if (!g_clients.isEmpty() && !made.program.isEmpty())
+    made.program = QDir(g_clients).filePath(made.program);
+  return made;
+}
+
+testsupport::BurstCall callOf(const char *kind, int index) {
   const QString name(kind);
   if (name == u"ping")
     return {"orvanta", {"ping"}, {}};
@@ -169,6 +181,8 @@ testsupport::BurstCall call(const char *kind, int index) {
     return {"orvanta", {"ai", "ask", "-m", "mock:m1", "hello"}, {}};
   return {};
 }
+
+testsupport::BurstCall call(const char *kind, int index) { return programOf(callOf(kind, index)); }
 
 std::vector<testsupport::BurstCall> calls(const char *kind, int count) {
   std::vector<testsupport::BurstCall> result;
@@ -207,8 +221,8 @@ void runBursts(const QProcessEnvironment &environment, int repeat) {
   mixes.push_back({"50 dmenu", calls("dmenu", 50)});
   mixes.push_back({"50 url-handler links", calls("link", 50)});
   mixes.push_back({"350 mixed", mixed(350)});
-  std::printf("%-34s %8s %6s %6s %6s %9s %9s %9s %9s\n", "burst", "answered", "busy", "other", "lost", "all done",
-              "ping p50", "ping p99", "ping max");
+  std::printf("%-34s %8s %6s %6s %6s %9s %9s %9s %9s %9s\n", "burst", "answered", "busy", "other", "lost", "all done",
+              "ping p50", "ping p95", "ping p99", "ping max");
   for (int round = 0; round < repeat; ++round)
     for (const Mix &mix : mixes) {
       Pinger pinger(Pinger::Mode::Kept, 10ms);
@@ -246,11 +260,23 @@ void runBursts(const QProcessEnvironment &environment, int repeat) {
       for (const auto &[at, trip] : pinger.samples())
         trips.push_back(trip);
       const Stats stats = statsOf(trips);
-      std::printf("%-34s %8d %6d %6d %6d %7lld ms %6.1f ms %6.1f ms %6.1f ms\n", mix.name, outcomes[Outcome::Answered],
-                  outcomes[Outcome::Busy], outcomes[Outcome::Refused], outcomes[Outcome::Lost],
-                  static_cast<long long>(last.count()), stats.p50, stats.p99, stats.max);
+      std::printf("%-34s %8d %6d %6d %6d %7lld ms %6.1f ms %6.1f ms %6.1f ms %6.1f ms\n", mix.name,
+                  outcomes[Outcome::Answered], outcomes[Outcome::Busy], outcomes[Outcome::Refused],
+                  outcomes[Outcome::Lost], static_cast<long long>(last.count()), stats.p50, stats.p95, stats.p99,
+                  stats.max);
       if (!firstLost.isEmpty())
         std::printf("    lost, e.g.: %s\n", firstLost.constData());
+      // How the URL handler ended, as the browser or desktop that started it sees it.
+      std::map<std::pair<int, bool>, int> handlerEnds; // (exit status, said something) -> runs
+      for (std::size_t i = 0; i < runs.size(); ++i)
+        if (mix.calls[i].program.endsWith(u"orvanta-url-handler"))
+          ++handlerEnds[{runs[i].exitCode, !runs[i].standardError.trimmed().isEmpty()}];
+      if (!handlerEnds.empty()) {
+        std::printf("    url handler:");
+        for (const auto &[end, count] : handlerEnds)
+          std::printf(" exit %d%s x%d;", end.first, end.second ? " with a message" : " silent", count);
+        std::printf("\n");
+      }
       std::fflush(stdout);
       // What the burst left open (pickers, the window) goes before the next.
       testsupport::runProgram("orvanta", {"close"}, environment);
@@ -405,6 +431,8 @@ int main(int argc, char **argv) {
       bursts = false;
     else if (arguments[i] == u"--server" && i + 1 < arguments.size())
       serverProgram = arguments[++i];
+    else if (arguments[i] == u"--clients" && i + 1 < arguments.size())
+      g_clients = QDir(arguments[++i]).absolutePath();
     else if (arguments[i] == u"--without" && i + 1 < arguments.size())
       without.append(arguments[++i]);
     else if (arguments[i] == u"--server-log" && i + 1 < arguments.size())
