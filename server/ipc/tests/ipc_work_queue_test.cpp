@@ -21,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::waitUntil;
 
-struct QueueTest : ::testing::Test {
-  QueueTest() {
+struct IpcWorkQueueTest : ::testing::Test {
+  IpcWorkQueueTest() {
     queue.setClock([this] { return now; });
     queue.setSlice(16ms);
   }
@@ -77,7 +77,7 @@ private:
 
 // Ten requests of 10 ms each asked in one turn: the first two are done at once, then two a turn,
 // with the event loop going round between, in order.
-TEST_F(QueueTest, ATurnGetsAboutAFrameOfWorkAndTheRestWaitsInOrder) {
+TEST_F(IpcWorkQueueTest, ATurnGetsAboutAFrameOfWorkAndTheRestWaitsInOrder) {
   startTicking();
   std::vector<IpcWorkFuture<int>> futures;
   for (int i = 1; i <= 10; ++i)
@@ -97,7 +97,7 @@ TEST_F(QueueTest, ATurnGetsAboutAFrameOfWorkAndTheRestWaitsInOrder) {
 }
 
 // One request a turn however long it takes: a slow one never stops the queue.
-TEST_F(QueueTest, AnyRequestGetsItsTurnHoweverLongItTakes) {
+TEST_F(IpcWorkQueueTest, AnyRequestGetsItsTurnHoweverLongItTakes) {
   startTicking();
   const auto first = queue.run<int>(work(1, 100ms));
   const auto second = queue.run<int>(work(2, 100ms));
@@ -113,7 +113,7 @@ TEST_F(QueueTest, AnyRequestGetsItsTurnHoweverLongItTakes) {
 
 // Requests of one kind that wait give way to the latest: it alone is done, and the others take
 // its answer or their own, as the kind says. Requests of other kinds keep their turn.
-TEST_F(QueueTest, AWaitingRequestGivesWayToALaterOneOfItsKind) {
+TEST_F(IpcWorkQueueTest, AWaitingRequestGivesWayToALaterOneOfItsKind) {
   const struct {
     const char *name;
     std::optional<ipc::Result<int>> whenSuperseded;
@@ -143,7 +143,7 @@ TEST_F(QueueTest, AWaitingRequestGivesWayToALaterOneOfItsKind) {
 
 // A request whose requester is gone by its turn is not done; one whose work answers later is
 // answered when it does.
-TEST_F(QueueTest, AGoneRequesterIsDroppedAndALateAnswerArrives) {
+TEST_F(IpcWorkQueueTest, AGoneRequesterIsDroppedAndALateAnswerArrives) {
   (void)queue.run<int>(work(0, 20ms));
   auto requester = std::make_unique<QObject>();
   const auto dropped = queue.run<int>(work(1), {}, requester.get());
