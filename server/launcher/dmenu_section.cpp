@@ -2,6 +2,7 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/later_turn.h"
 #include "server/core/text_utils.h"
 #include "server/search/fuzzy_matcher.h"
 #include "server/search/fuzzy_scorer.h"
@@ -158,9 +159,9 @@ void DMenuSection::setContent(std::string content) {
   m_lines = std::make_shared<DMenuLines>();
   showAll();
   notifyChanged();
-  QtConcurrent::run(QThreadPool::globalInstance(), [split, text = std::move(content)]() mutable {
+  core::thenOnLaterTurn(QtConcurrent::run(QThreadPool::globalInstance(), [split, text = std::move(content)]() mutable {
     return split(std::move(text));
-  }).then(&m_receiver, [this, load](std::shared_ptr<DMenuLines> lines) {
+  }), &m_receiver, [this, load](std::shared_ptr<DMenuLines> lines) {
     if (load != m_content)
       return;
     m_loading = false;
@@ -222,7 +223,9 @@ void DMenuSection::startRun() {
   QFuture<std::vector<Row>> run = QtConcurrent::run(
       QThreadPool::globalInstance(),
       [lines, text = m_filterText, cancel = m_cancel] { return filterLines(*lines, text, true, cancel.get()); });
-  run.then(&m_receiver, [this, generation, text = m_filterText](std::vector<Row> rows) {
+  // The rows come on a later turn, also from a run that ended at once: the caller is not told
+  // of them, nor a held action run, from inside setFilter.
+  core::thenOnLaterTurn(run, &m_receiver, [this, generation, text = m_filterText](std::vector<Row> rows) {
     m_running = false;
     if (generation != m_generation) {
       if (filtering() && !m_loading)
