@@ -51,8 +51,8 @@ public:
 
   // Does `work` now when nothing waits and this turn's slice is not used up, else in a later
   // turn, after what waits. With a `guard`, work whose guard is gone by its turn is dropped
-  // unanswered (its requester is gone), unless requests it superseded wait for its answer. The future ends with the work's own answer, or as `kind`
-  // says when a later request superseded it.
+  // unanswered (its requester is gone), unless requests it superseded wait for its answer. The
+  // future ends with the work's own answer, or as `kind` says when a later request superseded it.
   template <class T>
   IpcWorkFuture<T> run(std::function<IpcWorkFuture<T>()> work, IpcWorkKind<T> kind = {}, QObject *guard = nullptr);
 
