@@ -15,6 +15,11 @@ namespace ipc_gen {
 
 inline constexpr const char *kJsonRpcVersion = "2.0";
 
+// The error of the reply (id 0, for no request) with which the server turns a client away when it
+// has no place for it, just before it closes the connection. Clients tell it by its first words.
+inline constexpr std::string_view kServerBusyError = "The server is busy: all places for clients are in use";
+inline constexpr std::string_view kServerBusyWords = "The server is busy";
+
 // What a reader takes from every received frame: a request, a notification or a reply.
 // Lenient: "jsonrpc" and every other unknown key are skipped unseen. `null` leaves an optional
 // member empty; an absent "result" or "params" leaves its text empty. "result" and "params" are

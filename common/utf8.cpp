@@ -41,4 +41,34 @@ std::size_t validPrefix(std::string_view text) {
   return size;
 }
 
+std::u16string toUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t valid = validPrefix(text);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    for (std::size_t i = 0; i < valid;) {
+      const unsigned char lead = bytes[i];
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+      for (std::size_t k = 1; k < length; ++k)
+        code = (code << 6) | (bytes[i + k] & 0x3F);
+      if (code >= 0x10000) {
+        code -= 0x10000;
+        out.push_back(char16_t(0xD800 + (code >> 10)));
+        out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+      } else {
+        out.push_back(char16_t(code));
+      }
+      i += length;
+    }
+    text.remove_prefix(valid);
+    if (!text.empty()) {
+      out.push_back(u'\uFFFD');
+      text.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
 } // namespace utf8

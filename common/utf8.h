@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace utf8 {
@@ -12,5 +13,9 @@ namespace utf8 {
 std::size_t validPrefix(std::string_view bytes);
 
 inline bool isValid(std::string_view bytes) { return validPrefix(bytes) == bytes.size(); }
+
+// The text as UTF-16, for the calls of the platform that take it; each byte that is not part of
+// a well-formed sequence becomes U+FFFD.
+std::u16string toUtf16(std::string_view bytes);
 
 } // namespace utf8

@@ -1,5 +1,6 @@
 #include "clients/ipc/ipc_client.h"
 
+#include "common/ipc_envelopes.h"
 #include "common/paths.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::string_view kNoResponse = "no response";
 constexpr std::string_view kConnectionLost = "Connection to the server was lost";
+constexpr std::string_view kReadSizeFailed = "Failed to read response size";
+constexpr std::string_view kReadDataFailed = "Failed to read response data";
 // What a reply's buffer holds before its first bytes are in; it then doubles as they come.
 constexpr std::size_t kFirstReadStep = 64 * 1024;
 
@@ -51,7 +54,7 @@ ipc::Result<std::string> IpcClient::readMessage() {
     return std::unexpected(ipc::frameTooLargeError(*m_refusedFrameSize));
   char header[ipc::kFrameHeaderSize];
   if (!readExact(m_pipe.get(), header, sizeof header))
-    return std::unexpected(std::string("Failed to read response size"));
+    return std::unexpected(std::string(kReadSizeFailed));
   const std::uint32_t length = ipc::decodeFrameLength(header);
   if (length > ipc::kMaxFrameSize) {
     // The message is not read, so the stream can no longer be cut into frames: drop it.
@@ -67,7 +70,7 @@ ipc::Result<std::string> IpcClient::readMessage() {
     const std::size_t step = std::min<std::size_t>(length - received, std::max(kFirstReadStep, received));
     message.resize(received + step);
     if (!readExact(m_pipe.get(), message.data() + received, step))
-      return std::unexpected(std::string("Failed to read response data"));
+      return std::unexpected(std::string(kReadDataFailed));
     received += step;
   }
   return message;
@@ -195,6 +198,15 @@ std::string percentEncode(std::string_view text) {
       out += std::format("%{:02X}", unsigned(byte));
   }
   return out;
+}
+
+bool isServerBusy(std::string_view error) {
+  return error.starts_with(ipc_gen::kServerBusyWords) ||
+         (error.starts_with("Failed to connect to ") && error.contains(ipc_gen::kServerBusyWords));
+}
+
+bool isConnectionLost(std::string_view error) {
+  return error == kReadSizeFailed || error == kReadDataFailed || error == kConnectionLost;
 }
 
 bool isDeeplink(std::string_view text) {

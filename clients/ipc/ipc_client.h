@@ -105,6 +105,14 @@ private:
   std::optional<std::uint64_t> m_refusedFrameSize; // set once an oversized frame closed the pipe
 };
 
+// Whether a call's error says that the server had no place for this client: it turned the
+// connection away, or its pipe took no more. The call was not made; it may be made again later.
+bool isServerBusy(std::string_view error);
+
+// Whether a call's error says that the connection ended before the answer was in: the request
+// may or may not have been carried out.
+bool isConnectionLost(std::string_view error);
+
 // True when `text` begins with "orvanta", "raycast" or "com.raycast" directly followed by ":/",
 // byte for byte: the test orvanta and orvanta-url-handler make before they send a link.
 bool isDeeplink(std::string_view text);

@@ -1,5 +1,7 @@
 #include "clients/ipc/pipe.h"
 
+#include "common/ipc_envelopes.h"
+
 #include <algorithm>
 #include <format>
 #include <limits>
@@ -38,8 +40,13 @@ void PipeHandle::reset(HANDLE handle) {
 ipc::Result<PipeHandle> openServerPipe(std::string_view name) {
   const std::string path = std::string(kPipePrefix) + std::string(name);
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE)
-    return std::unexpected(std::format("Failed to connect to {}: error {}", path, GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // Every instance of the pipe is taken: the server has no place for another client now.
+    if (error == ERROR_PIPE_BUSY)
+      return std::unexpected(std::format("Failed to connect to {}: {} (error {})", path, ipc_gen::kServerBusyWords, error));
+    return std::unexpected(std::format("Failed to connect to {}: error {}", path, error));
+  }
   return PipeHandle(handle);
 }
 

@@ -34,7 +34,8 @@ private:
 };
 
 // Opens "\\.\pipe\" + name for synchronous reading and writing, in one attempt: no waiting for
-// a busy pipe, no retry. Error: "Failed to connect to {path}: error {GetLastError()}".
+// a busy pipe, no retry. Error: "Failed to connect to {path}: error {GetLastError()}", and for a
+// pipe whose instances are all taken "Failed to connect to {path}: The server is busy (error 231)".
 ipc::Result<PipeHandle> openServerPipe(std::string_view name);
 
 // Writes all `count` bytes, continuing partial writes. False when a write fails or writes

@@ -221,6 +221,24 @@ ipc::Result<void> DeeplinkRouter::dictation(const QString &path) {
   return refuse("Usage: orvanta://dictation/<start|stop|cancel|toggle>");
 }
 
+std::optional<QString> DeeplinkRouter::themeChoice(const QUrl &url) {
+  if (!core::isDeeplinkScheme(url.scheme()))
+    return std::nullopt;
+  QString host = url.host(QUrl::FullyDecoded);
+  QString path = url.path(QUrl::FullyDecoded);
+  if (host.isEmpty()) {
+    QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+      return std::nullopt;
+    host = pieces.takeFirst();
+    path = u'/' + pieces.join(u'/');
+  }
+  const QStringList pieces = path.mid(1).split(u'/');
+  if (host != u"theme" || pieces.size() != 2 || pieces.first() != u"set")
+    return std::nullopt;
+  return pieces[1];
+}
+
 ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   if (!core::isDeeplinkScheme(url.scheme()))
     return refuse("Unsupported url scheme " + url.scheme().toStdString());

@@ -87,6 +87,10 @@ public:
   // has been asked for) when it returns.
   ipc::Result<void> route(const QUrl &url);
 
+  // The theme a "theme/set/<id>" link of ours chooses (in either written form); nothing for any
+  // other link.
+  static std::optional<QString> themeChoice(const QUrl &url);
+
   // The start step of the dictation links: nothing while a dictation is busy, else the transcribe
   // command; "Could not start dictation" when it does not run.
   ipc::Result<void> startDictation();

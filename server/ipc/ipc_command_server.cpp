@@ -82,9 +82,26 @@ std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit) {
   return std::size_t(std::clamp<std::uint64_t>(descriptorLimit / 4, 1, kIpcMaxConnections));
 }
 
+namespace {
+
+// How often a queue of waiting clients is looked at again while no place comes free.
+constexpr std::chrono::milliseconds kHoldCheckInterval{100};
+
+} // namespace
+
 IpcCommandServer::IpcCommandServer(IpcContext context, QObject *parent)
     : QObject(parent), m_listener([this](QLocalSocket *socket) { acceptConnection(socket); }),
-      m_context(std::move(context)) {}
+      m_context(std::move(context)) {
+  m_context.work = &m_work;
+  m_listener.setAdmission([this] { return admit(); });
+  m_holdCheck.setSingleShot(true);
+  m_holdCheck.setInterval(kHoldCheckInterval);
+  connect(&m_holdCheck, &QTimer::timeout, this, [this] { m_listener.resume(); });
+}
+
+std::chrono::steady_clock::time_point IpcCommandServer::now() const {
+  return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
 
 // The local server stops listening first; the connections, our children, follow before the
 // budget they report to goes, each without the disconnect step but with its browsers withdrawn:
@@ -138,6 +155,29 @@ QList<IpcConnection *> IpcCommandServer::connections() const {
   return result;
 }
 
+bool IpcCommandServer::admit() {
+  if (std::size_t(m_open.size()) < m_maxConnections || makeRoom())
+    return true;
+  const auto time = now();
+  if (!m_holdingSince) {
+    m_holdingSince = time;
+    if (!m_queueing)
+      qCInfo(lcIpcServer, "IpcCommandServer: all %zu places are in use; new clients wait for one", m_maxConnections);
+    m_queueing = true;
+  }
+  // A burst is served in turn while places keep coming free; a server whose places stay taken
+  // tells the waiting clients so rather than leave them hanging.
+  if (time - std::max(*m_holdingSince, m_lastFreed) >= m_queueWait)
+    return true;
+  m_holdCheck.start();
+  return false;
+}
+
+void IpcCommandServer::placeFreed() {
+  m_lastFreed = now();
+  m_listener.resume();
+}
+
 void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
   if (std::size_t(m_open.size()) >= m_maxConnections && !makeRoom()) {
     ++m_refused;
@@ -155,9 +195,11 @@ void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
     delete socket;
     return;
   }
+  m_holdingSince.reset();
   if (std::size_t(m_open.size()) < m_maxConnections / 2) {
     m_refusing = false;
     m_evicting = false;
+    m_queueing = false;
   }
   auto *connection = new IpcConnection(socket, m_context, this, &m_budget, m_timeouts);
   connection->setClock(&m_clock);
@@ -178,9 +220,13 @@ bool IpcCommandServer::makeRoom() {
   if (freed)
     return true;
 
+  // A client that has just connected has had no time to send its request yet; one whose request
+  // waits unread in its socket has sent it.
   IpcConnection *oldest = nullptr;
+  const auto time = now();
   for (IpcConnection *connection : std::as_const(m_open))
-    if (!connection->isClosed() && !connection->hasReceived() && (!oldest || connection->serial() < oldest->serial()))
+    if (!connection->isClosed() && connection->isSilent() && time - connection->lastProgress() >= m_progressLimits.silence &&
+        (!oldest || connection->serial() < oldest->serial()))
       oldest = connection;
   QString reason = QStringLiteral("all %1 places are in use and it has sent nothing").arg(m_maxConnections);
   if (!oldest) {
@@ -211,6 +257,7 @@ bool IpcCommandServer::makeRoom() {
 
 void IpcCommandServer::closeConnection(IpcConnection *connection) {
   m_open.remove(connection);
+  placeFreed();
   connection->service()->withdrawBrowsers();
   // Deleted on the next event-loop turn: the signal that got us here may still be on the stack.
   connection->deleteLater();

@@ -5,31 +5,38 @@
 // destroyed.
 //
 // Connections are capped well below the process's descriptor limit, so that clients can never
-// take the descriptors the rest of the server needs (databases, the display, child processes):
-// a connection beyond the cap first takes the place of a connection whose client has gone (its
-// disconnect may not have been handled yet), then of the oldest connection that has not sent a
-// single byte yet (one that holds nothing and is owed nothing), then of the connection that fell
-// behind first inside a frame it sends or is sent (IpcProgressLimits: no progress for a while, or
-// a frame far slower than any client of ours is). When there is none it is told that the server
-// is busy (an error reply with id 0) and closed. A client that keeps connections open without
-// using them, or that stops or trickles inside its frames, cannot lock the others out; one that
-// uses all of them is refused further ones.
+// take the descriptors the rest of the server needs (databases, the display, child processes).
+// While every place is taken, a new client first takes the place of a connection whose client
+// has gone (its disconnect may not have been handled yet), then of the oldest connection that
+// has sent nothing at all for a while (kIpcSilenceInterval: it holds nothing and is owed nothing;
+// a request that waits unread in its socket counts as sent), then of the connection that fell
+// behind first inside a frame it sends or is sent (IpcProgressLimits). When there is none, new
+// clients wait in the listen queue, untouched, and are taken as places come free: a burst of
+// more clients than places is served in turn. Only once no place has come free for
+// kIpcQueueWait are the waiting clients told that the server is busy (an error reply with id 0)
+// and closed. A client that keeps connections open without using them, or that stops or
+// trickles inside its frames, cannot lock the others out; one that uses all of them for good
+// has the newcomers refused.
 #pragma once
 
 #include "server/ipc/ipc_buffer_budget.h"
 #include "server/ipc/ipc_context.h"
 #include "server/ipc/ipc_connection.h"
 #include "server/ipc/ipc_listener.h"
+#include "server/ipc/ipc_work_queue.h"
 
+#include "common/ipc_envelopes.h"
 #include "common/ipc_rpc_transport.h"
 
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,7 +45,10 @@
 inline constexpr std::size_t kIpcMaxConnections = 128;
 
 // The error a client is refused with when every place is taken.
-inline constexpr std::string_view kIpcServerBusy = "The server is busy: all places for clients are in use";
+inline constexpr std::string_view kIpcServerBusy = ipc_gen::kServerBusyError;
+
+// How long new clients wait in the listen queue for a place while none comes free.
+inline constexpr std::chrono::milliseconds kIpcQueueWait{5000};
 
 // The cap for a process that may hold `descriptorLimit` descriptors: kIpcMaxConnections, but
 // never more than a quarter of the limit (and at least one), leaving the rest to the server.
@@ -62,6 +72,9 @@ public:
   // The address clients connect to, once listening.
   QString fullServerName() const { return m_listener.fullServerName(); }
 
+  // Where the requests' GUI work waits for its turn (IpcWorkQueue).
+  IpcWorkQueue &workQueue() { return m_work; }
+
   // The connections alive now, those already scheduled for deletion included.
   QList<IpcConnection *> connections() const;
 
@@ -71,6 +84,10 @@ public:
   std::size_t maxConnections() const { return m_maxConnections; }
   // Connections refused because all places were taken, since listening began.
   std::uint64_t refusedConnections() const { return m_refused; }
+  // How long new clients wait for a place while none comes free (kIpcQueueWait unless set).
+  void setQueueWait(std::chrono::milliseconds wait) { m_queueWait = wait; }
+  // Whether new clients are waiting in the listen queue for a place.
+  bool isHoldingClients() const { return m_listener.isHolding(); }
 
   // What the connections may hold, each and together (kIpcConnectionBufferCap and
   // kIpcTotalBufferCap unless set); applies from the next change of what a connection holds.
@@ -87,12 +104,20 @@ public:
   void setProgressLimits(IpcProgressLimits limits) { m_progressLimits = limits; }
 
 private:
+  // Whether the next client in the listen queue is taken now: there is a place, one can be made,
+  // or the wait for one is over (it is then refused); else it stays in the queue.
+  bool admit();
   void acceptConnection(QLocalSocket *socket);
-  // Closes a connection whose client has gone, else the oldest that has received nothing, else
-  // the one that fell behind first; false when there is none of these.
+  // Closes a connection whose client has gone, else the oldest that has sent nothing for a while,
+  // else the one that fell behind first; false when there is none of these.
   bool makeRoom();
   void closeConnection(IpcConnection *connection);
+  // A place came free: clients held in the queue are taken again.
+  void placeFreed();
+  std::chrono::steady_clock::time_point now() const;
 
+  // The GUI work of every connection's requests, paced across all of them.
+  IpcWorkQueue m_work;
   IpcListener m_listener;
   IpcContext m_context;
   // The connections whose client has not disconnected, counted against the cap.
@@ -102,6 +127,15 @@ private:
   // Refusing and making room are logged once per run, which ends once half the places are free.
   bool m_refusing = false;
   bool m_evicting = false;
+  bool m_queueing = false;
+  // Since when clients wait for a place, and when one last came free; the wait is counted from
+  // the later of the two.
+  std::optional<std::chrono::steady_clock::time_point> m_holdingSince;
+  std::chrono::steady_clock::time_point m_lastFreed;
+  std::chrono::milliseconds m_queueWait = kIpcQueueWait;
+  // While clients wait: looks again at what may make room (a silent or stalled connection past
+  // its time) and at the end of the wait.
+  QTimer m_holdCheck;
   IpcBufferBudget m_budget;
   ipc::AbstractTimeouts *m_timeouts = nullptr;
   IpcClock m_clock;

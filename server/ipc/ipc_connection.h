@@ -51,10 +51,16 @@ inline constexpr std::chrono::seconds kIpcStallInterval{5};
 inline constexpr std::chrono::seconds kIpcFrameGrace{1};
 inline constexpr std::size_t kIpcMinimumFrameRate = 1024 * 1024; // bytes per second
 
+// How long a connection that has sent nothing at all keeps its place against a newer client: a
+// client that has just connected is about to write its request, but may not have been given the
+// processor for it yet when many start at once.
+inline constexpr std::chrono::seconds kIpcSilenceInterval{2};
+
 struct IpcProgressLimits {
   std::chrono::milliseconds stall = kIpcStallInterval;
   std::chrono::milliseconds grace = kIpcFrameGrace;
   std::size_t minimumRate = kIpcMinimumFrameRate;
+  std::chrono::milliseconds silence = kIpcSilenceInterval;
 };
 
 class IpcConnection : public QObject {
@@ -75,8 +81,11 @@ public:
   // dispatched (or about to be, while it is being counted), plus replies not yet handed to the
   // system. Closing gives it back at once (a message being handled, once it has been).
   std::size_t bufferedBytes() const;
-  // Whether the client has sent anything at all.
+  // Whether the client has sent anything at all that has been taken in.
   bool hasReceived() const { return m_received; }
+  // Whether it has sent nothing, not even bytes that wait on our side to be read: a request
+  // written a moment ago counts as sent before its readyRead has been handled.
+  bool isSilent() const { return !m_received && !hasUnreadInput(); }
 
   // The clock that times progress (steady_clock when unset) and the limits it is judged by
   // (IpcProgressLimits' defaults when unset); both must outlive this connection.

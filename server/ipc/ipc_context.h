@@ -18,6 +18,7 @@ class AbstractIpcAi;
 class ApplicationContext;
 class AbstractIpcMcpServer;
 class BrowserExtensionService;
+class IpcWorkQueue;
 class QObject;
 
 // The launcher window as "Ipc/describe" reports it.
@@ -66,4 +67,7 @@ struct IpcContext {
   std::shared_ptr<AbstractIpcAi> ai{};
   // Makes a connection's MCP server as a child of `parent`. Unset while there is none.
   std::function<AbstractIpcMcpServer *(QObject *parent)> createMcpServer{};
+  // Where the GUI work of links, launches and pickers waits for its turn, shared by every
+  // connection of one endpoint (IpcCommandServer sets it); null does that work at once.
+  IpcWorkQueue *work = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -57,8 +58,24 @@ void IpcListener::close() {
   m_address.clear();
 }
 
+bool IpcListener::admitNext() {
+  m_holding = m_admission && !m_admission();
+  return !m_holding;
+}
+
+void IpcListener::resume() {
+  if (!m_native || !m_holding)
+    return;
+  m_holding = false;
+  QMetaObject::invokeMethod(this, [this] {
+    if (m_native)
+      acceptPending();
+  }, Qt::QueuedConnection);
+}
+
 void IpcListener::acceptPending() {
-  while (QLocalSocket *socket = m_native->server.nextPendingConnection()) {
+  while (m_native && m_native->server.hasPendingConnections() && admitNext()) {
+    QLocalSocket *socket = m_native->server.nextPendingConnection();
     socket->setParent(nullptr);
     m_accepted(socket);
   }
@@ -141,7 +158,7 @@ std::expected<void, std::string> IpcListener::listen(const std::string &address)
   native->resume.setSingleShot(true);
   native->resume.setInterval(kRetryAfterFailure);
   connect(&native->resume, &QTimer::timeout, this, [this] {
-    if (m_native)
+    if (m_native && !m_holding)
       m_native->notifier->setEnabled(true);
   });
   m_native = std::move(native);
@@ -163,9 +180,31 @@ void IpcListener::close() {
   m_address.clear();
 }
 
+bool IpcListener::admitNext() {
+  m_holding = m_admission && !m_admission();
+  // The notifier stays off while held: the queue stays readable, and would keep waking us.
+  if (m_holding && m_native)
+    m_native->notifier->setEnabled(false);
+  return !m_holding;
+}
+
+void IpcListener::resume() {
+  if (!m_native || !m_holding)
+    return;
+  m_holding = false;
+  if (!m_native->resume.isActive())
+    m_native->notifier->setEnabled(true);
+}
+
 void IpcListener::acceptPending() {
   Native &native = *m_native;
   for (int taken = 0; taken < kAcceptBatch && m_native; ++taken) {
+    // Only a client that is there is admitted: making room for nobody would close a connection.
+    pollfd waiting{.fd = native.fd, .events = POLLIN, .revents = 0};
+    if (::poll(&waiting, 1, 0) != 1 || (waiting.revents & POLLIN) == 0)
+      return;
+    if (!admitNext())
+      return;
     const int fd = ::accept4(native.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0) {
       if (native.failing) {

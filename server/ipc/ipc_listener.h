@@ -10,6 +10,9 @@
 // The socket file stays until the listener is closed, and only a file that is still ours is
 // removed then. On Windows the endpoint is a named pipe, served by QLocalServer.
 //
+// Before each client is taken the admission is asked; while it says no, clients wait where the
+// system keeps them (the listen queue, the pipe's pending instances) until resume().
+//
 // Lives on the GUI thread.
 #pragma once
 
@@ -28,6 +31,8 @@ class IpcListener : public QObject {
 public:
   // Gets every accepted connection, which it then owns.
   using Accepted = std::function<void(QLocalSocket *socket)>;
+  // Whether the next waiting client may be taken now.
+  using Admission = std::function<bool()>;
 
   explicit IpcListener(Accepted accepted, QObject *parent = nullptr);
   ~IpcListener() override; // close()
@@ -38,6 +43,14 @@ public:
   bool isListening() const;
   // Stops listening and removes the socket file if it is still the one this listener made.
   void close();
+
+  // Asked before each client is taken; none is taken while it says no, until resume().
+  void setAdmission(Admission admission) { m_admission = std::move(admission); }
+  // Takes waiting clients again (from the next turn of the event loop), asking the admission
+  // first. Nothing when no client is held back.
+  void resume();
+  // Whether clients are held back because the admission said no.
+  bool isHolding() const { return m_holding; }
 
   // The address, once listening.
   QString fullServerName() const { return m_address; }
@@ -50,7 +63,12 @@ private:
 
   void acceptPending();
 
+  // Whether the admission lets the next client in; holds clients back when it does not.
+  bool admitNext();
+
   Accepted m_accepted;
+  Admission m_admission;
+  bool m_holding = false;
   QString m_address;
   std::uint64_t m_failedAccepts = 0;
   std::unique_ptr<Native> m_native;

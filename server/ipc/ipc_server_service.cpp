@@ -8,6 +8,8 @@
 #include "server/ipc/command_launch.h"
 #include "server/ipc/deeplink_router.h"
 #include "server/ipc/ipc_browser_peer.h"
+#include "server/ipc/ipc_work_queue.h"
+#include "server/themes/theme_service.h"
 #include "server/launcher/dmenu_view_host.h"
 #include "server/views/navigation_controller.h"
 
@@ -123,6 +125,14 @@ ipc_gen::IpcFuture<ipc_gen::DescribeResponse> IpcService::describe() {
   return QtFuture::makeReadyValueFuture(std::expected<ipc_gen::DescribeResponse, std::string>(std::move(response)));
 }
 
+template <class T>
+ipc_gen::IpcFuture<T> IpcService::paced(std::function<ipc_gen::IpcFuture<T>()> work, IpcWorkKind<T> kind,
+                                        QObject *guard) {
+  if (!m_context.work)
+    return work();
+  return m_context.work->run<T>(std::move(work), std::move(kind), guard);
+}
+
 ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> IpcService::deeplink(const ipc_gen::DeeplinkRequest &request) {
   const QUrl url(QString::fromStdString(request.url), QUrl::TolerantMode);
   if (!url.isValid())
@@ -131,16 +141,30 @@ ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> IpcService::deeplink(const ipc_gen
     return failed<ipc_gen::DeeplinkResponse>(kNoLauncher);
   const auto source =
       m_peer == IpcPeerKind::UrlHandler ? DeeplinkRouter::Source::UrlHandler : DeeplinkRouter::Source::Local;
-  const ipc::Result<void> routed = DeeplinkRouter(*m_context.application, source).route(url);
-  if (!routed)
-    return failed<ipc_gen::DeeplinkResponse>(routed.error());
-  return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{}));
+  // A theme set that waits for its turn gives way to a later one alike: only the last is stored
+  // and applied, and the earlier ones take its answer. Only a theme known now: an unknown one
+  // fails on its own.
+  IpcWorkKind<ipc_gen::DeeplinkResponse> kind;
+  if (const std::optional<QString> theme = DeeplinkRouter::themeChoice(url);
+      theme && ThemeService::instance()->findTheme(*theme))
+    kind.name = "theme-set?" + url.query(QUrl::FullyEncoded).toStdString();
+  ApplicationContext *application = m_context.application;
+  return paced<ipc_gen::DeeplinkResponse>(
+      [application, source, url] {
+        const ipc::Result<void> routed = DeeplinkRouter(*application, source).route(url);
+        if (!routed)
+          return failed<ipc_gen::DeeplinkResponse>(routed.error());
+        return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{}));
+      },
+      std::move(kind));
 }
 
 ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> IpcService::launchApp(const ipc_gen::LaunchAppRequest &request) {
   if (!m_context.application)
     return failed<ipc_gen::LaunchAppResponse>(kNoLauncher);
-  return QtFuture::makeReadyValueFuture(launchApplication(*m_context.application, request));
+  ApplicationContext *application = m_context.application;
+  return paced<ipc_gen::LaunchAppResponse>(
+      [application, request] { return QtFuture::makeReadyValueFuture(launchApplication(*application, request)); });
 }
 
 ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> IpcService::listCommands() {
@@ -154,10 +178,14 @@ ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse>
 IpcService::launchCommand(const ipc_gen::LaunchCommandRequest &request) {
   if (!m_context.application)
     return failed<ipc_gen::LaunchCommandResponse>(kNoLauncher);
-  const ipc::Result<void> launched = launchRootCommand(*m_context.application, request);
-  if (!launched)
-    return failed<ipc_gen::LaunchCommandResponse>(launched.error());
-  return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::LaunchCommandResponse>(ipc_gen::LaunchCommandResponse{}));
+  ApplicationContext *application = m_context.application;
+  return paced<ipc_gen::LaunchCommandResponse>([application, request] {
+    const ipc::Result<void> launched = launchRootCommand(*application, request);
+    if (!launched)
+      return failed<ipc_gen::LaunchCommandResponse>(launched.error());
+    return QtFuture::makeReadyValueFuture(
+        ipc::Result<ipc_gen::LaunchCommandResponse>(ipc_gen::LaunchCommandResponse{}));
+  });
 }
 
 namespace {
@@ -209,10 +237,16 @@ std::optional<std::string> dmenuRequestError(const ipc_gen::DMenuRequest &reques
 ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::dmenu(const ipc_gen::DMenuRequest &request) {
   if (!m_context.application || !m_context.application->navigation)
     return failed<ipc_gen::DMenuResponse>(kNoLauncher);
-  NavigationController *nav = m_context.application->navigation;
   if (std::optional<std::string> refused = dmenuRequestError(request))
     return failed<ipc_gen::DMenuResponse>(*refused);
+  // A picker that waits for its turn while a later one is asked for would be replaced by it as
+  // soon as it showed: it picks nothing, without being shown.
+  IpcWorkKind<ipc_gen::DMenuResponse> kind{"dmenu", ipc::Result<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{})};
+  return paced<ipc_gen::DMenuResponse>([this, request] { return showPicker(request); }, std::move(kind), this);
+}
 
+ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::showPicker(const ipc_gen::DMenuRequest &request) {
+  NavigationController *nav = m_context.application->navigation;
   ipc_gen::DMenuRequest req = request;
   if (req.width && *req.width < 500) {
     qCInfo(lcIpcService) << "dmenu: disabling quicklook and footer because width is too low";

@@ -8,6 +8,7 @@
 #include "server/ipc/ipc_context.h"
 #include "server/ipc/ipc_dispatch.h"
 #include "server/ipc/ipc_peer.h"
+#include "server/ipc/ipc_work_queue.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -34,8 +35,12 @@ public:
   // Whether the launcher window is open and the active command's entrypoint. Never fails.
   ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe();
 
+  // deeplink, launchApp, launchCommand and dmenu act on the launcher: their work waits for its
+  // turn in the endpoint's queue (IpcWorkQueue), after the checks that need none.
+  //
   // Routes the link (DeeplinkRouter). Fails with "Not a valid URL" for a text that makes no
-  // URL, the empty one included, or with the router's text.
+  // URL, the empty one included, or with the router's text. A theme set superseded while it
+  // waits takes the answer of the one that superseded it.
   ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request);
   // Focuses the application's first window or launches it (launchApplication).
   ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> launchApp(const ipc_gen::LaunchAppRequest &request);
@@ -45,7 +50,7 @@ public:
   ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request);
   // Shows the picker over the root view and answers with what the user picked, the typed text,
   // or the empty text when the picker goes without a pick (popped, hidden, replaced by a newer
-  // picker, or destroyed unanswered, which closes the window). A width below 500 drops the detail
+  // picker, before it was shown too, or destroyed unanswered, which closes the window). A width below 500 drops the detail
   // pane and the footer. Fails, showing nothing, for lines or texts beyond the request limits.
   ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request);
 
@@ -115,6 +120,13 @@ private:
   bool m_answersHeld = false;
   // The last picker this connection asked for; the navigation stack owns it.
   QPointer<DMenuViewHost> m_picker;
+
+  // Does the GUI work of a request through the endpoint's queue, or at once without one.
+  template <class T>
+  ipc_gen::IpcFuture<T> paced(std::function<ipc_gen::IpcFuture<T>()> work, IpcWorkKind<T> kind = {},
+                              QObject *guard = nullptr);
+  // The picker's view, once the request has been checked.
+  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> showPicker(const ipc_gen::DMenuRequest &request);
 
   void continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
                    const std::vector<ipc::Result<IpcAttachment>> &attachments,

@@ -2,6 +2,7 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/later_turn.h"
 #include "server/core/text_utils.h"
 #include "server/search/fuzzy_matcher.h"
 #include "server/search/fuzzy_scorer.h"
@@ -35,17 +36,6 @@ std::string_view trimTrailingSeparators(std::string_view text) {
   while (text.size() > 1 && isSeparator(text.back()) && !(text.size() == 3 && text[1] == ':'))
     text.remove_suffix(1);
   return text;
-}
-
-// Takes a pool run's result on a later turn of the receiver's thread. A run that ended before its
-// continuation was attached (blanks, or a GUI thread that waited for the processor) would be
-// taken at once inside the call that started it, and the rows of before are to stay until that
-// call has returned.
-template <typename T, typename Take> void takeOnALaterTurn(QFuture<T> run, QObject *receiver, Take take) {
-  run.then(receiver, [receiver, take = std::move(take)](T result) {
-    QMetaObject::invokeMethod(
-        receiver, [take, result = std::move(result)]() mutable { take(std::move(result)); }, Qt::QueuedConnection);
-  });
 }
 
 // The picker's actions close the window the way any other action's close does.
@@ -169,7 +159,7 @@ void DMenuSection::setContent(std::string content) {
   m_lines = std::make_shared<DMenuLines>();
   showAll();
   notifyChanged();
-  takeOnALaterTurn(QtConcurrent::run(QThreadPool::globalInstance(), [split, text = std::move(content)]() mutable {
+  core::thenOnLaterTurn(QtConcurrent::run(QThreadPool::globalInstance(), [split, text = std::move(content)]() mutable {
     return split(std::move(text));
   }), &m_receiver, [this, load](std::shared_ptr<DMenuLines> lines) {
     if (load != m_content)
@@ -233,7 +223,9 @@ void DMenuSection::startRun() {
   QFuture<std::vector<Row>> run = QtConcurrent::run(
       QThreadPool::globalInstance(),
       [lines, text = m_filterText, cancel = m_cancel] { return filterLines(*lines, text, true, cancel.get()); });
-  takeOnALaterTurn(std::move(run), &m_receiver, [this, generation, text = m_filterText](std::vector<Row> rows) {
+  // The rows come on a later turn, also from a run that ended at once: the caller is not told
+  // of them, nor a held action run, from inside setFilter.
+  core::thenOnLaterTurn(run, &m_receiver, [this, generation, text = m_filterText](std::vector<Row> rows) {
     m_running = false;
     if (generation != m_generation) {
       if (filtering() && !m_loading)

@@ -754,11 +754,17 @@ bool NavigationController::activateEntrypoint(const EntrypointId &id, const Acti
     dropEmptyTopFrame();
     opened = currentView() != before;
   } else {
-    popToRoot(false);
-    m_entrypoints->registerVisit(id);
+    // Another program asks for the view that is on top already, launched alike: building it again
+    // would only cost its load (a burst of the same launch costs one).
+    const bool onTop = command && props.launchType == LaunchType::External && isLaunchedOnTop(*command, props);
+    if (!onTop) {
+      popToRoot(false);
+      m_entrypoints->registerVisit(id);
+    }
     bool waitsForArguments = false;
     if (command) {
-      launchCommand(command, props);
+      if (!onTop)
+        launchCommand(command, props);
     } else {
       createCompletion(item->arguments, item->icon);
       // The values go by name into the declared order, so the fields keep their places.
@@ -810,6 +816,18 @@ bool NavigationController::activateEntrypoint(const EntrypointId &id, const Acti
     showWindow();
   }
   return true;
+}
+
+bool NavigationController::isLaunchedOnTop(const AbstractCmd &command, const LaunchProps &props) const {
+  if (command.mode() != CommandMode::View || command.isExtension() || m_views.size() != 2 || m_frames.empty())
+    return false;
+  const CommandFrame &top = *m_frames.back();
+  if (!top.command() || top.command()->uniqueId() != command.uniqueId() || top.viewCount != 1 || !top.controller())
+    return false;
+  const LaunchProps &running = top.controller()->launchProps();
+  const auto plain = [](const std::optional<glz::generic> &context) { return !context || context->is_null(); };
+  return running.arguments == props.arguments && running.cwd == props.cwd && plain(running.launchContext) &&
+         plain(props.launchContext);
 }
 
 void NavigationController::unloadActiveCommand() {

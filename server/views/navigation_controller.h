@@ -324,6 +324,10 @@ protected:
 private:
   ViewState *stateOf(const BaseView *view);
   const ViewState *stateOf(const BaseView *view) const;
+  // Whether the stack is the root and `command`'s one view, launched with the same arguments and
+  // working directory and no launch context: a view command of ours that a launch would rebuild
+  // as it is.
+  bool isLaunchedOnTop(const AbstractCmd &command, const LaunchProps &props) const;
   bool isCurrent(const ViewState *state) const { return state && !m_views.empty() && state == m_views.back().get(); }
   std::unique_ptr<ViewState> buildState(BaseView *view);
   // False when the view left the stack while it was being shown.

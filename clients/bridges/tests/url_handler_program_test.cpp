@@ -120,6 +120,41 @@ TEST(UrlHandlerProgram, AnyAnswerButADecodableResultExitsOne) {
   }
 }
 
+// A link the server had no place for, or whose answer never came, is one the person opened and
+// saw nothing of: they are told in a message box (written to standard error here). A refusal of
+// the server's own is its answer, and a missing server drops the link, both without a word.
+TEST(UrlHandlerProgram, ALinkTurnedAwayOrLeftUnansweredIsShownToThePerson) {
+  testsupport::TempProfile profile;
+  struct Case {
+    const char *name;
+    std::vector<std::string> replies;
+    bool close;
+    std::string shown;
+  };
+  const std::string busy = R"({"jsonrpc":"2.0","method":"","id":0,"error":"The server is busy: all places for clients are in use"})";
+  const std::vector<Case> cases = {
+      {"turned away as busy", {busy}, true,
+       "Orvanta: Failed to open the link: The server is busy: all places for clients are in use\n"},
+      {"closed before the answer", {}, true, "Orvanta: Failed to open the link: Failed to read response size\n"},
+      {"refused by the router", {R"({"id":1,"jsonrpc":"2.0","method":"","error":"Already opened"})"}, false, ""},
+  };
+  for (const Case &c : cases) {
+    FakeEndpoint *self = nullptr;
+    FakeEndpoint endpoint([&](const ipc::RpcMessage &, std::string_view) {
+      for (const std::string &reply : c.replies)
+        self->send(reply);
+      if (c.close)
+        self->closeClient();
+      return std::vector<std::string>{};
+    });
+    self = &endpoint;
+    ASSERT_TRUE(endpoint.listening()) << c.name;
+    const HandlerRun run = runHandler(profile, {QStringLiteral("orvanta://open")});
+    EXPECT_EQ(run.exitCode, 1) << c.name;
+    EXPECT_EQ(run.output.toStdString(), c.shown) << c.name;
+  }
+}
+
 TEST(UrlHandlerProgram, WithoutAServerItExitsOneAtOnce) {
   testsupport::TempProfile profile;
   const HandlerRun run = runHandler(profile, {QStringLiteral("orvanta://open")});

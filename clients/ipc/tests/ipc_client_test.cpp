@@ -226,7 +226,8 @@ TEST_F(IpcClientTest, ConnectingToAServerThatTakesNoMoreConnectionsIsPipeBusy) {
   ASSERT_TRUE(first) << first.error();
   auto second = cli::IpcClient::connect();
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error(), "Failed to connect to " + pipePath() + ": error 231");
+  EXPECT_EQ(second.error(), "Failed to connect to " + pipePath() + ": The server is busy (error 231)");
+  EXPECT_TRUE(cli::isServerBusy(second.error()));
   ::close(listener);
 }
 #endif

@@ -87,23 +87,36 @@ protected:
   IpcCommandServer server;
 };
 
-TEST_F(IpcConnectionCapTest, AConnectionThatSentNothingGivesWayToANewOne) {
+// A connection that has sent nothing for a while gives way to a newer client, which meanwhile
+// waits; one that has only just connected keeps its place, as its request may still be coming.
+TEST_F(IpcConnectionCapTest, AConnectionSilentForAWhileGivesWayToANewOne) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
   testsupport::LogCapture log;
   std::vector<std::unique_ptr<RawClient>> silent;
   for (int i = 0; i < 3; ++i)
     silent.push_back(connectClient());
-  auto busy = connectClient();
-  ASSERT_TRUE(pingWorks(*busy));
+  auto busy = std::make_unique<RawClient>(server.fullServerName());
+  busy->sendMessage(kPing);
+  ASSERT_TRUE(waitUntil([&] { return server.isHoldingClients(); }));
+  EXPECT_FALSE(busy->nextFrame(50ms)) << "taken before any silent connection has had its time";
 
+  now += kIpcSilenceInterval;
+  const auto reply = busy->nextFrame();
+  ASSERT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << ipctest::text(reply);
   // The oldest silent one made room; the others are untouched.
   EXPECT_TRUE(silent[0]->waitForDisconnected());
   EXPECT_TRUE(silent[1]->isConnected());
   EXPECT_TRUE(silent[2]->isConnected());
 
-  // Many more: each takes the place of the oldest silent one, and one line says so.
+  // Many more, each silent for a while before the next: each takes the place of the oldest
+  // silent one, and one line says so.
   std::vector<std::unique_ptr<RawClient>> flood;
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < 10; ++i) {
     flood.push_back(connectClient());
+    now += kIpcSilenceInterval;
+  }
   auto fresh = connectClient();
   EXPECT_TRUE(pingWorks(*fresh));
   EXPECT_TRUE(pingWorks(*busy));
@@ -113,29 +126,115 @@ TEST_F(IpcConnectionCapTest, AConnectionThatSentNothingGivesWayToANewOne) {
   EXPECT_TRUE(waitUntil([&] { return server.connections().size() <= 3; }));
 }
 
-TEST_F(IpcConnectionCapTest, WhenEveryPlaceIsInUseANewConnectionIsRefusedAtOnce) {
+// Clients beyond the places that have all sent their requests, as a burst of client programs
+// does: the requests wait unread in their sockets, which is no silence. Every one is answered
+// in turn as places come free; none is closed unanswered.
+TEST_F(IpcConnectionCapTest, ABurstBeyondThePlacesIsAnsweredInTurn) {
+  testsupport::LogCapture log;
+  const std::string path = server.fullServerName().toStdString();
+  const std::string request = ipc::encodeFrame(kPing);
+  constexpr int kClients = 40;
+  std::vector<int> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(ipctest::connectTo(path));
+    ASSERT_GE(clients.back(), 0);
+    ASSERT_TRUE(ipctest::sendAll(clients.back(), request));
+  }
+  // Each reads its answer and goes, freeing its place for the next.
+  std::vector<bool> answered(kClients, false);
+  std::vector<ipc::FrameReader> readers(kClients);
+  ASSERT_TRUE(waitUntil([&] {
+    for (int i = 0; i < kClients; ++i) {
+      if (answered[i])
+        continue;
+      char buffer[4096];
+      const ssize_t got = ::recv(clients[i], buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got <= 0)
+        continue;
+      readers[i].append(std::string_view(buffer, std::size_t(got)));
+      if (auto frame = readers[i].next(); frame && *frame) {
+        EXPECT_TRUE((*frame)->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << **frame;
+        answered[i] = true;
+        ::close(clients[i]);
+      }
+    }
+    return std::ranges::all_of(answered, [](bool done) { return done; });
+  })) << std::ranges::count(answered, true) << " of " << kClients << " answered";
+  EXPECT_EQ(server.refusedConnections(), 0u);
+  EXPECT_EQ(countContaining(log, "closing the oldest"), 0u);
+}
+
+// A request that waits unread in its socket when a newcomer is looked at (the listener is
+// served before the connections in the same turn) is no silence, however long the connection
+// was quiet before: it keeps its place and is answered.
+TEST_F(IpcConnectionCapTest, ARequestWaitingUnreadIsNoSilence) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
+  testsupport::LogCapture log;
+  std::vector<std::unique_ptr<RawClient>> quiet;
+  for (int i = 0; i < 3; ++i)
+    quiet.push_back(connectClient());
+  now += 10 * kIpcSilenceInterval;
+  for (const auto &client : quiet)
+    client->sendMessage(kPing);
+  RawClient newcomer(server.fullServerName());
+  newcomer.sendMessage(kPing);
+  for (const auto &client : quiet) {
+    const auto reply = client->nextFrame();
+    EXPECT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << ipctest::text(reply);
+  }
+  EXPECT_EQ(countContaining(log, "closing the oldest"), 0u);
+  // The newcomer waited for a place, and takes the first that comes free.
+  quiet.front()->disconnect();
+  const auto reply = newcomer.nextFrame();
+  EXPECT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << ipctest::text(reply);
+}
+
+// With every place in use by clients that keep them, a new client waits for one: it is taken
+// as soon as a place comes free, and only once none has for kIpcQueueWait is it told that the
+// server is busy.
+TEST_F(IpcConnectionCapTest, WhenEveryPlaceIsInUseNewClientsWaitForOne) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
   testsupport::LogCapture log;
   std::vector<std::unique_ptr<RawClient>> busy;
   for (int i = 0; i < 3; ++i) {
     busy.push_back(connectClient());
     ASSERT_TRUE(pingWorks(*busy.back()));
   }
-  for (int i = 0; i < 2; ++i) {
-    RawClient extra(server.fullServerName());
-    EXPECT_TRUE(extra.waitForDisconnected());
-  }
-  EXPECT_EQ(server.refusedConnections(), 2u);
-  EXPECT_EQ(countContaining(log, "refusing connections: all 3 places are in use"), 1u);
-  for (const auto &client : busy)
-    EXPECT_TRUE(pingWorks(*client));
+  RawClient waiting(server.fullServerName());
+  waiting.sendMessage(kPing);
+  ASSERT_TRUE(waitUntil([&] { return server.isHoldingClients(); }));
+  now += kIpcQueueWait - 1ms;
+  EXPECT_FALSE(waiting.nextFrame(150ms)) << "answered without a place";
 
   // A place that comes free is taken.
   busy.front()->disconnect();
-  ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 2; }));
-  RawClient next(server.fullServerName());
-  EXPECT_TRUE(pingWorks(next));
-}
+  const auto reply = waiting.nextFrame();
+  EXPECT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << ipctest::text(reply);
+  EXPECT_EQ(server.refusedConnections(), 0u);
 
+  // None comes free: the newcomers wait, then are told so, and the clients in their places
+  // are untouched.
+  std::vector<std::unique_ptr<RawClient>> extra;
+  for (int i = 0; i < 2; ++i) {
+    extra.push_back(std::make_unique<RawClient>(server.fullServerName()));
+    extra.back()->sendMessage(kPing);
+  }
+  ASSERT_TRUE(waitUntil([&] { return server.isHoldingClients(); }));
+  now += kIpcQueueWait;
+  for (const auto &client : extra) {
+    const auto refusal = client->nextFrame();
+    EXPECT_EQ(refusal, ipctest::errorReply(0, kIpcServerBusy)) << ipctest::text(refusal);
+    EXPECT_TRUE(client->waitForDisconnected());
+  }
+  EXPECT_EQ(server.refusedConnections(), 2u);
+  EXPECT_EQ(countContaining(log, "refusing connections: all 3 places are in use"), 1u);
+  for (std::size_t i = 1; i < busy.size(); ++i)
+    EXPECT_TRUE(pingWorks(*busy[i]));
+  EXPECT_TRUE(pingWorks(waiting));
+}
 
 // Refused for want of room: told so in an error reply for no request, then closed.
 bool isTurnedAwayAsBusy(RawClient &client) {
@@ -184,6 +283,8 @@ TEST_F(IpcConnectionCapTest, TricklingSendersGiveWayOnceTheyFallBehind) {
       });
     });
   };
+  // Who finds no place is told at once: what is looked at here is which holder gives way.
+  server.setQueueWait(std::chrono::milliseconds(0));
   for (const Shape &shape : shapes) {
     SCOPED_TRACE(shape.name);
     server.setProgressLimits(shape.limits);
@@ -310,6 +411,8 @@ TEST_F(IpcConnectionCapTest, AnIdleClientBetweenFramesKeepsItsPlace) {
   }
   now += 10 * kIpcStallInterval;
   RawClient extra(server.fullServerName());
+  ASSERT_TRUE(waitUntil([&] { return server.isHoldingClients(); }));
+  now += kIpcQueueWait;
   EXPECT_TRUE(isTurnedAwayAsBusy(extra));
   for (const auto &client : busy)
     EXPECT_TRUE(pingWorks(*client));

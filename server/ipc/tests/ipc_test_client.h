@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QTest>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <format>
@@ -69,7 +70,7 @@ public:
   }
 
   // The next whole frame's body, or nothing when none comes in time or the server closes.
-  std::optional<std::string> nextFrame() {
+  std::optional<std::string> nextFrame(std::chrono::milliseconds wait = std::chrono::milliseconds(kWaitMs)) {
     std::optional<std::string> body;
     const auto take = [&] {
       auto next = m_reader.next();
@@ -77,7 +78,7 @@ public:
         body = std::string(**next);
       return body.has_value();
     };
-    (void)QTest::qWaitFor([&] { return take() || !isConnected(); }, kWaitMs);
+    (void)QTest::qWaitFor([&] { return take() || !isConnected(); }, int(wait.count()));
     if (!body && !isConnected()) {
       pull(); // bytes that came just before the close
       take();

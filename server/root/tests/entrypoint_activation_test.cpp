@@ -257,15 +257,28 @@ TEST_F(EntrypointActivationTest, ShortcutWhileHiddenShowsTheCommandAlone) {
   EXPECT_TRUE(nav->isAtRoot());
 }
 
-TEST_F(EntrypointActivationTest, LaunchFromTheEndpointStartsTheOpenCommandAgain) {
+// Launches of the view on top, alike, keep it as it is, however many come: a burst of them costs
+// one launch. One with other arguments starts the command again with them.
+TEST_F(EntrypointActivationTest, LaunchesOfTheViewOnTopKeepItUnlessTheirArgumentsDiffer) {
   nav->showWindow();
   ASSERT_TRUE(activate("notes"));
+  const BaseView *open = nav->currentView();
+  const int visited = visits("notes");
   journal.clear();
-  EXPECT_TRUE(activate("notes", from(LaunchType::External), false));
+  for (int i = 0; i < 50; ++i)
+    EXPECT_TRUE(activate("notes", from(LaunchType::External), false));
   EXPECT_TRUE(nav->isWindowVisible());
-  EXPECT_EQ(journal, Journal({"unload notes 1", "load notes 2"}));
+  EXPECT_EQ(journal, Journal{});
+  EXPECT_EQ(nav->currentView(), open);
   EXPECT_EQ(nav->viewCount(), 2u);
+  EXPECT_EQ(visits("notes"), visited);
   EXPECT_FALSE(nav->isDirectLaunch()); // the window was visible
+
+  LaunchProps other = from(LaunchType::External);
+  other.arguments = {{"query", "x"}};
+  EXPECT_TRUE(activate("notes", other));
+  EXPECT_EQ(journal, Journal({"unload notes 1", "load notes 2 query=x"}));
+  EXPECT_EQ(nav->viewCount(), 2u);
 }
 
 TEST_F(EntrypointActivationTest, CommandWithoutViewFromOutsideLeavesTheStackAlone) {
