@@ -332,7 +332,7 @@ private:
   // receiver of the registry's changes comes after the start-up's own.
   void createIntervalScheduler() {
     m_intervalScheduler =
-        std::make_unique<ExtensionIntervalScheduler>(m_registry.extensionRegistry(), *m_registry.rootItemManager());
+        std::make_unique<ExtensionIntervalScheduler>(m_registry.extensionRegistry(), *m_registry.rootItemManager(), &m_registry);
     m_intervalScheduler->refresh();
   }
 

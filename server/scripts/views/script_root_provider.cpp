@@ -174,8 +174,8 @@ void ScriptRootProvider::preferencesChanged(const ScriptPreferences &preferences
   m_service.setCustomDirectories(std::move(directories));
 }
 
-core::HookGuard installScripts(ServiceRegistry &registry) {
-  if (ScriptCommandService *scripts = registry.scriptCommands())
-    registry.rootItemManager()->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
+core::HookGuard installScripts(RootItemManager &rootItems, ScriptCommandService *scripts) {
+  if (scripts)
+    rootItems.addProvider(std::make_unique<ScriptRootProvider>(*scripts));
   return {};
 }

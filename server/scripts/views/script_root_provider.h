@@ -21,13 +21,12 @@
 #include <string_view>
 #include <vector>
 
-class ServiceRegistry;
-
-// The script commands' part of the root search: their provider over the registry's script command
-// service, added to its root item manager when there is one. Installs no hook.
-core::HookGuard installScripts(ServiceRegistry &registry);
-
+class RootItemManager;
 class ScriptCommandService;
+
+// The script commands' part of the root search: their provider over the script command service,
+// when there is one. Installs no hook.
+core::HookGuard installScripts(RootItemManager &rootItems, ScriptCommandService *scripts);
 
 class ScriptRootItem : public RootItem {
   Q_DECLARE_TR_FUNCTIONS(ScriptRootItem)

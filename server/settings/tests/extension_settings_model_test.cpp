@@ -134,7 +134,7 @@ TEST_F(ExtensionTable, ProvenanceOfInstalledExtensions) {
     made.origin = origin;
     return made;
   };
-  installed_extensions::addProviders(world.root(), {manifest("fromRaycast", "someone", ExtensionOrigin::RaycastStore),
+  installed_extensions::addProviders(world.root(), nullptr, {manifest("fromRaycast", "someone", ExtensionOrigin::RaycastStore),
                                                     manifest("fromStore", "someone", ExtensionOrigin::OrvantaStore),
                                                     manifest("handMade", "someone", ExtensionOrigin::Local),
                                                     manifest("ours", "orvanta", ExtensionOrigin::OrvantaStore)});
