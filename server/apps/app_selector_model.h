@@ -34,8 +34,8 @@ public:
     bool includeActions = false; // each application followed by its standalone actions
   };
 
-  // Reads the applications of the registry's application service (none without one).
-  AppSelectorModel(QObject *parent, Options options);
+  // Reads the applications of `apps` (none without it), which outlives the model.
+  AppSelectorModel(QObject *parent, AppService *apps, Options options);
 
   // The item becomes the current one, also when it already is.
   Q_INVOKABLE void select(const QVariantMap &item);

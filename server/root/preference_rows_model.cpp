@@ -92,7 +92,7 @@ QHash<int, QByteArray> PreferenceRowsModel::roleNames() const {
 
 CompletionModel *PreferenceRowsModel::appPickerModel() {
   if (!m_appSelector)
-    m_appSelector = new AppSelectorModel(this, AppSelectorModel::Options{});
+    m_appSelector = new AppSelectorModel(this, m_apps, AppSelectorModel::Options{});
   return m_appSelector->model();
 }
 

@@ -33,7 +33,9 @@ class ScriptRootItem : public RootItem {
 
 public:
   // `refresher` may be null (no runs while shown) and may go before the item.
-  explicit ScriptRootItem(ScriptCommandFilePtr file, QPointer<InlineScriptRefresher> refresher = nullptr);
+  // `store`, where an inline script's last output is read, outlives the item.
+  explicit ScriptRootItem(ScriptCommandFilePtr file, QPointer<InlineScriptRefresher> refresher = nullptr,
+                          const ScriptMetadataStore *store = nullptr);
 
   const ScriptCommandFilePtr &file() const { return m_file; }
 
@@ -60,6 +62,7 @@ public:
 private:
   ScriptCommandFilePtr m_file;
   QPointer<InlineScriptRefresher> m_refresher;
+  const ScriptMetadataStore *m_store;
 };
 
 class ScriptRootProvider : public TypedRootProvider<ScriptPreferences> {

@@ -44,7 +44,7 @@ protected:
 
   ExtensionSettingsModel &model() {
     if (!m_model)
-      m_model = std::make_unique<ExtensionSettingsModel>(world.tools());
+      m_model = std::make_unique<ExtensionSettingsModel>(world.services(), world.tools());
     return *m_model;
   }
   Strings names() { return column(model(), Role::NameRole); }
