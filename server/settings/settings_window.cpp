@@ -67,7 +67,7 @@ void SettingsWindow::ensureLoaded() {
     m_configBridge = new ConfigBridge(*manager, true, this);
   const settings::Services pages = settings::servicesOf(services);
   m_generalModel = new GeneralSettingsModel(pages.config, this);
-  m_keybindModel = new KeybindSettingsModel(this);
+  m_keybindModel = new KeybindSettingsModel(services, this);
   m_extensionModel = new ExtensionSettingsModel(pages, tools, this);
   m_sidebarModel = new SettingsSidebarModel(pages, m_extensionModel, tools, this);
   m_aiModel = new AISettingsModel(services, this);
