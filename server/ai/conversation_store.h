@@ -11,17 +11,19 @@
 // ("Invalid id"); callers use UUID texts without braces. A stored file is never replaced; it goes
 // with its conversation or, when no row names it, as an orphan at the next start.
 //
-// Every statement and every file operation runs on the store's own worker thread
-// ("ConversationStore"), one job at a time in the order they were queued; callers get futures,
-// which finish on the GUI thread in a turn after the call, and the store announces changes by
-// signals on the GUI thread. Destroying the store waits for the
-// queued jobs, so a save under way when the program quits completes.
+// Every statement and every file operation runs on the store's own thread ("ConversationStore"),
+// one job at a time in the order they were queued, under the write rule of core::DatabaseFile;
+// callers get futures, which finish on the GUI thread in a turn after the call, and the store
+// announces changes by signals on the GUI thread. Destroying the store waits for the queued jobs,
+// so a save under way when the program quits completes.
 //
-// A save that fails for the storage itself (a full disk, a file it cannot write) leaves its turn
-// unsaved: the newest state of each such turn is kept and saved again once the store's folder
-// changes, after a while (core::WriteRetry) or with the next save that lands, and a last time as
-// the store goes; the person is told once, and isUnsaved() says which turns wait. A turn the
-// store refuses (a missing part, an id that is no id) is not kept.
+// A save, a removal or a rename that fails for the storage itself (a full disk, a folder it
+// cannot write, a database that does not open) is kept in its newest state and saved once the
+// store's folder changes, after a while or when another save lands, and a last time as the store
+// goes; the person is told once, and unsavedReason() says which turns wait. A database that does
+// not open is tried again the same way, whether or not anything waits; once it opens, changed()
+// brings the views back to what it holds. A turn the store refuses (a missing part, an id that is
+// no id) is not kept.
 //
 // How the messages of a turn map onto its other lists: the n-th image part of the turn (over all
 // its messages in order) is the turn's n-th image attachment; a tool-call part belongs to the
@@ -32,7 +34,7 @@
 #include "server/ai/agent.h"
 #include "server/ai/ai_types.h"
 #include "server/core/database.h"
-#include "server/core/write_retry.h"
+#include "server/core/database_file.h"
 #include "server/images/image_url.h"
 
 #include <QByteArray>
@@ -46,16 +48,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
-
-class QThread;
 
 namespace AI {
 
@@ -115,7 +113,8 @@ struct Conversation {
 // "Invalid id" unless the id is 1 to 64 ASCII letters, digits, "-" and "_".
 bool isValidStoreId(std::string_view id);
 
-template <typename T> using StoreResult = std::expected<T, std::string>;
+// A value, or why the store did not give it: SQLite's code, the system's, or its own refusal.
+template <typename T> using StoreResult = std::expected<T, core::WriteFailure>;
 
 class ConversationStore : public QObject {
   Q_OBJECT
@@ -130,7 +129,7 @@ public:
   // Nothing is opened here: the first job opens the database, with `key` when one is given.
   explicit ConversationStore(std::filesystem::path directory, std::optional<db::Key> key = std::nullopt,
                              RemoveAll removeAll = {});
-  // Runs the queued jobs, closes the database and joins the worker thread.
+  // Gives what is kept its last try, runs the queued jobs, closes the database and joins the thread.
   ~ConversationStore() override;
 
   // Every conversation, the most recently updated first, equal times by id.
@@ -138,7 +137,8 @@ public:
   QFuture<StoreResult<Conversation>> load(const std::string &id);
   // Creates the conversation when it is new. Finishes after changed() or errorOccurred.
   QFuture<StoreResult<void>> save(ConversationInfo info, ConversationTurn turn);
-  // Emits aboutToRemove at once; finishes after removed() and changed() of a success.
+  // Emits aboutToRemove at once; finishes after removed() and changed() of a success. A removal
+  // kept to be written again says removed() once it lands.
   QFuture<StoreResult<void>> remove(const std::string &id);
   void setTitle(const std::string &id, const std::string &title);
   void setModel(const std::string &id, const std::optional<ModelRef> &model);
@@ -152,6 +152,9 @@ public:
   std::optional<QString> unsavedReason(const std::string &conversationId, std::int32_t position) const;
   static constexpr std::size_t kMaxUnsavedTurns = 64;
 
+  // For tests: the store's database and its write rule.
+  core::DatabaseFile &database() { return *m_database; }
+
 signals:
   void changed();
   void aboutToRemove(const QString &id);
@@ -162,30 +165,14 @@ signals:
   void unsavedChanged();
 
 private:
-  template <typename T, typename Job> void post(std::shared_ptr<QPromise<StoreResult<T>>> promise, Job job);
-  template <typename T, typename Job> QFuture<StoreResult<T>> queue(Job job);
-  template <typename T, typename Job, typename After> auto queue(Job job, After after);
-
-  using TurnKey = std::pair<std::string, std::int32_t>;
-  struct UnsavedTurn {
-    ConversationInfo info;
-    ConversationTurn turn;
-    QString reason;
-    std::uint64_t number = 0; // of the save that carried this state
-  };
-  // `retryOf`: the number of the kept state tried again; a new save takes the next one.
-  QFuture<StoreResult<void>> saveTurn(ConversationInfo info, ConversationTurn turn,
-                                      std::optional<std::uint64_t> retryOf);
-  void retryUnsaved();
+  // A save kept when it fails for the storage; refused, its words reach errorOccurred.
+  QFuture<StoreResult<void>> keep(std::string key, core::DatabaseFile::Write write,
+                                  core::DatabaseFile::Landed landed = {});
 
   std::filesystem::path m_directory;
-  QThread *m_thread;
-  Worker *m_worker;
-  // The saves asked for of each turn, so that only the newest one's outcome counts.
-  std::map<TurnKey, std::uint64_t> m_saveNumbers;
-  std::map<TurnKey, UnsavedTurn> m_unsaved;
-  std::size_t m_retrying = 0;
-  std::unique_ptr<core::WriteRetry> m_retry;
+  std::shared_ptr<Worker> m_worker;
+  // Goes before the worker: its thread ends first.
+  std::unique_ptr<core::DatabaseFile> m_database;
 };
 
 } // namespace AI

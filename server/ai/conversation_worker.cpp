@@ -27,29 +27,23 @@ namespace {
 constexpr std::uintmax_t kMaxStoredFileSize = std::uintmax_t{50} * 1024 * 1024;
 constexpr int kThumbnailSize = 256;
 
-[[noreturn]] void raise(const std::string &message) { throw std::runtime_error(message); }
+// What the store does not keep: given back as data at the operation's boundary.
+[[noreturn]] void refuse(const std::string &why) { throw core::madeNoText(core::WriterRefusal::Invalid, why); }
 
-// SQLite's failure on `connection`, with its code kept as data.
-[[noreturn]] void raiseSql(sqlite3 *connection) {
-  throw StorageFailure(db::errorMessage(connection), db::writeRetryable(sqlite3_extended_errcode(connection)));
-}
-
-// A file of the store that could not be written, and the system's words why.
-[[noreturn]] void raiseUnwritten(const fs::path &path, const std::string &why) {
-  throw StorageFailure(std::format("{}: {}", path.string(), why), true, why);
-}
+// SQLite's failure on `connection`, with its code kept as data; the operation names the file.
+[[noreturn]] void raiseSql(sqlite3 *connection) { throw db::failure(connection, {}); }
 
 [[noreturn]] void raiseFilesystem(const char *operation, const fs::path &path, std::error_code error) {
-  throw fs::filesystem_error(operation, path, error);
+  throw core::WriteFailure{.step = core::WriteFailure::Step::Write, .path = path, .code = error, .detail = operation};
 }
 
 // One prepared statement: parameters bound by name (names the statement lacks are skipped), texts
-// bound as copies, absent values as NULL. Every failure throws SQLite's message.
+// bound as copies, absent values as NULL. Every failure throws SQLite's failure.
 class Sql {
 public:
   Sql(sqlite3 *connection, std::string_view sql) : m_connection(connection), m_statement(db::prepare(connection, sql)) {
     if (!m_statement)
-      raise(db::errorMessage(connection));
+      raiseSql(connection);
   }
 
   Sql &text(const char *name, std::string_view value) {
@@ -193,14 +187,14 @@ fs::path relativeResourcePath(const std::string &conversationId, const ResourceP
 // is an error, never a hang.
 QByteArray readFile(const fs::path &path) {
   const auto content = core::readRegularFile(path, kMaxStoredFileSize);
-  if (!content) {
-    raise(std::format("{}: {}", path.string(), core::fileReadErrorText(content.error(), kMaxStoredFileSize)));
-  }
+  if (!content)
+    throw core::WriteFailure{.step = core::WriteFailure::Step::Open, .path = path, .code = {},
+                             .detail = core::fileReadErrorText(content.error(), kMaxStoredFileSize)};
   return QByteArray(content->data(), qsizetype(content->size()));
 }
 
-// Writes through a save file, so that the target appears whole or not at all. An existing path
-// is left as it is: stored files are never replaced.
+// Through core::replaceFile, so that the target appears whole or not at all. An existing path is
+// left as it is: stored files are never replaced.
 void writeFile(const fs::path &path, const QByteArray &bytes) {
   std::error_code error;
   const bool exists = fs::exists(fs::symlink_status(path, error));
@@ -211,16 +205,8 @@ void writeFile(const fs::path &path, const QByteArray &bytes) {
   fs::create_directories(path.parent_path(), error);
   if (error)
     raiseFilesystem("create_directories", path.parent_path(), error);
-  QSaveFile file(core::pathText(path));
-  if (!file.open(QIODevice::WriteOnly))
-    raiseUnwritten(path, file.errorString().toStdString());
-  if (file.write(bytes) != bytes.size()) {
-    const std::string why = file.errorString().toStdString();
-    file.cancelWriting();
-    raiseUnwritten(path, why);
-  }
-  if (!file.commit())
-    raiseUnwritten(path, file.errorString().toStdString());
+  if (auto written = core::replaceFile(path, std::string_view(bytes.constData(), std::size_t(bytes.size()))); !written)
+    throw written.error();
 }
 
 ImageURL thumbnailOf(const QByteArray &bytes) {
@@ -238,7 +224,7 @@ ImageURL thumbnailOf(const QByteArray &bytes) {
 
 void requireValidId(std::string_view id) {
   if (!isValidStoreId(id))
-    raise("Invalid id");
+    refuse("Invalid id");
 }
 
 std::string interruptedText() {
@@ -256,7 +242,8 @@ std::string storedFileName(std::string_view name) {
 }
 
 ConversationStore::Worker::Worker(fs::path directory, std::optional<db::Key> key, RemoveAll removeAll)
-    : m_directory(std::move(directory)), m_key(std::move(key)), m_removeAll(std::move(removeAll)) {
+    : m_directory(std::move(directory)), m_database(m_directory / "conversations.db"), m_key(std::move(key)),
+      m_removeAll(std::move(removeAll)) {
   if (!m_removeAll)
     m_removeAll = [](const fs::path &path, std::error_code &error) { return fs::remove_all(path, error); };
 }
@@ -266,9 +253,25 @@ ConversationStore::Worker::~Worker() {
     m_key->fill(0);
 }
 
-void ConversationStore::Worker::close() {
-  m_connection.reset();
-  m_opened = false;
+template <typename T, typename Body>
+StoreResult<T> ConversationStore::Worker::operation(sqlite3 *connection, Body body) {
+  m_connection = connection;
+  StoreResult<T> result;
+  try {
+    if constexpr (std::is_void_v<T>)
+      body();
+    else
+      result = body();
+  } catch (core::WriteFailure &failure) {
+    if (failure.path.empty() && failure.step != core::WriteFailure::Step::Make)
+      failure.path = m_database;
+    result = std::unexpected(std::move(failure));
+  } catch (const std::exception &error) {
+    result = std::unexpected(core::WriteFailure{.step = core::WriteFailure::Step::Write, .path = m_database,
+                                                .code = {}, .detail = error.what()});
+  }
+  m_connection = nullptr;
+  return result;
 }
 
 fs::path ConversationStore::Worker::absolute(const std::string &stored) const {
@@ -276,38 +279,45 @@ fs::path ConversationStore::Worker::absolute(const std::string &stored) const {
   return path.is_absolute() ? path : m_directory / path;
 }
 
-void ConversationStore::Worker::ensureOpen() {
-  if (m_opened)
-    return;
+StoreResult<db::Connection> ConversationStore::Worker::open(bool first) {
   const fs::path attachments = m_directory / "attachments";
   std::error_code error;
   fs::create_directories(attachments, error);
   if (error)
-    raiseFilesystem("create_directories", attachments, error);
+    return std::unexpected(
+        core::WriteFailure{.step = core::WriteFailure::Step::OpenStore, .path = attachments, .code = error, .detail = {}});
   // The file's checks (a regular file of the user's) and the key come first: nothing is written
   // to a file that is refused or does not unlock.
-  auto opened = db::openChecked(m_directory / "conversations.db", m_key);
+  auto opened = db::openChecked(m_database, m_key);
   if (!opened)
-    raise(opened.error());
-  m_connection = std::move(*opened);
-  sqlite3 *connection = m_connection.get();
+    return opened;
+  sqlite3 *connection = opened->get();
   if (auto pragmas = db::exec(connection, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"); !pragmas)
-    raise(pragmas.error());
+    return std::unexpected(db::failure(connection, m_database, core::WriteFailure::Step::OpenStore));
   MigrationManager(connection, QStringLiteral("conversations")).runMigrations();
-  Sql(connection, "UPDATE turn SET status='interrupted', finished_at=:now WHERE status='running'")
+  if (first)
+    if (auto repaired = operation<void>(connection, [this] { repair(); }); !repaired) {
+      core::WriteFailure failure = std::move(repaired.error());
+      failure.step = core::WriteFailure::Step::OpenStore;
+      return std::unexpected(std::move(failure));
+    }
+  return opened;
+}
+
+void ConversationStore::Worker::repair() {
+  Sql(m_connection, "UPDATE turn SET status='interrupted', finished_at=:now WHERE status='running'")
       .integer(":now", QDateTime::currentMSecsSinceEpoch())
       .run();
-  Sql(connection, "UPDATE tool_call SET status='interrupted' WHERE status IN ('running', 'queued', 'awaiting_approval')")
+  Sql(m_connection, "UPDATE tool_call SET status='interrupted' WHERE status IN ('running', 'queued', 'awaiting_approval')")
       .run();
   removeOrphanedFiles();
-  m_opened = true;
 }
 
 // Housekeeping: a file that cannot go now (held open by another program, say) is logged and
 // tried again at the next start, so it never keeps the conversations from opening.
 void ConversationStore::Worker::removeOrphanedFiles() {
   std::unordered_set<std::string> known;
-  Sql ids(m_connection.get(), "SELECT id FROM attachment UNION SELECT id FROM resource_part");
+  Sql ids(m_connection, "SELECT id FROM attachment UNION SELECT id FROM resource_part");
   while (ids.nextRow())
     known.insert(ids.columnText(0));
 
@@ -354,74 +364,76 @@ void ConversationStore::Worker::removeOrphanedFiles() {
   }
 }
 
-std::vector<ConversationInfo> ConversationStore::Worker::list() {
-  ensureOpen();
-  Sql query(m_connection.get(), "SELECT id,title,model,created_at,updated_at FROM conversation ORDER BY updated_at DESC,id");
-  std::vector<ConversationInfo> conversations;
-  while (query.nextRow())
-    conversations.push_back(infoOf(query));
-  return conversations;
+StoreResult<std::vector<ConversationInfo>> ConversationStore::Worker::list(sqlite3 *use) {
+  return operation<std::vector<ConversationInfo>>(use, [&]() {
+    Sql query(m_connection, "SELECT id,title,model,created_at,updated_at FROM conversation ORDER BY updated_at DESC,id");
+    std::vector<ConversationInfo> conversations;
+    while (query.nextRow())
+      conversations.push_back(infoOf(query));
+    return conversations;
+  });
 }
 
-Conversation ConversationStore::Worker::load(const std::string &id) {
-  requireValidId(id);
-  ensureOpen();
-  sqlite3 *connection = m_connection.get();
-  Conversation conversation;
-  {
-    Sql query(connection, "SELECT id,title,model,created_at,updated_at FROM conversation WHERE id=:id");
-    query.text(":id", id);
-    if (!query.nextRow())
-      raise("Conversation no longer exists");
-    conversation.info = infoOf(query);
-  }
-  {
-    Sql query(connection, "SELECT id, position, query, status, model, model_label, thinking, max_steps, started_at, "
-                          "finished_at, error, reasoning_effort FROM turn WHERE conversation_id=:conversation ORDER "
-                          "BY position");
-    query.text(":conversation", id);
-    while (query.nextRow()) {
-      ConversationTurn turn;
-      turn.id = query.columnText(0);
-      turn.position = std::int32_t(query.columnInteger(1));
-      turn.query = query.columnText(2);
-      turn.status = query.columnText(3);
-      turn.options.model = modelOf(query.optionalText(4));
-      turn.modelLabel = query.columnText(5);
-      turn.options.thinking = std::int32_t(query.columnInteger(6));
-      turn.options.maxSteps = std::int32_t(query.columnInteger(7));
-      turn.startedAt = query.columnInteger(8);
-      turn.finishedAt = query.optionalInteger(9);
-      turn.error = query.optionalText(10);
-      turn.options.reasoningEffort = query.optionalText(11);
-      conversation.turns.push_back(std::move(turn));
+StoreResult<Conversation> ConversationStore::Worker::load(sqlite3 *use, const std::string &id) {
+  return operation<Conversation>(use, [&]() {
+    requireValidId(id);
+    sqlite3 *connection = m_connection;
+    Conversation conversation;
+    {
+      Sql query(connection, "SELECT id,title,model,created_at,updated_at FROM conversation WHERE id=:id");
+      query.text(":id", id);
+      if (!query.nextRow())
+        refuse("Conversation no longer exists");
+      conversation.info = infoOf(query);
     }
-  }
-  // Message and tool-call record ids count on over the whole conversation, in reading order.
-  std::uint64_t counter = 1;
-  for (ConversationTurn &turn : conversation.turns) {
-    loadAttachments(turn);
-    Sql tools(connection, "SELECT name FROM turn_tool WHERE turn_id=:turn");
-    tools.text(":turn", turn.id);
-    while (tools.nextRow())
-      turn.options.toolNames.push_back(tools.columnText(0));
-    loadMessages(turn, counter);
-    // A call whose result never came: the run that made it ended while it was under way.
-    for (ToolCallRecord &record : turn.toolCalls) {
-      if (record.result)
-        continue;
-      record.status = ToolCallStatus::Cancelled;
-      record.result = ToolOutput{.content = interruptedText(), .failed = true};
-      ChatMessage message{ChatRole::Tool, {ToolResultPart{record.callId, record.result->content}}};
-      turn.messages.push_back({counter++, std::move(message)});
+    {
+      Sql query(connection, "SELECT id, position, query, status, model, model_label, thinking, max_steps, started_at, "
+                            "finished_at, error, reasoning_effort FROM turn WHERE conversation_id=:conversation ORDER "
+                            "BY position");
+      query.text(":conversation", id);
+      while (query.nextRow()) {
+        ConversationTurn turn;
+        turn.id = query.columnText(0);
+        turn.position = std::int32_t(query.columnInteger(1));
+        turn.query = query.columnText(2);
+        turn.status = query.columnText(3);
+        turn.options.model = modelOf(query.optionalText(4));
+        turn.modelLabel = query.columnText(5);
+        turn.options.thinking = std::int32_t(query.columnInteger(6));
+        turn.options.maxSteps = std::int32_t(query.columnInteger(7));
+        turn.startedAt = query.columnInteger(8);
+        turn.finishedAt = query.optionalInteger(9);
+        turn.error = query.optionalText(10);
+        turn.options.reasoningEffort = query.optionalText(11);
+        conversation.turns.push_back(std::move(turn));
+      }
     }
-  }
-  return conversation;
+    // Message and tool-call record ids count on over the whole conversation, in reading order.
+    std::uint64_t counter = 1;
+    for (ConversationTurn &turn : conversation.turns) {
+      loadAttachments(turn);
+      Sql tools(connection, "SELECT name FROM turn_tool WHERE turn_id=:turn");
+      tools.text(":turn", turn.id);
+      while (tools.nextRow())
+        turn.options.toolNames.push_back(tools.columnText(0));
+      loadMessages(turn, counter);
+      // A call whose result never came: the run that made it ended while it was under way.
+      for (ToolCallRecord &record : turn.toolCalls) {
+        if (record.result)
+          continue;
+        record.status = ToolCallStatus::Cancelled;
+        record.result = ToolOutput{.content = interruptedText(), .failed = true};
+        ChatMessage message{ChatRole::Tool, {ToolResultPart{record.callId, record.result->content}}};
+        turn.messages.push_back({counter++, std::move(message)});
+      }
+    }
+    return conversation;
+  });
 }
 
 void ConversationStore::Worker::loadAttachments(ConversationTurn &turn) {
   m_unreadableImages.clear();
-  Sql query(m_connection.get(), "SELECT id,name,mime_type,original_path,image_path,image_mime_type,text FROM "
+  Sql query(m_connection, "SELECT id,name,mime_type,original_path,image_path,image_mime_type,text FROM "
                                 "attachment WHERE turn_id=:turn ORDER BY position");
   query.text(":turn", turn.id);
   while (query.nextRow()) {
@@ -438,12 +450,12 @@ void ConversationStore::Worker::loadAttachments(ConversationTurn &turn) {
         const QByteArray bytes = readFile(absolute(query.columnText(4)));
         attachment.content = AttachmentImage{query.columnText(5), bytes.toBase64().toStdString(), bytes.size()};
         attachment.thumbnail = thumbnailOf(bytes);
-      } catch (const std::exception &error) {
+      } catch (const core::WriteFailure &failure) {
         // One lost image file must not make the whole conversation unreadable: the model is
         // told an image was there, as in a compacted history.
         qCWarning(lcAi).noquote() << "Conversation storage: the image of attachment"
-                                  << QString::fromStdString(attachment.id)
-                                  << "cannot be read, it is shown as text:" << QString::fromUtf8(error.what());
+                                  << QString::fromStdString(attachment.id) << "cannot be read, it is shown as text:"
+                                  << QString::fromStdString(core::describeFailure(failure));
         attachment.content = std::string(kImageOmitted);
         m_unreadableImages.push_back(attachment.id);
       }
@@ -453,7 +465,7 @@ void ConversationStore::Worker::loadAttachments(ConversationTurn &turn) {
 }
 
 void ConversationStore::Worker::loadMessages(ConversationTurn &turn, std::uint64_t &counter) {
-  sqlite3 *connection = m_connection.get();
+  sqlite3 *connection = m_connection;
   std::vector<std::pair<std::int64_t, ChatRole>> messages;
   {
     Sql query(connection, "SELECT id,role FROM message WHERE turn_id=:turn ORDER BY position");
@@ -468,7 +480,7 @@ void ConversationStore::Worker::loadMessages(ConversationTurn &turn, std::uint64
       else if (role == "tool")
         value = ChatRole::Tool;
       else
-        raise("Invalid conversation message role");
+        refuse("Invalid conversation message role");
       messages.emplace_back(query.columnInteger(0), value);
     }
   }
@@ -491,7 +503,7 @@ void ConversationStore::Worker::loadMessages(ConversationTurn &turn, std::uint64
         const std::string attachmentId = parts.columnText(2);
         const auto found = std::ranges::find(turn.attachments, attachmentId, &ConversationAttachment::id);
         if (found == turn.attachments.end())
-          raise("Missing image attachment");
+          refuse("Missing image attachment");
         found->fromUser = role == ChatRole::User;
         if (std::ranges::contains(m_unreadableImages, attachmentId)) {
           out.emplace_back(std::string(kImageOmitted));
@@ -499,7 +511,7 @@ void ConversationStore::Worker::loadMessages(ConversationTurn &turn, std::uint64
         }
         const AttachmentImage *image = imageOf(*found);
         if (!image)
-          raise("Missing image attachment");
+          refuse("Missing image attachment");
         out.emplace_back(ImagePart{image->mimeType, image->data, found->originalPath});
       } else if (kind == "resource") {
         ResourcePart resource;
@@ -528,7 +540,7 @@ void ConversationStore::Worker::loadMessages(ConversationTurn &turn, std::uint64
         const std::string callId = parts.columnText(13);
         const auto record = std::ranges::find(turn.toolCalls, callId, &ToolCallRecord::callId);
         if (record == turn.toolCalls.end())
-          raise("Missing tool invocation");
+          refuse("Missing tool invocation");
         record->result = ToolOutput{parts.columnText(9), parts.optionalText(10), parts.optionalText(11),
                                     parts.columnInteger(12) != 0};
         out.emplace_back(ToolResultPart{callId, parts.columnText(9)});
@@ -550,7 +562,7 @@ void ConversationStore::Worker::storeAttachmentFiles(const std::string &conversa
 void ConversationStore::Worker::insertAttachments(const std::string &conversationId, const ConversationTurn &turn) {
   for (std::size_t i = 0; i < turn.attachments.size(); ++i) {
     const ConversationAttachment &attachment = turn.attachments[i];
-    Sql insert(m_connection.get(),
+    Sql insert(m_connection,
                "INSERT OR IGNORE INTO attachment(id,turn_id,position,name,mime_type,original_path,image_path,"
                "image_mime_type,text) VALUES(:id,:turn,:position,:name,:mime,:original,:image,:image_mime,:text)");
     insert.text(":id", attachment.id)
@@ -570,183 +582,187 @@ void ConversationStore::Worker::insertAttachments(const std::string &conversatio
   }
 }
 
-void ConversationStore::Worker::save(const ConversationInfo &info, const ConversationTurn &turn) {
-  // Every id that becomes a folder name, before anything is written.
-  requireValidId(info.id);
-  for (const ConversationAttachment &attachment : turn.attachments)
-    requireValidId(attachment.id);
-  for (const AgentMessage &message : turn.messages)
-    for (const ChatPart &part : message.message.parts)
-      if (const auto *resource = std::get_if<ResourcePart>(&part); resource && resource->data)
-        requireValidId(resource->id);
-  ensureOpen();
+core::WriteResult ConversationStore::Worker::save(sqlite3 *use, const ConversationInfo &info, const ConversationTurn &turn) {
+  return operation<void>(use, [&]() {
+    // Every id that becomes a folder name, before anything is written.
+    requireValidId(info.id);
+    for (const ConversationAttachment &attachment : turn.attachments)
+      requireValidId(attachment.id);
+    for (const AgentMessage &message : turn.messages)
+      for (const ChatPart &part : message.message.parts)
+        if (const auto *resource = std::get_if<ResourcePart>(&part); resource && resource->data)
+          requireValidId(resource->id);
+    
+    storeAttachmentFiles(info.id, turn);
+    for (const AgentMessage &message : turn.messages)
+      for (const ChatPart &part : message.message.parts)
+        if (const auto *resource = std::get_if<ResourcePart>(&part); resource && resource->data)
+          writeFile(m_directory / relativeResourcePath(info.id, *resource), *resource->data);
 
-  storeAttachmentFiles(info.id, turn);
-  for (const AgentMessage &message : turn.messages)
-    for (const ChatPart &part : message.message.parts)
-      if (const auto *resource = std::get_if<ResourcePart>(&part); resource && resource->data)
-        writeFile(m_directory / relativeResourcePath(info.id, *resource), *resource->data);
+    sqlite3 *connection = m_connection;
+    db::Transaction transaction(connection);
+    if (!transaction.begun())
+      raiseSql(connection);
 
-  sqlite3 *connection = m_connection.get();
-  db::Transaction transaction(connection);
-  if (!transaction.begun())
-    raiseSql(connection);
-
-  Sql(connection, "INSERT INTO conversation(id,title,model,created_at,updated_at) "
-                  "VALUES(:id,:title,:model,:created,:updated) "
-                  "ON CONFLICT(id) DO UPDATE SET model=excluded.model, updated_at=excluded.updated_at")
-      .text(":id", info.id)
-      .text(":title", info.title)
-      .text(":model", modelText(info.model))
-      .integer(":created", info.createdAt)
-      .integer(":updated", info.updatedAt)
-      .run();
-  Sql(connection, "INSERT INTO turn(id,conversation_id,position,query,status,model,model_label,thinking,max_steps,"
-                  "started_at,finished_at,error,reasoning_effort) VALUES(:id,:conversation,:position,:query,:status,"
-                  ":model,:label,:thinking,:steps,:started,:finished,:error,:reasoning) ON CONFLICT(id) DO UPDATE SET "
-                  "status=excluded.status, model_label=excluded.model_label, finished_at=excluded.finished_at, "
-                  "error=excluded.error")
-      .text(":id", turn.id)
-      .text(":conversation", info.id)
-      .integer(":position", turn.position)
-      .text(":query", turn.query)
-      .text(":status", turn.status)
-      .text(":model", modelText(turn.options.model))
-      .text(":label", turn.modelLabel)
-      .integer(":thinking", turn.options.thinking)
-      .integer(":steps", turn.options.maxSteps)
-      .integer(":started", turn.startedAt)
-      .integer(":finished", turn.finishedAt)
-      .text(":error", turn.error)
-      .text(":reasoning", turn.options.reasoningEffort)
-      .run();
-  for (const std::string &name : turn.options.toolNames)
-    Sql(connection, "INSERT OR IGNORE INTO turn_tool(turn_id,name) VALUES(:turn,:name)")
-        .text(":turn", turn.id)
-        .text(":name", name)
+    Sql(connection, "INSERT INTO conversation(id,title,model,created_at,updated_at) "
+                    "VALUES(:id,:title,:model,:created,:updated) "
+                    "ON CONFLICT(id) DO UPDATE SET model=excluded.model, updated_at=excluded.updated_at")
+        .text(":id", info.id)
+        .text(":title", info.title)
+        .text(":model", modelText(info.model))
+        .integer(":created", info.createdAt)
+        .integer(":updated", info.updatedAt)
         .run();
-  insertAttachments(info.id, turn);
-  Sql(connection, "DELETE FROM message WHERE turn_id=:turn").text(":turn", turn.id).run();
-
-  // Image parts take the turn's image attachments in order.
-  std::size_t nextImage = 0;
-  std::unordered_map<std::string, std::int64_t> callParts; // call id → its tool_call part, the first kept
-  for (std::size_t m = 0; m < turn.messages.size(); ++m) {
-    const ChatMessage &message = turn.messages[m].message;
-    Sql(connection, "INSERT INTO message(turn_id,position,role) VALUES(:turn,:position,:role)")
-        .text(":turn", turn.id)
-        .integer(":position", std::int64_t(m))
-        .text(":role", roleName(message.role))
+    Sql(connection, "INSERT INTO turn(id,conversation_id,position,query,status,model,model_label,thinking,max_steps,"
+                    "started_at,finished_at,error,reasoning_effort) VALUES(:id,:conversation,:position,:query,:status,"
+                    ":model,:label,:thinking,:steps,:started,:finished,:error,:reasoning) ON CONFLICT(id) DO UPDATE SET "
+                    "status=excluded.status, model_label=excluded.model_label, finished_at=excluded.finished_at, "
+                    "error=excluded.error")
+        .text(":id", turn.id)
+        .text(":conversation", info.id)
+        .integer(":position", turn.position)
+        .text(":query", turn.query)
+        .text(":status", turn.status)
+        .text(":model", modelText(turn.options.model))
+        .text(":label", turn.modelLabel)
+        .integer(":thinking", turn.options.thinking)
+        .integer(":steps", turn.options.maxSteps)
+        .integer(":started", turn.startedAt)
+        .integer(":finished", turn.finishedAt)
+        .text(":error", turn.error)
+        .text(":reasoning", turn.options.reasoningEffort)
         .run();
-    const std::int64_t messageId = sqlite3_last_insert_rowid(connection);
-    for (std::size_t k = 0; k < message.parts.size(); ++k) {
-      const ChatPart &part = message.parts[k];
-      Sql(connection, "INSERT INTO message_part(message_id,position,kind) VALUES(:message,:position,:kind)")
-          .integer(":message", messageId)
-          .integer(":position", std::int64_t(k))
-          .text(":kind", kindName(part))
+    for (const std::string &name : turn.options.toolNames)
+      Sql(connection, "INSERT OR IGNORE INTO turn_tool(turn_id,name) VALUES(:turn,:name)")
+          .text(":turn", turn.id)
+          .text(":name", name)
           .run();
-      const std::int64_t partId = sqlite3_last_insert_rowid(connection);
-      if (const auto *text = std::get_if<std::string>(&part)) {
-        Sql(connection, "INSERT INTO text_part(part_id,text) VALUES(:id,:text)")
-            .integer(":id", partId)
-            .text(":text", *text)
+    insertAttachments(info.id, turn);
+    Sql(connection, "DELETE FROM message WHERE turn_id=:turn").text(":turn", turn.id).run();
+
+    // Image parts take the turn's image attachments in order.
+    std::size_t nextImage = 0;
+    std::unordered_map<std::string, std::int64_t> callParts; // call id → its tool_call part, the first kept
+    for (std::size_t m = 0; m < turn.messages.size(); ++m) {
+      const ChatMessage &message = turn.messages[m].message;
+      Sql(connection, "INSERT INTO message(turn_id,position,role) VALUES(:turn,:position,:role)")
+          .text(":turn", turn.id)
+          .integer(":position", std::int64_t(m))
+          .text(":role", roleName(message.role))
+          .run();
+      const std::int64_t messageId = sqlite3_last_insert_rowid(connection);
+      for (std::size_t k = 0; k < message.parts.size(); ++k) {
+        const ChatPart &part = message.parts[k];
+        Sql(connection, "INSERT INTO message_part(message_id,position,kind) VALUES(:message,:position,:kind)")
+            .integer(":message", messageId)
+            .integer(":position", std::int64_t(k))
+            .text(":kind", kindName(part))
             .run();
-      } else if (std::holds_alternative<ImagePart>(part)) {
-        while (nextImage < turn.attachments.size() && !imageOf(turn.attachments[nextImage]))
-          ++nextImage;
-        if (nextImage == turn.attachments.size())
-          raise("Missing image attachment");
-        Sql(connection, "INSERT INTO image_part(part_id,attachment_id) VALUES(:id,:attachment)")
-            .integer(":id", partId)
-            .text(":attachment", turn.attachments[nextImage++].id)
-            .run();
-      } else if (const auto *resource = std::get_if<ResourcePart>(&part)) {
-        std::optional<std::string> path;
-        if (resource->data) {
-          path = utf8(relativeResourcePath(info.id, *resource));
-        } else if (resource->path) {
-          const fs::path own = core::pathFromUtf8(*resource->path);
-          const fs::path relative = own.lexically_relative(m_directory);
-          // A path with no form relative to the store (another drive) is kept as it is.
-          path = utf8(relative.empty() ? own : relative);
+        const std::int64_t partId = sqlite3_last_insert_rowid(connection);
+        if (const auto *text = std::get_if<std::string>(&part)) {
+          Sql(connection, "INSERT INTO text_part(part_id,text) VALUES(:id,:text)")
+              .integer(":id", partId)
+              .text(":text", *text)
+              .run();
+        } else if (std::holds_alternative<ImagePart>(part)) {
+          while (nextImage < turn.attachments.size() && !imageOf(turn.attachments[nextImage]))
+            ++nextImage;
+          if (nextImage == turn.attachments.size())
+            refuse("Missing image attachment");
+          Sql(connection, "INSERT INTO image_part(part_id,attachment_id) VALUES(:id,:attachment)")
+              .integer(":id", partId)
+              .text(":attachment", turn.attachments[nextImage++].id)
+              .run();
+        } else if (const auto *resource = std::get_if<ResourcePart>(&part)) {
+          std::optional<std::string> path;
+          if (resource->data) {
+            path = utf8(relativeResourcePath(info.id, *resource));
+          } else if (resource->path) {
+            const fs::path own = core::pathFromUtf8(*resource->path);
+            const fs::path relative = own.lexically_relative(m_directory);
+            // A path with no form relative to the store (another drive) is kept as it is.
+            path = utf8(relative.empty() ? own : relative);
+          }
+          Sql(connection, "INSERT INTO resource_part(part_id,id,name,mime_type,uri,path,status) "
+                          "VALUES(:part,:id,:name,:mime,:uri,:path,:status)")
+              .integer(":part", partId)
+              .text(":id", resource->id)
+              .text(":name", resource->name)
+              .text(":mime", resource->mimeType)
+              .text(":uri", resource->uri)
+              .text(":path", path)
+              .integer(":status", resource->status)
+              .run();
+        } else if (const auto *call = std::get_if<ToolCallPart>(&part)) {
+          const auto record = std::ranges::find(turn.toolCalls, call->id, &ToolCallRecord::callId);
+          if (record == turn.toolCalls.end())
+            refuse("Missing tool invocation");
+          Sql(connection, "INSERT INTO tool_call(part_id,provider_id,name,arguments,summary,status,duration_ms) "
+                          "VALUES(:id,:provider,:name,:arguments,:summary,:status,:duration)")
+              .integer(":id", partId)
+              .text(":provider", call->id)
+              .text(":name", call->name)
+              .text(":arguments", call->arguments)
+              .text(":summary", record->summary)
+              .text(":status", toolCallStatusName(record->status))
+              .integer(":duration", record->durationMs ? std::optional<std::int64_t>(std::int64_t(*record->durationMs))
+                                                       : std::nullopt)
+              .run();
+          callParts.try_emplace(call->id, partId);
+        } else if (const auto *result = std::get_if<ToolResultPart>(&part)) {
+          const auto record = std::ranges::find(turn.toolCalls, result->callId, &ToolCallRecord::callId);
+          if (record == turn.toolCalls.end() || !record->result)
+            refuse("Missing tool result");
+          const auto callPart = callParts.find(result->callId);
+          if (callPart == callParts.end())
+            refuse("Missing tool invocation");
+          const ToolOutput &output = *record->result;
+          Sql(connection, "INSERT INTO tool_result(part_id,call_part_id,content,display_text,status_text,failed) "
+                          "VALUES(:id,:call,:content,:display,:status,:failed)")
+              .integer(":id", partId)
+              .integer(":call", callPart->second)
+              .text(":content", result->content)
+              .text(":display", output.displayText)
+              .text(":status", output.statusText)
+              .integer(":failed", output.failed ? 1 : 0)
+              .run();
         }
-        Sql(connection, "INSERT INTO resource_part(part_id,id,name,mime_type,uri,path,status) "
-                        "VALUES(:part,:id,:name,:mime,:uri,:path,:status)")
-            .integer(":part", partId)
-            .text(":id", resource->id)
-            .text(":name", resource->name)
-            .text(":mime", resource->mimeType)
-            .text(":uri", resource->uri)
-            .text(":path", path)
-            .integer(":status", resource->status)
-            .run();
-      } else if (const auto *call = std::get_if<ToolCallPart>(&part)) {
-        const auto record = std::ranges::find(turn.toolCalls, call->id, &ToolCallRecord::callId);
-        if (record == turn.toolCalls.end())
-          raise("Missing tool invocation");
-        Sql(connection, "INSERT INTO tool_call(part_id,provider_id,name,arguments,summary,status,duration_ms) "
-                        "VALUES(:id,:provider,:name,:arguments,:summary,:status,:duration)")
-            .integer(":id", partId)
-            .text(":provider", call->id)
-            .text(":name", call->name)
-            .text(":arguments", call->arguments)
-            .text(":summary", record->summary)
-            .text(":status", toolCallStatusName(record->status))
-            .integer(":duration", record->durationMs ? std::optional<std::int64_t>(std::int64_t(*record->durationMs))
-                                                     : std::nullopt)
-            .run();
-        callParts.try_emplace(call->id, partId);
-      } else if (const auto *result = std::get_if<ToolResultPart>(&part)) {
-        const auto record = std::ranges::find(turn.toolCalls, result->callId, &ToolCallRecord::callId);
-        if (record == turn.toolCalls.end() || !record->result)
-          raise("Missing tool result");
-        const auto callPart = callParts.find(result->callId);
-        if (callPart == callParts.end())
-          raise("Missing tool invocation");
-        const ToolOutput &output = *record->result;
-        Sql(connection, "INSERT INTO tool_result(part_id,call_part_id,content,display_text,status_text,failed) "
-                        "VALUES(:id,:call,:content,:display,:status,:failed)")
-            .integer(":id", partId)
-            .integer(":call", callPart->second)
-            .text(":content", result->content)
-            .text(":display", output.displayText)
-            .text(":status", output.statusText)
-            .integer(":failed", output.failed ? 1 : 0)
-            .run();
       }
     }
-  }
-  if (const int code = transaction.commit(); code != SQLITE_OK) {
-    const std::string error = db::errorMessage(connection);
-    sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw StorageFailure(error, db::writeRetryable(code));
-  }
+    if (const int code = transaction.commit(); code != SQLITE_OK) {
+      core::WriteFailure failure = db::failure(code, {}, core::WriteFailure::Step::Write, db::errorMessage(connection));
+      sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw failure;
+    }
+  });
 }
 
-void ConversationStore::Worker::remove(const std::string &id) {
-  requireValidId(id);
-  ensureOpen();
-  Sql(m_connection.get(), "DELETE FROM conversation WHERE id=:id").text(":id", id).run();
-  const fs::path folder = m_directory / "attachments" / id;
-  std::error_code error;
-  m_removeAll(folder, error);
-  if (error && error != std::errc::no_such_file_or_directory)
-    raiseFilesystem("remove_all", folder, error);
+core::WriteResult ConversationStore::Worker::remove(sqlite3 *use, const std::string &id) {
+  return operation<void>(use, [&]() {
+    requireValidId(id);
+    Sql(m_connection, "DELETE FROM conversation WHERE id=:id").text(":id", id).run();
+    const fs::path folder = m_directory / "attachments" / id;
+    std::error_code error;
+    m_removeAll(folder, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+      raiseFilesystem("remove_all", folder, error);
+  });
 }
 
-bool ConversationStore::Worker::setTitle(const std::string &id, const std::string &title) {
-  ensureOpen();
-  Sql(m_connection.get(), "UPDATE conversation SET title=:title WHERE id=:id").text(":title", title).text(":id", id).run();
-  return sqlite3_changes(m_connection.get()) > 0;
+StoreResult<bool> ConversationStore::Worker::setTitle(sqlite3 *use, const std::string &id, const std::string &title) {
+  return operation<bool>(use, [&]() {
+    Sql(m_connection, "UPDATE conversation SET title=:title WHERE id=:id").text(":title", title).text(":id", id).run();
+    return sqlite3_changes(m_connection) > 0;
+  });
 }
 
-void ConversationStore::Worker::setModel(const std::string &id, const std::optional<ModelRef> &model) {
-  ensureOpen();
-  Sql(m_connection.get(), "UPDATE conversation SET model=:model WHERE id=:id")
+core::WriteResult ConversationStore::Worker::setModel(sqlite3 *use, const std::string &id, const std::optional<ModelRef> &model) {
+  return operation<void>(use, [&]() {
+    Sql(m_connection, "UPDATE conversation SET model=:model WHERE id=:id")
       .text(":model", modelText(model))
       .text(":id", id)
       .run();
+  });
 }
 
 } // namespace AI

@@ -59,16 +59,14 @@ AI::ProviderFactory aiProviderFactory() {
   return factory;
 }
 
-// Without a usable "conversations.db" there is no store: chats are then not kept.
-void createConversationStore(ServiceRegistry &registry, const core::DatabaseKeys &keys,
-                             std::vector<DatabaseOutage> &outages) {
-  if (const std::string *error = keys.unusableError(conversationDatabasePath())) {
-    const QString consequence = QStringLiteral("conversations are not kept");
+// The store is made whatever "conversations.db" is like: one that does not open keeps what is
+// asked meanwhile and opens by itself once it can (core::DatabaseFile). A file the key setup left
+// as it was is named here with why, since the store's own opening says less of a conversion.
+void createConversationStore(ServiceRegistry &registry, const core::DatabaseKeys &keys) {
+  if (const core::WriteFailure *error = keys.unusableError(conversationDatabasePath()))
     qCCritical(lcServer).noquote() << "Failed to open conversation database:"
-                                   << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
-    outages.push_back({QStringLiteral("the conversation database"), consequence});
-    return;
-  }
+                                   << QString::fromStdString(core::describeFailure(*error)) +
+                                          QStringLiteral("; conversations are kept until it opens");
   registry.setConversationStore(std::make_unique<AI::ConversationStore>(conversationDirectory(), keys.dbKey));
   ToastService *toasts = registry.toastService();
   QObject::connect(registry.conversationStore(), &AI::ConversationStore::errorOccurred, toasts,
@@ -92,8 +90,7 @@ void registerDictation(ServiceRegistry &registry) {
 // registered and reloaded.
 } // namespace
 
-core::HookGuard installAi(ServiceRegistry &registry, const core::DatabaseKeys &keys,
-                          std::vector<DatabaseOutage> &outages) {
+core::HookGuard installAi(ServiceRegistry &registry, const core::DatabaseKeys &keys) {
   registry.setAi(std::make_unique<AI::Service>(registry.passwordStorage(), aiProviderFactory()));
   AI::Service *ai = registry.ai();
   config::Manager *config = registry.config();
@@ -106,7 +103,7 @@ core::HookGuard installAi(ServiceRegistry &registry, const core::DatabaseKeys &k
   registry.setLocalModelRegistry(std::make_unique<LocalModelRegistry>());
   ai->addProvider(std::make_unique<AI::LocalProvider>(*registry.localModelRegistry()));
   registerDictation(registry);
-  createConversationStore(registry, keys, outages);
+  createConversationStore(registry, keys);
   registry.setToolRegistry(std::make_unique<AI::ToolRegistry>(*config, *registry.rootItemManager()));
   return hooks;
 }

@@ -61,13 +61,11 @@ void registerDesktopServices(ServiceRegistry &registry) {
   }));
 }
 
-// After the application index, which names the applications that copied; without a usable
-// "clipboard.db" there is no history and no service. Nothing is recorded before the clipboard
+// After the application index, which names the applications that copied; a "clipboard.db" that
+// cannot be used keeps what is copied until it can. Nothing is recorded before the clipboard
 // extension's values switch monitoring on.
 void createClipboardService(ServiceRegistry &registry, const core::DatabaseKeys &keys) {
   const std::filesystem::path path = core::dataDir() / "clipboard.db";
-  if (keys.unusableError(path))
-    return;
   ClipboardServerFactory servers;
   servers.registerServer<WindowsClipboardServer>();
   AppService *apps = registry.appService();

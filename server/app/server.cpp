@@ -228,32 +228,22 @@ private:
     m_databaseKeys = core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data,
                                              {mainPath, clipboardPath, conversationDatabasePath()});
     const core::DatabaseKeys &keys = *m_databaseKeys;
-    // A database that cannot be used is left as it is; only what needs it goes without.
+    // A database that cannot be used is left as it is; only what needs it goes without. Its
+    // stores of the person's data (extension storage, the calculator history) keep what is made
+    // meanwhile and open it by themselves once it can be used.
     m_registry.setMainDatabase(std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys)));
-    if (const core::MainDatabase *mainDatabase = m_registry.mainDatabase(); *mainDatabase) {
-      // The first service, right after its database; without that database there is none.
-      m_registry.setLocalStorage(std::make_unique<LocalStorageService>(mainDatabase->connection()));
-    } else {
+    // The first service, right after its database.
+    m_registry.setLocalStorage(std::make_unique<LocalStorageService>(*m_registry.mainDatabase()));
+    if (!*m_registry.mainDatabase())
       m_databaseOutages.push_back(
           {QStringLiteral("the main database"), QString::fromLatin1(core::kMainDatabaseOutage)});
-      // A password typed meanwhile is still used until the exit, and each time the person is told
-      // that it is not kept.
-      if (std::unique_ptr<LocalStorageService> passwords = LocalStorageService::inMemory()) {
-        passwords->setWriteObserver([this](const QString &) {
-          if (ToastService *toasts = m_registry.toastService())
-            toasts->failure(QObject::tr("Failed to keep the password"),
-                            QObject::tr("Without the main database it is used only until Orvanta quits"));
-        });
-        m_registry.setSessionPasswords(std::move(passwords));
-      }
-    }
-    // The clipboard service is then not made at all.
-    if (const std::string *error = keys.unusableError(clipboardPath)) {
-      const QString consequence = QStringLiteral("the clipboard history is off");
+    // The clipboard's store keeps what is copied meanwhile and opens by itself once it can; the
+    // person hears of it where copies are listed. Named here with the key setup's reason, which
+    // says more of a conversion than the store's own opening.
+    if (const core::WriteFailure *error = keys.unusableError(clipboardPath))
       qCCritical(lcServer).noquote() << "Failed to open clipboard database:"
-                                     << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
-      m_databaseOutages.push_back({QStringLiteral("the clipboard database"), consequence});
-    }
+                                     << QString::fromStdString(core::describeFailure(*error)) +
+                                            QStringLiteral("; copies are kept until it opens");
   }
 
   // One toast for every database the server runs without, once the window that shows toasts
@@ -323,7 +313,7 @@ private:
     // Browser links register through the endpoint, so the registry exists before it opens; its tabs
     // are root items.
     m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
-    m_serviceHooks.add(installAi(m_registry, *m_databaseKeys, m_databaseOutages));
+    m_serviceHooks.add(installAi(m_registry, *m_databaseKeys));
     m_serviceHooks.add(installRootProviders(m_registry));
     m_startConfig.reset();
   }

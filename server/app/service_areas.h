@@ -49,5 +49,4 @@ core::HookGuard installRootProviders(ServiceRegistry &registry);
 
 // Where the conversations are kept, one of the databases keyed at the start.
 std::filesystem::path conversationDatabasePath();
-core::HookGuard installAi(ServiceRegistry &registry, const core::DatabaseKeys &keys,
-                          std::vector<DatabaseOutage> &outages);
+core::HookGuard installAi(ServiceRegistry &registry, const core::DatabaseKeys &keys);

@@ -2,6 +2,7 @@
 
 #include "server/calculator/tallix_calculator_backend.h"
 #include "server/core/database.h"
+#include "server/core/database_file.h"
 #include "server/core/main_database.h"
 #include "server/search/fuzzy_matcher.h"
 
@@ -40,24 +41,112 @@ QString columnText(sqlite3_stmt *statement, int column) {
   return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
 }
 
-bool stepWrites(sqlite3_stmt *statement) {
-  const int rc = sqlite3_step(statement);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-    return false;
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-  return true;
+QString groupTitle(const char *title) { return QCoreApplication::translate("CalculatorService", title); }
+
+QString serviceText(const char *text) { return QCoreApplication::translate("CalculatorService", text); }
+
+// Every row, in the list's order, on the history's thread.
+core::DatabaseFile::Result<std::vector<CalculatorHistoryRecord>> readRecords(sqlite3 *connection,
+                                                                            const std::filesystem::path &path) {
+  std::vector<CalculatorHistoryRecord> records;
+  const db::Statement statement =
+      db::prepare(connection, "SELECT id, type_hint, question, answer, created_at, pinned_at FROM calculator_history "
+                              "ORDER BY pinned_at DESC, created_at DESC, rowid DESC");
+  if (!statement)
+    return std::unexpected(db::failure(connection, path));
+  // SQLite sorts NULL below every number, so the pinned rows come first. Times are whole seconds:
+  // the row order keeps records written within one second newest first, as they were listed.
+  int rc = SQLITE_OK;
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    CalculatorHistoryRecord record;
+    record.id = columnText(statement.get(), 0);
+    record.typeHint = sqlite3_column_int(statement.get(), 1);
+    record.question = columnText(statement.get(), 2);
+    record.answer = columnText(statement.get(), 3);
+    record.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(statement.get(), 4));
+    if (sqlite3_column_type(statement.get(), 5) != SQLITE_NULL)
+      record.pinnedAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(statement.get(), 5));
+    records.push_back(std::move(record));
+  }
+  if (rc != SQLITE_DONE)
+    return std::unexpected(db::failure(connection, path));
+  return records;
 }
 
-QString groupTitle(const char *title) { return QCoreApplication::translate("CalculatorService", title); }
+// One statement with the record's fields bound by name (names it lacks are skipped), stepped once.
+core::WriteResult runStatement(sqlite3 *connection, const std::filesystem::path &path, const char *sql,
+                               const std::optional<CalculatorHistoryRecord> &record, const QString &id) {
+  const db::Statement statement = db::prepare(connection, sql);
+  if (!statement)
+    return std::unexpected(db::failure(connection, path));
+  bindText(statement.get(), ":id", id);
+  if (record) {
+    if (const int index = sqlite3_bind_parameter_index(statement.get(), ":type_hint"))
+      sqlite3_bind_int(statement.get(), index, record->typeHint);
+    bindText(statement.get(), ":question", record->question);
+    bindText(statement.get(), ":answer", record->answer);
+    bindInt64(statement.get(), ":created", record->createdAt.toSecsSinceEpoch());
+    if (const int index = sqlite3_bind_parameter_index(statement.get(), ":pinned")) {
+      if (record->pinnedAt)
+        sqlite3_bind_int64(statement.get(), index, record->pinnedAt->toSecsSinceEpoch());
+      else
+        sqlite3_bind_null(statement.get(), index);
+    }
+  }
+  const int rc = sqlite3_step(statement.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    return std::unexpected(db::failure(connection, path));
+  return {};
+}
+
+// Where the list's order puts a record: pinned ones first, the most recently pinned first, then
+// the others newest first, each before a record of the same time.
+bool comesBefore(const CalculatorHistoryRecord &a, const CalculatorHistoryRecord &b) {
+  if (a.pinnedAt.has_value() != b.pinnedAt.has_value())
+    return a.pinnedAt.has_value();
+  if (a.pinnedAt)
+    return *a.pinnedAt > *b.pinnedAt;
+  return a.createdAt > b.createdAt;
+}
+
+// The key of the one state a record's writes carry; "*" for the removal of all of them.
+std::string recordKey(const QString &id) { return id.toStdString(); }
+constexpr const char *kAllRecords = "*";
 
 } // namespace
 
 CalculatorService::CalculatorService(core::MainDatabase *database) : CalculatorService(database, registeredBackends) {}
 
-CalculatorService::CalculatorService(core::MainDatabase *database, const BackendFactory &candidates)
-    : m_database(database) {
-  m_records = loadRecords();
+CalculatorService::CalculatorService(core::MainDatabase *database, const BackendFactory &candidates) {
+  if (database && !database->path().empty()) {
+    core::DatabaseFile::Options options;
+    options.category = &lcCalculator();
+    options.component = "Calculator";
+    options.what = serviceText("the calculator history");
+    options.keptNote = serviceText("The entries marked \"Not saved\" are saved as soon as it can be written");
+    options.closedNote = QStringLiteral("calculations are kept until it opens");
+    options.threadName = QStringLiteral("CalculatorHistory");
+    options.maxKept = 256;
+    m_database = std::make_unique<core::DatabaseFile>(
+        database->path(),
+        [path = database->path(), key = database->key()](bool) { return core::openMainConnection(path, key); },
+        options, this);
+    connect(m_database.get(), &core::DatabaseFile::unsavedChanged, this, &CalculatorService::recordsChanged);
+    connect(m_database.get(), &core::DatabaseFile::opened, this, [this] {
+      m_database->run<std::vector<CalculatorHistoryRecord>>([path = m_database->path()](sqlite3 *connection) {
+            return readRecords(connection, path);
+          }).then(this, [this](core::DatabaseFile::Result<std::vector<CalculatorHistoryRecord>> loaded) {
+        if (loaded)
+          mergeLoaded(std::move(*loaded));
+      });
+    });
+    // Read once here, at the start: the one wait on it. A database that does not open leaves the
+    // list empty until it does.
+    auto loaded = m_database->runAndWait<std::vector<CalculatorHistoryRecord>>(
+        [path = m_database->path()](sqlite3 *connection) { return readRecords(connection, path); });
+    if (loaded)
+      m_records = std::move(*loaded);
+  }
   for (auto &backend : candidates())
     if (backend->isActivatable())
       m_backends.push_back(std::move(backend));
@@ -120,131 +209,162 @@ void CalculatorService::startFirstAvailableBackend() {
 
 // --- history ---
 
-QString CalculatorService::lastError() const {
-  sqlite3 *connection = m_database ? m_database->connection() : nullptr;
-  return connection ? QString::fromStdString(db::errorMessage(connection)) : QStringLiteral("no main database");
+CalculatorHistoryRecord *CalculatorService::find(const QString &id) {
+  const auto found = std::ranges::find(m_records, id, &CalculatorHistoryRecord::id);
+  return found == m_records.end() ? nullptr : &*found;
 }
 
-std::vector<CalculatorHistoryRecord> CalculatorService::loadRecords() const {
-  std::vector<CalculatorHistoryRecord> records;
-  sqlite3 *connection = m_database ? m_database->connection() : nullptr;
-  if (!connection)
-    return records;
-  const db::Statement statement =
-      db::prepare(connection, "SELECT id, type_hint, question, answer, created_at, pinned_at FROM calculator_history "
-                              "ORDER BY pinned_at DESC, created_at DESC, rowid DESC");
-  if (!statement)
-    return records;
-  // SQLite sorts NULL below every number, so the pinned rows come first. Times are whole seconds:
-  // the row order keeps records written within one second newest first, as they were listed.
-  while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-    CalculatorHistoryRecord record;
-    record.id = columnText(statement.get(), 0);
-    record.typeHint = sqlite3_column_int(statement.get(), 1);
-    record.question = columnText(statement.get(), 2);
-    record.answer = columnText(statement.get(), 3);
-    record.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(statement.get(), 4));
-    if (sqlite3_column_type(statement.get(), 5) != SQLITE_NULL)
-      record.pinnedAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(statement.get(), 5));
-    records.push_back(std::move(record));
+std::optional<CalculatorHistoryRecord> CalculatorService::take(const QString &id) {
+  const auto found = std::ranges::find(m_records, id, &CalculatorHistoryRecord::id);
+  if (found == m_records.end())
+    return std::nullopt;
+  CalculatorHistoryRecord record = std::move(*found);
+  m_records.erase(found);
+  return record;
+}
+
+void CalculatorService::place(CalculatorHistoryRecord record) {
+  const auto at = std::ranges::find_if(m_records, [&](const auto &each) { return !comesBefore(each, record); });
+  m_records.insert(at, std::move(record));
+}
+
+std::optional<QString> CalculatorService::unsavedReason(const QString &id) const {
+  if (!m_database || !m_database->unsaved(recordKey(id)))
+    return std::nullopt;
+  return m_database->unsavedReason();
+}
+
+CalculatorService::WriteFuture CalculatorService::writeRecord(const QString &id, const char *what,
+                                                              std::function<void()> undo) {
+  if (!m_database) {
+    qCCritical(lcCalculator).noquote() << what << "no main database";
+    if (undo)
+      undo();
+    return QtFuture::makeReadyValueFuture(core::WriteResult(std::unexpected(
+        core::WriteFailure{.step = core::WriteFailure::Step::OpenStore, .path = {}, .code = {}, .detail = "no main database"})));
   }
-  return records;
+  const std::filesystem::path path = m_database->path();
+  std::optional<CalculatorHistoryRecord> state;
+  if (const CalculatorHistoryRecord *record = find(id))
+    state = *record;
+  core::DatabaseFile::Write write;
+  if (state)
+    write = [path, state, id](sqlite3 *connection) {
+      return runStatement(connection, path,
+                          "INSERT INTO calculator_history (id, type_hint, question, answer, created_at, pinned_at) "
+                          "VALUES (:id, :type_hint, :question, :answer, :created, :pinned) "
+                          "ON CONFLICT(id) DO UPDATE SET pinned_at = excluded.pinned_at",
+                          state, id);
+    };
+  else
+    write = [path, id](sqlite3 *connection) {
+      return runStatement(connection, path, "DELETE FROM calculator_history WHERE id = :id", std::nullopt, id);
+    };
+  return m_database->write(recordKey(id), std::move(write))
+      .then(this, [this, what, undo = std::move(undo)](core::WriteResult result) {
+        if (!result && !core::DatabaseFile::keeps(result.error())) {
+          qCCritical(lcCalculator).noquote() << what << QString::fromStdString(core::describeFailure(result.error()));
+          if (undo)
+            undo();
+          emit recordsChanged();
+        }
+        return result;
+      });
 }
 
-bool CalculatorService::runWrite(const char *sql, const QString &id, std::optional<std::int64_t> epoch) const {
-  sqlite3 *connection = m_database ? m_database->connection() : nullptr;
-  if (!connection)
-    return false;
-  const db::Statement statement = db::prepare(connection, sql);
-  if (!statement)
-    return false;
-  bindText(statement.get(), ":id", id);
-  if (epoch)
-    bindInt64(statement.get(), ":epoch", *epoch);
-  return stepWrites(statement.get());
-}
-
-bool CalculatorService::addRecord(const AbstractCalculatorBackend::CalculatorResult &result) {
-  sqlite3 *connection = m_database ? m_database->connection() : nullptr;
+CalculatorService::WriteFuture CalculatorService::addRecord(const AbstractCalculatorBackend::CalculatorResult &result) {
   const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  bool written = false;
-  if (connection) {
-    if (const db::Statement statement = db::prepare(
-            connection, "INSERT INTO calculator_history (id, type_hint, question, answer, created_at) "
-                        "VALUES (:id, :type_hint, :question, :answer, :epoch)")) {
-      bindText(statement.get(), ":id", id);
-      if (const int index = sqlite3_bind_parameter_index(statement.get(), ":type_hint"))
-        sqlite3_bind_int(statement.get(), index, std::int32_t(result.type));
-      bindText(statement.get(), ":question", result.question);
-      bindText(statement.get(), ":answer", result.answer);
-      bindInt64(statement.get(), ":epoch", QDateTime::currentSecsSinceEpoch());
-      written = stepWrites(statement.get());
-    }
-  }
-  if (!written) {
-    qCCritical(lcCalculator).noquote() << "Failed to add calculator record" << lastError();
-    return false;
-  }
   CalculatorHistoryRecord record{id, result.question, result.answer, std::int32_t(result.type),
                                  QDateTime::currentDateTime(), std::nullopt};
   const auto firstUnpinned = std::ranges::find_if(m_records, [](const auto &each) { return !each.pinnedAt; });
   m_records.insert(firstUnpinned, std::move(record));
-  return true;
+  return writeRecord(id, "Failed to add calculator record", [this, id] { take(id); });
 }
 
-bool CalculatorService::pinRecord(const QString &id) {
-  if (!runWrite("UPDATE calculator_history SET pinned_at = :epoch WHERE id = :id", id,
-                QDateTime::currentSecsSinceEpoch())) {
-    qCCritical(lcCalculator).noquote() << "Failed to pin record with id" << id << lastError();
-    return false;
-  }
-  if (const auto found = std::ranges::find(m_records, id, &CalculatorHistoryRecord::id); found != m_records.end()) {
-    CalculatorHistoryRecord record = std::move(*found);
-    m_records.erase(found);
-    record.pinnedAt = QDateTime::currentDateTime();
-    m_records.insert(m_records.begin(), std::move(record));
+CalculatorService::WriteFuture CalculatorService::pinRecord(const QString &id) {
+  std::optional<std::optional<QDateTime>> before;
+  if (std::optional<CalculatorHistoryRecord> record = take(id)) {
+    before = record->pinnedAt;
+    record->pinnedAt = QDateTime::currentDateTime();
+    m_records.insert(m_records.begin(), std::move(*record));
   }
   emit recordPinned(id);
-  return true;
+  if (!before)
+    return QtFuture::makeReadyValueFuture(core::WriteResult());
+  return writeRecord(QString(id), "Failed to pin record", [this, id, was = *before] {
+    if (std::optional<CalculatorHistoryRecord> record = take(id)) {
+      record->pinnedAt = was;
+      place(std::move(*record));
+    }
+  });
 }
 
-bool CalculatorService::unpinRecord(const QString &id) {
-  if (!runWrite("UPDATE calculator_history SET pinned_at = NULL WHERE id = :id", id, std::nullopt)) {
-    qCCritical(lcCalculator).noquote() << "Failed to unpin record with id" << id << lastError();
-    return false;
-  }
-  if (const auto found = std::ranges::find(m_records, id, &CalculatorHistoryRecord::id); found != m_records.end()) {
-    CalculatorHistoryRecord record = std::move(*found);
-    m_records.erase(found);
-    record.pinnedAt.reset();
-    auto place = std::ranges::find_if(m_records, [](const auto &each) { return !each.pinnedAt; });
-    // Before the first record that is not later, so it goes before one of the same time.
-    place = std::find_if(place, m_records.end(), [&](const auto &each) { return each.createdAt <= record.createdAt; });
-    m_records.insert(place, std::move(record));
+CalculatorService::WriteFuture CalculatorService::unpinRecord(const QString &id) {
+  std::optional<std::optional<QDateTime>> before;
+  if (std::optional<CalculatorHistoryRecord> record = take(id)) {
+    before = record->pinnedAt;
+    record->pinnedAt.reset();
+    place(std::move(*record));
   }
   emit recordUnpinned(id);
-  return true;
+  if (!before)
+    return QtFuture::makeReadyValueFuture(core::WriteResult());
+  return writeRecord(QString(id), "Failed to unpin record", [this, id, was = *before] {
+    if (std::optional<CalculatorHistoryRecord> record = take(id)) {
+      record->pinnedAt = was;
+      place(std::move(*record));
+    }
+  });
 }
 
-bool CalculatorService::removeRecord(const QString &id) {
-  if (!runWrite("DELETE FROM calculator_history WHERE id = :id", id, std::nullopt)) {
-    qCCritical(lcCalculator).noquote() << "Failed to remove record with id" << id << lastError();
-    return false;
-  }
-  if (const auto found = std::ranges::find(m_records, id, &CalculatorHistoryRecord::id); found != m_records.end())
-    m_records.erase(found);
+CalculatorService::WriteFuture CalculatorService::removeRecord(const QString &id) {
+  const std::optional<CalculatorHistoryRecord> removed = take(id);
+  m_removed.insert(id);
   emit recordRemoved(id);
-  return true;
+  return writeRecord(id, "Failed to remove record", [this, id, removed] {
+    m_removed.erase(id);
+    if (removed && !find(id))
+      place(*removed);
+  });
 }
 
-bool CalculatorService::removeAllRecords() {
-  if (!runWrite("DELETE FROM calculator_history", {}, std::nullopt)) {
-    qCCritical(lcCalculator).noquote() << "Failed to remove all calculator records" << lastError();
-    return false;
-  }
-  m_records.clear();
+CalculatorService::WriteFuture CalculatorService::removeAllRecords() {
+  std::vector<CalculatorHistoryRecord> removed = std::exchange(m_records, {});
+  for (const CalculatorHistoryRecord &record : removed)
+    m_removed.insert(record.id);
   emit allRecordsRemoved();
-  return true;
+  if (!m_database)
+    return writeRecord({}, "Failed to remove all calculator records", {});
+  // What was kept of any record goes: the removal of all of them is the newest state.
+  m_database->forgetUnsaved();
+  return m_database
+      ->write(kAllRecords,
+              [path = m_database->path()](sqlite3 *connection) {
+                return runStatement(connection, path, "DELETE FROM calculator_history", std::nullopt, {});
+              })
+      .then(this, [this, removed = std::move(removed)](core::WriteResult result) {
+        if (!result && !core::DatabaseFile::keeps(result.error())) {
+          qCCritical(lcCalculator).noquote() << "Failed to remove all calculator records"
+                                             << QString::fromStdString(core::describeFailure(result.error()));
+          for (const CalculatorHistoryRecord &record : removed) {
+            m_removed.erase(record.id);
+            if (!find(record.id))
+              place(record);
+          }
+          emit recordsChanged();
+        }
+        return result;
+      });
+}
+
+void CalculatorService::mergeLoaded(std::vector<CalculatorHistoryRecord> loaded) {
+  // A removal of all of them not stored yet hides every row read; the records of this run stay
+  // over what the rows say of them.
+  const bool clearedAll = m_database->unsaved(kAllRecords);
+  for (CalculatorHistoryRecord &row : loaded)
+    if (!clearedAll && !m_removed.contains(row.id) && !find(row.id))
+      place(std::move(row));
+  emit recordsChanged();
 }
 
 std::vector<CalculatorHistoryRecord> CalculatorService::searchRecords(const QString &query) const {

@@ -224,18 +224,14 @@ QStringList splitSearchTerms(const QString &text) { return text.simplified().spl
 
 std::int64_t ClipboardDatabase::systemNow() { return QDateTime::currentSecsSinceEpoch(); }
 
-ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const std::optional<db::Key> &key, Clock clock)
-    : m_clock(std::move(clock)) {
+std::expected<db::Connection, core::WriteFailure> ClipboardDatabase::openConnection(const std::filesystem::path &path,
+                                                                                   const std::optional<db::Key> &key) {
   // A file that is not the user's regular file, does not unlock or is no database is left as it
   // is: the history goes without it rather than the server.
   auto opened = db::openChecked(path, key);
-  if (!opened) {
-    qCCritical(lcClipboardDatabase).noquote() << "Failed to open clipboard database:"
-                                              << QString::fromStdString(opened.error());
-    return;
-  }
-  m_connection = std::move(*opened);
-  sqlite3 *connection = m_connection.get();
+  if (!opened)
+    return opened;
+  sqlite3 *connection = opened->get();
   if (const int rc = registerFuzzyTrigramTokenizer(connection))
     qCCritical(lcClipboardDatabase) << "Failed to register fuzzy_trigram tokenizer:" << sqlite3_errstr(rc);
   if (const int rc = sqlite3_create_function_v2(connection, "contains_ascii_folded", 2,
@@ -250,18 +246,37 @@ ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const st
     if (!db::exec(connection, pragma))
       qCCritical(lcClipboardDatabase) << "Failed to execute pragma" << pragma;
   }
+  return opened;
 }
+
+ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const std::optional<db::Key> &key, Clock clock)
+    : m_clock(std::move(clock)) {
+  auto opened = openConnection(path, key);
+  if (!opened) {
+    qCCritical(lcClipboardDatabase).noquote() << "Failed to open clipboard database:"
+                                              << QString::fromStdString(core::describeFailure(opened.error()));
+    return;
+  }
+  m_owned = std::move(*opened);
+  m_connection = m_owned.get();
+}
+
+ClipboardDatabase::ClipboardDatabase(sqlite3 *connection, Clock clock)
+    : m_connection(connection), m_clock(std::move(clock)) {}
+
+ClipboardDatabase::ClipboardDatabase(db::Connection connection, Clock clock)
+    : m_owned(std::move(connection)), m_connection(m_owned.get()), m_clock(std::move(clock)) {}
 
 ClipboardDatabase::~ClipboardDatabase() = default;
 
 void ClipboardDatabase::runMigrations() {
   if (!m_connection)
     return; // the open already said why
-  MigrationManager(m_connection.get(), QStringLiteral("clipboard")).runMigrations();
+  MigrationManager(m_connection, QStringLiteral("clipboard")).runMigrations();
 }
 
 bool ClipboardDatabase::insertSelection(const ClipboardSelectionRow &row) {
-  Query query(m_connection.get(),
+  Query query(m_connection,
               "INSERT INTO selection (id, kind, offer_count, hash_md5, preferred_mime_type, source, created_at, "
               "updated_at) VALUES (:id, :kind, :offer_count, :hash_md5, :preferred_mime_type, :source, :epoch, :epoch) "
               "RETURNING id, created_at");
@@ -274,12 +289,12 @@ bool ClipboardDatabase::insertSelection(const ClipboardSelectionRow &row) {
       .bind(":epoch", m_clock());
   if (query.execute())
     return true;
-  qCCritical(lcClipboardDatabase).noquote() << "Failed to insert selection" << lastError(m_connection.get());
+  qCCritical(lcClipboardDatabase).noquote() << "Failed to insert selection" << lastError(m_connection);
   return false;
 }
 
 bool ClipboardDatabase::insertOffer(const ClipboardOfferRow &row) {
-  Query query(m_connection.get(),
+  Query query(m_connection,
               "INSERT INTO data_offer (id, selection_id, mime_type, text_preview, content_hash_md5, encryption_type, "
               "size, kind, url_host) VALUES (:id, :selection_id, :mime_type, :text_preview, :content_hash_md5, "
               ":encryption, :size, :kind, :url_host)");
@@ -294,13 +309,13 @@ bool ClipboardDatabase::insertOffer(const ClipboardOfferRow &row) {
       .bind(":url_host", row.urlHost);
   if (query.execute())
     return true;
-  qCCritical(lcClipboardDatabase).noquote() << "Failed to insert offer" << lastError(m_connection.get());
+  qCCritical(lcClipboardDatabase).noquote() << "Failed to insert offer" << lastError(m_connection);
   return false;
 }
 
 bool ClipboardDatabase::indexText(const QString &selectionId, const QString &text) {
   // The index row and its owner go in together or not at all, also outside a transaction.
-  sqlite3 *connection = m_connection.get();
+  sqlite3 *connection = m_connection;
   const bool saved = connection && db::exec(connection, "SAVEPOINT index_text");
   Query row(connection, "INSERT INTO selection_fts (selection_id, content) VALUES (:selection_id, :content)");
   row.bind(":selection_id", selectionId).bind(":content", text.left(kMaxIndexedLength));
@@ -326,19 +341,19 @@ bool ClipboardDatabase::indexText(const QString &selectionId, const QString &tex
 }
 
 bool ClipboardDatabase::touchSelection(const QString &idOrHash) {
-  Query query(m_connection.get(), "UPDATE selection SET updated_at = :updated_at WHERE hash_md5 = :id OR id = :id");
+  Query query(m_connection, "UPDATE selection SET updated_at = :updated_at WHERE hash_md5 = :id OR id = :id");
   query.bind(":updated_at", m_clock()).bind(":id", idOrHash);
   if (!query.execute()) {
     // The change count would still be the previous statement's.
     qCCritical(lcClipboardDatabase) << "Failed to execute clipboard update";
     return false;
   }
-  return sqlite3_changes(m_connection.get()) > 0;
+  return sqlite3_changes(m_connection) > 0;
 }
 
 std::optional<QStringList> ClipboardDatabase::clearSelectionContent(const QString &selectionId) {
   QStringList offerIds;
-  Query offers(m_connection.get(), "DELETE FROM data_offer WHERE selection_id = :selection_id RETURNING id");
+  Query offers(m_connection, "DELETE FROM data_offer WHERE selection_id = :selection_id RETURNING id");
   offers.bind(":selection_id", selectionId);
   bool cleared = offers.forEachRow([&] { offerIds.append(offers.text(0)); });
   for (const char *statement :
@@ -348,19 +363,19 @@ std::optional<QStringList> ClipboardDatabase::clearSelectionContent(const QStrin
         "(SELECT keywords FROM selection WHERE id = :selection_id)"}) {
     if (!cleared)
       break;
-    Query index(m_connection.get(), statement);
+    Query index(m_connection, statement);
     index.bind(":selection_id", selectionId);
     cleared = index.execute();
   }
   if (cleared)
     return offerIds;
   qCWarning(lcClipboardDatabase).noquote() << "Failed to clear indexed content for selection" << selectionId
-                                           << lastError(m_connection.get());
+                                           << lastError(m_connection);
   return std::nullopt;
 }
 
 bool ClipboardDatabase::updateSelectionHash(const QString &selectionId, const QString &hash, std::int32_t offerCount) {
-  Query query(m_connection.get(), "UPDATE selection SET hash_md5 = :hash, offer_count = :offer_count WHERE id = :id");
+  Query query(m_connection, "UPDATE selection SET hash_md5 = :hash, offer_count = :offer_count WHERE id = :id");
   return query.bind(":hash", hash).bind(":offer_count", offerCount).bind(":id", selectionId).execute();
 }
 
@@ -370,15 +385,15 @@ RemovedSelections ClipboardDatabase::evictSelections(std::int64_t thresholdSecon
   const std::int64_t now = m_clock();
   const std::string tag = preserveTagged ? kTagCondition : "";
   const auto failed = [this] {
-    qCCritical(lcClipboardDatabase).noquote() << "Failed to evict older selections" << lastError(m_connection.get());
+    qCCritical(lcClipboardDatabase).noquote() << "Failed to evict older selections" << lastError(m_connection);
     return RemovedSelections{};
   };
 
-  db::Transaction transaction(m_connection.get());
+  db::Transaction transaction(m_connection);
   if (!transaction.begun())
     return failed();
   RemovedSelections removed;
-  Query listing(m_connection.get(), std::string("SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON "
+  Query listing(m_connection, std::string("SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON "
                                                 "s.id = o.selection_id WHERE :now - s.updated_at > :threshold") +
                                         (preserveTagged ? " AND s.pinned_at IS NULL AND s.keywords == ''" : "") +
                                         " ORDER BY o.selection_id");
@@ -389,7 +404,7 @@ RemovedSelections ClipboardDatabase::evictSelections(std::int64_t thresholdSecon
     transaction.rollback();
     return {};
   }
-  Query deletion(m_connection.get(), "DELETE FROM selection WHERE :now - updated_at > :threshold" + tag);
+  Query deletion(m_connection, "DELETE FROM selection WHERE :now - updated_at > :threshold" + tag);
   deletion.bind(":now", now).bind(":threshold", thresholdSeconds);
   if (!deletion.execute() || transaction.commit() != SQLITE_OK)
     return failed();
@@ -397,7 +412,7 @@ RemovedSelections ClipboardDatabase::evictSelections(std::int64_t thresholdSecon
 }
 
 std::optional<std::int64_t> ClipboardDatabase::oldestUpdatedAt(bool preserveTagged) {
-  Query query(m_connection.get(), std::string("SELECT MIN(updated_at) FROM selection") +
+  Query query(m_connection, std::string("SELECT MIN(updated_at) FROM selection") +
                                       (preserveTagged ? " WHERE pinned_at IS NULL AND keywords == ''" : ""));
   if (query.step() != SQLITE_ROW || query.isNull(0))
     return std::nullopt;
@@ -405,7 +420,7 @@ std::optional<std::int64_t> ClipboardDatabase::oldestUpdatedAt(bool preserveTagg
 }
 
 std::optional<ClipboardOfferInfo> ClipboardDatabase::preferredOffer(const QString &selectionId) {
-  Query query(m_connection.get(),
+  Query query(m_connection,
               "SELECT o.id, o.encryption_type, o.mime_type FROM data_offer o JOIN selection s ON s.id = o.selection_id "
               "WHERE o.mime_type = s.preferred_mime_type AND o.selection_id = :selection");
   query.bind(":selection", selectionId);
@@ -417,7 +432,7 @@ std::optional<ClipboardOfferInfo> ClipboardDatabase::preferredOffer(const QStrin
 }
 
 std::optional<ClipboardSelectionOffers> ClipboardDatabase::selectionOffers(const QString &selectionId) {
-  Query query(m_connection.get(), "SELECT s.source, o.id, o.mime_type, o.encryption_type FROM selection s "
+  Query query(m_connection, "SELECT s.source, o.id, o.mime_type, o.encryption_type FROM selection s "
                                   "LEFT JOIN data_offer o ON o.selection_id = s.id WHERE s.id = :id");
   query.bind(":id", selectionId);
   std::optional<ClipboardSelectionOffers> result;
@@ -449,7 +464,7 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
   // file as it was when the search began, as one statement would.
   std::optional<Query> snapshot;
   if (!ftsTerms.isEmpty() || !substringTerms.isEmpty()) {
-    snapshot.emplace(m_connection.get(), "SELECT count(*) FROM sqlite_schema");
+    snapshot.emplace(m_connection, "SELECT count(*) FROM sqlite_schema");
     snapshot->step();
     searchedRows = searchPage(limit, offset, ftsTerms, substringTerms, settings.kind, searchedCount);
     if (searchedRows->isNull()) {
@@ -496,7 +511,7 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
         limit, offset);
   }
 
-  Query query(m_connection.get(), sql);
+  Query query(m_connection, sql);
   if (searchedRows)
     query.bind(":rows", QString::fromLatin1(*searchedRows)).bind(":total_count", searchedCount);
   else if (settings.kind)
@@ -519,7 +534,7 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
   });
   if (!listed) {
     if (query)
-      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
+      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection);
     page.data.clear();
     page.totalCount = 0;
   }
@@ -589,7 +604,7 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
   if (kind)
     sql += " AND w.kind = :kind";
 
-  Query query(m_connection.get(), sql);
+  Query query(m_connection, sql);
   if (kind)
     query.bind(":kind", std::int32_t(*kind));
   if (!ftsTerms.isEmpty())
@@ -614,7 +629,7 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
       [&] { places.push_back({query.int64(0), query.int64(1), query.int64(2), !query.isNull(1)}); });
   if (!read) {
     if (query)
-      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
+      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection);
     return {};
   }
 
@@ -653,11 +668,11 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
   };
   std::map<std::int64_t, TieKey> ids;
   if (!tiedRows.isEmpty()) {
-    Query idQuery(m_connection.get(),
+    Query idQuery(m_connection,
                   "SELECT rowid, copy_order, id FROM selection WHERE rowid IN (SELECT value FROM json_each(:rows))");
     idQuery.bind(":rows", QString::fromLatin1('[' + tiedRows.mid(1) + ']'));
     if (!idQuery.forEachRow([&] { ids[idQuery.int64(0)] = {idQuery.int64(1), idQuery.bytes(2)}; })) {
-      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
+      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection);
       return {};
     }
     const auto key = [&ids](std::int64_t row) {
@@ -689,24 +704,24 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
 }
 
 std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool preserveTagged) {
-  db::Transaction transaction(m_connection.get());
+  db::Transaction transaction(m_connection);
   if (!transaction.begun())
     return std::nullopt;
   RemovedSelections removed;
   if (preserveTagged) {
     // A failed listing ends the removal: deleting anyway would leave the offers' files behind.
-    Query listing(m_connection.get(), "SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON s.id = "
+    Query listing(m_connection, "SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON s.id = "
                                       "o.selection_id WHERE s.pinned_at IS NULL AND s.keywords == '' "
                                       "ORDER BY o.selection_id");
     if (!collectRemoved(listing, removed))
       return std::nullopt;
-    if (!Query(m_connection.get(), "DELETE FROM selection WHERE pinned_at IS NULL AND keywords == ''").execute())
+    if (!Query(m_connection, "DELETE FROM selection WHERE pinned_at IS NULL AND keywords == ''").execute())
       return std::nullopt;
   } else {
     for (const char *statement :
          {"INSERT INTO selection_substring (selection_substring) VALUES ('delete-all')", "DELETE FROM selection_fts",
           "DELETE FROM data_offer", "DELETE FROM selection"}) {
-      if (!Query(m_connection.get(), statement).execute())
+      if (!Query(m_connection, statement).execute())
         return std::nullopt;
     }
   }
@@ -716,22 +731,22 @@ std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool pre
 }
 
 std::optional<QStringList> ClipboardDatabase::removeSelection(const QString &selectionId) {
-  db::Transaction transaction(m_connection.get());
+  db::Transaction transaction(m_connection);
   if (!transaction.begun())
     return std::nullopt;
   QStringList offerIds;
-  Query offers(m_connection.get(), "DELETE FROM data_offer WHERE selection_id = :selection_id RETURNING id");
+  Query offers(m_connection, "DELETE FROM data_offer WHERE selection_id = :selection_id RETURNING id");
   offers.bind(":selection_id", selectionId);
   if (!offers.forEachRow([&] { offerIds.append(offers.text(0)); }))
     return std::nullopt;
-  Query selection(m_connection.get(), "DELETE FROM selection WHERE id = :selection_id");
+  Query selection(m_connection, "DELETE FROM selection WHERE id = :selection_id");
   if (!selection.bind(":selection_id", selectionId).execute() || transaction.commit() != SQLITE_OK)
     return std::nullopt;
   return offerIds;
 }
 
 std::optional<QString> ClipboardDatabase::keywords(const QString &selectionId) {
-  Query query(m_connection.get(), "SELECT keywords FROM selection WHERE id = :id");
+  Query query(m_connection, "SELECT keywords FROM selection WHERE id = :id");
   query.bind(":id", selectionId);
   if (query.step() != SQLITE_ROW)
     return std::nullopt;
@@ -739,24 +754,24 @@ std::optional<QString> ClipboardDatabase::keywords(const QString &selectionId) {
 }
 
 bool ClipboardDatabase::setKeywords(const QString &selectionId, const QString &keywords) {
-  db::Transaction transaction(m_connection.get());
-  Query query(m_connection.get(), "UPDATE selection SET keywords = :keywords WHERE id = :id");
+  db::Transaction transaction(m_connection);
+  Query query(m_connection, "UPDATE selection SET keywords = :keywords WHERE id = :id");
   if (!transaction.begun() || !query.bind(":keywords", keywords).bind(":id", selectionId).execute()) {
     qCWarning(lcClipboardDatabase).noquote() << "Failed to set keywords for id" << selectionId
-                                             << lastError(m_connection.get());
+                                             << lastError(m_connection);
     return false;
   }
   return transaction.commit() == SQLITE_OK;
 }
 
 bool ClipboardDatabase::setPinned(const QString &selectionId, bool pinned) {
-  Query query(m_connection.get(), pinned ? "UPDATE selection SET pinned_at = :epoch WHERE id = :id"
+  Query query(m_connection, pinned ? "UPDATE selection SET pinned_at = :epoch WHERE id = :id"
                                          : "UPDATE selection SET pinned_at = NULL WHERE id = :id");
   return query.bind(":epoch", m_clock()).bind(":id", selectionId).execute();
 }
 
 bool ClipboardDatabase::transaction(const std::function<bool(ClipboardDatabase &)> &work) {
-  db::Transaction transaction(m_connection.get());
+  db::Transaction transaction(m_connection);
   if (!transaction.begun()) {
     qCWarning(lcClipboardDatabase).noquote() << "Clipboard: cannot begin a transaction:"
                                              << QString::fromStdString(transaction.beginError());

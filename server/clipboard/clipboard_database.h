@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -94,15 +95,23 @@ public:
   // is false and every operation fails and reports it. `clock` gives "now" for inserting,
   // pinning, touching and evicting.
   ClipboardDatabase(const std::filesystem::path &path, const std::optional<db::Key> &key, Clock clock = systemNow);
+  // Over a connection openConnection made, which stays its owner's.
+  explicit ClipboardDatabase(sqlite3 *connection, Clock clock = systemNow);
+  // Over a connection openConnection made, which becomes this one's own.
+  explicit ClipboardDatabase(db::Connection connection, Clock clock = systemNow);
   ~ClipboardDatabase();
+  // The connection the constructor makes: the path's checks, the key, the tokenizer and the
+  // pragmas; the failure as data, nothing logged.
+  static std::expected<db::Connection, core::WriteFailure> openConnection(const std::filesystem::path &path,
+                                                                         const std::optional<db::Key> &key);
   ClipboardDatabase(const ClipboardDatabase &) = delete;
   ClipboardDatabase &operator=(const ClipboardDatabase &) = delete;
 
   // Whether the file was opened; the history is off without it.
-  bool isOpen() const { return bool(m_connection); }
-  // SQLite's extended result code of the last statement that failed here; SQLITE_CANTOPEN when the
-  // file did not open.
-  int lastErrorCode() const { return m_connection ? sqlite3_extended_errcode(m_connection.get()) : SQLITE_CANTOPEN; }
+  bool isOpen() const { return m_connection != nullptr; }
+  // The last statement that failed here, as data (SQLite's code and words, SQLITE_CANTOPEN when
+  // the file did not open), at `path`.
+  core::WriteFailure failure(const std::filesystem::path &path) const { return db::failure(m_connection, path); }
 
   // Applies the "clipboard" migration set; the runner logs its own failures.
   void runMigrations();
@@ -152,6 +161,8 @@ private:
                         const QStringList &substringTerms, const std::optional<ClipboardOfferKind> &kind,
                         std::int64_t &count);
 
-  db::Connection m_connection;
+  // Set when the connection is this object's own.
+  db::Connection m_owned;
+  sqlite3 *m_connection = nullptr;
   Clock m_clock;
 };

@@ -3,7 +3,6 @@
 #include "server/clipboard/drag_and_drop_mime_data.h"
 #include "server/core/directories.h"
 #include "server/core/file_io.h"
-#include "server/core/state_file.h"
 #include "server/core/text_utils.h"
 #include "server/search/fuzzy_matcher.h"
 
@@ -25,6 +24,9 @@
 #include <system_error>
 
 Q_LOGGING_CATEGORY(lcClipboardService, "orvanta.clipboard.service")
+// Each step of a store that failed, for whoever asks ("orvanta.clipboard.store.debug=true"): the
+// store's rule logs the failure once for each reason, however often its tries fail.
+Q_LOGGING_CATEGORY(lcClipboardStore, "orvanta.clipboard.store", QtInfoMsg)
 
 namespace {
 
@@ -74,30 +76,24 @@ struct IndexedOffer {
 
 // Where the offers of one selection go.
 struct OfferTarget {
+  const std::filesystem::path &databasePath;
   const std::filesystem::path &payloadDir;
   const std::optional<PayloadKey> &payloadKey;
   const QString &preferredMimeType;
 };
 
 // One offer of a selection into the rows, the index and its payload file. Appends the file it
-// wrote to `written`, so that a rolled-back transaction can take it away again.
-// What a failed statement says, from SQLite's code: its words, and whether it may land later.
-ClipboardService::StoreFailure databaseFailure(const ClipboardDatabase &database) {
-  const int code = database.lastErrorCode();
-  return {QString::fromStdString(db::failureReason(code)), db::writeRetryable(code)};
-}
-
-std::expected<IndexedOffer, ClipboardService::StoreFailure> indexOffer(ClipboardDatabase &database,
-                                                                       const OfferTarget &job,
-                                                                       const QString &selectionId,
-                                                                       const ClipboardDataOffer &offer,
-                                                                       std::vector<std::filesystem::path> &written) {
+// wrote to `written`, so that a rolled-back transaction can take it away again. A failure is
+// SQLite's or the system's, as data.
+std::expected<IndexedOffer, core::WriteFailure> indexOffer(ClipboardDatabase &database, const OfferTarget &job,
+                                                           const QString &selectionId, const ClipboardDataOffer &offer,
+                                                           std::vector<std::filesystem::path> &written) {
   const ClipboardOfferKind kind = clipboard::offerKind(offer.mimeType, offer.data);
   const QString preview = clipboard::textPreview(kind, offer.data);
   const bool preferred = offer.mimeType == job.preferredMimeType;
   const auto failed = [&](const char *what) {
-    ClipboardService::StoreFailure failure = databaseFailure(database);
-    qCWarning(lcClipboardService).noquote() << what << offer.mimeType << failure.reason;
+    core::WriteFailure failure = database.failure(job.databasePath);
+    qCDebug(lcClipboardStore).noquote() << what << offer.mimeType << QString::fromStdString(core::describeFailure(failure));
     return std::unexpected(std::move(failure));
   };
   if ((kind == ClipboardOfferKind::Text || kind == ClipboardOfferKind::Link) && !offer.data.isEmpty()) {
@@ -126,16 +122,15 @@ std::expected<IndexedOffer, ClipboardService::StoreFailure> indexOffer(Clipboard
   const std::filesystem::path path = clipboard::payloadPath(job.payloadDir, row.id);
   written.push_back(path);
   if (auto wrote = clipboard::writePayloadFile(path, offer.data, job.payloadKey); !wrote) {
-    qCWarning(lcClipboardService).noquote() << "Failed to write clipboard payload"
-                                            << QString::fromStdString(core::describeFailure(wrote.error()));
-    return std::unexpected(ClipboardService::StoreFailure{QString::fromStdString(core::failureReason(wrote.error())),
-                                                          core::retryable(wrote.error())});
+    qCDebug(lcClipboardStore).noquote() << "Failed to write clipboard payload"
+                                        << QString::fromStdString(core::describeFailure(wrote.error()));
+    return std::unexpected(std::move(wrote.error()));
   }
   return IndexedOffer{md5, preview};
 }
 
-qsizetype jobBytes(const ClipboardService::StoreJob &job) {
-  qsizetype bytes = 0;
+qint64 jobBytes(const ClipboardService::StoreJob &job) {
+  qint64 bytes = 0;
   for (const ClipboardDataOffer &offer : job.selection.offers)
     bytes += offer.data.size();
   return bytes;
@@ -169,18 +164,30 @@ ClipboardService::ClipboardService(Options options, const ClipboardServerFactory
   m_server = servers.createServer();
   qCInfo(lcClipboardService).noquote() << "Activated clipboard server" << m_server->id();
 
-  std::error_code error;
-  std::filesystem::create_directories(m_payloadDir, error);
-  if (error || !std::filesystem::is_directory(m_payloadDir)) {
-    qCCritical(lcClipboardService).noquote()
-        << "Failed to create the clipboard payload folder" << pathText(m_payloadDir) << ":"
-        << QString::fromStdString(error.message()) << "- the clipboard history records nothing";
-  } else if (auto database = openDatabase(); !database->isOpen()) {
-    qCCritical(lcClipboardService) << "Failed to open the clipboard database - the clipboard history records nothing";
+  core::DatabaseFile::Options store;
+  store.category = &lcClipboardService();
+  store.component = "Clipboard";
+  store.what = tr("your copies");
+  store.keptNote = tr("They are kept and saved to the clipboard history as soon as it can be written");
+  store.closedNote = QStringLiteral("what is copied meanwhile is kept until it opens");
+  store.threadName = QStringLiteral("ClipboardStore");
+  store.maxKept = kMaxUnsavedCopies;
+  store.maxKeptBytes = kMaxUnsavedBytes;
+  m_database = std::make_unique<core::DatabaseFile>(
+      m_databasePath,
+      [path = m_databasePath, key = m_databaseKey, payloadDir = m_payloadDir](bool) {
+        return openStore(path, key, payloadDir);
+      },
+      store, this);
+  connect(m_database.get(), &core::DatabaseFile::unsavedChanged, this, &ClipboardService::unsavedChanged);
+  connect(m_database.get(), &core::DatabaseFile::opened, this, &ClipboardService::becomeUsable);
+  // Opened here for the history's pages; when it does not open, its store opens it by itself once
+  // it can, and what is copied meanwhile is kept.
+  if (auto opened = openStore(m_databasePath, m_databaseKey, m_payloadDir)) {
+    m_sharedDatabase = std::make_shared<ClipboardDatabase>(std::move(*opened));
+    m_usable = true;
   } else {
-    database->runMigrations();
-    m_sharedDatabase = openDatabase();
-    m_usable = m_sharedDatabase->isOpen();
+    (void)m_database->run<void>([](sqlite3 *) -> core::WriteResult { return {}; });
   }
 
   connect(m_server.get(), &AbstractClipboardServer::selectionAdded, this, [this](const ClipboardSelection &selection) {
@@ -204,33 +211,46 @@ ClipboardService::ClipboardService(Options options, const ClipboardServerFactory
           [this](const QString &path) { noticeEdit(QFileInfo(path).dir().dirName()); });
   connect(&m_fileWatcher, &QFileSystemWatcher::directoryChanged, this,
           [this](const QString &path) { noticeEdit(QFileInfo(path).fileName()); });
-  connect(&m_saveWatcher, &QFutureWatcherBase::finished, this, &ClipboardService::saveFinished);
   connect(&m_evictionWatcher, &QFutureWatcherBase::finished, this, &ClipboardService::evictionFinished);
 }
 
 ClipboardService::~ClipboardService() {
-  m_saveWatcher.disconnect(this);
   m_evictionWatcher.disconnect(this);
-  m_saveWatcher.waitForFinished();
   m_evictionWatcher.waitForFinished();
-  // A store whose end was not taken in yet: a copy it could not store for want of room gets the
-  // last try too.
-  if (m_running && !m_saveWatcher.isCanceled()) {
-    const StoreResult result = m_saveWatcher.result();
-    if (!result && result.error().retryable)
-      m_unsaved.push_back(std::move(*m_running));
-  }
-  // The copies kept unsaved get a last try: they were never stored, and go with the process.
-  std::size_t lost = 0;
-  for (const StoreJob &job : m_unsaved)
-    if (!store(job))
-      ++lost;
-  if (lost > 0)
-    qCWarning(lcClipboardService) << "Clipboard:" << lost << "copies could not be stored before the exit";
-  // The store that runs ends; the copies still waiting are not worth holding the exit for.
+  // The store that runs ends, and the copies kept unsaved get their last try as the store goes;
+  // the copies still waiting are not worth holding the exit for.
   if (!m_storeQueue.empty())
     qCInfo(lcClipboardService) << "Clipboard: dropped" << m_storeQueue.size()
                                << "copies still waiting to be stored at exit";
+  m_storeQueue.clear();
+  m_database.reset();
+}
+
+std::expected<db::Connection, core::WriteFailure> ClipboardService::openStore(const std::filesystem::path &path,
+                                                                             const std::optional<db::Key> &key,
+                                                                             const std::filesystem::path &payloadDir) {
+  std::error_code error;
+  std::filesystem::create_directories(payloadDir, error);
+  if (!error && !std::filesystem::is_directory(payloadDir, error))
+    error = std::make_error_code(std::errc::not_a_directory);
+  if (error)
+    return std::unexpected(
+        core::WriteFailure{.step = core::WriteFailure::Step::OpenStore, .path = payloadDir, .code = error, .detail = {}});
+  auto opened = ClipboardDatabase::openConnection(path, key);
+  if (opened)
+    ClipboardDatabase(opened->get()).runMigrations();
+  return opened;
+}
+
+void ClipboardService::becomeUsable() {
+  if (m_usable)
+    return;
+  m_sharedDatabase = openDatabase();
+  m_usable = m_sharedDatabase->isOpen();
+  if (!m_usable)
+    return;
+  qCInfo(lcClipboardService) << "Clipboard: the history records again";
+  emit selectionUpdated();
 }
 
 std::unique_ptr<ClipboardDatabase> ClipboardService::openDatabase() const {
@@ -321,20 +341,11 @@ void ClipboardService::saveSelection(ClipboardSelection selection) {
     qCInfo(lcClipboardService) << "Ignored text selection with empty text";
     return;
   }
-  if (!m_usable)
-    return;
-
-  StoreJob job{m_databasePath, m_databaseKey, m_payloadDir,      m_payloadKey, std::move(selection),
-               clipboard::md5Hex(offer->data), kind, preferred};
+  // Kept while the history cannot be written, and stored once it can.
+  StoreJob job{m_databasePath, m_payloadDir, m_payloadKey, std::move(selection), clipboard::md5Hex(offer->data), kind,
+               preferred};
   // The newest copies win: the history shows the latest first anyway.
   if (m_storeQueue.size() >= kMaxQueuedStores) {
-    // A copy kept unsaved and queued again waits among the kept ones instead.
-    if (m_storeQueue.front().retried) {
-      --m_retrying;
-      m_unsavedBytes += jobBytes(m_storeQueue.front());
-      m_unsaved.push_back(std::move(m_storeQueue.front()));
-      m_unsaved.back().retried = false;
-    }
     m_storeQueue.pop_front();
     if (m_droppedStores++ == 0)
       qCWarning(lcClipboardService) << "Clipboard: copies arrive faster than they are stored; the oldest waiting"
@@ -344,22 +355,43 @@ void ClipboardService::saveSelection(ClipboardSelection selection) {
   startNextStore();
 }
 
-// One store at a time: a store runs until its end is taken in (saveFinished), not until the
-// watcher says it is done, which it does before; one started in between would take its place.
+// One store at a time through the store's own thread: a flood of copies waits here, where the
+// oldest go first, not in that thread's queue.
 void ClipboardService::startNextStore() {
-  if (m_running || m_storeQueue.empty())
+  if (m_storing || m_storeQueue.empty())
     return;
-  StoreJob job = std::move(m_storeQueue.front());
+  auto job = std::make_shared<const StoreJob>(std::move(m_storeQueue.front()));
   m_storeQueue.pop_front();
-  m_running = job;
-  m_saveWatcher.setFuture(QtConcurrent::run([job = std::move(job)] { return store(job); }));
+  m_storing = true;
+  auto entry = std::make_shared<ClipboardHistoryEntry>();
+  m_database
+      ->write(
+          std::to_string(++m_copies),
+          [job, entry](sqlite3 *connection) {
+            ClipboardDatabase database(connection);
+            return store(database, *job, *entry);
+          },
+          jobBytes(*job),
+          // A copy kept unsaved that lands later is announced then.
+          [this, entry] {
+            emit itemInserted(*entry);
+            if (m_evictionThreshold && !m_evictionTimer.isActive())
+              armEvictionTimer(*m_evictionThreshold + 1);
+          })
+      .then(this, [this](const core::WriteResult &result) {
+        m_storing = false;
+        if (!result && !core::DatabaseFile::keeps(result.error()))
+          qCWarning(lcClipboardService).noquote()
+              << "Clipboard: a copy could not be stored:" << QString::fromStdString(core::failureReason(result.error()));
+        startNextStore();
+      });
 }
 
-ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
-  ClipboardDatabase database(job.databasePath, job.databaseKey);
-  ClipboardHistoryEntry entry;
+core::WriteResult ClipboardService::store(ClipboardDatabase &database, const StoreJob &job,
+                                          ClipboardHistoryEntry &entry) {
+  entry = {};
   std::vector<std::filesystem::path> written;
-  std::optional<StoreFailure> failure;
+  std::optional<core::WriteFailure> failure;
   const bool committed = database.transaction([&](ClipboardDatabase &db) {
     if (db.touchSelection(job.hash)) {
       qCInfo(lcClipboardService)
@@ -370,13 +402,14 @@ ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
     ClipboardSelectionRow row{selectionId, std::int32_t(job.selection.offers.size()), job.hash,
                               job.preferredMimeType, job.kind, job.selection.source};
     if (!db.insertSelection(row)) {
-      failure = databaseFailure(db);
-      qCWarning(lcClipboardService).noquote() << "failed to insert selection" << failure->reason;
+      failure = db.failure(job.databasePath);
+      qCDebug(lcClipboardStore).noquote() << "failed to insert selection"
+                                          << QString::fromStdString(core::describeFailure(*failure));
       return false;
     }
     for (const ClipboardDataOffer &offer : job.selection.offers) {
-      auto indexed = indexOffer(db, {job.payloadDir, job.payloadKey, job.preferredMimeType}, selectionId, offer,
-                                written);
+      auto indexed = indexOffer(db, {job.databasePath, job.payloadDir, job.payloadKey, job.preferredMimeType},
+                                selectionId, offer, written);
       if (!indexed) {
         failure = std::move(indexed.error());
         return false;
@@ -394,92 +427,9 @@ ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
     // The rows are gone; so go the files that would have been theirs.
     removeFiles(written);
     // No step said why: the transaction itself did not begin or commit.
-    return std::unexpected(failure ? *failure : databaseFailure(database));
+    return std::unexpected(failure ? *failure : database.failure(job.databasePath));
   }
-  return entry;
-}
-
-void ClipboardService::saveFinished() {
-  std::optional<StoreJob> job = std::exchange(m_running, std::nullopt);
-  const bool retried = job && job->retried;
-  if (retried)
-    --m_retrying;
-  bool landed = false;
-  if (!m_saveWatcher.isCanceled()) {
-    const StoreResult result = m_saveWatcher.result();
-    if (result) {
-      landed = true;
-      emit itemInserted(*result);
-    } else if (job && result.error().retryable) {
-      keepUnsaved(std::move(*job), result.error().reason);
-    } else if (job) {
-      qCWarning(lcClipboardService).noquote() << "Clipboard: a copy could not be stored:" << result.error().reason;
-    }
-    if (m_evictionThreshold && !m_evictionTimer.isActive())
-      armEvictionTimer(*m_evictionThreshold + 1);
-  }
-  if (landed && retried)
-    emit unsavedChanged();
-  // A copy that landed says there is room again: the ones kept go after it.
-  if (landed && !m_unsaved.empty())
-    retryUnsaved();
-  if (landed && unsavedCount() == 0 && !m_unsavedReason.isEmpty()) {
-    m_unsavedReason.clear();
-    if (m_unsavedRetry)
-      m_unsavedRetry->landed();
-    core::unsavedLanded(m_databasePath, tr("your copies"));
-    qCInfo(lcClipboardService) << "Clipboard: the copies kept unsaved are stored";
-    emit unsavedChanged();
-  }
-  startNextStore();
-}
-
-void ClipboardService::keepUnsaved(StoreJob job, const QString &reason) {
-  job.retried = false;
-  const qsizetype bytes = jobBytes(job);
-  if (bytes > kMaxUnsavedBytes) {
-    ++m_droppedStores;
-    qCWarning(lcClipboardService).noquote() << "Clipboard: a copy of" << core::formatSize(std::uint64_t(bytes))
-                                            << "could not be stored and is too large to keep until it can:" << reason;
-  } else {
-    m_unsavedBytes += bytes;
-    m_unsaved.push_back(std::move(job));
-    while (m_unsaved.size() > kMaxUnsavedCopies || m_unsavedBytes > kMaxUnsavedBytes) {
-      m_unsavedBytes -= jobBytes(m_unsaved.front());
-      m_unsaved.pop_front();
-      ++m_droppedStores;
-      qCWarning(lcClipboardService) << "Clipboard: the oldest copy kept unsaved is dropped for a newer one";
-    }
-  }
-  m_unsavedReason = reason;
-  if (!m_unsavedRetry) {
-    std::filesystem::path journal = m_databasePath;
-    journal += "-journal";
-    m_unsavedRetry = std::make_unique<core::WriteRetry>(m_databasePath, journal, [this] { retryUnsaved(); });
-  }
-  // The first failure after the last try arms the next, which waits longer than the one before;
-  // the other copies that fail with it, or meanwhile, change nothing of it.
-  if (!m_unsavedRetry->armed())
-    m_unsavedRetry->failed();
-  core::tellUnsaved(m_databasePath, tr("your copies"),
-                    tr("%1. They are kept and saved to the clipboard history as soon as it can be written")
-                        .arg(reason),
-                    &lcClipboardService(), "Clipboard");
-  emit unsavedChanged();
-}
-
-void ClipboardService::retryUnsaved() {
-  if (m_unsaved.empty())
-    return;
-  // In the order they were copied, before the copies that wait.
-  for (auto kept = m_unsaved.rbegin(); kept != m_unsaved.rend(); ++kept) {
-    kept->retried = true;
-    m_storeQueue.push_front(std::move(*kept));
-    ++m_retrying;
-  }
-  m_unsaved.clear();
-  m_unsavedBytes = 0;
-  startNextStore();
+  return {};
 }
 
 void ClipboardService::armEvictionTimer(std::int64_t seconds) {
@@ -689,7 +639,7 @@ bool ClipboardService::replaceMainOfferData(const QString &id, const QByteArray 
     if (!cleared)
       return false;
     oldOffers = *cleared;
-    const auto indexed = indexOffer(db, {m_payloadDir, m_payloadKey, preferred->mimeType}, id,
+    const auto indexed = indexOffer(db, {m_databasePath, m_payloadDir, m_payloadKey, preferred->mimeType}, id,
                                     ClipboardDataOffer{preferred->mimeType, data}, written);
     return indexed && db.updateSelectionHash(id, indexed->md5, 1);
   });

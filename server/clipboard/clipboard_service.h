@@ -5,16 +5,21 @@
 // (and takes the changes back), and writes content back to the clipboard (concealed or not),
 // including the user's own content after the program pasted something of its own.
 //
-// GUI thread for everything public and every signal. Three kinds of work run on the global
-// pool: stores (one at a time, queued in arrival order; never waited for on the GUI thread),
-// eviction runs and page queries. Pool work gets copies of the paths and keys; the destructor
-// waits for stores and eviction runs, and finishes the stores still queued.
+// GUI thread for everything public and every signal. Stores run on the history's own thread
+// under the write rule of core::DatabaseFile (one at a time, queued in arrival order; never waited
+// for on the GUI thread); eviction runs and page queries on the global pool. Work off the GUI
+// thread gets copies of the paths and keys; the destructor waits for the store and eviction runs,
+// and gives the copies kept unsaved their last try.
+//
+// A database that does not open (its folder missing or no folder, a full disk, a file refused)
+// records all the same: copies are kept as when their store fails, the history says why, and it
+// opens by itself once it can.
 #pragma once
 
 #include "server/clipboard/abstract_clipboard_server.h"
 #include "server/clipboard/clipboard_database.h"
 #include "server/clipboard/offer_files.h"
-#include "server/core/write_retry.h"
+#include "server/core/database_file.h"
 
 #include <QFileSystemWatcher>
 #include <QFuture>
@@ -63,8 +68,8 @@ public:
   };
 
   // Chooses the server with `servers`, makes the payload folder and migrates the database. A
-  // folder that cannot be made, or a database that cannot be opened, is logged as critical and
-  // leaves a service that records nothing (copying still works). Monitoring is off.
+  // folder that cannot be made, or a database that cannot be opened, leaves a service whose copies
+  // are kept until it opens, which it does by itself (copying works either way). Monitoring is off.
   ClipboardService(Options options, const ClipboardServerFactory &servers);
   ~ClipboardService() override;
 
@@ -78,7 +83,8 @@ public:
   AbstractClipboardServer *server() const { return m_server.get(); }
   // Scratch files of opened entries; emptied at start and when the whole history goes.
   const std::filesystem::path &editDirectory() const { return m_editDir; }
-  // Whether the history can record at all (payload folder and database usable).
+  // Whether the history is open (payload folder and database usable); copies made while it is not
+  // are kept and stored once it is.
   bool isRecording() const { return m_usable; }
 
   void setIgnorePasswords(bool value) { m_ignorePasswords = value; }
@@ -139,44 +145,43 @@ public:
   // The exported file that is watched for edits of a selection; empty when none.
   QString openedFile(const QString &id) const { return m_openedFiles.value(id); }
   QStringList watchedFiles() const { return m_fileWatcher.files(); }
-  // Whether a store runs, or its end is not taken in yet, or one waits.
-  bool isStoring() const { return m_running.has_value() || !m_storeQueue.empty(); }
+  // Whether a store runs, or its end is not taken in yet, or one waits, or a try of the kept ones.
+  bool isStoring() const { return m_storing || !m_storeQueue.empty() || m_database->busy(); }
   // The most copies that wait for their store; past it the oldest waiting one is dropped, so a
   // flood of copies costs neither memory nor a long wait at exit.
   static constexpr std::size_t kMaxQueuedStores = 32;
-  // How many copies were dropped that way, or at teardown, since the service was made.
-  std::size_t droppedStores() const { return m_droppedStores; }
+  // How many copies were dropped that way, or for newer ones kept unsaved, since the service was
+  // made.
+  std::size_t droppedStores() const { return m_droppedStores + m_database->droppedCount(); }
 
-  // Copies whose store failed for want of room or rights (a full disk, a folder made read-only)
-  // are kept here, the newest up to kMaxUnsavedCopies and kMaxUnsavedBytes, and stored again once
-  // the data folder changes, after a while (core::WriteRetry) or with the next copy that lands;
-  // the person is told once, and the history says so meanwhile.
+  // Copies whose store failed for want of room or rights (a full disk, a folder made read-only, a
+  // database that does not open) are kept by the store, the newest up to kMaxUnsavedCopies and
+  // kMaxUnsavedBytes, and stored again once the data folder changes, after a while or with the
+  // next copy that lands; the person is told once, and the history says so meanwhile.
   static constexpr std::size_t kMaxUnsavedCopies = 32;
-  static constexpr qsizetype kMaxUnsavedBytes = 8 * 1024 * 1024;
-  std::size_t unsavedCount() const { return m_unsaved.size() + m_retrying; }
-  // Why the last of them was not stored, in words ("No space left on device").
-  const QString &unsavedReason() const { return m_unsavedReason; }
+  static constexpr qint64 kMaxUnsavedBytes = 8 * 1024 * 1024;
+  std::size_t unsavedCount() const { return m_database->unsavedCount(); }
+  // Why they are not stored, in words ("No space left on device").
+  QString unsavedReason() const { return m_database->unsavedReason(); }
 
   // What a store gets to work with, copied so that the service may go away meanwhile.
   struct StoreJob {
     std::filesystem::path databasePath;
-    std::optional<db::Key> databaseKey;
     std::filesystem::path payloadDir;
     std::optional<PayloadKey> payloadKey;
     ClipboardSelection selection;
     QString hash;
     ClipboardOfferKind kind = ClipboardOfferKind::Unknown;
     QString preferredMimeType;
-    bool retried = false; // a copy kept unsaved, queued again
   };
-  // Why a store did not land: its words, and whether trying again may land once something outside
-  // changes (room on the disk, the folder's rights).
-  struct StoreFailure {
-    QString reason;
-    bool retryable = false;
-  };
-  using StoreResult = std::expected<ClipboardHistoryEntry, StoreFailure>;
-  static StoreResult store(const StoreJob &job);
+  // Stores one copy in one transaction with its payload files; `entry` says what was listed, empty
+  // when an equal copy moved up. A failure is SQLite's or the system's as data. On the store's
+  // thread.
+  static core::WriteResult store(ClipboardDatabase &database, const StoreJob &job, ClipboardHistoryEntry &entry);
+  // The store's opening: the payload folder, the database's connection and its migrations.
+  static std::expected<db::Connection, core::WriteFailure> openStore(const std::filesystem::path &path,
+                                                                    const std::optional<db::Key> &key,
+                                                                    const std::filesystem::path &payloadDir);
 
 signals:
   void allSelectionsRemoved();
@@ -200,9 +205,8 @@ private:
 
   std::unique_ptr<ClipboardDatabase> openDatabase() const;
   void startNextStore();
-  void saveFinished();
-  void keepUnsaved(StoreJob job, const QString &reason);
-  void retryUnsaved();
+  // The store opened after it did not: the history's pages can be read.
+  void becomeUsable();
   void evictionTick();
   void evictionFinished();
   void armEvictionTimer(std::int64_t seconds);
@@ -236,18 +240,13 @@ private:
   QTimer m_restoreTimer;
   std::deque<StoreJob> m_storeQueue;
   std::size_t m_droppedStores = 0;
-  // The store that runs, kept for a failure that leaves it unsaved.
-  std::optional<StoreJob> m_running;
-  std::deque<StoreJob> m_unsaved;
-  qsizetype m_unsavedBytes = 0;
-  // Unsaved copies queued again and not back yet.
-  std::size_t m_retrying = 0;
-  QString m_unsavedReason;
-  std::unique_ptr<core::WriteRetry> m_unsavedRetry;
+  // A store runs on the store's thread, or its end is not taken in yet.
+  bool m_storing = false;
+  std::uint64_t m_copies = 0;
+  std::unique_ptr<core::DatabaseFile> m_database;
   // Set from the start of a paste to its restore: the selections seen meanwhile (the paste's own
   // content, when it is recorded) do not replace the snapshot of what the person had.
   bool m_snapshotHeld = false;
-  QFutureWatcher<StoreResult> m_saveWatcher;
   std::optional<std::int64_t> m_evictionThreshold;
   bool m_preserveTagged = true;
   bool m_evictionHeld = false;

@@ -87,7 +87,17 @@ void finalizeStatement(sqlite3_stmt *statement) {
     sqlite3_finalize(statement);
 }
 
-std::expected<Connection, std::string> open(const std::filesystem::path &path) {
+namespace {
+
+// open() with SQLite's code kept: the refusal of the descriptor check gives no code of its own.
+struct Opened {
+  Connection connection;
+  int code = SQLITE_OK;
+  std::string error;
+  bool refused = false; // the descriptor SQLite opened was no regular file of the user's
+};
+
+Opened openWithCode(const std::filesystem::path &path) {
   checkOpenedFiles();
   sqlite3 *raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
@@ -95,49 +105,69 @@ std::expected<Connection, std::string> open(const std::filesystem::path &path) {
   t_refusal = nullptr;
 #endif
   const int rc = sqlite3_open_v2(path.string().c_str(), &raw, flags, nullptr);
-  Connection connection(raw);
+  Opened opened{Connection(raw), rc, {}, false};
   if (rc != SQLITE_OK) {
-    if (!connection)
-      return std::unexpected("failed to allocate sqlite handle");
+    if (!opened.connection) {
+      opened.error = "failed to allocate sqlite handle";
+    } else {
+      opened.code = sqlite3_extended_errcode(opened.connection.get());
+      opened.error = errorMessage(opened.connection.get());
+    }
 #ifndef _WIN32
-    if (const char *refusal = std::exchange(t_refusal, nullptr))
-      return std::unexpected(std::string(refusal));
+    if (const char *refusal = std::exchange(t_refusal, nullptr)) {
+      opened.error = refusal;
+      opened.refused = true;
+    }
 #endif
-    return std::unexpected(errorMessage(connection.get()));
+    opened.connection.reset();
+    return opened;
   }
-  sqlite3_busy_timeout(connection.get(), 5000);
-  return connection;
+  sqlite3_busy_timeout(opened.connection.get(), 5000);
+  return opened;
 }
 
-std::expected<std::filesystem::path, std::string> resolveDatabaseFile(const std::filesystem::path &path) {
-  auto resolved = core::resolveOwnedFile(path);
+} // namespace
+
+std::expected<Connection, std::string> open(const std::filesystem::path &path) {
+  Opened opened = openWithCode(path);
+  if (!opened.connection)
+    return std::unexpected(std::move(opened.error));
+  return std::move(opened.connection);
+}
+
+std::expected<std::filesystem::path, core::WriteFailure> resolveDatabaseFile(const std::filesystem::path &path) {
+  auto resolved = core::checkOwnedFile(path);
   if (!resolved)
     return resolved;
   for (const char *suffix : {"-wal", "-shm", "-journal"}) {
     std::filesystem::path companion = *resolved;
     companion += suffix;
-    if (auto checked = core::resolveOwnedFile(companion); !checked)
+    if (auto checked = core::checkOwnedFile(companion); !checked)
       return std::unexpected(checked.error());
   }
   return resolved;
 }
 
-std::expected<Connection, std::string> openChecked(const std::filesystem::path &path,
-                                                   const std::optional<Key> &key) {
+std::expected<Connection, core::WriteFailure> openChecked(const std::filesystem::path &path,
+                                                          const std::optional<Key> &key) {
+  using Step = core::WriteFailure::Step;
   const auto resolved = resolveDatabaseFile(path);
   if (!resolved)
     return std::unexpected(resolved.error());
-  const auto named = [&path](const std::string &error) {
-    return std::unexpected(std::format("{}: {}", path.string(), error));
-  };
-  auto connection = open(*resolved);
-  if (!connection)
-    return named(connection.error());
+  Opened opened = openWithCode(*resolved);
+  if (!opened.connection) {
+    if (opened.refused)
+      return std::unexpected(failure(SQLITE_CANTOPEN, path, Step::OpenStore, std::move(opened.error)));
+    return std::unexpected(failure(opened.code, path, Step::OpenStore, std::move(opened.error)));
+  }
+  Connection connection = std::move(opened.connection);
   if (key) {
-    if (auto unlocked = applyKey(connection->get(), *key); !unlocked)
-      return named(unlocked.error());
-  } else if (auto read = exec(connection->get(), "SELECT count(*) FROM sqlite_master;"); !read) {
-    return named(read.error());
+    if (auto unlocked = applyKey(connection.get(), *key); !unlocked)
+      return std::unexpected(
+          failure(sqlite3_extended_errcode(connection.get()), path, Step::OpenStore, std::move(unlocked.error())));
+  } else if (auto read = exec(connection.get(), "SELECT count(*) FROM sqlite_master;"); !read) {
+    return std::unexpected(
+        failure(sqlite3_extended_errcode(connection.get()), path, Step::OpenStore, std::move(read.error())));
   }
   return connection;
 }
@@ -157,11 +187,43 @@ bool writeRetryable(int code) {
   }
 }
 
-std::string failureReason(int code) {
-  std::string words = sqlite3_errstr(code);
-  if (!words.empty() && words.front() >= 'a' && words.front() <= 'z')
-    words.front() = char(words.front() - 'a' + 'A');
-  return words;
+namespace {
+
+class SqliteCategory : public core::StoreErrorCategory {
+public:
+  const char *name() const noexcept override { return "sqlite"; }
+  std::string message(int code) const override {
+    const char *words = sqlite3_errstr(code);
+    return words ? words : "unknown error";
+  }
+  bool retryable(int code) const override { return writeRetryable(code); }
+  // A full database is a full disk to everyone who asks what kind of failure it was.
+  std::error_condition default_error_condition(int code) const noexcept override {
+    if ((code & 0xff) == SQLITE_FULL)
+      return std::errc::no_space_on_device;
+    return {code, *this};
+  }
+};
+
+} // namespace
+
+const core::StoreErrorCategory &sqliteCategory() {
+  static const SqliteCategory category;
+  return category;
+}
+
+std::error_code errorCode(int code) { return {code, sqliteCategory()}; }
+
+core::WriteFailure failure(int code, const std::filesystem::path &path, core::WriteFailure::Step step,
+                           std::string detail) {
+  return core::WriteFailure{.step = step, .path = path, .code = errorCode(code == SQLITE_OK ? SQLITE_ERROR : code),
+                            .detail = std::move(detail)};
+}
+
+core::WriteFailure failure(sqlite3 *connection, const std::filesystem::path &path, core::WriteFailure::Step step) {
+  if (!connection)
+    return failure(SQLITE_CANTOPEN, path, step);
+  return failure(sqlite3_extended_errcode(connection), path, step, errorMessage(connection));
 }
 
 std::string errorMessage(sqlite3 *connection) {

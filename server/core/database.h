@@ -5,6 +5,8 @@
 // Every database is SQLCipher, so any of them can be keyed; an unkeyed one is plain SQLite.
 #pragma once
 
+#include "server/core/write_failure.h"
+
 #include <sqlite3.h>
 
 #include <array>
@@ -37,17 +39,18 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 // timeout. The error is SQLite's message.
 std::expected<Connection, std::string> open(const std::filesystem::path &path);
 
-// The file to open for the database at `path`: core::resolveOwnedFile for it and for SQLite's
+// The file to open for the database at `path`: core::checkOwnedFile for it and for SQLite's
 // "-wal", "-shm" and "-journal" companions beside the file it leads to, since SQLite opens those
-// too. The error names the path at fault.
-std::expected<std::filesystem::path, std::string> resolveDatabaseFile(const std::filesystem::path &path);
+// too. The failure names the path at fault.
+std::expected<std::filesystem::path, core::WriteFailure> resolveDatabaseFile(const std::filesystem::path &path);
 
 // Opens a database that the server keeps in the profile: resolveDatabaseFile, open(), the key when
 // one is given, and a read of the schema either way, so that a damaged or foreign file is refused
-// here instead of failing every later statement. Nothing is written to a refused file. The error
-// names the path.
-std::expected<Connection, std::string> openChecked(const std::filesystem::path &path,
-                                                   const std::optional<Key> &key);
+// here instead of failing every later statement. Nothing is written to a refused file. A failure
+// is Step::OpenStore at `path` with the system's or SQLite's code and SQLite's words as its detail
+// (or Step::NotRegular); describeFailure gives "<path>: file is not a database".
+std::expected<Connection, core::WriteFailure> openChecked(const std::filesystem::path &path,
+                                                          const std::optional<Key> &key);
 
 // SQLite's current error message of the connection.
 std::string errorMessage(sqlite3 *connection);
@@ -56,8 +59,17 @@ std::string errorMessage(sqlite3 *connection);
 // something outside changes: room on the disk, the file's rights, a lock let go. A statement or
 // a schema at fault is not.
 bool writeRetryable(int code);
-// SQLite's words for `code`, capitalised, as a person reads them ("Database or disk is full").
-std::string failureReason(int code);
+// SQLite's result codes as error codes: the message is SQLite's words for it ("database or disk
+// is full"), and core::retryable asks writeRetryable.
+const core::StoreErrorCategory &sqliteCategory();
+std::error_code errorCode(int code);
+// The last failure on `connection` as data: its extended code and message, at `path` (the
+// database's), as `step` (a statement's Write, or OpenStore).
+core::WriteFailure failure(sqlite3 *connection, const std::filesystem::path &path,
+                           core::WriteFailure::Step step = core::WriteFailure::Step::Write);
+// A failure of `code` with SQLite's or the store's own words.
+core::WriteFailure failure(int code, const std::filesystem::path &path, core::WriteFailure::Step step,
+                           std::string detail = {});
 
 // Prepares one statement. A failure logs "db::prepare failed: …" and gives null.
 Statement prepare(sqlite3 *connection, std::string_view sql);

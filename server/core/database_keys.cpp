@@ -60,10 +60,10 @@ void removeWalFiles(const std::filesystem::path &path) {
   removeFile(withSuffix(path, "-shm"));
 }
 
-const std::string *DatabaseKeys::unusableError(const std::filesystem::path &path) const {
+const WriteFailure *DatabaseKeys::unusableError(const std::filesystem::path &path) const {
   for (const UnusableDatabase &file : unusable)
     if (file.path == path)
-      return &file.error;
+      return &file.failure;
   return nullptr;
 }
 
@@ -217,8 +217,8 @@ DatabaseKeys setupDatabaseKeys(bool encrypt, const std::vector<std::filesystem::
     if (state == DatabaseEncryption::Undetermined || state == wanted)
       continue;
     if (auto converted = convertDatabaseEncryption(resolved, encrypt, *dbKey); !converted)
-      keys.unusable.push_back(
-          {file, std::format("{}: failed to migrate database: {}", file.string(), converted.error())});
+      keys.unusable.push_back({file, WriteFailure{.step = WriteFailure::Step::OpenStore, .path = file, .code = {},
+                                                  .detail = std::format("failed to migrate database: {}", converted.error())}});
   }
   if (encrypt) {
     keys.dbKey = dbKey;

@@ -20,10 +20,11 @@
 
 namespace core {
 
-// A database file left as it was because it cannot be used, and why (the error names it).
+// A database file left as it was because it cannot be used, and why (Step::OpenStore or
+// NotRegular at the path, as db::openChecked says it).
 struct UnusableDatabase {
   std::filesystem::path path;
-  std::string error;
+  WriteFailure failure;
 };
 
 struct DatabaseKeys {
@@ -32,7 +33,7 @@ struct DatabaseKeys {
   std::vector<UnusableDatabase> unusable;
 
   // Why the file at `path` (as it was passed to setupDatabaseKeys) cannot be used; null when it can.
-  const std::string *unusableError(const std::filesystem::path &path) const;
+  const WriteFailure *unusableError(const std::filesystem::path &path) const;
 };
 
 enum class DatabaseEncryption { Encrypted, Plain, Undetermined };

@@ -19,101 +19,6 @@ namespace fs = std::filesystem;
 
 namespace core {
 
-namespace {
-
-std::string systemMessage(int error) { return std::generic_category().message(error); }
-
-} // namespace
-
-WriteFailure systemFailure(WriteFailure::Step step, fs::path path, int error) {
-  return WriteFailure{.step = step, .path = std::move(path), .code = std::error_code(error, std::generic_category()),
-                      .detail = {}};
-}
-
-WriteFailure madeNoText(std::string detail) {
-  return WriteFailure{.step = WriteFailure::Step::Make, .path = {}, .code = {}, .detail = std::move(detail)};
-}
-
-namespace {
-
-std::string capitalised(std::string text) {
-  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
-    text.front() = char(text.front() - 'a' + 'A');
-  return text;
-}
-
-// "file_too_large more than 64 MiB" as "File too large (more than 64 MiB)"; words without such
-// a code stay as they are.
-std::string writerWords(std::string_view detail) {
-  const std::size_t space = detail.find(' ');
-  const std::string_view code = detail.substr(0, space);
-  const bool isCode = code.find('_') != std::string_view::npos &&
-                      std::ranges::all_of(code, [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
-  if (!isCode)
-    return std::string(detail);
-  std::string words(code);
-  std::ranges::replace(words, '_', ' ');
-  if (space != std::string_view::npos) {
-    std::string_view rest = detail.substr(space + 1);
-    while (!rest.empty() && rest.front() == ' ')
-      rest.remove_prefix(1);
-    if (!rest.empty())
-      words += std::format(" ({})", rest);
-  }
-  return words;
-}
-
-const char *stepWord(WriteFailure::Step step) {
-  switch (step) {
-  case WriteFailure::Step::Open:
-    return "open";
-  case WriteFailure::Step::Write:
-    return "write";
-  case WriteFailure::Step::Flush:
-    return "flush";
-  case WriteFailure::Step::Close:
-    return "close";
-  case WriteFailure::Step::Rename:
-    return "rename";
-  default:
-    return "";
-  }
-}
-
-} // namespace
-
-std::string failureReason(const WriteFailure &failure) {
-  std::string words;
-  switch (failure.step) {
-  case WriteFailure::Step::NotRegular:
-    words = "not a regular file";
-    break;
-  case WriteFailure::Step::Make:
-    words = writerWords(failure.detail);
-    break;
-  default:
-    words = failure.code ? failure.code.message() : std::string("unknown error");
-  }
-  while (!words.empty() && (words.back() == ' ' || words.back() == '\n'))
-    words.pop_back();
-  return words.empty() ? std::string("Unknown error") : capitalised(std::move(words));
-}
-
-std::string describeFailure(const WriteFailure &failure) {
-  switch (failure.step) {
-  case WriteFailure::Step::NotRegular:
-    return failure.path.string() + ": not a regular file";
-  case WriteFailure::Step::Make:
-    return failure.detail;
-  case WriteFailure::Step::KeepAside:
-    return std::format("could not keep the unreadable file as {}: {}", failure.path.string(), failure.code.message());
-  default:
-    return std::format("{} {}: {}", stepWord(failure.step), failure.path.string(), failure.code.message());
-  }
-}
-
-bool retryable(const WriteFailure &failure) { return failure.step != WriteFailure::Step::Make; }
-
 WriteResult replaceFile(const fs::path &target, std::string_view bytes) {
   using Step = WriteFailure::Step;
   // What stands in the file's place and is no file (a FIFO, a device, or a link to one) is the
@@ -172,9 +77,17 @@ bool removeStaleTemporary(const fs::path &target) {
   return fs::remove(temporary, error) && !error;
 }
 
-std::expected<fs::path, std::string> resolveOwnedFile(const fs::path &path) {
-  const auto refuse = [&path](std::string_view why) -> std::unexpected<std::string> {
-    return std::unexpected(std::format("{}: {}", path.string(), why));
+std::expected<fs::path, WriteFailure> checkOwnedFile(const fs::path &path) {
+  using Step = WriteFailure::Step;
+  const auto refuse = [&path](std::error_code code, std::string words = {}) -> std::unexpected<WriteFailure> {
+    return std::unexpected(WriteFailure{.step = Step::OpenStore, .path = path, .code = code, .detail = std::move(words)});
+  };
+  const auto notRegular = [&path] {
+    return std::unexpected(WriteFailure{.step = Step::NotRegular, .path = path, .code = {}, .detail = {}});
+  };
+  const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+  const auto linkFailure = [&](const std::error_code &error) {
+    return error == std::errc::no_such_file_or_directory ? refuse(error, "a link to a missing file") : refuse(error);
   };
 #ifdef _WIN32
   // No owner to compare on the stand-in; the type and the owner's write permission still count.
@@ -183,47 +96,55 @@ std::expected<fs::path, std::string> resolveOwnedFile(const fs::path &path) {
   if (own.type() == fs::file_type::not_found)
     return path;
   if (error)
-    return refuse(error.message());
+    return refuse(error);
   fs::path target = path;
   if (fs::is_symlink(own)) {
     target = fs::canonical(path, error);
     if (error)
-      return refuse(error == std::errc::no_such_file_or_directory ? "a link to a missing file" : error.message());
+      return linkFailure(error);
   }
   const fs::file_status status = fs::status(target, error);
   if (error)
-    return refuse(error.message());
+    return refuse(error);
   if (!fs::is_regular_file(status))
-    return refuse("not a regular file");
+    return notRegular();
   if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
-    return refuse("cannot be both read and written");
+    return refuse(denied, "cannot be both read and written");
   return target;
 #else
+  const auto systemError = [] { return std::error_code(errno, std::generic_category()); };
   struct stat info{};
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT)
       return path;
-    return refuse(systemMessage(errno));
+    return refuse(systemError());
   }
   fs::path target = path;
   if (S_ISLNK(info.st_mode)) {
     std::error_code error;
     target = fs::canonical(path, error);
     if (error)
-      return refuse(error == std::errc::no_such_file_or_directory ? "a link to a missing file" : error.message());
+      return linkFailure(error);
     if (::stat(target.c_str(), &info) != 0)
-      return refuse(systemMessage(errno));
+      return refuse(systemError());
   }
   if (!S_ISREG(info.st_mode))
-    return refuse("not a regular file");
+    return notRegular();
   if (info.st_uid != ::geteuid())
-    return refuse("owned by another user");
+    return refuse(denied, "owned by another user");
   // The owner's mode bits as well as access(): root passes access() for a file its user made
   // read-only on purpose.
   if ((info.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) || ::access(target.c_str(), R_OK | W_OK) != 0)
-    return refuse("cannot be both read and written");
+    return refuse(denied, "cannot be both read and written");
   return target;
 #endif
+}
+
+std::expected<fs::path, std::string> resolveOwnedFile(const fs::path &path) {
+  auto checked = checkOwnedFile(path);
+  if (!checked)
+    return std::unexpected(describeFailure(checked.error()));
+  return std::move(*checked);
 }
 
 } // namespace core

@@ -5,6 +5,7 @@
 
 // The whole-file read (readRegularFile) and its limit live in common, for the client programs too.
 #include "common/file_read.h"
+#include "server/core/write_failure.h"
 
 #include <cstdint>
 #include <expected>
@@ -14,45 +15,6 @@
 #include <system_error>
 
 namespace core {
-
-// Why a file was not put in place, as data: the step, the path it failed on and the system's
-// error code. failureReason() gives the words a person reads, describeFailure() the log's line;
-// nobody reads the reason back out of a text.
-struct WriteFailure {
-  enum class Step {
-    NotRegular, // something that is no regular file stands at `path`: nothing was written
-    Open,       // the steps of replaceFile, on its temporary file
-    Write,
-    Flush,
-    Close,
-    Rename,
-    KeepAside,  // the file that could not be read was not copied aside to `path` first
-    Make,       // the store's writer refused its state: `detail` says why, no code
-  };
-  Step step = Step::Open;
-  std::filesystem::path path;
-  std::error_code code;
-  // Make: the writer's own words, a code of lower-case words joined by "_" first
-  // ("file_too_large more than 64 MiB").
-  std::string detail;
-
-  bool operator==(const WriteFailure &) const = default;
-};
-using WriteResult = std::expected<void, WriteFailure>;
-
-WriteFailure systemFailure(WriteFailure::Step step, std::filesystem::path path, int error);
-WriteFailure madeNoText(std::string detail);
-
-// The words a person reads, capitalised: the system's ("No space left on device", "Not a
-// directory"), "Not a regular file", or the writer's with its code spelt out ("File too large
-// (more than 64 MiB)"). No path and no step: those are the log's.
-std::string failureReason(const WriteFailure &failure);
-// As the log says it: "open <path>: No space left on device", "<path>: not a regular file",
-// "could not keep the unreadable file as <path>: …", or the writer's words.
-std::string describeFailure(const WriteFailure &failure);
-// Whether trying the same write again may land once something outside changes (room on the
-// disk, the folder back, rights given); false for a writer's refusal, which only a new state mends.
-bool retryable(const WriteFailure &failure);
 
 // Replaces `target` by a file holding `bytes`: they go to `target` with ".tmp" appended to its
 // name first, which is flushed to the disk before it is renamed over `target`. On failure the
@@ -74,5 +36,9 @@ bool removeStaleTemporary(const std::filesystem::path &target);
 // a file made read-only is never written. Gives the path to open (a link's resolved target), or
 // an error that names `path` and says what is wrong with it.
 std::expected<std::filesystem::path, std::string> resolveOwnedFile(const std::filesystem::path &path);
+// The same checks, the refusal as data: Step::NotRegular for what is no regular file, else
+// Step::OpenStore with the system's code (EACCES for another user's file or one that cannot be
+// both read and written, with those words as its detail).
+std::expected<std::filesystem::path, WriteFailure> checkOwnedFile(const std::filesystem::path &path);
 
 } // namespace core

@@ -27,25 +27,37 @@ std::optional<std::string> damage(sqlite3 *connection) {
 
 } // namespace
 
-MainDatabase openMainDatabase(const std::filesystem::path &path, const DatabaseKeys &keys) {
-  const auto unavailable = [](std::string error) {
-    qCCritical(lcMainDatabase).noquote()
-        << "Could not open main zephrane SQLite database:"
-        << QString::fromStdString(std::format("{}; {}", error, kMainDatabaseOutage));
-    return MainDatabase::unavailable(std::move(error));
-  };
-  if (const std::string *refused = keys.unusableError(path))
-    return unavailable(*refused);
-  auto opened = db::openChecked(path, keys.dbKey);
+std::expected<db::Connection, WriteFailure> openMainConnection(const std::filesystem::path &path,
+                                                              const std::optional<db::Key> &key) {
+  auto opened = db::openChecked(path, key);
   if (!opened)
-    return unavailable(opened.error());
+    return std::unexpected(std::move(opened.error()));
   db::Connection connection = std::move(*opened);
   if (const auto damaged = damage(connection.get()))
-    return unavailable(path.string() + ": " + *damaged);
+    return std::unexpected(db::failure(SQLITE_CORRUPT, path, WriteFailure::Step::OpenStore, *damaged));
   (void)db::exec(connection.get(), "PRAGMA journal_mode = WAL");
   (void)db::exec(connection.get(), "PRAGMA foreign_keys = ON");
   MigrationManager(connection.get(), QStringLiteral("zephrane")).runMigrations();
-  return MainDatabase(std::move(connection));
+  return connection;
+}
+
+MainDatabase openMainDatabase(const std::filesystem::path &path, const DatabaseKeys &keys) {
+  std::expected<db::Connection, WriteFailure> opened = std::unexpected(WriteFailure{});
+  if (const WriteFailure *refused = keys.unusableError(path))
+    opened = std::unexpected(*refused);
+  else
+    opened = openMainConnection(path, keys.dbKey);
+  MainDatabase database;
+  if (!opened) {
+    const std::string error = describeFailure(opened.error());
+    qCCritical(lcMainDatabase).noquote() << "Could not open main zephrane SQLite database:"
+                                         << QString::fromStdString(std::format("{}; {}", error, kMainDatabaseOutage));
+    database = MainDatabase::unavailable(error);
+  } else {
+    database = MainDatabase(std::move(*opened));
+  }
+  database.setFile(path, keys.dbKey);
+  return database;
 }
 
 } // namespace core

@@ -140,12 +140,11 @@ private:
   ORVANTA_REGISTRY_MEMBER(AppService, appService, AppService)
   ORVANTA_REGISTRY_MEMBER(core::MainDatabase, mainDatabase, MainDatabase)
   ORVANTA_REGISTRY_MEMBER(LocalStorageService, localStorage, LocalStorage)
-  // Without the main database, where the passwords typed meanwhile are kept until the exit.
-  ORVANTA_REGISTRY_MEMBER(LocalStorageService, sessionPasswords, SessionPasswords)
 
 public:
-  // Where passwords go: the local storage, else the session's store, else nowhere.
-  LocalStorageService *passwordStorage() const { return localStorage() ? localStorage() : sessionPasswords(); }
+  // Where passwords go: the local storage, which keeps them while the main database cannot be
+  // used and stores them once it can.
+  LocalStorageService *passwordStorage() const { return localStorage(); }
   ORVANTA_REGISTRY_MEMBER(ExtensionManager, extensionManager, ExtensionManager)
   ORVANTA_REGISTRY_MEMBER(AppContextBox, appContext, AppContext)
   ORVANTA_REGISTRY_MEMBER(ClipboardService, clipboard, Clipboard)

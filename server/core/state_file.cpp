@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -58,10 +59,18 @@ public:
                 std::pair{std::move(title), std::move(message)}});
   }
 
-  // What a store keeps in `file` is not saved: told once until landed().
-  void unsaved(const fs::path &file, QString title, QString message, const QLoggingCategory *category,
-               const char *component) {
-    Pending pending{unsavedKey(file), file, std::nullopt, false, category, component,
+  // What a store keeps in `file` is not saved: told once until landed(), and logged once for
+  // each reason meanwhile.
+  void unsaved(const fs::path &file, const QString &what, const QString &reason, QString title, QString message,
+               const QLoggingCategory *category, const char *component) {
+    const std::string key = unsavedKey(file);
+    if (QString &logged = m_loggedReasons[key]; logged != reason) {
+      logged = reason;
+      if (category)
+        qCWarning(*category).noquote() << QStringLiteral("%1: could not save %2 to %3: %4")
+                                              .arg(QLatin1StringView(component), what, pathText(file), reason);
+    }
+    Pending pending{key, file, std::nullopt, false, category, component,
                     std::pair{std::move(title), std::move(message)}};
     pending.style = ToastStyle::danger;
     add(std::move(pending));
@@ -70,6 +79,7 @@ public:
   // Saved after all: a notice not shown yet goes unseen; one that was shown is answered.
   void landed(const fs::path &file, QString title, const QLoggingCategory *category, const char *component) {
     const std::string key = unsavedKey(file);
+    m_loggedReasons.erase(key);
     if (!m_told.erase(key))
       return;
     const auto before = m_pending.size();
@@ -89,6 +99,7 @@ public:
   void gone(const fs::path &file) {
     const std::string key = unsavedKey(file);
     m_told.erase(key);
+    m_loggedReasons.erase(key);
     std::erase_if(m_pending, [&](const Pending &pending) { return pending.key == key || pending.key == key + "\x01saved"; });
   }
 
@@ -110,6 +121,7 @@ public:
   void forget() {
     m_told.clear();
     m_pending.clear();
+    m_loggedReasons.clear();
   }
 
 private:
@@ -212,6 +224,8 @@ private:
 
   std::set<std::string> m_told;
   std::deque<Pending> m_pending;
+  // The reason last logged of each store kept unsaved.
+  std::map<std::string, QString> m_loggedReasons;
   QPointer<QGuiApplication> m_application;
   QPointer<ToastService> m_toasts;
   bool m_scheduled = false;
@@ -347,7 +361,7 @@ WriteResult StateFile::write(std::string_view bytes, Unsaved unsaved) {
     replaced = replaceFile(m_path, bytes);
   if (replaced) {
     // The store writes its state as it is now, which carries the one owed.
-    stopRetry();
+    landed();
   } else if (unsaved == Unsaved::TakenBack) {
     // The store's state is the file's again; its caller says why.
     return replaced;
@@ -357,7 +371,7 @@ WriteResult StateFile::write(std::string_view bytes, Unsaved unsaved) {
       out = text;
       return {};
     });
-    awaitRetry();
+    awaitRetry(replaced.error());
   }
   tellWritten(replaced);
   return replaced;
@@ -447,10 +461,10 @@ void StateFile::finished(Outcome outcome) {
   // A newer state waiting carries this one, landed or not.
   const bool superseded = m_pending != nullptr;
   if (outcome.result) {
-    stopRetry();
+    landed();
   } else if (outcome.made && !superseded && retryable(outcome.result.error())) {
     m_retry = batch->serialise;
-    awaitRetry();
+    awaitRetry(outcome.result.error());
   }
   startPending();
   if (!superseded || outcome.result)
@@ -473,14 +487,13 @@ void StateFile::tryAgain(bool quiet) {
   startPending();
 }
 
-void StateFile::awaitRetry() {
-  if (!m_retryTimer) {
-    fs::path temporary = m_path;
-    temporary += ".tmp";
-    m_retryTimer = std::make_unique<WriteRetry>(m_path, temporary, [this] { tryAgain(true); });
-  }
-  m_retryTimer->failed();
-  if (m_options.category)
+void StateFile::awaitRetry(const WriteFailure &failure) {
+  if (!m_retryTimer)
+    m_retryTimer = std::make_unique<WriteRetry>(m_path, [this] { tryAgain(true); });
+  const bool first = !m_retryTimer->waiting();
+  m_retryTimer->failed(wantsRoom(failure));
+  // Once while it stays unsaved: the tries that fail again for the same reason say nothing new.
+  if (first && m_options.category)
     qCInfo(*m_options.category).noquote() << QStringLiteral("%1: %2 is written again once its folder changes, or in %3 s")
                                                  .arg(QLatin1StringView(m_options.component), pathText(m_path))
                                                  .arg(m_retryTimer->delayMs() / 1000);
@@ -490,6 +503,14 @@ void StateFile::stopRetry() {
   m_retry.reset();
   if (m_retryTimer)
     m_retryTimer->landed();
+}
+
+void StateFile::landed() {
+  const bool waited = m_retryTimer && m_retryTimer->waiting();
+  stopRetry();
+  // A retry that landed says so itself; a write that simply landed still shows room beside it.
+  if (!waited)
+    WriteRetry::landedBeside(m_path);
 }
 
 QString StateFile::what() const {
@@ -504,8 +525,8 @@ void StateFile::tellWritten(const WriteResult &result) {
       unsavedLanded(m_path, what());
     return;
   }
-  if (std::exchange(m_toldUnsaved, true))
-    return;
+  // The notices tell the person once and log each new reason once.
+  m_toldUnsaved = true;
   QString reason = QString::fromStdString(failureReason(result.error()));
   if (m_retry)
     reason = noticeText(QT_TRANSLATE_NOOP("StateFile", "%1. Saved to %2 as soon as it can be written"))
@@ -535,10 +556,8 @@ void forgetStateFileNotices() { StateFileNotices::instance().forget(); }
 
 void tellUnsaved(const fs::path &file, const QString &what, const QString &reason, const QLoggingCategory *category,
                  const char *component) {
-  if (category)
-    qCWarning(*category).noquote() << QStringLiteral("%1: could not save %2 to %3: %4")
-                                          .arg(QLatin1StringView(component), what, pathText(file), reason);
-  StateFileNotices::instance().unsaved(file, noticeText(QT_TRANSLATE_NOOP("StateFile", "Failed to save %1")).arg(what),
+  StateFileNotices::instance().unsaved(file, what, reason,
+                                       noticeText(QT_TRANSLATE_NOOP("StateFile", "Failed to save %1")).arg(what),
                                        reason, category, component);
 }
 

@@ -23,8 +23,9 @@
 // - A write, in the background or here and now, whose text was made but could not replace the
 //   file (its folder gone or unwritable, a full disk) leaves the file unsaved: the same state is
 //   written again when the file's folder changes, after a while (2 s, doubling up to a minute,
-//   core::WriteRetry), or with the next write asked for, whichever comes first, until one lands.
-//   Only the store's newest state is ever tried again.
+//   core::WriteRetry), when a write of another store lands beside it, or with the next write asked
+//   for, whichever comes first, until one lands. Only the store's newest state is ever tried
+//   again, and the log says once that it waits.
 // - The person is told once that it is not saved and why, where toasts show: "Failed to save
 //   <what>" with the system's reason ("No space left on device"), and, once a write lands after
 //   that notice was shown, that it is saved. A store that tells of its failed writes in its own
@@ -134,6 +135,8 @@ public:
   // Writes the unsaved state again now (a person asked to), and tells how it went as any write;
   // nothing when saved or while a write runs. The tries of its own that fail again tell nothing.
   void retry() { tryAgain(false); }
+  // How long the next try of the unsaved state waits, in milliseconds; 0 when nothing is owed.
+  int retryDelayMs() const { return m_retryTimer ? m_retryTimer->delayMs() : 0; }
 
   // Whether a copy is still owed before the next write.
   bool unusable() const { return m_unusable; }
@@ -161,7 +164,9 @@ private:
   void startPending();
   void finished(Outcome outcome);
   // After a write that failed to replace the file: watches its folder and sets the timer.
-  void awaitRetry();
+  void awaitRetry(const WriteFailure &failure);
+  // A write landed: nothing is owed, and the stores waiting beside it may try.
+  void landed();
   void tryAgain(bool quiet);
   void stopRetry();
   // Tells the person of a failed write once while the file stays unsaved, and that it is saved
@@ -204,7 +209,8 @@ void tellFileNotice(const std::filesystem::path &file, const QString &title, con
 void forgetFileNotice(const std::filesystem::path &file);
 
 // Tells the person, once until unsavedLanded(), that what a store keeps in `file` is not saved
-// and why: a danger toast "Failed to save <what>" in the same queue. unsavedLanded() drops the
+// and why: a danger toast "Failed to save <what>" in the same queue. The log says it once for
+// each reason, however often the store's tries fail meanwhile. unsavedLanded() drops the
 // notice if it was not shown yet, else says that it is saved now. For stores of any kind (a JSON
 // file, a database).
 void tellUnsaved(const std::filesystem::path &file, const QString &what, const QString &reason,

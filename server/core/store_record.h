@@ -5,7 +5,8 @@
 // writes, by argument-dependent lookup,
 //   std::expected<void, std::string> readStoreJson(const std::string &text, T &value);
 //   std::expected<void, std::string> writeStoreJson(const Snapshot &value, std::string &out);
-// each giving the JSON reader's or writer's description of a failure; they live in the store's
+// each giving the JSON reader's or writer's description of a failure (a writer that refuses for a
+// reason of its own gives a core::WriteFailure made by madeNoText instead); they live in the store's
 // codec file, so the JSON library stays out of the stores. This reads and writes; what a failure
 // means (a log line, a toast, a change taken back) is the store's to say.
 //
@@ -82,7 +83,7 @@ public:
     if (m_makesFolder)
       makeFolder(m_file.path());
     if (auto made = writeStoreJson(snapshot, m_buffer); !made)
-      return std::unexpected(madeNoText(std::move(made.error())));
+      return std::unexpected(writerFailure(std::move(made.error())));
     return m_file.write(m_buffer, unsaved);
   }
   StoreWriteResult save(Unsaved unsaved = Unsaved::Kept) { return write(value, unsaved); }
@@ -97,7 +98,7 @@ public:
       if (makesFolder)
         makeFolder(path);
       if (auto made = writeStoreJson(snapshot, out); !made)
-        return std::unexpected(madeNoText(std::move(made.error())));
+        return std::unexpected(writerFailure(std::move(made.error())));
       return {};
     });
   }
@@ -107,6 +108,10 @@ public:
   void finishWrites() { m_file.finishWrites(); }
 
 private:
+  // The writer's refusal as data: its own failure, or its words.
+  static WriteFailure writerFailure(WriteFailure failure) { return failure; }
+  static WriteFailure writerFailure(std::string words) { return madeNoText(std::move(words)); }
+
   static void makeFolder(const std::filesystem::path &path) {
     std::error_code ignored; // a folder that cannot be made shows as the failed write that follows
     std::filesystem::create_directories(path.parent_path(), ignored);

@@ -37,6 +37,17 @@ std::string_view trimTrailingSeparators(std::string_view text) {
   return text;
 }
 
+// Takes a pool run's result on a later turn of the receiver's thread. A run that ended before its
+// continuation was attached (blanks, or a GUI thread that waited for the processor) would be
+// taken at once inside the call that started it, and the rows of before are to stay until that
+// call has returned.
+template <typename T, typename Take> void takeOnALaterTurn(QFuture<T> run, QObject *receiver, Take take) {
+  run.then(receiver, [receiver, take = std::move(take)](T result) {
+    QMetaObject::invokeMethod(
+        receiver, [take, result = std::move(result)]() mutable { take(std::move(result)); }, Qt::QueuedConnection);
+  });
+}
+
 // The picker's actions close the window the way any other action's close does.
 void closeLauncher(ApplicationContext *context) {
   if (context && context->navigation)
@@ -158,9 +169,9 @@ void DMenuSection::setContent(std::string content) {
   m_lines = std::make_shared<DMenuLines>();
   showAll();
   notifyChanged();
-  QtConcurrent::run(QThreadPool::globalInstance(), [split, text = std::move(content)]() mutable {
+  takeOnALaterTurn(QtConcurrent::run(QThreadPool::globalInstance(), [split, text = std::move(content)]() mutable {
     return split(std::move(text));
-  }).then(&m_receiver, [this, load](std::shared_ptr<DMenuLines> lines) {
+  }), &m_receiver, [this, load](std::shared_ptr<DMenuLines> lines) {
     if (load != m_content)
       return;
     m_loading = false;
@@ -222,7 +233,7 @@ void DMenuSection::startRun() {
   QFuture<std::vector<Row>> run = QtConcurrent::run(
       QThreadPool::globalInstance(),
       [lines, text = m_filterText, cancel = m_cancel] { return filterLines(*lines, text, true, cancel.get()); });
-  run.then(&m_receiver, [this, generation, text = m_filterText](std::vector<Row> rows) {
+  takeOnALaterTurn(std::move(run), &m_receiver, [this, generation, text = m_filterText](std::vector<Row> rows) {
     m_running = false;
     if (generation != m_generation) {
       if (filtering() && !m_loading)

@@ -273,6 +273,7 @@ public:
   const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
   // Keys typed while a view opens; null without a navigation.
   const TypeAhead *typeAhead() const { return m_typeAhead; }
+  TypeAhead *typeAhead() { return m_typeAhead; }
   void cancelCommandHold();
 
   // Quick-access slots (0 for Ctrl+1 ... 9 for Ctrl+0) whose key an action of the current panel

@@ -91,6 +91,8 @@ void LauncherPlacement::savePosition() {
   const QPoint corner = m_window->position() - screen->geometry().topLeft();
   const std::filesystem::path path = launcherWindowPositionPath();
   const LauncherWindowPosition position{screen->name().toStdString(), corner.x(), corner.y()};
+  // Not kept nor tried again when it fails: a position lost only opens the launcher in its usual
+  // place at the next start, and the next move writes it anew.
   if (!writeLauncherWindowPosition(path, position))
     qCWarning(lcLauncherPlacement).noquote() << "Failed to write launcher window position"
                                            << QString::fromStdString(path.string());

@@ -19,6 +19,7 @@
 #include "server/launcher/foreground_input.h"
 #include "server/launcher/keyboard_focus.h"
 #include "server/launcher/stays_on_top.h"
+#include "server/launcher/type_ahead.h"
 #include "server/launcher/window_size_bounds.h"
 #include "server/quick/key_target.h"
 #include "server/quick/work_area_fit.h"
@@ -649,6 +650,10 @@ void LauncherWindow::onDialogOpened() {
   m_filePicking = true;
   emit filePickingChanged();
   updateKeyboardHold();
+  // The dialog is drawn a moment before it has the keyboard: what is typed at it meanwhile
+  // reaches the launcher, and is the dialog's.
+  if (TypeAhead *typeAhead = m_keys->typeAhead())
+    typeAhead->keepForWindow(m_window, nullptr);
   // QML opens the toolkit's dialog right after this: a window of its own, the launcher's
   // transient, shown over it. Where no window manager hands it the keyboard (the launcher is no
   // managed window), it would be left without keys behind the launcher's focus.
@@ -665,6 +670,8 @@ void LauncherWindow::onDialogClosed(bool resumeCaller) {
     return;
   m_filePicking = false;
   emit filePickingChanged();
+  if (TypeAhead *typeAhead = m_keys->typeAhead())
+    typeAhead->windowNotComing();
   updateKeyboardHold();
   // Also where the request ended without a dialog to hand the keyboard back as it hides.
   if (resumeCaller) {

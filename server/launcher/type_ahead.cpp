@@ -4,6 +4,7 @@
 #include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -16,11 +17,18 @@ TypeAhead::TypeAhead(NavigationController &navigation, std::function<bool(QQuick
   m_limit.setSingleShot(true);
   connect(&m_limit, &QTimer::timeout, this, &TypeAhead::giveUp);
   connect(&navigation, &NavigationController::openingChanged, this, &TypeAhead::openingChanged);
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+    // Told on a turn of its own: the window's focus item is set by then.
+    if (m_for && isAwaited(focus))
+      QMetaObject::invokeMethod(this, &TypeAhead::windowHasKeyboard, Qt::QueuedConnection);
+  });
 }
 
 bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
   if (m_handingOver || !window)
     return false;
+  if (forwards(window, event))
+    return true;
   const QEvent::Type type = event.type();
   if (type == QEvent::KeyRelease) {
     // A release follows its press: kept where the press is.
@@ -29,7 +37,7 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
       return false;
     if (!event.isAutoRepeat())
       m_keptDown.erase(down);
-  } else {
+  } else if (!m_for) {
     // Escape leaves a view that is slow to come at once, with what was typed before it.
     const bool leaving = event.key() == Qt::Key_Escape && !m_navigation.actionOnItsWay();
     if (leaving && m_navigation.isOpening()) {
@@ -45,6 +53,8 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
         return false;
       }
     }
+  }
+  if (type != QEvent::KeyRelease) {
     // The press that follows is kept: no shortcut fires for it meanwhile.
     if (type == QEvent::ShortcutOverride) {
       event.accept();
@@ -54,7 +64,7 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
       m_keptDown.push_back(event.key());
   }
   if (m_kept.empty())
-    qCDebug(lcKeys) << "Keys: kept for the view that opens";
+    qCDebug(lcKeys) << (m_for ? "Keys: kept for the window that opens" : "Keys: kept for the view that opens");
   m_window = window;
   m_kept.push_back({type, event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
                     event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(), event.timestamp()});
@@ -63,7 +73,8 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
 }
 
 void TypeAhead::recheck(QQuickWindow *window) {
-  if (m_handingOver || m_kept.empty() || !window || window != m_window)
+  // Kept for another window: its keyboard decides, whatever the launcher window does meanwhile.
+  if (m_handingOver || m_for || m_kept.empty() || !window || window != m_window)
     return;
   if (!window->isVisible()) {
     // Hidden, the window takes no keys: what was kept goes where its focus is, as it would have.
@@ -77,7 +88,7 @@ void TypeAhead::recheck(QQuickWindow *window) {
 }
 
 void TypeAhead::pointerPressed(QQuickWindow *window) {
-  if (m_handingOver || !window || !m_navigation.isOpening() || m_navigation.actionOnItsWay())
+  if (m_handingOver || m_for || !window || !m_navigation.isOpening() || m_navigation.actionOnItsWay())
     return;
   m_navigation.endOpening();
   if (window == m_window)
@@ -85,7 +96,7 @@ void TypeAhead::pointerPressed(QQuickWindow *window) {
 }
 
 void TypeAhead::openingChanged() {
-  if (m_kept.empty() || m_handingOver)
+  if (m_kept.empty() || m_handingOver || m_for)
     return;
   if (!m_navigation.isOpening()) {
     handOverLater();
@@ -103,7 +114,7 @@ void TypeAhead::openingChanged() {
 }
 
 void TypeAhead::armLimit() {
-  if (m_limit.isActive())
+  if (m_limit.isActive() || m_for)
     return;
   const BaseView *view = m_navigation.openingView();
   m_waitsForFocus = view && view->keysReady();
@@ -111,6 +122,12 @@ void TypeAhead::armLimit() {
 }
 
 void TypeAhead::giveUp() {
+  if (m_for) {
+    qCWarning(lcKeys).nospace() << "Keys: the window that opens did not get the keyboard within "
+                                << kFocusLimit.count() << " ms";
+    endWindowWait(false);
+    return;
+  }
   if (m_kept.empty())
     return;
   qCWarning(lcKeys).nospace() << "Keys: the view that opens did not take the keyboard in time; " << m_kept.size()
@@ -151,21 +168,109 @@ void TypeAhead::handOver(bool all) {
     m_kept.pop_front();
     if (kept.type == QEvent::KeyPress)
       std::erase(m_keptDown, kept.key);
-    QQuickWindow *window = m_window.data();
-    if (!window)
-      continue;
-    const auto send = [&](QEvent::Type type) {
-      QKeyEvent copy(type, kept.key, kept.modifiers, kept.scanCode, kept.virtualKey, kept.nativeModifiers, kept.text,
-                     kept.autoRepeat, kept.count);
-      copy.setTimestamp(kept.timestamp);
-      QCoreApplication::sendEvent(window, &copy);
-    };
-    // As the window system delivers a press: its shortcut override first.
-    if (kept.type == QEvent::KeyPress)
-      send(QEvent::ShortcutOverride);
-    send(kept.type);
+    send(m_window.data(), kept);
   }
   m_handingOver = false;
   if (!m_kept.empty())
     armLimit();
+}
+
+void TypeAhead::send(QWindow *to, const Kept &kept) {
+  if (!to)
+    return;
+  const auto sendOne = [&](QEvent::Type type) {
+    QKeyEvent copy(type, kept.key, kept.modifiers, kept.scanCode, kept.virtualKey, kept.nativeModifiers, kept.text,
+                   kept.autoRepeat, kept.count);
+    copy.setTimestamp(kept.timestamp);
+    QCoreApplication::sendEvent(to, &copy);
+  };
+  // As the window system delivers a press: its shortcut override first.
+  if (kept.type == QEvent::KeyPress)
+    sendOne(QEvent::ShortcutOverride);
+  sendOne(kept.type);
+}
+
+// --- another window of the program ---
+
+void TypeAhead::keepForWindow(QQuickWindow *launcher, QWindow *window, std::function<void()> handedOver) {
+  if (!launcher)
+    return;
+  // Already kept for whichever window comes: now it is known, and what was kept is its.
+  if (m_for && m_window != launcher)
+    endWindowWait(false);
+  if (!m_for)
+    qCDebug(lcKeys) << "Keys: the launcher window's keys wait for a window that opens";
+  m_window = launcher;
+  m_forwardTo.clear();
+  m_for = ForWindow{window, window == nullptr, std::move(handedOver)};
+  // Keys kept for a view until now are the window's too; the wait is the focus's.
+  m_waitsForFocus = false;
+  m_limit.start(kFocusLimit);
+  if (isAwaited(QGuiApplication::focusWindow()))
+    QMetaObject::invokeMethod(this, &TypeAhead::windowHasKeyboard, Qt::QueuedConnection);
+}
+
+void TypeAhead::windowNotComing() {
+  if (m_for)
+    endWindowWait(false);
+  m_forwardTo.clear();
+}
+
+bool TypeAhead::isAwaited(const QWindow *window) const {
+  if (!m_for || !window || window == m_window || !window->isVisible())
+    return false;
+  return m_for->any ? window->parent() == nullptr : window == m_for->window;
+}
+
+void TypeAhead::windowHasKeyboard() {
+  if (m_for && isAwaited(QGuiApplication::focusWindow()))
+    endWindowWait(true);
+}
+
+void TypeAhead::endWindowWait(bool arrived) {
+  if (!m_for)
+    return;
+  const ForWindow waited = std::move(*m_for);
+  m_for.reset();
+  m_limit.stop();
+  // Given up on, a window named keeps its keys still: the person typed them into what opened.
+  QWindow *to = arrived ? QGuiApplication::focusWindow() : waited.window.data();
+  if (to && to->isVisible()) {
+    if (!m_kept.empty())
+      qCDebug(lcKeys).nospace() << "Keys: " << m_kept.size() << " key events handed to the window that opened";
+    m_handingOver = true;
+    while (!m_kept.empty()) {
+      const Kept kept = m_kept.front();
+      m_kept.pop_front();
+      send(to, kept);
+    }
+    m_keptDown.clear();
+    m_handingOver = false;
+    if (arrived && to->isVisible())
+      m_forwardTo = to;
+  } else {
+    handOver(true);
+  }
+  if (waited.handedOver)
+    waited.handedOver();
+}
+
+bool TypeAhead::forwards(QQuickWindow *window, QKeyEvent &event) {
+  if (!m_forwardTo)
+    return false;
+  QWindow *to = m_forwardTo.data();
+  if (to == window || !to->isVisible() || QGuiApplication::focusWindow() != to) {
+    m_forwardTo.clear();
+    return false;
+  }
+  // The press's override comes with its copy.
+  if (event.type() == QEvent::ShortcutOverride) {
+    event.accept();
+    return true;
+  }
+  m_handingOver = true;
+  send(to, {event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+            event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(), event.timestamp()});
+  m_handingOver = false;
+  return true;
 }

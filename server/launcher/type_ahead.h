@@ -9,6 +9,14 @@
 // kept and leave at once (while an action is on its way to the next turn they wait for it too); a
 // click in the window ends the wait as well, the keys typed before it going first.
 //
+// The same holds for another window of this program that opens over the launcher window (a file
+// dialog): it is drawn a moment before it has the keyboard, and a person types into what they see. From keepForWindow() on, the launcher window's key events
+// are kept for it, Escape among them, and handed to it once it has the keyboard (Qt's focus
+// window, which on X11 follows the server's input focus); the few that still reach the launcher
+// window after that (a grab let go a moment later) go straight to it while it has the keyboard.
+// A window that does not come (the request ended without it, or it took longer than kFocusLimit)
+// leaves what was kept to the launcher window's own keys.
+//
 // Whether the view has the keyboard is the router's to tell (where the focus is, against where the
 // view's keys go). A view that never takes it is not waited for without end: its content gets
 // kContentLimit, then the focus kFocusLimit, and what is kept then goes wherever the keys go.
@@ -30,6 +38,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class NavigationController;
@@ -53,6 +62,18 @@ public:
   // A click in the window: the person acts on what shows, and the keys typed before it go first.
   void pointerPressed(QQuickWindow *window);
 
+  // Another window of this program opens over `launcher`: the launcher window's
+  // keys are that window's from now on, kept until it has the keyboard. Null `window`: whichever
+  // window of the program other than `launcher` gets the keyboard next (a file dialog, made only
+  // later). `handedOver` runs once it has it, or once the wait is given up. Called again while
+  // the keys wait, it names the window they wait for.
+  void keepForWindow(QQuickWindow *launcher, QWindow *window, std::function<void()> handedOver = {});
+  // The window will not come (its request ended without it): what was kept goes where the
+  // launcher window's keys go.
+  void windowNotComing();
+  // Whether keys are kept for another window now.
+  bool keepsForWindow() const { return m_for.has_value(); }
+
   std::size_t keptCount() const { return m_kept.size(); }
   // Running while keys are kept, with the limit they wait for now.
   const QTimer &limit() const { return m_limit; }
@@ -73,6 +94,13 @@ private:
 
   // The kept keys go to the window now; unless `all`, only until one opens another view.
   void handOver(bool all);
+  void send(QWindow *to, const Kept &kept);
+  // The window kept for has the keyboard now: the keys go to it.
+  void windowHasKeyboard();
+  bool isAwaited(const QWindow *window) const;
+  // A key event of `window` that goes to the window handed to before, which has the keyboard.
+  bool forwards(QQuickWindow *window, QKeyEvent &event);
+  void endWindowWait(bool arrived);
   void handOverLater();
   void openingChanged();
   void giveUp();
@@ -87,4 +115,12 @@ private:
   bool m_handOverQueued = false;
   bool m_waitsForFocus = false; // the limit now counts the focus's time
   QTimer m_limit;
+
+  struct ForWindow {
+    QPointer<QWindow> window;
+    bool any = false; // whichever window of the program gets the keyboard next
+    std::function<void()> handedOver;
+  };
+  std::optional<ForWindow> m_for;
+  QPointer<QWindow> m_forwardTo; // the window handed to last, while it has the keyboard
 };

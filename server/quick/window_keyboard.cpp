@@ -152,25 +152,39 @@ private:
     Shown entry;
     entry.window = window;
     QWindow *focus = QGuiApplication::focusWindow();
+    // Read before the window takes the focus, which Qt asks for once the server mapped it.
+    std::optional<std::uint32_t> x11Focus;
+#if ORVANTA_X11_FOCUS
+    xcb_connection_t *connection = x11::connection();
+    if (connection)
+      x11Focus = x11::inputFocus(connection);
+    if (x11Focus && (*x11Focus == XCB_NONE || x11::madeHere(connection, *x11Focus)))
+      x11Focus.reset();
+    // Another program's window has the keyboard, one the person went to since a window of ours
+    // hid: not the manager's own, nor the one the keyboard was on its way back to.
+    const bool wentElsewhere = x11Focus && !isNobody(connection, *x11Focus) && !managersOwn(connection, *x11Focus) &&
+                               (!m_lastHidden || m_lastHidden->previousForeign != x11Focus);
+#else
+    const bool wentElsewhere = false;
+#endif
     if (focus && focus != window && focus->isVisible()) {
       entry.previous = focus;
     } else if (m_lastHidden && m_lastHidden->window &&
                (m_lastHidden->window == window || !m_lastHidden->window->isVisible()) &&
-               m_lastHidden->since.elapsed() < windowkeyboard::kGiveBackWaitMs) {
+               m_lastHidden->since.elapsed() < windowkeyboard::kGiveBackWaitMs && !wentElsewhere) {
       // Shown as a window of ours went (the launcher closed for Settings, or shown again at once):
       // the keyboard was on its way back to the window before that one, which this one goes back
-      // to in turn.
+      // to in turn, unless the person went to another window meanwhile.
       entry.previous = m_lastHidden->previous;
       entry.previousForeign = m_lastHidden->previousForeign;
-    } else {
+    } else if (x11Focus) {
 #if ORVANTA_X11_FOCUS
-      // Read before the window takes the focus, which Qt asks for once the server mapped it.
-      if (xcb_connection_t *connection = x11::connection())
-        if (const std::optional<std::uint32_t> x11Focus = x11::inputFocus(connection);
-            x11Focus && *x11Focus != XCB_NONE && !x11::madeHere(connection, *x11Focus))
-          entry.previousForeign = *x11Focus;
+      entry.previousForeign = *x11Focus;
 #endif
     }
+    qCDebug(lcWindowKeyboard).nospace() << "Window: \"" << window->title() << "\" shows; the keyboard was with "
+                                        << (entry.previous ? entry.previous->title() : QStringLiteral("another program"))
+                                        << " " << Qt::hex << entry.previousForeign.value_or(0);
     m_giveBack.reset();
     m_lastHidden.reset();
     entry.since.start();
@@ -207,6 +221,8 @@ private:
     }
 #if ORVANTA_X11_FOCUS
     if (gone.previousForeign && x11::connection()) {
+      qCDebug(lcWindowKeyboard).nospace() << "Window: \"" << window->title() << "\" hides; the keyboard goes back to "
+                                          << Qt::hex << *gone.previousForeign;
       m_giveBack = GiveBack{*gone.previousForeign, {}, 0};
       m_giveBack->since.start();
       m_tick.start();
@@ -278,6 +294,8 @@ private:
 #if ORVANTA_X11_FOCUS
     xcb_connection_t *connection = x11::connection();
     if (!connection || m_giveBack->since.elapsed() >= windowkeyboard::kGiveBackWaitMs) {
+      qCDebug(lcWindowKeyboard).nospace() << "Window: the hand-back's watch ends after " << m_giveBack->sets
+                                          << " hand-backs";
       m_giveBack.reset();
       return false;
     }
@@ -290,10 +308,15 @@ private:
     const bool free = isNobody(connection, *focus) ||
                       (!x11::madeHere(connection, *focus) && managersOwn(connection, *focus));
     if (!free || m_giveBack->sets >= kMostSets) {
+      qCDebug(lcWindowKeyboard).nospace() << "Window: the keyboard stays with " << Qt::hex << *focus << Qt::dec
+                                          << " after " << m_giveBack->sets << " hand-backs";
       m_giveBack.reset();
       return false;
     }
     ++m_giveBack->sets;
+    qCDebug(lcWindowKeyboard).nospace() << "Window: the keyboard goes back to " << Qt::hex << m_giveBack->target
+                                        << " from " << *focus << Qt::dec << " after " << m_giveBack->since.elapsed()
+                                        << " ms";
     if (!x11::setInputFocus(connection, m_giveBack->target)) {
       qCInfo(lcWindowKeyboard) << "Window: the window that had the keyboard before has gone";
       m_giveBack.reset();

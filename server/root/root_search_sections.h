@@ -12,6 +12,7 @@
 #pragma once
 
 #include "server/core/hook_guard.h"
+#include "server/core/write_failure.h"
 #include "server/desktop/abstract_application.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_notices.h"
@@ -19,6 +20,7 @@
 #include "server/views/section_source.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QString>
 
 #include <expected>
@@ -69,7 +71,9 @@ public:
   virtual ~AbstractRootCalculator() = default;
   // Synchronous.
   virtual std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) = 0;
-  virtual void addRecord(const RootCalculatorAnswer &answer) = 0;
+  // Records a copied answer; the future says how its write went (one the storage cannot take yet
+  // is kept and lands later, which the history says).
+  virtual QFuture<core::WriteResult> addRecord(const RootCalculatorAnswer &answer) = 0;
   // The panel of the answer's row, made by the calculator that owns the actions; its copies record
   // through `history`, which is this calculator while it lives.
   virtual std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,

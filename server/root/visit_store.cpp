@@ -87,6 +87,8 @@ void VisitStore::save() {
     return;
   }
   // A failure is kept, written again and told to the person by the state file.
-  if (const core::WriteResult written = m_stateFile.write(m_buffer); !written)
-    root::warnStateFile("Failed to save visit to", m_stateFile.path(), "file_open_failure " + core::describeFailure(written.error()));
+  // Logged once while it stays unsaved: the next writes that fail for it say nothing new.
+  const bool wasUnsaved = m_stateFile.unsaved();
+  if (const core::WriteResult written = m_stateFile.write(m_buffer); !written && !wasUnsaved)
+    root::warnStateFile("Failed to save visit to", m_stateFile.path(), core::failureLogText(written.error()));
 }

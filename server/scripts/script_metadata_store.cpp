@@ -25,7 +25,12 @@ struct WholeTextOptions : glz::opts {
 
 } // namespace
 
-ScriptMetadataStore::ScriptMetadataStore(std::filesystem::path path) : m_path(std::move(path)) {
+ScriptMetadataStore::ScriptMetadataStore(std::filesystem::path path)
+    : m_path(std::move(path)),
+      m_file(m_path, {.category = &lcScripts(),
+                      .component = "Scripts",
+                      .what = QT_TRANSLATE_NOOP("StateFile", "the script commands' last output"),
+                      .tellsUnsaved = false}) {
   // Only a missing file is made; a FIFO or a device in its place is refused by the load below.
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::status(m_path, error)))
@@ -55,30 +60,34 @@ std::optional<QString> ScriptMetadataStore::inlineOutput(const QString &id) cons
   return QString::fromUtf8(QByteArray::fromBase64(encoded));
 }
 
-std::optional<std::string> ScriptMetadataStore::load(InlineRuns &runs) const {
-  const auto text = core::readRegularFile(m_path);
-  if (!text) {
-    std::string name = "file_open_failure";
-    if (text.error() != core::FileReadError::OpenFailed)
-      name += " " + std::string(core::fileReadErrorText(text.error()));
-    return name;
+std::optional<std::string> ScriptMetadataStore::load(InlineRuns &runs) {
+  std::string error;
+  switch (m_file.read(m_buffer, error)) {
+  case core::StateFileRead::Missing:
+    return std::string("file_open_failure");
+  case core::StateFileRead::Failed:
+    return error;
+  case core::StateFileRead::Read:
+    break;
   }
   ScriptMetadataFile file;
-  if (const glz::error_ctx error = glz::read<WholeTextOptions{}>(file, *text))
-    return glz::format_error(error);
+  if (const glz::error_ctx failure = glz::read<WholeTextOptions{}>(file, m_buffer)) {
+    m_file.reject();
+    return glz::format_error(failure);
+  }
   runs = std::move(file.inlineRuns);
   return std::nullopt;
 }
 
-void ScriptMetadataStore::save() const {
-  std::string text;
+void ScriptMetadataStore::save() {
   const ScriptMetadataFile file{m_inlineRuns};
-  if (const glz::error_ctx error = glz::write_json(file, text)) {
+  if (const glz::error_ctx error = glz::write_json(file, m_buffer)) {
     qCWarning(lcScripts).noquote() << "Scripts: Failed to save script metadata to" << core::pathText(m_path)
                                    << QString::fromStdString(glz::format_error(error));
     return;
   }
-  if (auto written = core::replaceFile(m_path, text); !written)
+  const bool wasUnsaved = m_file.unsaved();
+  if (auto written = m_file.write(m_buffer); !written && !wasUnsaved)
     qCWarning(lcScripts).noquote() << "Scripts: Failed to save script metadata to" << core::pathText(m_path)
-                                   << QString::fromStdString(core::describeFailure(written.error()));
+                                   << QString::fromStdString(core::failureLogText(written.error()));
 }

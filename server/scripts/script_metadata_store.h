@@ -5,9 +5,13 @@
 //   {"inlineRuns":{"tools.weather.sh":{"last_run_at":1760000000,"output":"MTjCsEM="}}}
 //
 // The file is read once, when the store is made, and written whole after every recorded run,
-// through a temporary file that replaces it. A file that cannot be read leaves the store empty
-// (with a warning); the next run then overwrites it. Entries are never removed. GUI thread only.
+// through core::StateFile: a file that cannot be read leaves the store empty (with a warning) and
+// is kept aside before the next run's write replaces it, and a write that fails is written again
+// once it can. The person is not told of a failed write: what a script printed is printed again at
+// its next run, and only its subtitle waits for that. Entries are never removed. GUI thread only.
 #pragma once
+
+#include "server/core/state_file.h"
 
 #include <QString>
 
@@ -38,10 +42,12 @@ public:
 private:
   // Reads the file into `runs`; on failure the JSON reader's error name ("file_open_failure",
   // "unknown_key" …) and its detail.
-  std::optional<std::string> load(InlineRuns &runs) const;
-  // Logs a failure as a warning; the runs stay in memory either way.
-  void save() const;
+  std::optional<std::string> load(InlineRuns &runs);
+  // Logs a failure as a warning, once while it stays unsaved; the runs stay in memory either way.
+  void save();
 
   InlineRuns m_inlineRuns;
   std::filesystem::path m_path;
+  core::StateFile m_file;
+  std::string m_buffer;
 };

@@ -186,6 +186,8 @@ void OnboardingWindow::markCompleted() {
   const QString text = QStringLiteral("{\"version\":%1,\"completedAt\":\"%2\"}").arg(kCurrentVersion).arg(completedAt);
   const QByteArray bytes = text.toUtf8();
   const std::filesystem::path path = stateFilePath();
+  // Not kept nor tried again: a completion that could not be written leaves onboarding due again
+  // at the next start, which is what is wanted, since that start cannot know it was finished.
   if (const auto written = core::replaceFile(path, bytes.toStdString()); !written)
     qCWarning(lcOnboarding).noquote() << "Onboarding: Failed to write onboarding state file"
                                       << QString::fromStdString(path.string()) + QStringLiteral(":")

@@ -138,7 +138,7 @@ std::expected<void, QString> ShortcutDatabase::save(const std::vector<ShortcutRe
   // The caller takes its change back and says why: nothing is kept to be written again.
   if (auto written = m_file.write(records, core::Unsaved::TakenBack); !written) {
     m_writeFailure = words(QString::fromStdString(core::failureReason(written.error())));
-    return failed(storesetup::writeErrorText(written.error()));
+    return failed(core::failureLogText(written.error()));
   }
   m_writeFailure.clear();
   return {};
@@ -148,8 +148,8 @@ std::expected<void, std::string> readStoreJson(const std::string &text, std::vec
   return shortcut::readShortcuts(text, out);
 }
 
-std::expected<void, std::string> writeStoreJson(const std::vector<ShortcutRecord> &records, std::string &out) {
+std::expected<void, core::WriteFailure> writeStoreJson(const std::vector<ShortcutRecord> &records, std::string &out) {
   if (auto written = shortcut::writeShortcuts(records, out); !written)
-    return written;
+    return std::unexpected(core::madeNoText(std::move(written.error())));
   return storesetup::checkFileSize(out);
 }

@@ -51,7 +51,7 @@ std::expected<void, std::string> writeShortcuts(const std::vector<ShortcutRecord
 
 // The file's form for the store's record: the codec's, a text larger than the store reads refused.
 std::expected<void, std::string> readStoreJson(const std::string &text, std::vector<ShortcutRecord> &out);
-std::expected<void, std::string> writeStoreJson(const std::vector<ShortcutRecord> &records, std::string &out);
+std::expected<void, core::WriteFailure> writeStoreJson(const std::vector<ShortcutRecord> &records, std::string &out);
 
 class ShortcutDatabase {
 public:

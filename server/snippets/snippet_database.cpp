@@ -51,9 +51,9 @@ std::expected<void, std::string> readStoreJson(const std::string &text, std::vec
 }
 
 // Any thread.
-std::expected<void, std::string> writeStoreJson(const SnippetDatabase::Records &records, std::string &out) {
+std::expected<void, core::WriteFailure> writeStoreJson(const SnippetDatabase::Records &records, std::string &out) {
   if (auto written = writeSnippets(records, out); !written)
-    return written;
+    return std::unexpected(core::madeNoText(std::move(written.error())));
   return storesetup::checkFileSize(out);
 }
 
@@ -128,7 +128,7 @@ SnippetDatabase::~SnippetDatabase() {
   // The last try: what the list holds beyond the file is lost with the store otherwise.
   if (auto saved = m_file.write(m_file.value, core::Unsaved::TakenBack); !saved)
     qCWarning(lcSnippets).noquote() << "Snippets: changes were lost as the store closed:"
-                                    << saveFailure(storesetup::writeErrorText(saved.error()));
+                                    << saveFailure(core::failureLogText(saved.error()));
 }
 
 std::vector<SerializedSnippet> SnippetDatabase::snippets() const {
@@ -276,7 +276,7 @@ std::expected<void, std::string> SnippetDatabase::saveSnippets(const Records &li
   if (!m_writable)
     return std::unexpected(std::string("file_open_failure the file could not be checked at start"));
   if (auto saved = m_file.write(list); !saved)
-    return std::unexpected(storesetup::writeErrorText(saved.error()));
+    return std::unexpected(core::failureLogText(saved.error()));
   return {};
 }
 
@@ -309,7 +309,7 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
     return;
   }
   // As the synchronous save says it.
-  const QString failure = saveFailure(storesetup::writeErrorText(result.error()));
+  const QString failure = saveFailure(core::failureLogText(result.error()));
   qCWarning(lcSnippets).noquote() << "Snippets:" << failure;
   if (m_closing)
     return;

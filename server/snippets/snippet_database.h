@@ -109,7 +109,7 @@ std::expected<void, std::string> writeSnippets(const std::vector<std::shared_ptr
 
 // The file's form for the store's record: the codec's, a text larger than the store reads refused.
 std::expected<void, std::string> readStoreJson(const std::string &text, std::vector<SerializedSnippet> &out);
-std::expected<void, std::string> writeStoreJson(const std::vector<std::shared_ptr<const SerializedSnippet>> &records,
+std::expected<void, core::WriteFailure> writeStoreJson(const std::vector<std::shared_ptr<const SerializedSnippet>> &records,
                                                 std::string &out);
 
 } // namespace snippet

@@ -55,16 +55,11 @@ void warnUnreadable(const fs::path &path, const Names &names, const std::string 
                                                          : QString());
 }
 
-std::expected<void, std::string> checkFileSize(const std::string &text) {
+std::expected<void, core::WriteFailure> checkFileSize(const std::string &text) {
   if (text.size() > kMaxFileSize)
-    return std::unexpected(std::format("file_too_large more than {} MiB", kMaxFileSize / (1024 * 1024)));
+    return std::unexpected(
+        core::madeNoText(core::WriterRefusal::TooLarge, std::format("more than {} MiB", kMaxFileSize / (1024 * 1024))));
   return {};
-}
-
-std::string writeErrorText(const core::WriteFailure &failure) {
-  if (failure.step == core::WriteFailure::Step::Make)
-    return failure.detail;
-  return "file_open_failure " + core::describeFailure(failure);
 }
 
 } // namespace storesetup

@@ -45,12 +45,8 @@ Opened prepare(const std::filesystem::path &path, const Names &names,
 // aside first.
 void warnUnreadable(const std::filesystem::path &path, const Names &names, const std::string &error, bool keptAside);
 
-// `text` as the file may hold it: past kMaxFileSize "file_too_large more than 64 MiB", since the
-// next start would not read it.
-std::expected<void, std::string> checkFileSize(const std::string &text);
-
-// A failed write as either store logs it: the writer's error as it is, a file that could not be
-// written as "file_open_failure" and what went wrong. The person reads core::failureReason.
-std::string writeErrorText(const core::WriteFailure &failure);
+// `text` as the file may hold it: past kMaxFileSize refused as too large ("more than 64 MiB"),
+// since the next start would not read it.
+std::expected<void, core::WriteFailure> checkFileSize(const std::string &text);
 
 } // namespace storesetup

@@ -361,6 +361,8 @@ void ThemeDatabase::saveToldVersions() const {
     if (std::error_code error; fs::exists(fs::path(file.toStdU16String()), error))
       told.insert(file, version);
   const QByteArray text = QJsonDocument(told).toJson(QJsonDocument::Compact);
+  // Not kept nor tried again when it fails: losing which notices were told only tells a theme that
+  // does not parse once more at the next start, and the next notice writes the file anew.
   std::error_code error;
   fs::create_directories(m_noticeFile->parent_path(), error);
   if (const auto written = core::replaceFile(*m_noticeFile, std::string_view(text.constData(), std::size_t(text.size())));

@@ -132,7 +132,7 @@ void NewsService::save() const {
   if (const core::WriteResult written = m_stateFile.write(*json); !written)
     qCWarning(lcUpdates).noquote() << "NewsService: Failed to open news state file for writing:"
                                    << updates::pathText(m_stateFile.path())
-                                   << QString::fromStdString("file_open_failure " + core::describeFailure(written.error()));
+                                   << QString::fromStdString(core::failureLogText(written.error()));
 }
 
 DismissNewsAction::DismissNewsAction(std::string id)

@@ -199,7 +199,7 @@ void TelemetryService::save() const {
     failure = json.error();
   else
     if (const core::WriteResult written = m_stateFile.write(*json); !written)
-      failure = "file_open_failure " + core::describeFailure(written.error());
+      failure = core::failureLogText(written.error());
   if (failure)
     qCWarning(lcUpdates).noquote() << "TelemetryService: Failed to write telemetry state file at" << updates::pathText(path)
                                    << QString::fromStdString(*failure);

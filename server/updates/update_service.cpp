@@ -260,7 +260,7 @@ void UpdateService::save() const {
   if (!json)
     failure = json.error();
   else if (const core::WriteResult written = m_stateFile.write(*json); !written)
-    failure = "file_open_failure " + core::describeFailure(written.error());
+    failure = core::failureLogText(written.error());
   if (failure)
     qCWarning(lcUpdates).noquote() << "UpdateService: Failed to write update state file at"
                                    << updates::pathText(m_options.statePath) << QString::fromStdString(*failure);

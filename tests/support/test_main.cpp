@@ -3,7 +3,8 @@
 //
 // In a sanitized build the programs that a test starts write their sanitizer reports into a
 // folder of this process, and a report found there fails the run: a test that expects a child to
-// fail accepts any non-zero status, so the child's status alone would not tell.
+// fail accepts any non-zero status, so the child's status alone would not tell. What the tests
+// leave running is ended as the program exits (tests/support/leftover_processes.h).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 
+#include "tests/support/leftover_processes.h"
 #include "tests/support/sanitizers.h"
 
 namespace {
@@ -43,6 +45,8 @@ int printChildReports(const QString &folder) {
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Before any child starts: its orphans stay this process's.
+  testsupport::watchLeftoverProcesses();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   const bool sanitized = testsupport::underAddressSanitizer();

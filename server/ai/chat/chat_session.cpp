@@ -590,7 +590,7 @@ void ChatSession::load(const std::string &id) {
       m_loading = false;
       emit loadingChanged();
       emit loadFailed(tr("Could not open conversation."));
-      qCWarning(lcChat).noquote() << "Conversation load:" << QString::fromStdString(result.error());
+      qCWarning(lcChat).noquote() << "Conversation load:" << QString::fromStdString(core::describeFailure(result.error()));
       return;
     }
     applyConversation(std::move(*result));

@@ -172,7 +172,13 @@ void ChatWindow::deleteConversation(const QString &id) {
     return;
   cancelPendingLoad();
   conversations->remove(id.toStdString()).then(this, [this](const AI::StoreResult<void> &result) {
-    if (!result)
+    if (result)
+      return;
+    const QString reason = QString::fromStdString(core::failureReason(result.error()));
+    // A removal the storage could not take yet is kept, and lands once it can.
+    if (core::DatabaseFile::keeps(result.error()))
+      setError(windowText("Not deleted yet: %1. It goes as soon as the conversations can be written.").arg(reason));
+    else
       setError(windowText("Could not delete conversation."));
   });
 }

@@ -72,9 +72,10 @@ void ConversationHistoryViewHost::reload() {
       setItems(*result);
       return;
     }
+    // The rows listed before stay; the person hears why there are no newer ones.
     if (ToastService *toasts = context()->services->toastService())
-      toasts->setToast(historyText("Could not load conversations."), ToastStyle::danger, QString(),
-                       ToastService::kDefaultDurationMs);
+      toasts->setToast(historyText("Failed to open your conversations"), ToastStyle::danger,
+                       QString::fromStdString(core::failureReason(result.error())), ToastService::kDefaultDurationMs);
   });
 }
 

@@ -8,10 +8,13 @@
 ConversationListModel::ConversationListModel(AI::ConversationStore *store, QObject *parent, Today today)
     : QAbstractListModel(parent), m_store(store),
       m_today(today ? std::move(today) : Today([] { return QDate::currentDate(); })) {
-  connect(m_store, &AI::ConversationStore::changed, this, &ConversationListModel::reload);
+  if (m_store)
+    connect(m_store, &AI::ConversationStore::changed, this, &ConversationListModel::reload);
 }
 
 void ConversationListModel::reload() {
+  if (!m_store)
+    return;
   if (m_listing) {
     m_listAgain = true;
     return;
@@ -25,10 +28,19 @@ void ConversationListModel::reload() {
 
 void ConversationListModel::finishListing(AI::StoreResult<std::vector<AI::ConversationInfo>> result) {
   m_listing = false;
+  QString unavailable;
   if (result)
     replaceRows(std::move(*result));
+  else if (result.error().step == core::WriteFailure::Step::OpenStore ||
+           result.error().step == core::WriteFailure::Step::NotRegular)
+    // The rows listed before stay: nothing kept is shown as gone.
+    unavailable = QString::fromStdString(core::failureReason(result.error()));
   else
     emit errorOccurred(QCoreApplication::translate("ConversationListModel", "Could not load conversations."));
+  if (unavailable != m_unavailable) {
+    m_unavailable = unavailable;
+    emit unavailableChanged();
+  }
   if (m_listAgain) {
     m_listAgain = false;
     reload();

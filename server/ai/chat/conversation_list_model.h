@@ -7,6 +7,10 @@
 // any other change of ids or order resets the model. Date groups are computed when read, against
 // an injected "today", and are not refreshed at midnight by themselves.
 //
+// While the store cannot be read (its database does not open), the rows listed before stay and
+// unavailable() says why, for the sidebar to say it where it would say that there are none; the
+// store's next change after it opens lists them again.
+//
 // GUI thread only; the listing itself runs on the store's worker.
 #pragma once
 
@@ -20,6 +24,7 @@
 
 class ConversationListModel : public QAbstractListModel {
   Q_OBJECT
+  Q_PROPERTY(QString unavailable READ unavailable NOTIFY unavailableChanged FINAL)
 
 public:
   using Today = std::function<QDate()>;
@@ -27,6 +32,7 @@ public:
   enum Role { ConversationIdRole = Qt::UserRole + 1, TitleRole, DateGroupRole };
 
   // Lists nothing by itself: the owner calls reload once. `today` defaults to the local date.
+  // Without a store it stays empty.
   explicit ConversationListModel(AI::ConversationStore *store, QObject *parent = nullptr, Today today = {});
 
   void reload();
@@ -34,6 +40,9 @@ public:
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
+
+  // Why the conversations cannot be listed now, in words ("Not a directory"); empty while they can.
+  const QString &unavailable() const { return m_unavailable; }
 
   Q_INVOKABLE int indexOf(const QString &conversationId) const;
   Q_INVOKABLE QString idAt(int row) const;
@@ -43,6 +52,7 @@ public:
 
 signals:
   void errorOccurred(const QString &message);
+  void unavailableChanged();
 
 private:
   void finishListing(AI::StoreResult<std::vector<AI::ConversationInfo>> result);
@@ -51,6 +61,7 @@ private:
   AI::ConversationStore *m_store;
   Today m_today;
   std::vector<AI::ConversationInfo> m_rows;
+  QString m_unavailable;
   bool m_listing = false;
   bool m_listAgain = false;
 };

@@ -11,6 +11,7 @@
 #include "server/core/write_retry.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_images.h"
 #include "tests/support/wait_until.h"
 
@@ -180,7 +181,7 @@ TEST_F(ConversationStoreTest, ATurnComesBackWithItsFilesIdsAndPreview) {
   store.reset();
   store = makeStore();
   const auto loaded = resultOf(store->load("c1"));
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
   EXPECT_EQ(loaded->info, info("c1", 3000));
   ASSERT_EQ(loaded->turns.size(), 2u);
   const ConversationTurn &turn = loaded->turns[0];
@@ -281,7 +282,7 @@ TEST_F(ConversationStoreTest, ASecondSaveKeepsTheTurnsStartAndTakesItsEnd) {
   ASSERT_TRUE(resultOf(store->save(renamed, again)));
 
   const auto loaded = resultOf(store->load("c1"));
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
   EXPECT_EQ(loaded->info.title, "First") << "a save never renames";
   EXPECT_EQ(loaded->info.model, (AI::ModelRef{"lab", "m2"}));
   EXPECT_EQ(loaded->info.updatedAt, 5000);
@@ -342,7 +343,7 @@ TEST_F(ConversationStoreTest, TheNextRunRepairsWhatWasLeftRunning) {
   auto store = makeStore();
   const auto loaded = resultOf(store->load("c1"));
   const std::int64_t after = QDateTime::currentMSecsSinceEpoch();
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
   const ConversationTurn &repaired = loaded->turns.at(0);
   EXPECT_EQ(repaired.status, "interrupted");
   ASSERT_TRUE(repaired.finishedAt);
@@ -402,10 +403,55 @@ TEST_F(ConversationStoreTest, ATurnTheStorageCouldNotTakeIsSavedOnceItCan) {
     return newest.isFinished() && !store->unsavedReason("c1", turn.position);
   }));
   const auto loaded = resultOf(store->load("c1"));
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
   ASSERT_EQ(loaded->turns.size(), 1u);
   EXPECT_EQ(loaded->turns[0].status, "completed") << "its newest state";
   EXPECT_EQ(storedBytes(directory() / "attachments" / "c1" / "a-text" / "original" / "notes.txt"), "hello");
+}
+
+// A regular file where the store's folder should be, from the start of a run: the listing says
+// why, with the conversations saved before out of reach but not gone; a turn asked meanwhile is kept
+// and marked, never refused; the folder back, the store opens by itself, says changed() for the
+// views to list again, and the turn is there beside the earlier ones, without a restart.
+TEST_F(ConversationStoreTest, AStoreThatCannotOpenKeepsTheTurnsAndTakesThemOnceItOpens) {
+  {
+    auto store = makeStore();
+    ASSERT_TRUE(resultOf(store->save(info("earlier"), ConversationTurn{.id = "t-early", .position = 0, .query = "hi"})));
+  }
+  testsupport::BlockedFolder blocked(directory());
+  auto store = makeStore();
+  QSignalSpy errors(store.get(), &AI::ConversationStore::errorOccurred);
+  QSignalSpy changed(store.get(), &AI::ConversationStore::changed);
+
+  const auto listed = resultOf(store->list());
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().step, core::WriteFailure::Step::OpenStore);
+  EXPECT_EQ(core::failureReason(listed.error()), "Not a directory");
+
+  ConversationTurn turn = firstTurn();
+  ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
+  EXPECT_EQ(store->unsavedReason("c1", turn.position), QStringLiteral("Not a directory"));
+  turn.status = "running";
+  ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
+  EXPECT_EQ(errors.count(), 0) << "kept, not refused";
+  // Its own tries while the folder stays blocked fail again and keep it.
+  core::WriteRetry::tryWaitingNow();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->database().busy(); }));
+  EXPECT_TRUE(store->unsavedReason("c1", turn.position));
+
+  blocked.unblock();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->unsavedReason("c1", turn.position); },
+                                     std::chrono::seconds(30)));
+  EXPECT_GE(changed.count(), 1) << "the views list again";
+  const auto reopened = resultOf(store->list());
+  ASSERT_TRUE(reopened) << core::describeFailure(reopened.error());
+  ASSERT_EQ(reopened->size(), 2u);
+  const auto loaded = resultOf(store->load("c1"));
+  ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
+  ASSERT_EQ(loaded->turns.size(), 1u);
+  EXPECT_EQ(loaded->turns[0].status, "running") << "its newest state, not interrupted by the late first open";
+  EXPECT_EQ(storedBytes(directory() / "attachments" / "c1" / "a-text" / "original" / "notes.txt"), "hello");
+  EXPECT_EQ(errors.count(), 0);
 }
 
 TEST_F(ConversationStoreTest, FailedOperationsNameTheirFaultAndChangeNothing) {
@@ -422,7 +468,8 @@ TEST_F(ConversationStoreTest, FailedOperationsNameTheirFaultAndChangeNothing) {
   twoImages.messages[1].message.parts.push_back(AI::ImagePart{"image/png", "AAAA"});
   const auto refused = resultOf(store->save(info("c2"), twoImages));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Missing image attachment");
+  EXPECT_EQ(core::failureReason(refused.error()), "Missing image attachment");
+  EXPECT_FALSE(core::retryable(refused.error())) << "refused for what it holds";
   ASSERT_EQ(errors.count(), 1);
   EXPECT_EQ(errors[0][0].toString(), "Missing image attachment");
   EXPECT_EQ(changed.count(), 0);
@@ -450,14 +497,14 @@ TEST_F(ConversationStoreTest, FailedOperationsNameTheirFaultAndChangeNothing) {
     const auto result = resultOf(store->save(info("c3"), turn));
     ASSERT_FALSE(result) << error;
     if (!error.empty()) {
-      EXPECT_EQ(result.error(), error);
+      EXPECT_EQ(core::failureReason(result.error()), error);
     }
   }
   EXPECT_FALSE(resultOf(store->load("c3"))) << "none of them left a row";
 
   const auto unknown = resultOf(store->load("nobody"));
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error(), "Conversation no longer exists");
+  EXPECT_EQ(core::failureReason(unknown.error()), "Conversation no longer exists");
 
   // Ids are folder names: nothing outside a conversation's own folder is ever deleted.
   fs::create_directories(directory() / "x");
@@ -466,8 +513,8 @@ TEST_F(ConversationStoreTest, FailedOperationsNameTheirFaultAndChangeNothing) {
   for (const std::string &id : {std::string("../x"), std::string(), std::string("."), std::string("a/b"), tooLong}) {
     const auto removed = resultOf(store->remove(id));
     ASSERT_FALSE(removed) << id;
-    EXPECT_EQ(removed.error(), "Invalid id") << id;
-    EXPECT_EQ(resultOf(store->load(id)).error(), "Invalid id") << id;
+    EXPECT_EQ(core::failureReason(removed.error()), "Invalid id") << id;
+    EXPECT_EQ(core::failureReason(resultOf(store->load(id)).error()), "Invalid id") << id;
   }
   EXPECT_TRUE(fs::exists(directory() / "x" / "kept.txt"));
   EXPECT_EQ(storedBytes(directory() / "attachments" / "keep" / "a-text" / "original" / "notes.txt"), "hello");
@@ -500,7 +547,7 @@ TEST_F(ConversationStoreTest, AnImageFileThatCannotBeReadIsReadAsAnOmittedImage)
     testsupport::LogCapture log;
     auto store = makeStore();
     const auto loaded = resultOf(store->load("c1"));
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
     const ConversationTurn &turn = loaded->turns.at(0);
     EXPECT_EQ(turn.messages.at(0).message,
               (ChatMessage{ChatRole::User, {std::string("look"), std::string("[An image was attached here]")}}));
@@ -514,7 +561,7 @@ TEST_F(ConversationStoreTest, AnImageFileThatCannotBeReadIsReadAsAnOmittedImage)
     // Saved again as it was read, it reads back the same.
     ASSERT_TRUE(resultOf(store->save(info(), turn)));
     const auto again = resultOf(store->load("c1"));
-    ASSERT_TRUE(again) << again.error();
+    ASSERT_TRUE(again) << core::describeFailure(again.error());
     EXPECT_EQ(again->turns.at(0).messages.at(0).message, turn.messages.at(0).message);
   }
 }
@@ -541,7 +588,7 @@ TEST_F(ConversationStoreTest, OrphansGoAtTheFirstOperationAndOneThatStaysIsOnlyL
     return fs::remove_all(path, error);
   });
   const auto listed = resultOf(store->list());
-  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_TRUE(listed) << core::describeFailure(listed.error());
   EXPECT_EQ(listed->size(), 1u);
   EXPECT_FALSE(fs::exists(attachments / "c1" / "stray"));
   EXPECT_TRUE(fs::exists(attachments / "c1" / "a-image" / "image.png"));
@@ -624,7 +671,7 @@ TEST_F(ConversationStoreTest, DestroyedWithASaveQueuedTheSaveLandsInAKeyedFile) 
 
   // Read by hand: the key opens it, in write-ahead-log mode, and the save is there.
   auto keyed = db::openChecked(database(), testKey());
-  ASSERT_TRUE(keyed) << keyed.error();
+  ASSERT_TRUE(keyed) << core::describeFailure(keyed.error());
   {
     const db::Statement mode = db::prepare(keyed->get(), "PRAGMA journal_mode");
     ASSERT_EQ(sqlite3_step(mode.get()), SQLITE_ROW);

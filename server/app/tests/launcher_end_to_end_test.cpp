@@ -1965,7 +1965,10 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFilesAreFoundBySearchFilesAndTheComman
   ASSERT_TRUE(openFromRoot(xdo, QStringLiteral("search files"))) << log();
   const QImage opened = xvfb.screen();
   ASSERT_TRUE(xdo.type(QStringLiteral("notepad"))) << xdo.lastError().toStdString();
-  EXPECT_TRUE(waitForRedraw(opened).save(artefactPath(QStringLiteral("files-sample-notepad.png"))));
+  // The panel of the file found, once it shows: the first redraw may be the search text alone.
+  waitForRedraw(opened);
+  settle();
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("files-sample-notepad.png"))));
   ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+b")}));
   ASSERT_TRUE(xdo.type(QStringLiteral("copy file path")));
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));

@@ -26,9 +26,9 @@ namespace {
 using testsupport::kServerStarted;
 const std::string kMainPrefix = "Could not open main zephrane SQLite database: ";
 const std::string kMainSuffix =
-    "; extension storage, sign-ins and the calculator history are unavailable, and passwords are not kept";
+    "; sign-ins are unavailable; extension storage and the calculator history are kept until it can be used";
 const std::string kClipboardPrefix = "Failed to open clipboard database: ";
-const std::string kClipboardSuffix = "; the clipboard history is off";
+const std::string kClipboardSuffix = "; copies are kept until it opens";
 
 class ServerDatabases : public testing::Test {
 public:

@@ -3,6 +3,7 @@
 // read in the profile's settings file, the questions a local AI provider receives and pictures of
 // the screen (artefacts/e2e/windows_*.png). The windows are used from the keyboard alone, but for
 // the chat sidebar's cog, which is clicked. A file dialog over one of them is seen and has the keys.
+// A chat whose conversations cannot be stored is asked all the same, and stored once they can.
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -11,6 +12,8 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/xdotool.h"
 #include "tests/support/xvfb_server.h"
+
+#include "server/core/database.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -472,6 +475,92 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
   EXPECT_TRUE(QRect(QPoint(0, 0), kLaptopScreen).contains(geometry(settingsWindow)));
   keys({QStringLiteral("Escape")});
   EXPECT_TRUE(waitForGone(kSettingsTitle)) << log();
+}
+
+// A regular file where the conversations' folder should be, as a person met it: the chat opens
+// and says that it cannot read them where the conversations would be listed, a question is asked
+// and answered, its turn is marked "Not saved" with the system's word why, and once the folder is
+// back the turn is stored by itself, without a restart (read from the file while the server runs,
+// unkeyed for the test), the sidebar lists it and the mark goes (artefacts/e2e/windows_chat_*.png).
+TEST_F(TopLevelWindows, AChatTurnAskedWhileTheConversationsCannotBeStoredIsMarkedAndStoredOnceTheyCan) {
+  testsupport::LocalHttpServer lab;
+  ASSERT_TRUE(lab.listening());
+  lab.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny"}]})", "application/json"});
+  lab.setResponse("/v1/chat/completions",
+                  {200,
+                   "data: {\"choices\":[{\"delta\":{\"content\":\"Noted, the blue door.\"}}]}\n\n"
+                   "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"stop\"}]}\n\ndata: [DONE]\n\n",
+                   "text/event-stream"});
+  writeFile(settings, R"({"encrypt_sensitive_data":false,"providers":{"ai":{"preferences":{"providers":{"lab":{)"
+                      R"("type":"openai-compatible","fields":{"url":")" +
+                          lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
+  const std::filesystem::path data = std::filesystem::path(profile.localAppData().toStdString()) / "orvanta" / "data";
+  const std::filesystem::path folder = data / "conversations";
+  writeFile(folder, "not a folder");
+
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ai"), QStringLiteral("models")},
+                                       testsupport::keyringEnvironment(profile))
+            .standardOutput.contains("lab:tiny");
+      },
+      std::chrono::seconds(60)))
+      << log();
+  type(QStringLiteral("AI Chat"));
+  settle();
+  keys({QStringLiteral("Return")});
+  const QString chat = waitForWindow(kChatTitle);
+  ASSERT_FALSE(chat.isEmpty()) << log();
+  ASSERT_TRUE(waitForFocus(chat)) << log();
+  ASSERT_TRUE(waitForDrawn(chat)) << log();
+  saveScreen(QStringLiteral("windows_chat_conversations_unavailable.png"));
+
+  // The model from the composer's menu, past the attach button, then the question.
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+  settle();
+  keys({QStringLiteral("Return")});
+  settle();
+  type(QStringLiteral("tiny"));
+  settle();
+  keys({QStringLiteral("Return")});
+  settle();
+  type(QStringLiteral("remember the blue door"));
+  keys({QStringLiteral("Return")});
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        return std::ranges::any_of(lab.received(), [](const testsupport::ReceivedRequest &request) {
+          return request.target == "/v1/chat/completions" && request.body.contains("remember the blue door");
+        });
+      },
+      std::chrono::seconds(30)))
+      << log();
+  ASSERT_TRUE(server->waitForLog("Conversation storage: could not save your chat to")) << log();
+  EXPECT_TRUE(server->log().contains("conversations.db: Not a directory. The turns marked \"Not saved\"")) << log();
+  saveScreen(QStringLiteral("windows_chat_turn_not_saved.png"));
+
+  // The folder back: the turn lands while the server runs.
+  std::filesystem::remove(folder);
+  std::filesystem::create_directory(folder);
+  const auto storedQueries = [&] {
+    std::vector<std::string> queries;
+    auto connection = db::openChecked(folder / "conversations.db", std::nullopt);
+    if (!connection)
+      return queries;
+    const db::Statement select = db::prepare(connection->get(), "SELECT query FROM turn");
+    while (select && sqlite3_step(select.get()) == SQLITE_ROW)
+      queries.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(select.get(), 0)));
+    return queries;
+  };
+  EXPECT_TRUE(testsupport::waitUntil(
+      [&] { return storedQueries() == std::vector<std::string>{"remember the blue door"}; },
+      std::chrono::seconds(60)))
+      << log();
+  ASSERT_TRUE(server->waitForLog("Conversation storage: opened")) << log();
+  saveScreen(QStringLiteral("windows_chat_turn_saved.png"));
+  EXPECT_TRUE(server->running());
+  EXPECT_FALSE(server->log().contains("invalid nullptr parameter")) << log();
+  EXPECT_EQ(server->log().count("Conversation storage: could not open"), 1) << "once for its one reason\n" << log();
 }
 
 } // namespace

@@ -221,6 +221,13 @@ protected:
     return focused && (*focused || !row.focusesNewWindows);
   }
 
+  std::string managerState(const Manager &row) {
+    QByteArray output;
+    if (!row.herbstluft)
+      run(QStringLiteral("i3-msg"), {QStringLiteral("-t"), QStringLiteral("get_tree")}, &output);
+    return "\n" + output.toStdString();
+  }
+
   // Whether i3's node of `window` has the focus; none when the tree has no such node.
   static std::optional<bool> i3Focused(const QJsonObject &node, qint64 window) {
     if (node.value(QStringLiteral("window")).toInteger(-1) == window)
@@ -318,6 +325,10 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     }
     const QString holder = startFocusHolder();
     ASSERT_FALSE(holder.isEmpty()) << "xlogo has the focus";
+    // As in a session, the manager has taken xlogo in: a manager still starting may have let it
+    // map by itself, with the focus under the pointer, and focuses its own window later.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tookIn(row, holder) && xdo.focusedWindow() == holder; }, kLimit))
+        << "the manager took xlogo in, with the focus";
 
     // Shown by the manager's key: the keys typed next are the launcher's.
     key(QStringLiteral("alt+space"));
@@ -331,7 +342,8 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
     // The launcher takes no keys from the manager: its key hides it again.
     key(QStringLiteral("alt+space"));
     EXPECT_TRUE(waitForHidden()) << log();
-    EXPECT_TRUE(waitForFocus(holder)) << "the keyboard goes back to xlogo";
+    EXPECT_TRUE(waitForFocus(holder)) << "the keyboard goes back to xlogo, not " << xdo.focusedWindow().toStdString()
+                                      << "\n" << log() << managerState(row);
 
     // Shown again by the command line: where it stood, and with the keyboard.
     ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("toggle")}));
@@ -344,7 +356,7 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
         << searchText().value_or("?");
     ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("toggle")}));
     EXPECT_TRUE(waitForHidden()) << log();
-    EXPECT_TRUE(waitForFocus(holder));
+    EXPECT_TRUE(waitForFocus(holder)) << "the keyboard is with " << xdo.focusedWindow().toStdString() << "\n" << log();
 
     // The picker of the manager's key: the text typed and Return are its, and the manager's own
     // key reaches the manager only once the picker has ended.
@@ -434,6 +446,26 @@ protected:
   void TearDown() override {
     stop(picker);
     WindowManagersEndToEnd::TearDown();
+    // After the manager, whose settings daemon it started and which asks it on its way out.
+    stop(bus);
+  }
+
+  // A session bus of the test's own, which it ends: a bus that dbus-run-session started outlives
+  // the run once the run is ended by a signal, and so would the daemons it activated.
+  std::optional<QString> startBus() {
+    bus.setProcessEnvironment(environment);
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QByteArray address;
+    testsupport::waitUntil(
+        [&] {
+          address += bus.readAllStandardOutput();
+          return address.endsWith('\n') || bus.state() == QProcess::NotRunning;
+        },
+        kLimit);
+    if (!address.endsWith('\n'))
+      return std::nullopt;
+    return QString::fromUtf8(address.trimmed());
   }
 
   // The manager of the row, its focus holder with the keyboard, and the server.
@@ -465,11 +497,16 @@ protected:
     case Wm::Ratpoison:
       manager.start(QStringLiteral("ratpoison"), QStringList());
       break;
-    case Wm::Xfwm4:
-      // Its settings come from a settings daemon on the session bus, which the run brings.
-      manager.start(QStringLiteral("dbus-run-session"),
-                    {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")});
+    case Wm::Xfwm4: {
+      // Its settings come from a settings daemon on the session bus, which the bus starts.
+      const std::optional<QString> address = startBus();
+      ASSERT_TRUE(address) << "the session bus did not start";
+      QProcessEnvironment managerEnvironment = environment;
+      managerEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), *address);
+      manager.setProcessEnvironment(managerEnvironment);
+      manager.start(QStringLiteral("xfwm4"), {QStringLiteral("--compositor=off")});
       break;
+    }
     }
     server.emplace(profile, QStringList{QStringLiteral("{}")}, environment);
     ASSERT_TRUE(server->waitForLog(testsupport::kServerStarted)) << log();
@@ -547,6 +584,7 @@ protected:
 
   QString holder;
   QProcess picker;
+  QProcess bus;
 };
 
 TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
@@ -562,6 +600,24 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
     EXPECT_EQ(answer(), QByteArray("beta\n"));
     EXPECT_TRUE(waitForHidden()) << log();
     EXPECT_TRUE(waitForFocus(holder)) << "the focus is with " << xdo.focusedWindow().toStdString();
+  }
+
+  if (row.wm == Wm::None) {
+    // The launcher closed, the person goes to another window, and opens and closes it again at
+    // once, while the keyboard of the first close may still be on its way back: it goes back to
+    // the window the person went to.
+    SCOPED_TRACE("shown again at once, after the person went to another window");
+    ASSERT_FALSE(openLauncher().isEmpty()) << log();
+    const QString other = mapNewcomer();
+    ASSERT_FALSE(other.isEmpty());
+    ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("close")}));
+    ASSERT_TRUE(waitForHidden()) << log();
+    ASSERT_TRUE(xdo.focus(other));
+    ASSERT_FALSE(openLauncher().isEmpty()) << log();
+    ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("close")}));
+    EXPECT_TRUE(waitForFocus(other)) << "the focus is with " << xdo.focusedWindow().toStdString() << "\n" << log();
+    stop(newcomer);
+    ASSERT_TRUE(xdo.focus(holder));
   }
 
   for (const bool hotKey : {false, true}) {

@@ -1,11 +1,16 @@
 // The calculation history of the calculator service over a real main database in a private
 // profile: the display order through adds, pins and unpins, what a later start reads back, the
-// signals, failures that leave the list alone, the fuzzy search and the date groups.
+// signals, refused writes that take their change back, a database that cannot open, the fuzzy
+// search and the date groups.
 #include "server/calculator/calculator_service.h"
 #include "server/core/database.h"
+#include "server/core/database_file.h"
+#include "server/core/write_retry.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -25,6 +30,12 @@ using Result = AbstractCalculatorBackend::CalculatorResult;
 
 Result result(const QString &question, const QString &answer, CalculatorResultType type = CalculatorResultType::Arithmetic) {
   return Result{type, question, std::nullopt, answer, std::nullopt, std::nullopt};
+}
+
+// How the write went, once it has.
+core::WriteResult written(QFuture<core::WriteResult> future) {
+  EXPECT_TRUE(testsupport::waitUntil([&] { return future.isFinished(); }));
+  return future.result();
 }
 
 std::vector<std::string> questions(const std::vector<CalculatorHistoryRecord> &records) {
@@ -74,9 +85,9 @@ TEST_F(CalculatorHistoryTest, AddsPinsAndUnpinsInDisplayOrderAndAStartReadsTheSa
   QSignalSpy pinned(service.get(), &CalculatorService::recordPinned);
   QSignalSpy unpinned(service.get(), &CalculatorService::recordUnpinned);
 
-  ASSERT_TRUE(service->addRecord(result(u"1+1"_s, u"2"_s)));
-  ASSERT_TRUE(service->addRecord(result(u"2 km to m"_s, u"2000 m"_s, CalculatorResultType::Conversion)));
-  ASSERT_TRUE(service->addRecord(result(u"6*7"_s, u"42"_s)));
+  ASSERT_TRUE(written(service->addRecord(result(u"1+1"_s, u"2"_s))));
+  ASSERT_TRUE(written(service->addRecord(result(u"2 km to m"_s, u"2000 m"_s, CalculatorResultType::Conversion))));
+  ASSERT_TRUE(written(service->addRecord(result(u"6*7"_s, u"42"_s))));
   EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"6*7", "2 km to m", "1+1"}));
   const CalculatorHistoryRecord added = service->records().front();
   EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s).match(added.id).hasMatch())
@@ -87,12 +98,12 @@ TEST_F(CalculatorHistoryTest, AddsPinsAndUnpinsInDisplayOrderAndAStartReadsTheSa
 
   const QString oldest = service->records()[2].id;
   const QString middle = service->records()[1].id;
-  ASSERT_TRUE(service->pinRecord(oldest));
+  ASSERT_TRUE(written(service->pinRecord(oldest)));
   EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"1+1", "6*7", "2 km to m"}));
-  ASSERT_TRUE(service->pinRecord(middle));
+  ASSERT_TRUE(written(service->pinRecord(middle)));
   EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"2 km to m", "1+1", "6*7"}));
   // A new record goes right after the pinned ones.
-  ASSERT_TRUE(service->addRecord(result(u"3^2"_s, u"9"_s)));
+  ASSERT_TRUE(written(service->addRecord(result(u"3^2"_s, u"9"_s))));
   EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"2 km to m", "1+1", "3^2", "6*7"}));
   EXPECT_EQ(pinned.size(), 2);
   EXPECT_EQ(pinned.at(0).at(0).toString(), oldest);
@@ -107,7 +118,7 @@ TEST_F(CalculatorHistoryTest, AddsPinsAndUnpinsInDisplayOrderAndAStartReadsTheSa
     EXPECT_EQ(std::vector<std::string>(read.begin() + 2, read.end()), (std::vector<std::string>{"3^2", "6*7"}));
   }
 
-  ASSERT_TRUE(service->unpinRecord(middle));
+  ASSERT_TRUE(written(service->unpinRecord(middle)));
   EXPECT_EQ(unpinned.size(), 1);
   EXPECT_EQ(rows(), "1+1:0:2:1 2 km to m:1:2000 m:0 3^2:0:9:0 6*7:0:42:0");
   const std::vector<CalculatorHistoryRecord> after = service->records();
@@ -124,9 +135,9 @@ TEST_F(CalculatorHistoryTest, UnpinningPutsTheRecordBackByItsCreationTime) {
   insertRow("e", "pinned", 50, 800);
   auto service = makeService();
   EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"middle", "pinned", "newest", "tie", "oldest"}));
-  ASSERT_TRUE(service->unpinRecord("b"));
+  ASSERT_TRUE(written(service->unpinRecord("b")));
   EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"pinned", "newest", "middle", "tie", "oldest"}));
-  ASSERT_TRUE(service->unpinRecord("e"));
+  ASSERT_TRUE(written(service->unpinRecord("e")));
   EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"newest", "middle", "tie", "oldest", "pinned"}));
 }
 
@@ -135,14 +146,14 @@ TEST_F(CalculatorHistoryTest, UnknownIdsSucceedAndStillSignal) {
   auto service = makeService();
   QSignalSpy removed(service.get(), &CalculatorService::recordRemoved);
   QSignalSpy pinned(service.get(), &CalculatorService::recordPinned);
-  EXPECT_TRUE(service->removeRecord("missing"));
-  EXPECT_TRUE(service->pinRecord("missing"));
+  EXPECT_TRUE(written(service->removeRecord("missing")));
+  EXPECT_TRUE(written(service->pinRecord("missing")));
   EXPECT_EQ(removed.size(), 1);
   EXPECT_EQ(removed.at(0).at(0).toString(), "missing");
   EXPECT_EQ(pinned.size(), 1);
   EXPECT_EQ(questions(service->records()), std::vector<std::string>{"kept"});
 
-  EXPECT_TRUE(service->removeRecord("a"));
+  EXPECT_TRUE(written(service->removeRecord("a")));
   EXPECT_TRUE(service->records().empty());
   EXPECT_EQ(rows(), "");
 }
@@ -152,49 +163,82 @@ TEST_F(CalculatorHistoryTest, RemovingAllEmptiesTheTableAndTheList) {
   insertRow("b", "two", 200, 300);
   auto service = makeService();
   QSignalSpy all(service.get(), &CalculatorService::allRecordsRemoved);
-  EXPECT_TRUE(service->removeAllRecords());
+  EXPECT_TRUE(written(service->removeAllRecords()));
   EXPECT_TRUE(service->records().empty());
   EXPECT_EQ(rows(), "");
   EXPECT_EQ(all.size(), 1);
 }
 
-// A write that fails is logged, returns false and neither changes the list nor signals.
-TEST_F(CalculatorHistoryTest, FailedWritesLeaveTheListAlone) {
+// A write refused for what it holds (here the table went away under the service) is logged, its
+// future says why, and its change is taken back in the list, which then says it changed.
+TEST_F(CalculatorHistoryTest, ARefusedWriteTakesItsChangeBack) {
   {
     SCOPED_TRACE("no main database");
     CalculatorService service(nullptr, [] { return std::vector<std::unique_ptr<AbstractCalculatorBackend>>{}; });
     testsupport::LogCapture log;
-    EXPECT_FALSE(service.addRecord(result(u"1+1"_s, u"2"_s)));
+    EXPECT_FALSE(written(service.addRecord(result(u"1+1"_s, u"2"_s))));
     EXPECT_TRUE(service.records().empty());
     EXPECT_EQ(log.texts(QtCriticalMsg), std::vector<std::string>{"Failed to add calculator record no main database"});
   }
   {
     SCOPED_TRACE("a table that went away");
     insertRow("a", "kept", 100);
+    insertRow("b", "pinned", 50, 200);
     auto service = makeService();
     ASSERT_TRUE(db::exec(opened.database.connection(), "DROP TABLE calculator_history"));
-    QSignalSpy removed(service.get(), &CalculatorService::recordRemoved);
-    QSignalSpy pinned(service.get(), &CalculatorService::recordPinned);
+    QSignalSpy changed(service.get(), &CalculatorService::recordsChanged);
     testsupport::LogCapture log;
-    EXPECT_FALSE(service->addRecord(result(u"1+1"_s, u"2"_s)));
-    EXPECT_FALSE(service->pinRecord("a"));
-    EXPECT_FALSE(service->unpinRecord("a"));
-    EXPECT_FALSE(service->removeRecord("a"));
-    EXPECT_FALSE(service->removeAllRecords());
-    EXPECT_EQ(questions(service->records()), std::vector<std::string>{"kept"});
-    EXPECT_EQ(removed.size(), 0);
-    EXPECT_EQ(pinned.size(), 0);
+    const auto refused = written(service->addRecord(result(u"1+1"_s, u"2"_s)));
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(core::DatabaseFile::keeps(refused.error()));
+    EXPECT_FALSE(written(service->pinRecord("a")));
+    EXPECT_FALSE(written(service->unpinRecord("b")));
+    EXPECT_FALSE(written(service->removeRecord("a")));
+    EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"pinned", "kept"}));
+    EXPECT_FALSE(written(service->removeAllRecords()));
+    EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"pinned", "kept"}));
+    EXPECT_EQ(changed.size(), 5);
+    EXPECT_FALSE(service->unsavedReason("a")) << "refused, not kept";
     const std::vector<std::string> critical = log.texts(QtCriticalMsg);
     ASSERT_EQ(critical.size(), 5u);
-    EXPECT_EQ(critical[0].rfind("Failed to add calculator record", 0), 0u) << critical[0];
-    EXPECT_EQ(critical[1].rfind("Failed to pin record with id a", 0), 0u) << critical[1];
-    EXPECT_EQ(critical[2].rfind("Failed to unpin record with id a", 0), 0u) << critical[2];
-    EXPECT_EQ(critical[3].rfind("Failed to remove record with id a", 0), 0u) << critical[3];
-    EXPECT_NE(log.texts(QtWarningMsg).front().find("db::prepare failed: no such table: calculator_history"),
-              std::string::npos);
+    EXPECT_TRUE(critical[0].starts_with("Failed to add calculator record")) << critical[0];
+    EXPECT_TRUE(critical[1].starts_with("Failed to pin record")) << critical[1];
+    EXPECT_TRUE(critical[2].starts_with("Failed to unpin record")) << critical[2];
+    EXPECT_TRUE(critical[3].starts_with("Failed to remove record")) << critical[3];
+    EXPECT_TRUE(critical[4].starts_with("Failed to remove all calculator records")) << critical[4];
+    EXPECT_TRUE(critical[0].contains("no such table: calculator_history")) << critical[0];
     // The table being gone, the next start holds an empty history.
     EXPECT_TRUE(makeService()->records().empty());
   }
+}
+
+// A regular file where the profile's data folder should be: the history reads nothing, what is
+// calculated meanwhile is listed, marked and kept, never refused; the folder back, the history
+// opens by itself, stores it, and lists the rows stored before beside it, without a restart.
+TEST_F(CalculatorHistoryTest, AHistoryThatCannotOpenKeepsTheCalculationsAndStoresThemOnceItOpens) {
+  insertRow("a", "stored before", 100);
+  opened.database = core::MainDatabase::unavailable("closed for the test");
+  opened.database.setFile(opened.path, opened.keys.dbKey);
+  testsupport::BlockedFolder blocked(opened.path.parent_path());
+  auto service = makeService();
+  EXPECT_TRUE(service->records().empty());
+  QSignalSpy changed(service.get(), &CalculatorService::recordsChanged);
+
+  const auto kept = written(service->addRecord(result(u"6*7"_s, u"42"_s)));
+  ASSERT_FALSE(kept);
+  EXPECT_TRUE(core::DatabaseFile::keeps(kept.error()));
+  const QString id = service->records().front().id;
+  EXPECT_EQ(service->unsavedReason(id), u"Not a directory"_s);
+  ASSERT_TRUE(written(service->pinRecord(id)).error_or({}).step == core::WriteFailure::Step::OpenStore);
+  EXPECT_EQ(questions(service->records()), std::vector<std::string>{"6*7"});
+
+  blocked.unblock();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->unsavedReason(id) && service->records().size() == 2; },
+                                     std::chrono::seconds(30)));
+  EXPECT_EQ(questions(service->records()), (std::vector<std::string>{"6*7", "stored before"}));
+  EXPECT_TRUE(service->records().front().pinnedAt) << "its newest state";
+  EXPECT_GE(changed.size(), 1);
+  EXPECT_EQ(questions(makeService()->records()), (std::vector<std::string>{"6*7", "stored before"}));
 }
 
 TEST_F(CalculatorHistoryTest, SearchKeepsFuzzyMatchesInListOrder) {

@@ -2,6 +2,7 @@
 
 #include "server/calculator/calculator_service.h"
 #include "server/core/application_context.h"
+#include "server/core/database_file.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
@@ -13,9 +14,32 @@ CalculatorService *calculator(ApplicationContext *context) {
   return context && context->services ? context->services->calculator() : nullptr;
 }
 
+ToastService *toastsOf(ApplicationContext *context) {
+  return context && context->services ? context->services->toastService() : nullptr;
+}
+
 void toast(ApplicationContext *context, const QString &title, ToastStyle style) {
-  if (ToastService *toasts = context && context->services ? context->services->toastService() : nullptr)
+  if (ToastService *toasts = toastsOf(context))
     toasts->setToast(title, style, {}, ToastService::kDefaultDurationMs);
+}
+
+// The list changes at once, so the change is confirmed at once. A write the storage cannot take
+// yet is kept and its entry marked; one refused for what it holds takes the change back, which is
+// said once it comes, with why.
+void confirm(ApplicationContext *context, const CalculatorService::WriteFuture &written, const QString &done,
+             const QString &failed) {
+  ToastService *toasts = toastsOf(context);
+  if (!toasts)
+    return;
+  if (written.isFinished() && !written.result() && !core::DatabaseFile::keeps(written.result().error())) {
+    toasts->failure(failed, QString::fromStdString(core::failureReason(written.result().error())));
+    return;
+  }
+  toast(context, done, ToastStyle::success);
+  QFuture<core::WriteResult>(written).then(toasts, [toasts, failed](const core::WriteResult &result) {
+    if (!result && !core::DatabaseFile::keeps(result.error()))
+      toasts->failure(failed, QString::fromStdString(core::failureReason(result.error())));
+  });
 }
 
 } // namespace
@@ -25,9 +49,8 @@ PinCalculatorHistoryRecordAction::PinCalculatorHistoryRecordAction(QString id)
 
 // A failed pin says so rather than confirming what did not happen.
 void PinCalculatorHistoryRecordAction::execute(ApplicationContext *context) {
-  CalculatorService *service = calculator(context);
-  if (service && service->pinRecord(m_id))
-    toast(context, tr("Entry pinned"), ToastStyle::success);
+  if (CalculatorService *service = calculator(context))
+    confirm(context, service->pinRecord(m_id), tr("Entry pinned"), tr("Failed to pin entry"));
   else
     toast(context, tr("Failed to pin entry"), ToastStyle::danger);
 }
@@ -36,9 +59,8 @@ UnpinCalculatorHistoryRecordAction::UnpinCalculatorHistoryRecordAction(QString i
     : AbstractAction(tr("Unpin entry"), ImageURL(BuiltinIcon::PinDisabled)), m_id(std::move(id)) {}
 
 void UnpinCalculatorHistoryRecordAction::execute(ApplicationContext *context) {
-  CalculatorService *service = calculator(context);
-  if (service && service->unpinRecord(m_id))
-    toast(context, tr("Entry unpinned"), ToastStyle::success);
+  if (CalculatorService *service = calculator(context))
+    confirm(context, service->unpinRecord(m_id), tr("Entry unpinned"), tr("Failed to unpin entry"));
   else
     toast(context, tr("Failed to unpin entry"), ToastStyle::danger);
 }
@@ -53,9 +75,9 @@ void RemoveCalculatorHistoryRecordAction::execute(ApplicationContext *context) {
     return;
   context->navigation->confirmAlert(tr("Are you sure?"), tr("The calculation will be removed from your history."),
                                     tr("Delete"), [context, id = m_id] {
-                                      CalculatorService *service = calculator(context);
-                                      if (service && service->removeRecord(id))
-                                        toast(context, tr("Entry removed"), ToastStyle::success);
+                                      if (CalculatorService *service = calculator(context))
+                                        confirm(context, service->removeRecord(id), tr("Entry removed"),
+                                                tr("Failed to remove entry"));
                                       else
                                         toast(context, tr("Failed to remove entry"), ToastStyle::danger);
                                     });
@@ -71,9 +93,9 @@ void RemoveAllCalculatorHistoryRecordsAction::execute(ApplicationContext *contex
     return;
   context->navigation->confirmAlert(tr("Are you sure?"), tr("All your past calculations will be lost forever"),
                                     tr("Delete all"), [context] {
-                                      CalculatorService *service = calculator(context);
-                                      if (service && service->removeAllRecords())
-                                        toast(context, tr("All entries removed"), ToastStyle::success);
+                                      if (CalculatorService *service = calculator(context))
+                                        confirm(context, service->removeAllRecords(), tr("All entries removed"),
+                                                tr("Failed to remove all entries"));
                                       else
                                         toast(context, tr("Failed to remove all entries"), ToastStyle::danger);
                                     });

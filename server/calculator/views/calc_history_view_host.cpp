@@ -129,6 +129,13 @@ std::vector<ListItemAccessory> CalcHistorySection::itemAccessories(int item) con
     return {};
   ListItemAccessory answer;
   answer.text = record->answer;
+  if (const auto unsaved = m_unsaved.find(record->id); unsaved != m_unsaved.end()) {
+    ListItemAccessory mark;
+    mark.text = tr("Not saved");
+    mark.tooltip = tr("%1. Saved as soon as it can be written.").arg(unsaved->second);
+    mark.isTag = true;
+    return {mark, answer};
+  }
   return {answer};
 }
 
@@ -175,6 +182,7 @@ void CalcHistoryViewHost::initialize() {
     connect(m_service, &CalculatorService::recordUnpinned, this, reload);
     connect(m_service, &CalculatorService::recordRemoved, this, reload);
     connect(m_service, &CalculatorService::allRecordsRemoved, this, reload);
+    connect(m_service, &CalculatorService::recordsChanged, this, reload);
   }
   listModel()->addSource(&m_liveSection);
 }
@@ -196,7 +204,12 @@ void CalcHistoryViewHost::refresh(const QString &text) {
     for (CalculatorHistoryGroup &group : CalculatorService::groupRecordsByDate(m_service->searchRecords(text))) {
       if (group.records.empty())
         continue;
-      m_historySections.push_back(std::make_unique<CalcHistorySection>(group.title, std::move(group.records)));
+      std::map<QString, QString> unsaved;
+      for (const CalculatorHistoryRecord &record : group.records)
+        if (std::optional<QString> reason = m_service->unsavedReason(record.id))
+          unsaved.emplace(record.id, *reason);
+      m_historySections.push_back(
+          std::make_unique<CalcHistorySection>(group.title, std::move(group.records), std::move(unsaved)));
       model->addSource(m_historySections.back().get());
     }
   }

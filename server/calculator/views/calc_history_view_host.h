@@ -1,6 +1,8 @@
 // The calculation history view: the past calculations in date groups, filtered by the search
 // text, and above them the search text's own answer from the current backend. Every pin, unpin or
-// removal rebuilds the list for the same search text from the service's in-memory history.
+// removal rebuilds the list for the same search text from the service's in-memory history, and so
+// does every other change of it (a change taken back, rows read late); an entry not stored yet is
+// marked "Not saved" with why.
 //
 // The model holds the live section first, then one section per date group that has records.
 // GUI thread only.
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,8 +63,10 @@ class CalcHistorySection : public SectionSource {
   Q_DECLARE_TR_FUNCTIONS(CalcHistorySection)
 
 public:
-  CalcHistorySection(QString title, std::vector<CalculatorHistoryRecord> records)
-      : m_title(std::move(title)), m_records(std::move(records)) {}
+  // `unsaved`: why the records of these ids are not stored yet; each is marked "Not saved".
+  CalcHistorySection(QString title, std::vector<CalculatorHistoryRecord> records,
+                     std::map<QString, QString> unsaved = {})
+      : m_title(std::move(title)), m_records(std::move(records)), m_unsaved(std::move(unsaved)) {}
 
   const std::vector<CalculatorHistoryRecord> &records() const { return m_records; }
 
@@ -81,6 +86,7 @@ private:
 
   QString m_title;
   std::vector<CalculatorHistoryRecord> m_records;
+  std::map<QString, QString> m_unsaved;
 };
 
 class CalcHistoryViewHost : public ListViewHost {

@@ -3,6 +3,7 @@
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/database_file.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
@@ -22,9 +23,18 @@ bool copyConcealedText(ApplicationContext *context, const QString &text) {
 template <typename Action>
 void recordAndCopy(ApplicationContext *context, const RootCalculatorAnswer &answer, bool addToHistory,
                    const std::weak_ptr<AbstractRootCalculator> &history, const QString &text) {
+  // The copy does not wait for the history. A record the storage cannot take yet is kept and the
+  // history's rule tells the person once; one refused for what it holds is said here.
   if (addToHistory)
-    if (const std::shared_ptr<AbstractRootCalculator> owner = history.lock())
-      owner->addRecord(answer);
+    if (const std::shared_ptr<AbstractRootCalculator> owner = history.lock()) {
+      QFuture<core::WriteResult> written = owner->addRecord(answer);
+      if (ToastService *toasts = context && context->services ? context->services->toastService() : nullptr)
+        written.then(toasts, [toasts](const core::WriteResult &result) {
+          if (!result && !core::DatabaseFile::keeps(result.error()))
+            toasts->failure(Action::tr("Failed to add the answer to the history"),
+                            QString::fromStdString(core::failureReason(result.error())));
+        });
+    }
   if (copyConcealedText(context, text)) {
     if (context && context->navigation)
       context->navigation->showHud(Action::tr("Answer copied to clipboard"), ImageURL(BuiltinIcon::CopyClipboard));

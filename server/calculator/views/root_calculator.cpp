@@ -28,7 +28,9 @@ std::expected<RootCalculatorAnswer, RootCalculatorError> ServiceRootCalculator::
   return rootCalculatorAnswer(*result);
 }
 
-void ServiceRootCalculator::addRecord(const RootCalculatorAnswer &answer) { m_service.addRecord(calculatorResult(answer)); }
+QFuture<core::WriteResult> ServiceRootCalculator::addRecord(const RootCalculatorAnswer &answer) {
+  return m_service.addRecord(calculatorResult(answer));
+}
 
 std::unique_ptr<ActionPanelState> ServiceRootCalculator::answerPanel(const RootCalculatorAnswer &answer,
                                                                      std::weak_ptr<AbstractRootCalculator> history) {

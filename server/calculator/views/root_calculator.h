@@ -27,8 +27,8 @@ public:
   explicit ServiceRootCalculator(CalculatorService &service) : m_service(service) {}
 
   std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) override;
-  // A failure is logged by the service; the copy goes on.
-  void addRecord(const RootCalculatorAnswer &answer) override;
+  // Its write runs on the history's thread; the copy goes on meanwhile.
+  QFuture<core::WriteResult> addRecord(const RootCalculatorAnswer &answer) override;
   std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
                                                 std::weak_ptr<AbstractRootCalculator> history) override;
 

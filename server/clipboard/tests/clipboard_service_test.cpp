@@ -313,6 +313,8 @@ TEST_F(ClipboardServiceTest, PayloadFilesAreSealedPerFileAndReadAsTheirRowsSay) 
 // up to the bound, are stored by themselves once the folder can be written again, in the order
 // they were copied, and nothing says they are unsaved any more.
 TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndIsStoredOnceItCanBe) {
+  report(textSelection("stored first"));
+  ASSERT_EQ(count("selection"), 1);
   // Root may write into read-only folders, so the folder is made something that holds no files.
   fs::remove_all(payloadDir);
   QFile blocker(QString::fromStdString(payloadDir.string()));
@@ -321,11 +323,9 @@ TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndIsStoredOn
   LogCapture log;
   QSignalSpy inserted(service.get(), &ClipboardService::itemInserted);
   report({{{QStringLiteral("text/html"), "<b>x</b>"}, {kUtf8Text, "x"}}, std::nullopt, false});
-  EXPECT_EQ(count("selection"), 0);
-  EXPECT_EQ(count("data_offer"), 0);
+  EXPECT_EQ(count("selection"), 1);
+  EXPECT_EQ(count("data_offer"), 1);
   EXPECT_EQ(inserted.size(), 0);
-  EXPECT_TRUE(std::ranges::any_of(
-      log.lines, [](const auto &l) { return l.text.starts_with("Failed to write clipboard payload"); }));
   EXPECT_EQ(service->unsavedCount(), 1u);
   EXPECT_EQ(service->unsavedReason(), QStringLiteral("Not a directory"));
 
@@ -342,14 +342,19 @@ TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndIsStoredOn
     return service->unsavedCount() == 0 && !service->isStoring();
   }))
       << service->unsavedCount() << " " << service->unsavedReason().toStdString() << " " << log.lines.back().text;
-  EXPECT_EQ(count("selection"), int(ClipboardService::kMaxUnsavedCopies));
+  EXPECT_EQ(count("selection"), 1 + int(ClipboardService::kMaxUnsavedCopies));
+  EXPECT_EQ(inserted.size(), int(ClipboardService::kMaxUnsavedCopies)) << "each is announced once it is stored";
   EXPECT_EQ(service->unsavedReason(), QString());
   EXPECT_EQ(scalar("SELECT text_preview FROM data_offer ORDER BY rowid DESC LIMIT 1"),
             "copy " + std::to_string(ClipboardService::kMaxUnsavedCopies));
+  // The first copy's file went with the folder the test took away.
   EXPECT_EQ(payloadFiles().size(), std::size_t(ClipboardService::kMaxUnsavedCopies));
 }
 
-TEST_F(ClipboardServiceTest, APayloadFolderThatCannotBeMadeGivesAServiceThatRecordsNothing) {
+// A history that cannot open from the start (its payload folder cannot be made) is the same case:
+// copying works, the copies are kept and said to be unsaved, the log names the fault once, and
+// once the folder can be made the history opens by itself and stores them, without a restart.
+TEST_F(ClipboardServiceTest, AHistoryThatCannotOpenKeepsTheCopiesAndStoresThemOnceItOpens) {
   service.reset();
   fs::remove_all(payloadDir);
   QFile blocker(QString::fromStdString(payloadDir.string()));
@@ -358,9 +363,26 @@ TEST_F(ClipboardServiceTest, APayloadFolderThatCannotBeMadeGivesAServiceThatReco
   LogCapture log;
   open();
   EXPECT_FALSE(service->isRecording());
-  EXPECT_FALSE(log.texts(QtCriticalMsg).empty());
-  report(textSelection("lost"));
+  report(textSelection("kept"));
+  report(textSelection("kept too"));
+  EXPECT_EQ(service->unsavedCount(), 2u);
+  EXPECT_EQ(service->unsavedReason(), QStringLiteral("Not a directory"));
+  // Copying works, and what it copies is kept as well.
   EXPECT_TRUE(service->copyText(QStringLiteral("still copies")));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return service->unsavedCount() == 3u; }));
+  core::WriteRetry::tryWaitingNow();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
+  const auto opening = std::ranges::count_if(log.texts(QtCriticalMsg), [](const std::string &line) {
+    return line.starts_with("Clipboard: could not open") && line.contains("Not a directory");
+  });
+  EXPECT_EQ(opening, 1) << "once for its one reason, however often it is tried";
+
+  fs::remove(payloadDir);
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return service->isRecording() && service->unsavedCount() == 0 && !service->isStoring(); },
+      std::chrono::seconds(30)));
+  EXPECT_EQ(count("selection"), 3);
+  EXPECT_EQ(service->listAll(10, 0, {}).result().totalCount, 3);
 }
 
 TEST_F(ClipboardServiceTest, CopiesCarryTheirFormatsAndMarks) {

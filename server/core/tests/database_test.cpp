@@ -142,7 +142,7 @@ TEST_F(DatabaseTest, OpenCheckedFollowsLinksToOwnFilesAndRefusesForeignOnes) {
   fs::create_symlink(root / "real" / "data.db", root / "link.db");
   {
     auto opened = db::openChecked(root / "link.db", std::nullopt);
-    ASSERT_TRUE(opened.has_value()) << opened.error();
+    ASSERT_TRUE(opened.has_value()) << core::describeFailure(opened.error());
     ASSERT_TRUE(db::exec(opened->get(), "PRAGMA journal_mode = WAL; INSERT INTO t VALUES (8);").has_value());
     EXPECT_EQ(count(opened->get(), "SELECT sum(x) FROM t"), 15);
     EXPECT_TRUE(fs::exists(root / "real" / "data.db-wal"));
@@ -156,7 +156,8 @@ TEST_F(DatabaseTest, OpenCheckedFollowsLinksToOwnFilesAndRefusesForeignOnes) {
   }
   auto refused = db::openChecked(root / "garbage.db", std::nullopt);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), (root / "garbage.db").string() + ": file is not a database");
+  EXPECT_EQ(core::describeFailure(refused.error()), (root / "garbage.db").string() + ": file is not a database");
+  EXPECT_EQ(refused.error().code, db::errorCode(SQLITE_NOTADB));
   std::ifstream kept(root / "garbage.db", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
 }

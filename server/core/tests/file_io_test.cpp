@@ -2,6 +2,8 @@
 // folders, links and files at and beyond the size limit.
 #include "server/core/file_io.h"
 
+#include "server/core/database.h"
+
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/test_files.h"
 
@@ -154,26 +156,55 @@ TEST_F(FileIoTest, ReplaceRefusesATargetThatIsNoRegularFile) {
 }
 
 // What a failed write tells the person: the reason in words, never the step, the path or a code,
-// from the failure's data whatever a path holds.
-TEST(WriteFailure, TheReasonIsToldInWordsWithoutStepPathOrCode) {
+// from the failure's data whatever a path holds; what the log says of it; and whether a later try
+// may land. A store's writer, the system and SQLite refuse in the same form.
+TEST(WriteFailure, TheReasonTheLogAndTheRetryComeFromTheData) {
   using Step = core::WriteFailure::Step;
   const auto system = [](Step step, const char *path, int error) { return core::systemFailure(step, path, error); };
   const struct {
     core::WriteFailure failure;
     const char *reason;
+    const char *log;
+    bool retryable;
   } cases[] = {
-      {system(Step::Write, "/home/a: b/.local/snippets/snippets.json.tmp", ENOSPC), "No space left on device"},
-      {system(Step::Open, "/x/snippets.json.tmp", EROFS), "Read-only file system"},
-      {system(Step::Rename, "/x: y/snippets.json.tmp", ENOTDIR), "Not a directory"},
-      {{.step = Step::NotRegular, .path = "/x/snippets.json", .code = {}, .detail = {}}, "Not a regular file"},
-      {system(Step::KeepAside, "/x/snippets.json.invalid", EACCES), "Permission denied"},
-      {core::madeNoText("file_too_large more than 64 MiB"), "File too large (more than 64 MiB)"},
-      {core::madeNoText("invalid_escape"), "Invalid escape"},
-      {core::madeNoText("the writer's own words: as they are"), "The writer's own words: as they are"},
-      {core::madeNoText(""), "Unknown error"},
+      {system(Step::Write, "/home/a: b/.local/snippets/snippets.json.tmp", ENOSPC), "No space left on device",
+       "file_open_failure write /home/a: b/.local/snippets/snippets.json.tmp: No space left on device", true},
+      {system(Step::Open, "/x/snippets.json.tmp", EROFS), "Read-only file system",
+       "file_open_failure open /x/snippets.json.tmp: Read-only file system", true},
+      {system(Step::Rename, "/x: y/snippets.json.tmp", ENOTDIR), "Not a directory",
+       "file_open_failure rename /x: y/snippets.json.tmp: Not a directory", true},
+      {{.step = Step::NotRegular, .path = "/x/snippets.json", .code = {}, .detail = {}}, "Not a regular file",
+       "file_open_failure /x/snippets.json: not a regular file", true},
+      {system(Step::KeepAside, "/x/snippets.json.invalid", EACCES), "Permission denied",
+       "file_open_failure could not keep the unreadable file as /x/snippets.json.invalid: Permission denied", true},
+      {core::madeNoText(core::WriterRefusal::TooLarge, "more than 64 MiB"), "File too large (more than 64 MiB)",
+       "file_too_large more than 64 MiB", false},
+      {core::madeNoText(core::WriterRefusal::Invalid, "Invalid id"), "Invalid id", "invalid_data Invalid id", false},
+      {core::madeNoText(core::WriterRefusal::Invalid), "Invalid data", "invalid_data", false},
+      // A writer's words are its own: a code word in them is not read back.
+      {core::madeNoText("invalid_escape"), "Invalid_escape", "invalid_escape", false},
+      {core::madeNoText("the writer's own words: as they are"), "The writer's own words: as they are",
+       "the writer's own words: as they are", false},
+      {core::madeNoText(""), "Unknown error", "", false},
+      // SQLite's codes: its words, and its verdict on a later try.
+      {db::failure(SQLITE_FULL, "/x/clipboard.db", Step::Write, "database or disk is full"), "Database or disk is full",
+       "file_open_failure write /x/clipboard.db: database or disk is full", true},
+      {db::failure(SQLITE_IOERR_WRITE, "/x/clipboard.db", Step::Write, "disk I/O error"), "Disk I/O error",
+       "file_open_failure write /x/clipboard.db: disk I/O error", true},
+      {db::failure(SQLITE_CONSTRAINT_PRIMARYKEY, "/x/clipboard.db", Step::Write,
+                   "UNIQUE constraint failed: selection.id"),
+       "Constraint failed",
+       "file_open_failure write /x/clipboard.db: constraint failed (UNIQUE constraint failed: selection.id)", false},
+      {db::failure(SQLITE_NOTADB, "/x/orvanta.db", Step::OpenStore, "file is not a database"), "File is not a database",
+       "file_open_failure /x/orvanta.db: file is not a database", false},
+      {system(Step::OpenStore, "/x/conversations/conversations.db", ENOTDIR), "Not a directory",
+       "file_open_failure /x/conversations/conversations.db: Not a directory", true},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(core::failureReason(c.failure), c.reason) << core::describeFailure(c.failure);
+    EXPECT_EQ(core::failureLogText(c.failure), c.log);
+    EXPECT_EQ(core::retryable(c.failure), c.retryable) << core::describeFailure(c.failure);
+  }
 }
 
 TEST_F(FileIoTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {

@@ -3,9 +3,14 @@
 // service and as the table's raw rows.
 #include "server/core/local_storage_service.h"
 
+#include "server/core/database_file.h"
+#include "server/core/main_database.h"
+#include "server/core/write_retry.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 #include <QJsonArray>
 
@@ -275,6 +280,53 @@ TEST(LocalStorageServiceInMemory, KeepsValuesForItsLifeAndTellsOfEveryValueTaken
   ASSERT_TRUE(other);
   ASSERT_TRUE(service->setItem("ns", "k", 1));
   EXPECT_EQ(other->getItem("ns", "k"), QJsonValue(QJsonValue::Null));
+}
+
+// The server's store over a main database that cannot be used from the start (a regular file where
+// the profile's data folder should be): what extensions set and remove counts at once for every
+// read, is kept and said to be unsaved, and once the folder is back the store opens by itself,
+// stores it and reads the rows stored before, without a restart.
+TEST(LocalStorageServiceOverTheMainDatabase, WhatIsSetWhileItCannotOpenCountsAtOnceAndIsStoredOnceItOpens) {
+  testsupport::TempProfile profile;
+  testsupport::ProfileMainDatabase opened = testsupport::openProfileMainDatabase();
+  ASSERT_TRUE(opened.database) << opened.database.error();
+  {
+    LocalStorageService before(opened.database.connection());
+    ASSERT_TRUE(before.setItem("ext", "stored", QStringLiteral("before")));
+    ASSERT_TRUE(before.setItem("ext", "gone", 1));
+  }
+  core::MainDatabase closed = core::MainDatabase::unavailable("closed for the test");
+  closed.setFile(opened.path, opened.keys.dbKey);
+  opened.database = core::MainDatabase();
+  testsupport::BlockedFolder blocked(opened.path.parent_path());
+  LocalStorageService service(closed);
+  std::vector<QString> told;
+  service.setWriteObserver([&told](const QString &namespaceId) { told.push_back(namespaceId); });
+
+  EXPECT_TRUE(service.setItem("ext", "token", QStringLiteral("typed")));
+  EXPECT_TRUE(service.setItem("ext", "count", 3));
+  EXPECT_FALSE(service.removeItem("ext", "gone")) << "nothing of it can be read yet";
+  EXPECT_EQ(service.getItem("ext", "token"), QJsonValue(QStringLiteral("typed")));
+  EXPECT_EQ(service.listNamespaceItems("ext"), (QJsonObject{{"token", "typed"}, {"count", 3}}));
+  EXPECT_EQ(service.listNamespaces(), QStringList{"ext"});
+  EXPECT_EQ(told, (std::vector<QString>{"ext", "ext"}));
+  core::DatabaseFile &database = *service.database();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database.busy(); }));
+  EXPECT_EQ(service.unsavedReason("ext", "token"), QStringLiteral("Not a directory"));
+  core::WriteRetry::tryWaitingNow();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database.busy(); }));
+  EXPECT_EQ(database.unsavedCount(), 3u);
+
+  blocked.unblock();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return database.unsavedCount() == 0 && !database.busy(); },
+                                     std::chrono::seconds(30)));
+  EXPECT_FALSE(service.unsavedReason("ext", "token"));
+  EXPECT_EQ(service.listNamespaceItems("ext"),
+            (QJsonObject{{"token", "typed"}, {"count", 3}, {"stored", "before"}}));
+  // A store of the next run reads the same.
+  const testsupport::ProfileMainDatabase next = testsupport::openProfileMainDatabase();
+  LocalStorageService reread(next.database.connection());
+  EXPECT_EQ(reread.listNamespaceItems("ext"), (QJsonObject{{"token", "typed"}, {"count", 3}, {"stored", "before"}}));
 }
 
 } // namespace

@@ -512,12 +512,14 @@ TEST_F(StateFileTest, AWriteThatFailedLandsOnceItsFolderIsBack) {
     EXPECT_TRUE(logged(log, "or in 2 s"));
   }
   {
-    // The file's own try, brought to now from its first wait, fails again and says nothing; the
-    // next waits twice as long.
+    // The file's own try, brought to now from its first wait, fails again and says nothing, not
+    // even in the log; the next waits twice as long.
     testsupport::LogCapture log;
     ASSERT_EQ(core::WriteRetry::tryWaitingNow(), 1);
     state.finishWrites();
-    EXPECT_TRUE(logged(log, "or in 4 s"));
+    EXPECT_EQ(state.retryDelayMs(), 2 * core::WriteRetry::kFirstDelayMs);
+    EXPECT_TRUE(log.texts(QtInfoMsg).empty());
+    EXPECT_TRUE(log.texts(QtWarningMsg).empty());
   }
   EXPECT_TRUE(state.unsaved());
   EXPECT_EQ(handled, std::vector<std::string>{"failed"}) << "a try of its own that fails again is not told";

@@ -140,6 +140,12 @@ ExtensionIntervalScheduler::ExtensionIntervalScheduler(ExtensionRegistry *regist
     : QObject(parent), m_rootItems(rootItems),
       m_statePath(options.statePath.empty() ? core::stateDir() / "extension-intervals.json"
                                             : std::move(options.statePath)),
+      // Kept and written again by the rule, but never told: a last run lost makes its command
+      // run once more, early, at the next start, and nothing else.
+      m_stateFile(m_statePath, {.category = &lcScheduler(),
+                                .component = "ExtensionIntervalScheduler",
+                                .what = QT_TRANSLATE_NOOP("StateFile", "the background commands' last runs"),
+                                .tellsUnsaved = false}),
       m_clock(root::orSystemClock(std::move(options.clock))), m_launch(std::move(options.launch)) {
   if (!m_launch)
     m_launch = [services](const std::shared_ptr<ExtensionCommand> &command,
@@ -295,35 +301,39 @@ void ExtensionIntervalScheduler::cancel(IntervalSchedule &schedule) {
 }
 
 void ExtensionIntervalScheduler::loadState() {
-  const auto bytes = core::readRegularFile(m_statePath);
-  if (!bytes) {
-    if (bytes.error() != core::FileReadError::OpenFailed && bytes.error() != core::FileReadError::NotRegularFile)
-      qCWarning(lcScheduler).noquote() << "[ExtensionIntervalScheduler] Failed to read state from"
-                                       << core::pathText(m_statePath)
-                                       << QString::fromUtf8(core::fileReadErrorText(bytes.error()));
+  std::string error;
+  switch (m_stateFile.read(m_buffer, error)) {
+  case core::StateFileRead::Missing:
     return;
+  case core::StateFileRead::Failed:
+    // A folder or a FIFO in its place is left as it is, and nothing is said of it.
+    if (!m_stateFile.refused())
+      qCWarning(lcScheduler).noquote() << "[ExtensionIntervalScheduler] Failed to read state from"
+                                       << core::pathText(m_statePath) << QString::fromStdString(error);
+    return;
+  case core::StateFileRead::Read:
+    break;
   }
-  if (const std::optional<QString> fault = StateReader(*bytes).read(m_lastLaunch))
+  if (const std::optional<QString> fault = StateReader(m_buffer).read(m_lastLaunch)) {
     qCWarning(lcScheduler).noquote() << "[ExtensionIntervalScheduler] Failed to read state from"
                                      << core::pathText(m_statePath) << *fault;
+    m_stateFile.reject();
+  }
 }
 
-// Written through a temporary file that replaces the old one, so a crash mid-write never loses
-// every recorded launch.
+// Through core::StateFile: a crash mid-write never loses every recorded launch, and a write that
+// fails is written again once it can.
 void ExtensionIntervalScheduler::saveState() {
   QJsonObject object;
   for (auto entry = m_lastLaunch.cbegin(); entry != m_lastLaunch.cend(); ++entry)
     object.insert(entry.key(), qint64(entry.value()));
   const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
-  std::error_code error;
-  std::filesystem::create_directories(m_statePath.parent_path(), error);
-  if (error) {
+  std::error_code ignored; // a folder that cannot be made shows as the failed write that follows
+  std::filesystem::create_directories(m_statePath.parent_path(), ignored);
+  const bool wasUnsaved = m_stateFile.unsaved();
+  if (const auto written = m_stateFile.write(std::string_view(text.constData(), std::size_t(text.size())));
+      !written && !wasUnsaved)
     qCWarning(lcScheduler).noquote() << "[ExtensionIntervalScheduler] Failed to write state to"
-                                     << core::pathText(m_statePath) << QString::fromStdString(error.message());
-    return;
-  }
-  if (const auto written = core::replaceFile(m_statePath, std::string_view(text.constData(), std::size_t(text.size())));
-      !written)
-    qCWarning(lcScheduler).noquote() << "[ExtensionIntervalScheduler] Failed to write state to"
-                                     << core::pathText(m_statePath) << QString::fromStdString(core::describeFailure(written.error()));
+                                     << core::pathText(m_statePath)
+                                     << QString::fromStdString(core::failureLogText(written.error()));
 }

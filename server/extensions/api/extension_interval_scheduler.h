@@ -19,6 +19,7 @@
 // GUI thread only: the timers, the refresh and the completion callbacks all run there.
 #pragma once
 
+#include "server/core/state_file.h"
 #include "server/extensions/api/extension_command_runtime.h"
 #include "server/root/unix_clock.h"
 
@@ -103,6 +104,8 @@ private:
 
   RootItemManager &m_rootItems;
   std::filesystem::path m_statePath;
+  core::StateFile m_stateFile;
+  std::string m_buffer;
   root::UnixClock m_clock;
   Launch m_launch;
   QHash<QString, std::int64_t> m_lastLaunch;

@@ -21,6 +21,8 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -1159,4 +1161,79 @@ TEST(KeyRouter, KeysTypedWhileAViewOpensReachItInOrder) {
   EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 0u);
   EXPECT_TRUE(bench.searchText().endsWith(u'y'));
   EXPECT_TRUE(waitUntil([&] { return nav.viewCount() == depth - 1; }));
+}
+
+// --- keys typed while another window of the program opens ---
+
+// A window of the program that records what reaches it: the letters typed, "<esc>" for Escape.
+class RecordingWindow {
+public:
+  explicit RecordingWindow(QQmlEngine &engine) {
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQuick
+Window {
+    id: root
+    property string typed: ""
+    width: 200; height: 100
+    Item {
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: event => {
+            root.typed += event.key === Qt.Key_Escape ? "<esc>" : event.text;
+            event.accepted = true;
+        }
+    }
+})", QUrl());
+    m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+  }
+  QQuickWindow *window() const { return m_window.get(); }
+  QString typed() const { return m_window->property("typed").toString(); }
+  // Shown and asked for the keyboard, as a dialog or Settings is.
+  void open() {
+    m_window->show();
+    m_window->requestActivate();
+  }
+
+private:
+  std::unique_ptr<QQuickWindow> m_window;
+};
+
+// A dialog over the launcher has the keyboard a moment after it shows: what is typed at it until
+// then, Escape among it, reaches it in order once it has, and so does a key that still reaches the
+// launcher window after; a dialog that never comes leaves what was typed to the launcher.
+TEST(KeyRouter, KeysTypedWhileAWindowOpensOverTheLauncherReachItOnceItHasTheKeyboard) {
+  KeyBench bench;
+  TypeAhead *typeAhead = bench.launcher.keys()->typeAhead();
+  ASSERT_NE(typeAhead, nullptr);
+  RecordingWindow dialog(bench.fixture.engine());
+  ASSERT_NE(dialog.window(), nullptr);
+
+  typeAhead->keepForWindow(bench.window, nullptr);
+  bench.press(Qt::Key_A, {}, u"a"_s);
+  bench.press(Qt::Key_B, {}, u"b"_s);
+  bench.press(Qt::Key_Escape);
+  EXPECT_EQ(bench.searchText(), QString()) << "the launcher kept none of it";
+  EXPECT_EQ(typeAhead->keptCount(), 6u);
+  EXPECT_EQ(std::chrono::milliseconds(typeAhead->limit().interval()), TypeAhead::kFocusLimit);
+  dialog.open();
+  EXPECT_TRUE(waitUntil([&] { return dialog.typed() == u"ab<esc>"_s; })) << dialog.typed().toStdString();
+  EXPECT_FALSE(typeAhead->keepsForWindow());
+  // A key that reaches the launcher window while the dialog has the keyboard is the dialog's.
+  bench.press(Qt::Key_C, {}, u"c"_s);
+  EXPECT_EQ(dialog.typed(), u"ab<esc>c"_s);
+  EXPECT_EQ(bench.searchText(), QString());
+
+  // Back at the launcher, its keys are its own; a dialog asked for that never comes leaves them
+  // to it.
+  dialog.window()->hide();
+  bench.window->requestActivate();
+  ASSERT_TRUE(waitUntil([&] { return bench.window->isActive(); }));
+  bench.press(Qt::Key_X, {}, u"x"_s);
+  EXPECT_EQ(bench.searchText(), u"x"_s);
+  typeAhead->keepForWindow(bench.window, nullptr);
+  bench.press(Qt::Key_Y, {}, u"y"_s);
+  EXPECT_EQ(bench.searchText(), u"x"_s);
+  typeAhead->windowNotComing();
+  EXPECT_EQ(bench.searchText(), u"xy"_s);
+  EXPECT_EQ(typeAhead->keptCount(), 0u);
 }

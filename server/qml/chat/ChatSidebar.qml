@@ -23,6 +23,7 @@ Item {
     readonly property alias newChatButton: newChatButton
     readonly property alias settingsButton: settingsButton
     readonly property alias emptyText: emptyText
+    readonly property alias unavailableText: unavailableText
     readonly property alias rowMenu: rowMenu
     property bool _revealScheduled: false
 
@@ -160,6 +161,27 @@ Item {
                     }
                 }
             }
+        }
+
+        // The stored conversations cannot be read now: why, and that what is asked meanwhile is
+        // kept. The rows listed before stay below it.
+        Text {
+            id: unavailableText
+
+            objectName: "conversationsUnavailable"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 8
+            visible: Chat.conversations.unavailable !== ""
+            text: qsTr("Failed to open your conversations: %1. What you ask now is kept and saved once they open.")
+                .arg(Chat.conversations.unavailable)
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: Theme.danger
+            font.family: Theme.fontFamily
+            font.pointSize: Theme.smallerFontSize
         }
 
         ListView {
@@ -306,7 +328,8 @@ Item {
                 x: 12
                 y: 28
                 width: list.width - 24
-                visible: list.count === 0
+                // While they cannot be read, no word says there are none.
+                visible: list.count === 0 && Chat.conversations.unavailable === ""
                 text: qsTr("Your conversations will appear here.")
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter

@@ -172,7 +172,7 @@ public:
       return std::unexpected(QStringLiteral("not an expression"));
     return RootCalculatorAnswer{.question = QStringLiteral("1+1"), .answer = QStringLiteral("2")};
   }
-  void addRecord(const RootCalculatorAnswer &) override {}
+  QFuture<core::WriteResult> addRecord(const RootCalculatorAnswer &) override { return QtFuture::makeReadyValueFuture(core::WriteResult()); }
   std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
                                                 std::weak_ptr<AbstractRootCalculator> history) override {
     return calculatorAnswerPanel(answer, std::move(history));

@@ -122,7 +122,10 @@ public:
       answer.unformattedAnswer = expression + QStringLiteral("000");
     return answer;
   }
-  void addRecord(const RootCalculatorAnswer &answer) override { records.push_back(answer.answer.toStdString()); }
+  QFuture<core::WriteResult> addRecord(const RootCalculatorAnswer &answer) override {
+    records.push_back(answer.answer.toStdString());
+    return QtFuture::makeReadyValueFuture(core::WriteResult());
+  }
   std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
                                                 std::weak_ptr<AbstractRootCalculator> history) override {
     return calculatorAnswerPanel(answer, std::move(history));

@@ -330,7 +330,7 @@ TEST(RootView, RunningAnActionRecordsTheQueryAndAVisitFirst) {
              answer.answer = u"2"_s;
              return answer;
            }
-           void addRecord(const RootCalculatorAnswer &) override {}
+           QFuture<core::WriteResult> addRecord(const RootCalculatorAnswer &) override { return QtFuture::makeReadyValueFuture(core::WriteResult()); }
            std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
                                                          std::weak_ptr<AbstractRootCalculator> history) override {
              return calculatorAnswerPanel(answer, std::move(history));

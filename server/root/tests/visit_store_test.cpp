@@ -99,8 +99,8 @@ TEST_F(VisitStoreTest, KeysWithQuotesBackslashesAndOtherScriptsRoundTrip) {
     EXPECT_EQ(reread.lookup(id), (VisitStats{kNewYear, 1})) << id.toString();
 }
 
-// A launch whose save fails is kept, said once, and written by itself once its folder is there,
-// with no further launch; the next change is saved as ever.
+// A launch whose save fails is kept, said once (to the person and in the log), and written by
+// itself once its folder is there, with no further launch; the next change is saved as ever.
 TEST_F(VisitStoreTest, AFailedSaveIsKeptAndWrittenOnceItsFolderIsThere) {
   const fs::path folder = fs::path(profile.root().toStdString()) / "not-yet";
   testsupport::LogCapture log;
@@ -114,7 +114,7 @@ TEST_F(VisitStoreTest, AFailedSaveIsKeptAndWrittenOnceItsFolderIsThere) {
                                   ": No such file or directory. Saved to metadata.json as soon as it can be written");
   EXPECT_FALSE(fs::exists(folder)) << "the store makes no folders";
   visits.registerVisit(kHistory);
-  EXPECT_EQ(warnings(log).size(), 3u) << "the person was told once";
+  EXPECT_EQ(warnings(log).size(), 2u) << "the person was told once, and the log said it once";
 
   fs::create_directories(folder);
   ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(folder / "metadata.json"); }, std::chrono::seconds(30)));

@@ -5,6 +5,9 @@
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+
+#include "server/core/write_retry.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -80,7 +83,7 @@ TEST_F(ScriptMetadataStoreTest, RefusesFilesItCannotReadAndStartsEmpty) {
     EXPECT_TRUE(warnings[0].starts_with("Scripts: Failed to load script metadata from " + file().string() + " "))
         << warnings[0];
     EXPECT_NE(warnings[0].find(c.error), std::string::npos) << warnings[0];
-    // Left as it was until the next run overwrites it.
+    // Left as it was until the next run's write, which keeps it aside first.
     EXPECT_EQ(readFile(file()), c.content);
   }
 }
@@ -121,16 +124,30 @@ TEST_F(ScriptMetadataStoreTest, ARunReplacesItsMemberAndKeepsTheOthers) {
   EXPECT_TRUE(m_log.lines.empty());
 }
 
-TEST_F(ScriptMetadataStoreTest, AFailedSaveIsLoggedAndTheRunKept) {
-  const fs::path inMissingFolder = fs::path(m_dir.path().toStdString()) / "gone" / "script-metadata.json";
+// A save whose folder is missing is logged once however often it fails again, the run is kept in
+// memory, and the newest runs are written by themselves once the folder is there.
+TEST_F(ScriptMetadataStoreTest, AFailedSaveIsLoggedOnceAndWrittenOnceItCanBe) {
+  const fs::path folder = fs::path(m_dir.path().toStdString()) / "gone";
+  const fs::path inMissingFolder = folder / "script-metadata.json";
   ScriptMetadataStore store(inMissingFolder);
-  m_log.lines.clear();
   store.recordInlineRun(QStringLiteral("a.sh"), QStringLiteral("kept"));
+  store.recordInlineRun(QStringLiteral("b.sh"), QStringLiteral("too"));
   EXPECT_EQ(store.inlineOutput(QStringLiteral("a.sh")), QStringLiteral("kept"));
   const auto warnings = m_log.texts(QtWarningMsg);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_TRUE(warnings[0].starts_with("Scripts: Failed to save script metadata to " + inMissingFolder.string()))
-      << warnings[0];
+  EXPECT_EQ(std::ranges::count_if(warnings,
+                                  [&](const std::string &line) {
+                                    return line.starts_with("Scripts: Failed to save script metadata to " +
+                                                            inMissingFolder.string());
+                                  }),
+            1)
+      << testing::PrintToString(warnings);
+
+  fs::create_directories(folder);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return fs::exists(inMissingFolder);
+  }));
+  EXPECT_EQ(ScriptMetadataStore(inMissingFolder).inlineOutput(QStringLiteral("b.sh")), QStringLiteral("too"));
 }
 
 } // namespace

@@ -124,7 +124,8 @@ TEST(ChatWindow, AFailedDeletionIsShownInTheBanner) {
   ASSERT_TRUE(waitUntil([&] { return window->session()->conversationId() == "a"; }));
   window->deleteConversation("a");
   ASSERT_TRUE(waitUntil([&] { return !window->error().isEmpty(); }));
-  EXPECT_EQ(window->error(), "Could not delete conversation.");
+  // Its files could not go: the removal is kept and tried again, and the banner says so.
+  EXPECT_EQ(window->error(), "Not deleted yet: Permission denied. It goes as soon as the conversations can be written.");
   EXPECT_EQ(window->session()->conversationId(), "a");
 }
 

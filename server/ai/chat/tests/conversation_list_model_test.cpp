@@ -1,9 +1,11 @@
 // The sidebar's list of stored conversations: what a listing changes (rows kept on a rename,
-// reset otherwise), the date groups against a fixed today, and bursts of store changes.
+// reset otherwise), the date groups against a fixed today, bursts of store changes, and a store
+// that cannot be read.
 #include "server/ai/chat/conversation_list_model.h"
 
 #include "server/core/directories.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
 #include <QSignalSpy>
@@ -141,3 +143,35 @@ TEST(ConversationListModel, ABurstOfChangesListsTwice) {
 }
 
 } // namespace
+
+// A regular file where the store's folder should be: the listing gives the reason to show where
+// the sidebar would say there are none, and no error; once the folder is back the store opens by
+// itself and the conversations it held are listed again.
+TEST(ConversationListModel, WhileTheStoreCannotBeReadItSaysWhyAndListsAgainOnceItCan) {
+  testsupport::TempProfile profile;
+  const std::filesystem::path folder = std::filesystem::path(profile.root().toStdString()) / "ai";
+  {
+    AI::ConversationStore first(folder);
+    AI::ConversationTurn turn;
+    turn.id = "a-turn";
+    turn.query = "hello";
+    auto saved = first.save({.id = "a", .title = "First", .model = std::nullopt, .createdAt = 1, .updatedAt = 1}, turn);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return saved.isFinished(); }));
+    ASSERT_TRUE(saved.result());
+  }
+  testsupport::BlockedFolder blocked(folder);
+  AI::ConversationStore store(folder);
+  ConversationListModel model(&store, nullptr, [] { return QDate(2026, 3, 5); });
+  QSignalSpy errors(&model, &ConversationListModel::errorOccurred);
+  model.reload();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !model.unavailable().isEmpty(); }));
+  EXPECT_EQ(model.unavailable(), "Not a directory");
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_EQ(errors.count(), 0);
+
+  blocked.unblock();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return model.rowCount() == 1 && model.unavailable().isEmpty(); },
+                                     std::chrono::seconds(30)));
+  EXPECT_EQ(model.idAt(0), "a");
+  EXPECT_EQ(errors.count(), 0);
+}

@@ -40,7 +40,7 @@ AI::StoreResult<AI::Conversation> theOneConversation(chatfront::FrontWorld &worl
   auto listing = world.store().list();
   if (!testsupport::waitUntil([&] { return listing.isFinished(); }) || !listing.result() ||
       listing.result()->size() != 1u)
-    return std::unexpected(std::string("not one conversation in the store"));
+    return std::unexpected(core::madeNoText("not one conversation in the store"));
   return world.stored(listing.result()->front().id);
 }
 
@@ -69,7 +69,7 @@ TEST(QuickAIEndToEnd, TheConfiguredProviderAnswersAndTheConversationIsStored) {
 
   const auto stored = theOneConversation(world);
   EXPECT_TRUE(std::filesystem::is_regular_file(world.storeDirectory() / "conversations.db"));
-  ASSERT_TRUE(stored) << stored.error();
+  ASSERT_TRUE(stored) << core::describeFailure(stored.error());
   ASSERT_EQ(stored->turns.size(), 1u);
   EXPECT_EQ(stored->turns[0].query, "hi");
   EXPECT_EQ(stored->turns[0].status, "completed");
@@ -90,7 +90,7 @@ TEST(QuickAIEndToEnd, AProviderWhoseServerIsGoneIsNamedWithItsAddress) {
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(testsupport::waitUntil([&] { return host->session() && !host->session()->streaming(); }));
   const auto stored = theOneConversation(world);
-  ASSERT_TRUE(stored) << stored.error();
+  ASSERT_TRUE(stored) << core::describeFailure(stored.error());
   ASSERT_EQ(stored->turns.size(), 1u);
   EXPECT_EQ(stored->turns[0].status, "failed");
   EXPECT_EQ(stored->turns[0].error, "Failed to reach OpenAI-compatible (\"lab\") at " + url.toStdString() +

@@ -9,6 +9,8 @@
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/database.h"
+#include "server/core/database_file.h"
+#include "server/core/write_retry.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -84,7 +86,9 @@ public:
   // A stored calculation, as a copied answer leaves it.
   QString add(const QString &question, const QString &answer,
               CalculatorResultType type = CalculatorResultType::Arithmetic) {
-    EXPECT_TRUE(service()->addRecord(Result{type, question, std::nullopt, answer, std::nullopt, std::nullopt}));
+    QFuture<core::WriteResult> written =
+        service()->addRecord(Result{type, question, std::nullopt, answer, std::nullopt, std::nullopt});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return written.isFinished(); }));
     return service()->records().front().id;
   }
 
@@ -144,6 +148,11 @@ public:
   std::string toast() const {
     const Toast *shown = registry.toastService()->current();
     return shown ? shown->title().toStdString() + (shown->style() == ToastStyle::danger ? " (danger)" : "") : "";
+  }
+  // The toast once it is `text`, as a write's end brings it; empty when another stays.
+  std::string toastOnce(const std::string &text) const {
+    testsupport::waitUntil([&] { return toast() == text; });
+    return toast();
   }
 
   testsupport::TempProfile profile;
@@ -310,15 +319,49 @@ TEST(CalcHistoryView, FailuresAreToldAndDeletingAllAsksFirst) {
   bench.add(u"1+1"_s, u"2"_s);
   bench.type(u"1"_s);
   std::unique_ptr<ActionPanelState> panel = bench.panelOf("1+1");
+  // The table gone under the history: its writes are refused, and each change comes back.
   ASSERT_TRUE(db::exec(bench.opened.database.connection(), "DROP TABLE calculator_history"));
   bench.alert.reset();
   bench.navigation->executeAction(titled(*panel, "Delete entry"));
   ASSERT_TRUE(bench.alert);
   bench.alert->confirm();
-  EXPECT_EQ(bench.toast(), "Failed to remove entry (danger)");
-  bench.navigation->executeAction(titled(*panel, "Pin entry"));
-  EXPECT_EQ(bench.toast(), "Failed to pin entry (danger)");
+  EXPECT_EQ(bench.toastOnce("Failed to remove entry (danger)"), "Failed to remove entry (danger)");
   EXPECT_EQ(bench.rows(), (std::vector<std::string>{"# Today", "1+1 | 2 | calculator"}));
+  bench.navigation->executeAction(titled(*panel, "Pin entry"));
+  EXPECT_EQ(bench.toastOnce("Failed to pin entry (danger)"), "Failed to pin entry (danger)");
+  EXPECT_EQ(bench.rows(), (std::vector<std::string>{"# Today", "1+1 | 2 | calculator"}));
+}
+
+// SQLite finds the history full: the calculation is listed at once, marked "Not saved" with why,
+// and the mark goes once it is stored by itself.
+TEST(CalcHistoryView, AnEntryNotStoredYetIsMarkedUntilItIs) {
+  HistoryBench bench;
+  bench.add(u"1+1"_s, u"2"_s);
+  core::DatabaseFile &database = *bench.service()->database();
+  const auto pages = [&](const char *sql) {
+    QFuture<core::WriteResult> done = database.run<void>([sql](sqlite3 *connection) -> core::WriteResult {
+      (void)db::exec(connection, sql);
+      return {};
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done.isFinished(); }));
+  };
+  pages("PRAGMA max_page_count = 1");
+  // A question of a few pages, as a long pasted one.
+  const QString longQuestion = QString(20000, u'1') + u"+1"_s;
+  bench.add(longQuestion, u"?"_s);
+  bench.open();
+  std::vector<std::string> rows = bench.rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[1].ends_with(" | Not saved | calculator")) << rows[1];
+  EXPECT_EQ(rows[2], "1+1 | 2 | calculator");
+  EXPECT_EQ(bench.service()->unsavedReason(bench.service()->records().front().id), u"Database or disk is full"_s);
+
+  pages("PRAGMA max_page_count = 1000000");
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    rows = bench.rows();
+    return rows.size() == 3 && rows[1].ends_with(" | ? | calculator");
+  })) << rows[1];
 }
 
 } // namespace

@@ -95,7 +95,9 @@ TEST_F(ClipboardExtensionTest, AdoptingTheExtensionAppliesItsValuesThenErasesWhe
   job.hash = clipboard::md5Hex("kept?");
   job.kind = ClipboardOfferKind::Text;
   job.preferredMimeType = QStringLiteral("text/plain;charset=utf-8");
-  ASSERT_TRUE(ClipboardService::store(job));
+  ClipboardDatabase database(job.databasePath, std::nullopt);
+  ClipboardHistoryEntry entry;
+  ASSERT_TRUE(ClipboardService::store(database, job, entry));
   const auto total = [&] {
     QFuture<ClipboardHistoryPage> page = service->listAll(10, 0, {});
     page.waitForFinished();
