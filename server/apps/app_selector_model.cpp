@@ -51,6 +51,13 @@ void AppSelectorModel::buildItems() {
   m_model.setItems(items);
 }
 
+void AppSelectorModel::setAppService(AppService *apps) {
+  if (apps == m_appService)
+    return;
+  m_appService = apps;
+  buildItems();
+}
+
 void AppSelectorModel::select(const QVariantMap &item) {
   m_currentItem = item;
   emit currentItemChanged();

@@ -48,6 +48,9 @@ public:
   const QVariantMap &defaultItem() const { return m_defaultItem; }
   const Options &options() const { return m_options; }
 
+  // Lists the applications of `apps` from now on (none without it), which outlives the model.
+  void setAppService(AppService *apps);
+
   // Makes `app` the default entry ("<name> (Default)"); the current item follows when it is the
   // default one. Null changes nothing.
   void setDefaultApp(const ApplicationPtr &app);

@@ -90,6 +90,12 @@ QHash<int, QByteArray> PreferenceRowsModel::roleNames() const {
   return names;
 }
 
+void PreferenceRowsModel::setAppService(AppService *apps) {
+  m_apps = apps;
+  if (m_appSelector)
+    m_appSelector->setAppService(apps);
+}
+
 CompletionModel *PreferenceRowsModel::appPickerModel() {
   if (!m_appSelector)
     m_appSelector = new AppSelectorModel(this, m_apps, AppSelectorModel::Options{});

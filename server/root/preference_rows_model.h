@@ -73,8 +73,9 @@ public:
   // The choices of every application-picker row: one model over the application service, made on
   // first use.
   CompletionModel *appPickerModel();
-  // The application service the pickers list (none: no applications); it outlives the model.
-  void setAppService(AppService *apps) { m_apps = apps; }
+  // The application service the pickers list (none: no applications); it outlives the model. The
+  // rows made before it was handed list its applications from now on.
+  void setAppService(AppService *apps);
 
 protected:
   // `pathsAndComponents`: the form offers the lockedPaths and component roles.
