@@ -44,7 +44,7 @@ void BM_HeadlessNoViewRun(benchmark::State &state) {
     QElapsedTimer timer;
     timer.start();
     bool done = false;
-    const auto started = runBackgroundExtensionCommand(command, [&](const ExtensionCommandRuntime::Outcome &outcome) {
+    const auto started = runBackgroundExtensionCommand(registry, command, [&](const ExtensionCommandRuntime::Outcome &outcome) {
       done = true;
       if (!outcome)
         state.SkipWithError(outcome.error().c_str());

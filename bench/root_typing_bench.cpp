@@ -137,7 +137,7 @@ bool makeWorld() {
   layOutDesktop(fs::path(w.desktopDir.path().toStdString()), kRootItems - commands);
   registry.setAppService(std::make_unique<AppService>(
       []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<WindowsAppDatabase>(); }));
-  w.manager().addProvider(std::make_unique<AppRootProvider>(*registry.appService()));
+  w.manager().addProvider(std::make_unique<AppRootProvider>(*registry.appService(), registry.appRuntime()));
   w.manager().reloadProviders();
   if (w.manager().indexedItems().size() != kRootItems) {
     qWarning("root typing bench: %zu root items instead of %zu", w.manager().indexedItems().size(), kRootItems);

@@ -1,25 +1,14 @@
 // The records exchanged with the browser link: what it announces (init, tabs, permissions) and
-// the eight requests the server sends back to it, with their results.
+// the eight requests the server sends back to it, with their results. The methods that carry
+// them are in the lists of ipc_method_records.h.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ipc_gen {
-
-namespace method {
-inline constexpr std::string_view browserFocusTab = "Ipc/browserFocusTab";
-inline constexpr std::string_view browserCloseTab = "Ipc/browserCloseTab";
-inline constexpr std::string_view browserGetBookmarks = "Ipc/browserGetBookmarks";
-inline constexpr std::string_view browserRemoveBookmark = "Ipc/browserRemoveBookmark";
-inline constexpr std::string_view browserSearchHistory = "Ipc/browserSearchHistory";
-inline constexpr std::string_view browserRemoveHistoryUrl = "Ipc/browserRemoveHistoryUrl";
-inline constexpr std::string_view browserClearHistory = "Ipc/browserClearHistory";
-inline constexpr std::string_view browserRequestPermission = "Ipc/browserRequestPermission";
-} // namespace method
 
 // Sent by the browser link.
 

@@ -54,62 +54,64 @@ ORVANTA_IPC_CODEC(RpcNotification);
 // A bare boolean result (the extension API's).
 ORVANTA_IPC_CODEC(bool);
 
-// Notification params (strict).
-ORVANTA_IPC_CODEC(Ipc_aiData_Params);
-ORVANTA_IPC_CODEC(Ipc_aiFailed_Params);
-ORVANTA_IPC_CODEC(Ipc_aiNotice_Params);
-ORVANTA_IPC_CODEC(Ipc_mcpMessage_Params);
-
-// Params of the server's requests to the browser link (lenient).
-ORVANTA_IPC_CODEC(Ipc_browserFocusTab_Params);
-ORVANTA_IPC_CODEC(Ipc_browserCloseTab_Params);
-ORVANTA_IPC_CODEC(Ipc_browserGetBookmarks_Params);
-ORVANTA_IPC_CODEC(Ipc_browserRemoveBookmark_Params);
-ORVANTA_IPC_CODEC(Ipc_browserSearchHistory_Params);
-ORVANTA_IPC_CODEC(Ipc_browserRemoveHistoryUrl_Params);
-ORVANTA_IPC_CODEC(Ipc_browserClearHistory_Params);
-ORVANTA_IPC_CODEC(Ipc_browserRequestPermission_Params);
-
-// Results of the server's requests to the browser link (lenient).
-ORVANTA_IPC_CODEC(BrowserBookmarkInfo);
-ORVANTA_IPC_CODEC(std::vector<BrowserBookmarkInfo>);
-ORVANTA_IPC_CODEC(BrowserHistoryItemInfo);
-ORVANTA_IPC_CODEC(std::vector<BrowserHistoryItemInfo>);
-
 #undef ORVANTA_IPC_CODEC
 
 namespace detail {
 
-template <class L, class Methods> struct WithMethods;
-template <class L> struct WithMethods<L, std::tuple<>> {
+template <class L, class Entries> struct WithEntries;
+template <class L> struct WithEntries<L, std::tuple<>> {
   using type = L;
 };
 template <class L, class Params, class Result, class... Rest>
-struct WithMethods<L, std::tuple<const Method<Params, Result> *, Rest...>>
-    : WithMethods<records::WithRecord<records::WithRecord<L, Params>, Result>, std::tuple<Rest...>> {};
+struct WithEntries<L, std::tuple<const Method<Params, Result> *, Rest...>>
+    : WithEntries<records::WithRecord<records::WithRecord<L, Params>, Result>, std::tuple<Rest...>> {};
+template <class L, class Params, class... Rest>
+struct WithEntries<L, std::tuple<const Notification<Params> *, Rest...>>
+    : WithEntries<records::WithRecord<L, Params>, std::tuple<Rest...>> {};
 
-// Every record of the listed methods, each once: their params and results with the records one
-// level inside them (records::WithRecord).
-using MethodRecords = typename WithMethods<records::List<>, std::remove_cv_t<decltype(kMethods)>>::type;
+template <class L, auto &List> using WithList = typename WithEntries<L, std::remove_cv_t<std::remove_reference_t<decltype(List)>>>::type;
+
+// Every record of the listed methods and notifications, each once: their params and results with
+// the records one level inside them (records::WithRecord).
+using MethodRecords = WithList<WithList<records::List<>, kMethods>, kNotifications>;
+// The same of the requests the server sends the browser link.
+using BrowserRequestRecords = WithList<records::List<>, kBrowserRequests>;
 
 template <class T> inline constexpr std::size_t kMethodRecordIndex = records::indexIn<T, MethodRecords>;
+template <class T> inline constexpr std::size_t kBrowserRequestRecordIndex = records::indexIn<T, BrowserRequestRecords>;
+
+template <class... T> constexpr bool noneIn(records::List<T...>) {
+  return ((kMethodRecordIndex<T> == records::kNotListed) && ...);
+}
+static_assert(noneIn(BrowserRequestRecords{}), "a record is read strictly and leniently: one list only");
 
 } // namespace detail
 
-// The records of the methods of the list (ipc_method_records.h): their params and results and
-// the records one level inside those (strict). Their glaze instantiations are made from the list
-// in the codec's one translation unit; a record needs no line of its own.
+// The records of the methods and the notifications of the lists (ipc_method_records.h): their
+// params and results and the records one level inside those (strict); and those of the server's
+// requests to the browser link (lenient). Their glaze instantiations are made from the lists in
+// the codec's translation units; a record needs no line of its own.
 template <class T> concept MethodRecord = detail::kMethodRecordIndex<T> != records::kNotListed;
+template <class T> concept BrowserRequestRecord = detail::kBrowserRequestRecordIndex<T> != records::kNotListed;
 
-// The method records' codec, by a record's place in detail::MethodRecords.
+// The listed records' codecs, by a record's place in detail::MethodRecords or
+// detail::BrowserRequestRecords.
 glz::error_ctx readMethodRecord(std::size_t index, void *record, std::string_view text);
 glz::error_ctx writeMethodRecord(std::size_t index, const void *record, std::string &out);
+glz::error_ctx readBrowserRequestRecord(std::size_t index, void *record, std::string_view text);
+glz::error_ctx writeBrowserRequestRecord(std::size_t index, const void *record, std::string &out);
 
 template <MethodRecord T> glz::error_ctx read(T &record, std::string_view text) {
   return readMethodRecord(detail::kMethodRecordIndex<T>, &record, text);
 }
 template <MethodRecord T> glz::error_ctx write(const T &record, std::string &out) {
   return writeMethodRecord(detail::kMethodRecordIndex<T>, &record, out);
+}
+template <BrowserRequestRecord T> glz::error_ctx read(T &record, std::string_view text) {
+  return readBrowserRequestRecord(detail::kBrowserRequestRecordIndex<T>, &record, text);
+}
+template <BrowserRequestRecord T> glz::error_ctx write(const T &record, std::string &out) {
+  return writeBrowserRequestRecord(detail::kBrowserRequestRecordIndex<T>, &record, out);
 }
 
 // The command list as the command-line client prints it: three blanks per level, ": " between

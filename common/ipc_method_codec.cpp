@@ -1,5 +1,5 @@
-// The codec of the "Ipc/" methods' records, made from the list of methods (every record of
-// detail::MethodRecords gets its reader and writer here), and of the notifications' params.
+// The codec of the "Ipc/" methods' and notifications' records, made from their lists: every record
+// of detail::MethodRecords gets its reader and writer here.
 #include "common/ipc_codec_glaze.h"
 
 #include <array>
@@ -54,11 +54,6 @@ glz::error_ctx readMethodRecord(std::size_t index, void *record, std::string_vie
 glz::error_ctx writeMethodRecord(std::size_t index, const void *record, std::string &out) {
   return MethodRecordCodecs::writers[index](record, out);
 }
-
-ORVANTA_IPC_STRICT_CODEC(Ipc_aiData_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_aiFailed_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_aiNotice_Params)
-ORVANTA_IPC_STRICT_CODEC(Ipc_mcpMessage_Params)
 
 ORVANTA_IPC_STRICT_CODEC(bool)
 

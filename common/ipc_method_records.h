@@ -8,8 +8,10 @@
 //
 // A new method is its records and its line in the list at the end of this file, one row of the
 // server's method table (server/ipc/ipc_dispatch.h) with its operation, and the client's call.
-// The codec reads and writes the records of every listed method, and those inside them, without
-// a line of its own (ipc_codec.h); only an enumeration needs its names in ipc_method_codec.cpp.
+// The notifications the server sends and the requests it sends the browser link have a list of
+// their own there too. The codec reads and writes the records of every listed method and
+// notification, and those inside them, without a line of its own (ipc_codec.h); only an
+// enumeration needs its names in ipc_method_codec.cpp.
 #pragma once
 
 #include "common/ipc_browser_records.h"
@@ -23,14 +25,6 @@
 #include <vector>
 
 namespace ipc_gen {
-
-// Notifications, server to client; the methods clients call are at the end of this file.
-namespace method {
-inline constexpr std::string_view aiData = "Ipc/aiData";
-inline constexpr std::string_view aiFailed = "Ipc/aiFailed";
-inline constexpr std::string_view aiNotice = "Ipc/aiNotice";
-inline constexpr std::string_view mcpMessage = "Ipc/mcpMessage";
-} // namespace method
 
 // "Ipc/ping"
 
@@ -276,17 +270,51 @@ template <class ParamsRecord, class ResultRecord> struct Method : std::string_vi
   METHOD(aiAsk, Ipc_aiAsk_Params, AiAskResponse)                                                   \
   METHOD(mcpSend, Ipc_mcpSend_Params, void)
 
+// A notification, server to client: its name and the record its params are. It is its name
+// wherever a text is taken; the peer's typed notify and subscribe take the record from it.
+template <class ParamsRecord> struct Notification : std::string_view {
+  using Params = ParamsRecord;
+  consteval explicit Notification(const char *name) : std::string_view(name) {}
+};
+
+// The notifications the server sends its clients, each its name and its params record.
+#define ORVANTA_IPC_NOTIFICATIONS(NOTIFICATION)                                                    \
+  NOTIFICATION(aiData, Ipc_aiData_Params)                                                          \
+  NOTIFICATION(aiFailed, Ipc_aiFailed_Params)                                                      \
+  NOTIFICATION(aiNotice, Ipc_aiNotice_Params)                                                      \
+  NOTIFICATION(mcpMessage, Ipc_mcpMessage_Params)
+
+// The requests the server sends the browser link (ipc_browser_records.h), each its name, its
+// params record and its result record; their records are read leniently.
+#define ORVANTA_IPC_BROWSER_REQUESTS(METHOD)                                                       \
+  METHOD(browserFocusTab, Ipc_browserFocusTab_Params, void)                                        \
+  METHOD(browserCloseTab, Ipc_browserCloseTab_Params, void)                                        \
+  METHOD(browserGetBookmarks, Ipc_browserGetBookmarks_Params, std::vector<BrowserBookmarkInfo>)    \
+  METHOD(browserRemoveBookmark, Ipc_browserRemoveBookmark_Params, void)                            \
+  METHOD(browserSearchHistory, Ipc_browserSearchHistory_Params, std::vector<BrowserHistoryItemInfo>) \
+  METHOD(browserRemoveHistoryUrl, Ipc_browserRemoveHistoryUrl_Params, void)                        \
+  METHOD(browserClearHistory, Ipc_browserClearHistory_Params, void)                                \
+  METHOD(browserRequestPermission, Ipc_browserRequestPermission_Params, void)
+
 namespace method {
 #define ORVANTA_IPC_METHOD_LINE(name, Params, Result) inline constexpr Method<Params, Result> name{"Ipc/" #name};
+#define ORVANTA_IPC_NOTIFICATION_LINE(name, Params) inline constexpr Notification<Params> name{"Ipc/" #name};
 ORVANTA_IPC_METHODS(ORVANTA_IPC_METHOD_LINE)
+ORVANTA_IPC_NOTIFICATIONS(ORVANTA_IPC_NOTIFICATION_LINE)
+ORVANTA_IPC_BROWSER_REQUESTS(ORVANTA_IPC_METHOD_LINE)
+#undef ORVANTA_IPC_NOTIFICATION_LINE
 #undef ORVANTA_IPC_METHOD_LINE
 } // namespace method
 
-// Every method of the list, in its order: what the codec and the server's table are held to.
-#define ORVANTA_IPC_METHOD_ADDRESS(name, Params, Result) &method::name,
-inline constexpr std::tuple kMethods{ORVANTA_IPC_METHODS(ORVANTA_IPC_METHOD_ADDRESS)};
-#undef ORVANTA_IPC_METHOD_ADDRESS
+// Every entry of each list, in its order: what the codec and the server's table are held to.
+#define ORVANTA_IPC_ADDRESS(name, ...) &method::name,
+inline constexpr std::tuple kMethods{ORVANTA_IPC_METHODS(ORVANTA_IPC_ADDRESS)};
+inline constexpr std::tuple kNotifications{ORVANTA_IPC_NOTIFICATIONS(ORVANTA_IPC_ADDRESS)};
+inline constexpr std::tuple kBrowserRequests{ORVANTA_IPC_BROWSER_REQUESTS(ORVANTA_IPC_ADDRESS)};
+#undef ORVANTA_IPC_ADDRESS
 
+#undef ORVANTA_IPC_BROWSER_REQUESTS
+#undef ORVANTA_IPC_NOTIFICATIONS
 #undef ORVANTA_IPC_METHODS
 
 } // namespace ipc_gen

@@ -118,8 +118,18 @@ public:
   // The same, as a future. Cancelling the future forgets the request.
   template <class Response, class Params>
   Future<Response> call(std::string_view method, const Params &params, Timeout timeout = std::nullopt);
+  template <class Params, class Response>
+  Future<Response> call(const ipc_gen::Method<Params, Response> &method, const std::type_identity_t<Params> &params,
+                        Timeout timeout = std::nullopt) {
+    return call<Response>(std::string_view(method), params, timeout);
+  }
 
   template <class Params> void notify(std::string_view method, const Params &params);
+  // A notification of the records' table, with its record.
+  template <class Params>
+  void notify(const ipc_gen::Notification<Params> &notification, const std::type_identity_t<Params> &params) {
+    notify<Params>(std::string_view(notification), params);
+  }
   void notifyRaw(std::string_view method, std::string_view paramsJson);
 
   // Sends one request whose reply nobody waits for: it takes an id, but nothing is kept for it,
@@ -132,12 +142,21 @@ public:
   // Adds a subscriber for a notification; subscribers of one method are called in the order in
   // which they subscribed, with the decoded params or the decoding error, and never removed.
   template <class Params, class Callback> void subscribe(std::string_view method, Callback &&callback);
+  template <class Params, class Callback>
+  void subscribe(const ipc_gen::Notification<Params> &notification, Callback &&callback) {
+    subscribe<Params>(std::string_view(notification), std::forward<Callback>(callback));
+  }
 
   // Registers the handler of a request; a later one for the same method replaces it. The handler
   // gets the decoded params and a Reply<R>. Params that do not decode, absent params among them
   // ("no_read_input"), are answered with the decoding error without calling the handler: a
   // request the other end sends without its parameters must not run on defaults.
   template <class R, class Params, class Handler> void handle(std::string_view method, Handler &&handler);
+  // A method of the records' table, with its records.
+  template <class Params, class R, class Handler>
+  void handle(const ipc_gen::Method<Params, R> &method, Handler &&handler) {
+    handle<R, Params>(std::string_view(method), std::forward<Handler>(handler));
+  }
 
   // Registers an operation that answers with a future: the reply is written when the future
   // finishes (at once when it already has), so replies leave in the order operations finish. A

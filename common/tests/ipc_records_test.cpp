@@ -1,4 +1,5 @@
 #include "common/ipc_records.h"
+#include "tests/support/record_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +371,24 @@ TEST(IpcRecords, RecordsReadBackWhatTheyWrite) {
   roundTrip(Ipc_browserRequestPermission_Params{.permission = "history"});
   roundTrip(Ipc_mcpSend_Params{.message = std::string("\x01\x1f\x7f\0", 4)});
   roundTrip(std::vector<BrowserHistoryItemInfo>{{"h", "t", "u", 1e300, -1}});
+}
+
+// Every record of the lists, filled member by member, reads back what it writes: a record added
+// to a list is held to this without a line here.
+template <class... T> void roundTripSamples(records::List<T...>) {
+  const auto roundTrip = [](const auto &record) {
+    using R = std::decay_t<decltype(record)>;
+    const std::string json = toJson(record);
+    const auto back = fromJson<R>(json);
+    ASSERT_TRUE(back.has_value()) << json << ": " << back.error();
+    EXPECT_EQ(toJson(*back), json);
+  };
+  (roundTrip(testsupport::sample<T>("a \"quoted\" \xC3\xA9\n\x01 text")), ...);
+}
+
+TEST(IpcRecords, EveryListedRecordReadsBackWhatItWrites) {
+  roundTripSamples(detail::MethodRecords{});
+  roundTripSamples(detail::BrowserRequestRecords{});
 }
 
 TEST(IpcRecords, IndentedCommandList) {

@@ -3,7 +3,6 @@
 #include "server/config/config_manager.h"
 #include "server/config/keyboard_shortcut.h"
 #include "server/config/keybind_manager.h"
-#include "server/core/service_registry.h"
 #include "server/desktop/tray_service.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
@@ -31,12 +30,11 @@ void applyIconTheme(const config::ThemeVariant &theme) {
 
 } // namespace
 
-QFont appFontFromConfig(const config::FontSpec &font) {
+QFont appFontFromConfig(const config::FontSpec &font, const FontService *fonts) {
   QFont result;
   if (font.family == "auto") {
     // The font catalogue's interface family; when it knows none the toolkit's default stays.
-    const ServiceRegistry *registry = ServiceRegistry::instance();
-    if (const FontService *fonts = registry ? registry->fontService() : nullptr; fonts && !fonts->uiFamily().isEmpty())
+    if (fonts && !fonts->uiFamily().isEmpty())
       result.setFamily(fonts->uiFamily());
   } else if (font.family != "system" && font.family.size() <= kMaxFontFamilyBytes) {
     result.setFamily(QString::fromStdString(font.family));
@@ -47,7 +45,7 @@ QFont appFontFromConfig(const config::FontSpec &font) {
 }
 
 void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev, NavigationController *navigation,
-                 TrayService *tray) {
+                 TrayService *tray, const FontService *fonts) {
   QQuickWindow::setTextRenderType(next.font.rendering == "qt" ? QQuickWindow::QtTextRendering
                                                                : QQuickWindow::NativeTextRendering);
 
@@ -60,7 +58,7 @@ void applyConfig(const config::ConfigValue &next, const config::ConfigValue &pre
   const bool fontChanged =
       next.font.normal.size != prev.font.normal.size || next.font.normal.family != prev.font.normal.family;
   if (fontChanged)
-    QGuiApplication::setFont(appFontFromConfig(next.font.normal));
+    QGuiApplication::setFont(appFontFromConfig(next.font.normal, fonts));
 
   // A new font changes the theme's text sizes, so the theme is applied again.
   if (themeChanged)

@@ -10,25 +10,27 @@
 #include <cstddef>
 
 class NavigationController;
+class FontService;
 class TrayService;
 
 namespace config {
 class Manager;
 }
 
-// The application font of the "normal" font section: "auto" takes the font catalogue's
-// interface family (none: the toolkit's default stays), "system" keeps the default family, any
+// The application font of the "normal" font section: "auto" takes the interface family of the
+// font catalogue `fonts` (none, or no such family: the toolkit's default stays), "system" keeps the default family, any
 // other text is the family; the size in points, normal weight. A text longer than
 // kMaxFontFamilyBytes names no font and keeps the default family: every text item would match it
 // anew, and a family of a megabyte held the GUI thread half a second at each keystroke.
 inline constexpr std::size_t kMaxFontFamilyBytes = 256;
-QFont appFontFromConfig(const config::FontSpec &font);
+QFont appFontFromConfig(const config::FontSpec &font, const FontService *fonts);
 
-// Applies `next`, comparing with `prev` where only a change should act (the font). The navigation
-// controller, when there is one, takes the close settings; the tray, when there is one, is shown
-// or hidden as `tray.enabled` says.
+// Applies `next`, comparing with `prev` where only a change should act (the font, of the
+// catalogue `fonts`). The navigation controller, when there is one, takes the close settings; the
+// tray, when there is one, is shown or hidden as `tray.enabled` says.
 void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev,
-                 NavigationController *navigation = nullptr, TrayService *tray = nullptr);
+                 NavigationController *navigation = nullptr, TrayService *tray = nullptr,
+                 const FontService *fonts = nullptr);
 
 // A keybind got a new shortcut (or none): stored in the user file, whose reload hands the
 // keybinds back to the keybind manager.

@@ -4,6 +4,7 @@
 #include "server/ai/tools/builtin_tools.h"
 #include "server/apps/views/app_root_provider.h"
 #include "server/browser/views/browser_tab_provider.h"
+#include "server/calculator/calculator_service.h"
 #include "server/calculator/views/root_calculator.h"
 #include "server/clipboard/views/clipboard_extension.h"
 #include "server/commands/preference_store.h"
@@ -41,6 +42,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -88,35 +90,49 @@ void registerExtensionRegistry(ServiceRegistry &registry) {
       std::make_unique<ExtensionRegistry>(registry.localStorage(), core::dataDirs("extensions")));
   ExtensionRegistry *extensions = registry.extensionRegistry();
   RootItemManager *rootItems = registry.rootItemManager();
+  ServiceRegistry *services = &registry;
   QObject::connect(
       extensions, &ExtensionRegistry::extensionsChanged, rootItems,
-      [extensions, rootItems] { installed_extensions::reload(*extensions, *rootItems); }, Qt::DirectConnection);
+      [extensions, rootItems, services] { installed_extensions::reload(*extensions, *rootItems, services); },
+      Qt::DirectConnection);
 }
 
-// Every feature's part of the root search, one line each. The built-in extensions stand first in
-// the catalogue's order (BuiltinExtensionOrder), whichever feature adds them; every other provider
-// follows in the order added: the installed extensions, applications, shortcuts, scripts, browser
-// tabs. Adopting each applies its stored values: clipboard monitoring starts, the calculator's and
-// the file search's backends are chosen, the AI service gets its configured providers.
+// Where the built-in extensions stand among the root providers, whichever feature adds them: the
+// catalogue's order, by extension id.
+constexpr std::array<QStringView, 17> kBuiltinExtensionOrder{
+    u"clipboard", u"files",       u"power",     u"browser-extension", u"raycast-compat", u"core",
+    u"calculator", u"manage-shortcuts", u"wm",  u"theme",             u"font",           u"screenshots",
+    u"developer", u"snippets",    u"dictation", u"ai",                u"media",
+};
+
+// Every feature's part of the root search, one line each, handed the services it uses. The
+// built-in extensions stand first in the catalogue's order, whichever feature adds them; every
+// other provider follows in the order added: the installed extensions, applications, shortcuts,
+// scripts, browser tabs. Adopting each applies its stored values: clipboard monitoring starts, the
+// calculator's and the file search's backends are chosen, the AI service gets its configured
+// providers.
 core::HookGuard installFeatures(ServiceRegistry &registry) {
+  RootItemManager &rootItems = *registry.rootItemManager();
+  rootItems.setBuiltinExtensionOrder({kBuiltinExtensionOrder.begin(), kBuiltinExtensionOrder.end()});
+  registry.setCalculator(std::make_unique<CalculatorService>(registry.mainDatabase()));
   core::HookGuard hooks;
-  hooks.add(installClipboard(registry, AI::clipboardToolContributions()));
-  hooks.add(installFiles(registry, AI::fileToolContributions()));
-  hooks.add(installSystem(registry));
-  hooks.add(installStore(registry));
-  hooks.add(installCore(registry, AI::coreToolContributions()));
-  hooks.add(installCalculator(registry));
-  hooks.add(installThemes(registry));
-  hooks.add(installPickers(registry));
-  hooks.add(installDictation(registry));
-  hooks.add(installAiChat(registry));
+  hooks.add(installClipboard(rootItems, registry.clipboard(), AI::clipboardToolContributions(registry.clipboard())));
+  hooks.add(installFiles(rootItems, registry.fileService(), AI::fileToolContributions(registry.fileService())));
+  hooks.add(installSystem(rootItems, registry.powerManager(), registry.windowManager(), registry.screenshotService()));
+  hooks.add(installStore(rootItems));
+  hooks.add(installCore(rootItems, AI::coreToolContributions(registry.config())));
+  hooks.add(installCalculator(rootItems, *registry.calculator()));
+  hooks.add(installThemes(rootItems));
+  hooks.add(installPickers(rootItems));
+  hooks.add(installDictation(rootItems, registry.dictation()));
+  hooks.add(installAiChat(rootItems, registry.ai()));
   // One scan of the installed bundles, which also logs those that do not load.
   if (ExtensionRegistry *extensions = registry.extensionRegistry())
-    installed_extensions::addProviders(*registry.rootItemManager(), extensions->scanAll());
-  hooks.add(installApps(registry));
-  hooks.add(installSnippets(registry));
-  hooks.add(installScripts(registry));
-  hooks.add(installBrowser(registry));
+    installed_extensions::addProviders(rootItems, &registry, extensions->scanAll());
+  hooks.add(installApps(rootItems, registry.appService(), registry.appRuntime()));
+  hooks.add(installSnippets(rootItems, registry.snippetService(), registry.shortcutService()));
+  hooks.add(installScripts(rootItems, registry.scriptCommands()));
+  hooks.add(installBrowser(rootItems, registry.browserExtension()));
   return hooks;
 }
 

@@ -322,7 +322,7 @@ private:
   // receiver of the registry's changes comes after the start-up's own.
   void createIntervalScheduler() {
     m_intervalScheduler =
-        std::make_unique<ExtensionIntervalScheduler>(m_registry.extensionRegistry(), *m_registry.rootItemManager());
+        std::make_unique<ExtensionIntervalScheduler>(m_registry.extensionRegistry(), *m_registry.rootItemManager(), &m_registry);
     m_intervalScheduler->refresh();
   }
 
@@ -346,7 +346,7 @@ private:
     QObject::connect(
         manager, &config::Manager::configChanged, manager,
         [navigation, registry](const config::ConfigValue &next, const config::ConfigValue &prev) {
-          applyConfig(next, prev, navigation, registry->trayHost());
+          applyConfig(next, prev, navigation, registry->trayHost(), registry->fontService());
           if (TelemetryService *telemetry = registry->telemetryService())
             telemetry->setSystemInfoEnabled(next.telemetry.system_info);
         },
@@ -364,8 +364,8 @@ private:
   void applyInitialConfiguration() {
     QIcon::setFallbackSearchPaths({});
     const config::ConfigValue &current = m_registry.config()->value();
-    QGuiApplication::setFont(appFontFromConfig(current.font.normal));
-    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_registry.trayHost());
+    QGuiApplication::setFont(appFontFromConfig(current.font.normal, m_registry.fontService()));
+    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_registry.trayHost(), m_registry.fontService());
     if (TelemetryService *telemetry = m_registry.telemetryService())
       telemetry->setSystemInfoEnabled(current.telemetry.system_info);
   }

@@ -40,8 +40,9 @@ core::HookGuard installWindowSystemBackends(ServiceRegistry &registry);
 core::HookGuard installRootItems(ServiceRegistry &registry);
 core::HookGuard installNewsAndUpdates(ServiceRegistry &registry);
 void registerExtensionRegistry(ServiceRegistry &registry);
-// Each feature's part of the root search (install<Feature> in its folder): its built-in
-// extensions, root providers and hooks, and the calculator's service with its own.
+// Each feature's part of the root search (install<Feature> in its folder, handed the services it
+// uses): its built-in extensions in the catalogue's order, root providers and hooks; the
+// calculator's service is made here for its own.
 core::HookGuard installFeatures(ServiceRegistry &registry);
 // The features', then the platform's providers; the root search indexes them once.
 core::HookGuard installRootProviders(ServiceRegistry &registry);

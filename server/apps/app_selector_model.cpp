@@ -1,7 +1,6 @@
 #include "server/apps/app_selector_model.h"
 
 #include "server/apps/app_service.h"
-#include "server/core/service_registry.h"
 
 #include <QCoreApplication>
 
@@ -22,10 +21,8 @@ QVariantMap defaultEntry(const AbstractApplication &app) {
 
 } // namespace
 
-AppSelectorModel::AppSelectorModel(QObject *parent, Options options)
-    : QObject(parent),
-      m_appService(ServiceRegistry::instance() ? ServiceRegistry::instance()->appService() : nullptr),
-      m_options(options), m_model(this) {
+AppSelectorModel::AppSelectorModel(QObject *parent, AppService *apps, Options options)
+    : QObject(parent), m_appService(apps), m_options(options), m_model(this) {
   buildItems();
 }
 
@@ -52,6 +49,13 @@ void AppSelectorModel::buildItems() {
     }
   }
   m_model.setItems(items);
+}
+
+void AppSelectorModel::setAppService(AppService *apps) {
+  if (apps == m_appService)
+    return;
+  m_appService = apps;
+  buildItems();
 }
 
 void AppSelectorModel::select(const QVariantMap &item) {

@@ -34,8 +34,8 @@ public:
     bool includeActions = false; // each application followed by its standalone actions
   };
 
-  // Reads the applications of the registry's application service (none without one).
-  AppSelectorModel(QObject *parent, Options options);
+  // Reads the applications of `apps` (none without it), which outlives the model.
+  AppSelectorModel(QObject *parent, AppService *apps, Options options);
 
   // The item becomes the current one, also when it already is.
   Q_INVOKABLE void select(const QVariantMap &item);
@@ -47,6 +47,9 @@ public:
   const QVariantMap &currentItem() const { return m_currentItem; }
   const QVariantMap &defaultItem() const { return m_defaultItem; }
   const Options &options() const { return m_options; }
+
+  // Lists the applications of `apps` from now on (none without it), which outlives the model.
+  void setAppService(AppService *apps);
 
   // Makes `app` the default entry ("<name> (Default)"); the current item follows when it is the
   // default one. Null changes nothing.

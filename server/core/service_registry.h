@@ -33,7 +33,6 @@ class OAuthService;
 class OrvantaStoreService;
 class PasteService;
 class RaycastStoreService;
-class RootCalculatorHolder;
 class RootItemManager;
 class ScreenshotService;
 class ScriptCommandService;
@@ -157,8 +156,6 @@ public:
   ORVANTA_REGISTRY_MEMBER(ToastService, toastService, ToastService)
   ORVANTA_REGISTRY_MEMBER(GlyphService, glyphService, GlyphService)
   ORVANTA_REGISTRY_MEMBER(CalculatorService, calculator, Calculator)
-  // The calculator as the root search sees it, over the service above: it goes first.
-  ORVANTA_REGISTRY_MEMBER(RootCalculatorHolder, rootCalculator, RootCalculator)
   ORVANTA_REGISTRY_MEMBER(FileService, fileService, FileService)
   ORVANTA_REGISTRY_MEMBER(RaycastStoreService, raycastStore, RaycastStore)
   ORVANTA_REGISTRY_MEMBER(OrvantaStoreService, orvantaStore, OrvantaStore)

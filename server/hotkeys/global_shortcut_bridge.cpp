@@ -36,9 +36,10 @@ void GlobalShortcutBridge::setCapturing(bool capturing) {
 
 QString GlobalShortcutBridge::validate(int key, int modifiers, const QString &excludeId) {
   const Keyboard::Shortcut shortcut(key, Qt::KeyboardModifiers::fromInt(modifiers), true);
-  if (QString reason = checkShortcutConflict(shortcut, excludeId); !reason.isEmpty())
+  GlobalShortcutService *shortcuts = service();
+  if (QString reason = checkShortcutConflict(shortcut, excludeId, shortcuts); !reason.isEmpty())
     return reason;
-  if (GlobalShortcutService *shortcuts = service()) {
+  if (shortcuts) {
     if (std::optional<QString> refusal = shortcuts->probe(shortcut))
       return *refusal;
   }

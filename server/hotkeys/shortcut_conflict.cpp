@@ -1,7 +1,6 @@
 #include "server/hotkeys/shortcut_conflict.h"
 
 #include "server/config/keybind_manager.h"
-#include "server/core/service_registry.h"
 #include "server/desktop/global_shortcut_service.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,8 @@ bool isFunctionKey(int key) { return key >= Qt::Key_F1 && key <= Qt::Key_F24; }
 
 } // namespace
 
-QString checkShortcutConflict(const Keyboard::Shortcut &shortcut, const QString &excludeId) {
+QString checkShortcutConflict(const Keyboard::Shortcut &shortcut, const QString &excludeId,
+                              const GlobalShortcutService *globals) {
   // The keypad flag counts as a modifier here: a keypad key is no letter typed into a field.
   if (shortcut.modifiers == Qt::NoModifier && !isFunctionKey(shortcut.key) &&
       !Keyboard::modifierForKey(shortcut.key))
@@ -26,8 +26,7 @@ QString checkShortcutConflict(const Keyboard::Shortcut &shortcut, const QString 
   if (const std::optional<KeybindInfo> keybind = KeybindManager::instance()->findConflict(shortcut, excludeId))
     return QCoreApplication::translate("shortcut-conflict", "Already bound to \"%1\"").arg(keybind->title);
 
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  if (GlobalShortcutService *globals = registry ? registry->globalShortcuts() : nullptr) {
+  if (globals) {
     if (const std::optional<QString> name = globals->findConflict(shortcut, excludeId))
       return QCoreApplication::translate("shortcut-conflict", "Already bound to \"%1\"").arg(*name);
   }

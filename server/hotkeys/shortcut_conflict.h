@@ -9,6 +9,10 @@
 
 #include <QString>
 
+class GlobalShortcutService;
+
 // The reason `shortcut` cannot be bound, or an empty text when it can. `excludeId` names the
-// keybind or global shortcut being recorded, whose own binding is no conflict.
-QString checkShortcutConflict(const Keyboard::Shortcut &shortcut, const QString &excludeId);
+// keybind or global shortcut being recorded, whose own binding is no conflict; `globals` holds the
+// global shortcuts (none: only the keybinds can conflict).
+QString checkShortcutConflict(const Keyboard::Shortcut &shortcut, const QString &excludeId,
+                              const GlobalShortcutService *globals);

@@ -16,8 +16,12 @@
 #include <QPointer>
 
 #include <chrono>
+#include <type_traits>
 
 class IpcService;
+namespace ipc_gen {
+template <class ParamsRecord, class ResultRecord> struct Method;
+}
 
 class IpcBrowserPeer final : public AbstractBrowserPeer {
 public:
@@ -42,8 +46,9 @@ public:
   Future<void> requestPermission(const std::string &permission) override;
 
 private:
-  template <class Response, class Params>
-  Future<Response> send(std::string_view method, const Params &params, std::chrono::milliseconds timeout);
+  template <class Params, class Response>
+  Future<Response> send(const ipc_gen::Method<Params, Response> &method, const std::type_identity_t<Params> &params,
+                        std::chrono::milliseconds timeout);
 
   QPointer<IpcService> m_service;
 };

@@ -1,6 +1,5 @@
 #include "server/pickers/font_extension.h"
 
-#include "server/core/service_registry.h"
 #include "server/images/builtin_icons.h"
 #include "server/root/root_item_manager.h"
 
@@ -18,7 +17,7 @@ ImageURL FontExtension::iconUrl() const { return fontIcon(); }
 
 ImageURL BrowseFontsCommand::iconUrl() const { return fontIcon(); }
 
-core::HookGuard installPickers(ServiceRegistry &registry) {
-  registry.rootItemManager()->addBuiltinExtension(std::make_shared<FontExtension>(), BuiltinExtensionOrder::Font);
+core::HookGuard installPickers(RootItemManager &rootItems) {
+  rootItems.addBuiltinExtension(std::make_shared<FontExtension>());
   return {};
 }

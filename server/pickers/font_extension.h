@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 
-class ServiceRegistry;
+class RootItemManager;
 
 class FontExtension : public BuiltinCommandRepository {
   Q_DECLARE_TR_FUNCTIONS(FontExtension)
@@ -35,4 +35,4 @@ public:
 };
 
 // The pickers' built-in extension, the font browser's.
-core::HookGuard installPickers(ServiceRegistry &registry);
+core::HookGuard installPickers(RootItemManager &rootItems);

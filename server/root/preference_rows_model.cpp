@@ -90,9 +90,15 @@ QHash<int, QByteArray> PreferenceRowsModel::roleNames() const {
   return names;
 }
 
+void PreferenceRowsModel::setAppService(AppService *apps) {
+  m_apps = apps;
+  if (m_appSelector)
+    m_appSelector->setAppService(apps);
+}
+
 CompletionModel *PreferenceRowsModel::appPickerModel() {
   if (!m_appSelector)
-    m_appSelector = new AppSelectorModel(this, AppSelectorModel::Options{});
+    m_appSelector = new AppSelectorModel(this, m_apps, AppSelectorModel::Options{});
   return m_appSelector->model();
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 class AppSelectorModel;
+class AppService;
 class CompletionModel;
 
 class PreferenceRowsModel : public QAbstractListModel {
@@ -69,8 +70,12 @@ public:
   QVariant data(const QModelIndex &index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
-  // The choices of every application-picker row: one model, made on first use.
+  // The choices of every application-picker row: one model over the application service, made on
+  // first use.
   CompletionModel *appPickerModel();
+  // The application service the pickers list (none: no applications); it outlives the model. The
+  // rows made before it was handed list its applications from now on.
+  void setAppService(AppService *apps);
 
 protected:
   // `pathsAndComponents`: the form offers the lockedPaths and component roles.
@@ -88,4 +93,5 @@ protected:
 private:
   bool m_pathsAndComponents;
   AppSelectorModel *m_appSelector = nullptr;
+  AppService *m_apps = nullptr;
 };

@@ -368,8 +368,11 @@ void RootItemManager::addProvider(std::unique_ptr<RootProvider> provider) {
   adoptProvider(added);
 }
 
-void RootItemManager::addBuiltinExtension(std::shared_ptr<AbstractCommandRepository> extension,
-                                          BuiltinExtensionOrder order) {
+void RootItemManager::setBuiltinExtensionOrder(std::vector<QString> extensionIds) {
+  m_builtinOrderIds = std::move(extensionIds);
+}
+
+void RootItemManager::addBuiltinExtension(std::shared_ptr<AbstractCommandRepository> extension) {
   auto provider = std::make_unique<ExtensionRootProvider>(std::move(extension));
   const QString id = provider->uniqueId();
   if (std::ranges::any_of(m_providers, [&id](const auto &registered) { return registered->uniqueId() == id; })) {
@@ -377,6 +380,7 @@ void RootItemManager::addBuiltinExtension(std::shared_ptr<AbstractCommandReposit
     return;
   }
   RootProvider *added = provider.get();
+  const std::size_t order = std::size_t(std::ranges::find(m_builtinOrderIds, id) - m_builtinOrderIds.begin());
   const auto place = std::ranges::upper_bound(m_builtinOrder, order);
   m_providers.insert(m_providers.begin() + (place - m_builtinOrder.begin()), std::move(provider));
   m_builtinOrder.insert(place, order);

@@ -100,30 +100,6 @@ struct ProviderMatchGroup {
   std::vector<Item> items; // best first
 };
 
-// Where each built-in extension stands among the root providers: the catalogue's order, which runs
-// across the features that add them. Each feature adds its own (addBuiltinExtension) whenever the
-// start-up installs it; the built-in extensions stand first, in this order, and every other
-// provider after them in the order it was added.
-enum class BuiltinExtensionOrder : std::uint8_t {
-  Clipboard,
-  Files,
-  PowerManagement,
-  BrowserExtension,
-  RaycastCompat,
-  Core,
-  Calculator,
-  ManageShortcuts,
-  WindowManagement,
-  Theme,
-  Font,
-  Screenshots,
-  Developer,
-  Snippets,
-  Dictation,
-  Ai,
-  Media,
-};
-
 class RootItemManager : public QObject {
   Q_OBJECT
 
@@ -143,9 +119,14 @@ public:
   // order, and the old one is deleted. Either way it is handed its preference values and its
   // itemsChanged starts a reload. Its items appear at the next reload.
   void addProvider(std::unique_ptr<RootProvider> provider);
+  // Where the built-in extensions stand among the root providers: their ids in the catalogue's
+  // order, which runs across the features that add them. The start-up's list of features, the one
+  // place that knows them all, sets it before any feature adds its own.
+  void setBuiltinExtensionOrder(std::vector<QString> extensionIds);
   // Registers a built-in extension's provider as addProvider does, in its place among the
-  // built-in extensions, before every other provider.
-  void addBuiltinExtension(std::shared_ptr<AbstractCommandRepository> extension, BuiltinExtensionOrder order);
+  // built-in extensions, before every other provider; one whose id the order does not name goes
+  // after those it names, in the order added.
+  void addBuiltinExtension(std::shared_ptr<AbstractCommandRepository> extension);
   // Registration order, which is the order of the index.
   std::vector<RootProvider *> providers() const;
   // The providers of extensions, built-in and installed, in registration order.
@@ -293,8 +274,10 @@ private:
   std::unordered_map<std::string, PreferenceValues> m_providerPreferenceCache;
   std::unordered_map<EntrypointId, PreferenceValues> m_itemPreferenceCache;
   std::vector<std::unique_ptr<RootProvider>> m_providers;
-  // The places of the built-in extensions, which are the first of m_providers, ascending.
-  std::vector<BuiltinExtensionOrder> m_builtinOrder;
+  std::vector<QString> m_builtinOrderIds;
+  // The places in that order of the built-in extensions, which are the first of m_providers,
+  // ascending.
+  std::vector<std::size_t> m_builtinOrder;
   config::Manager &m_config;
   LocalStorageService *m_localStorage = nullptr;
   root::UnixClock m_clock;

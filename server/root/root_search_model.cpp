@@ -96,11 +96,11 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
   if (services) {
     m_manager = services->rootItemManager();
     m_apps = services->appService();
-    if (RootCalculatorHolder *calculator = services->rootCalculator())
-      m_calculatorBackend = calculator->calculator;
     if (FileService *files = services->fileService())
       m_fileSearch = searchThrough(*files);
   }
+
+  m_calculatorBackend = rootCalculator();
 
   m_update = std::make_unique<RootUpdateSection>();
   m_link = std::make_unique<RootLinkSection>();

@@ -17,7 +17,25 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <utility>
 #include <variant>
+
+namespace {
+
+std::shared_ptr<AbstractRootCalculator> &installedRootCalculator() {
+  static std::shared_ptr<AbstractRootCalculator> calculator;
+  return calculator;
+}
+
+} // namespace
+
+core::HookGuard scopedRootCalculator(std::shared_ptr<AbstractRootCalculator> calculator) {
+  core::HookGuard guard;
+  guard.assign(installedRootCalculator(), std::move(calculator));
+  return guard;
+}
+
+std::shared_ptr<AbstractRootCalculator> rootCalculator() { return installedRootCalculator(); }
 
 namespace {
 

@@ -11,6 +11,7 @@
 // GUI thread only.
 #pragma once
 
+#include "server/core/hook_guard.h"
 #include "server/core/write_failure.h"
 #include "server/desktop/abstract_application.h"
 #include "server/root/root_item_manager.h"
@@ -79,11 +80,11 @@ public:
                                                         std::weak_ptr<AbstractRootCalculator> history) = 0;
 };
 
-// The calculator the root search models use, in the service registry; whoever owns the calculator
-// service puts it there.
-struct RootCalculatorHolder {
-  std::shared_ptr<AbstractRootCalculator> calculator;
-};
+// The calculator the root search models use: the calculator lives above the root search, so the
+// feature that owns it installs it here, and every root search model takes it when it is made.
+// Without one the root search computes nothing.
+core::HookGuard scopedRootCalculator(std::shared_ptr<AbstractRootCalculator> calculator);
+std::shared_ptr<AbstractRootCalculator> rootCalculator();
 
 // A typed address and the application that opens it by default.
 struct RootLink {

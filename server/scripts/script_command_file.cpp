@@ -1,8 +1,6 @@
 #include "server/scripts/script_command_file.h"
 
-#include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/scripts/script_command_service.h"
 #include "server/scripts/script_interpreter.h"
 #include "server/scripts/script_logging.h"
 #include "server/scripts/script_metadata_store.h"
@@ -102,12 +100,6 @@ QString ScriptCommandFile::subtitle(const ScriptMetadataStore *store) const {
   if (m_metadata.packageName)
     return utf8Text(*m_metadata.packageName);
   return utf8Text(utf8Of(m_path.parent_path().filename()));
-}
-
-QString ScriptCommandFile::subtitle() const {
-  const ServiceRegistry *registry = ServiceRegistry::instance();
-  const ScriptCommandService *service = registry ? registry->scriptCommands() : nullptr;
-  return subtitle(service ? &service->metadataStore() : nullptr);
 }
 
 QStringList ScriptCommandFile::interpreter() const {

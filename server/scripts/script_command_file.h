@@ -40,8 +40,6 @@ public:
   // Inline scripts show the output of their last run from `store`, or "No data"; the others their
   // packageName, else the name of the folder that holds them.
   QString subtitle(const ScriptMetadataStore *store) const;
-  // The same with the store of the registry's script command service.
-  QString subtitle() const;
   // The program and its arguments for one run: the exec words or the interpreter, the script's
   // path, then one value per declared argument (values beyond the declared ones are dropped),
   // percent-encoded where the argument asks for it.

@@ -74,10 +74,12 @@ QString policyText(AI::ToolPolicy policy) {
 
 } // namespace
 
-ExtensionSettingsModel::ExtensionSettingsModel(AI::ToolRegistry *toolRegistry, QObject *parent)
-    : QAbstractListModel(parent), m_preferenceModel(this), m_commandPreferenceModel(this), m_toolPreferenceModel(this),
-      m_commandModel(this), m_toolRegistry(toolRegistry) {
-  if (RootItemManager *rootItems = settings::rootItems())
+ExtensionSettingsModel::ExtensionSettingsModel(settings::Services services, AI::ToolRegistry *toolRegistry,
+                                               QObject *parent)
+    : QAbstractListModel(parent), m_services(services), m_preferenceModel(services, this),
+      m_commandPreferenceModel(services, this), m_toolPreferenceModel(services, this), m_commandModel(this),
+      m_toolRegistry(toolRegistry) {
+  if (RootItemManager *rootItems = m_services.rootItems)
     connect(rootItems, &RootItemManager::itemsChanged, this, &ExtensionSettingsModel::rebuild);
   if (toolRegistry)
     connect(toolRegistry, &AI::ToolRegistry::changed, this, &ExtensionSettingsModel::toolsChanged);
@@ -148,7 +150,7 @@ ExtensionSettingsRow ExtensionSettingsModel::providerRow(const RootProvider &pro
   row.isProvider = true;
   row.providerId = provider.uniqueId();
   row.enabled = true;
-  if (config::Manager *config = settings::configManager()) {
+  if (config::Manager *config = m_services.config) {
     const auto &providers = config->value().providers;
     if (const auto found = providers.find(row.providerId.toStdString()); found != providers.end())
       row.enabled = found->second.enabled.value_or(true);
@@ -172,7 +174,7 @@ void ExtensionSettingsModel::rebuild() {
   m_rows.clear();
   m_visibleRows.clear();
   const bool hasFilter = !m_filter.isEmpty();
-  if (RootItemManager *rootItems = settings::rootItems()) {
+  if (RootItemManager *rootItems = m_services.rootItems) {
     const RootSearchOptions options{
         .includeDisabled = true, .includeFavorites = true, .aliasPrefixFirst = true, .providerId = std::nullopt};
     const std::vector<ScoredRootItem> results = rootItems->search(m_filter, options);
@@ -275,7 +277,7 @@ void ExtensionSettingsModel::select(int row) {
     return;
   }
   m_selectedRow = row;
-  RootItemManager *rootItems = settings::rootItems();
+  RootItemManager *rootItems = m_services.rootItems;
   const int position = m_visibleRows[std::size_t(row)];
   // A copy: loading a form saves the previous owner's edits, and what that sets off may rebuild
   // the rows.
@@ -386,7 +388,7 @@ void ExtensionSettingsModel::setEnabled(int row, bool value) {
   const QString providerId = tableRow(row).providerId;
   const EntrypointId entrypoint = tableRow(row).entrypoint;
   // The manager writes the user file; a reload it starts would rebuild the rows under us.
-  if (RootItemManager *rootItems = settings::rootItems()) {
+  if (RootItemManager *rootItems = m_services.rootItems) {
     if (isProvider)
       rootItems->setProviderEnabled(providerId, value);
     else
@@ -416,7 +418,7 @@ void ExtensionSettingsModel::setAlias(int row, const QString &alias) {
   if (!isRow(row) || tableRow(row).isProvider || tableRow(row).alias == alias)
     return;
   const EntrypointId entrypoint = tableRow(row).entrypoint;
-  if (RootItemManager *rootItems = settings::rootItems())
+  if (RootItemManager *rootItems = m_services.rootItems)
     rootItems->setAlias(entrypoint, alias.toStdString());
   if (!isRow(row))
     return;
@@ -455,7 +457,7 @@ void ExtensionSettingsModel::setShortcutByEntrypointId(const QString &id, const 
   // Stored even for an item of a collapsed provider: the command list shows it. A text without
   // a colon names no item, and is not written under an empty id.
   const EntrypointId entrypoint = EntrypointId::fromString(id.toStdString());
-  RootItemManager *rootItems = settings::rootItems();
+  RootItemManager *rootItems = m_services.rootItems;
   if (rootItems && !entrypoint.provider.empty())
     rootItems->setShortcut(entrypoint, shortcut.toStdString());
   if (const int row = visibleItemRow(id); row >= 0)
@@ -472,7 +474,7 @@ void ExtensionSettingsModel::loadCommandPreferences(const QString &entrypointId)
   if (found == m_rows.end())
     return;
   const EntrypointId entrypoint = found->entrypoint;
-  RootItemManager *rootItems = settings::rootItems();
+  RootItemManager *rootItems = m_services.rootItems;
   const std::shared_ptr<RootItem> item = rootItems ? rootItems->findItemById(entrypoint) : nullptr;
   m_commandPreferenceModel.loadCommand(entrypoint, item ? item->preferences() : std::vector<Preference>{});
 }
@@ -537,7 +539,7 @@ QString ExtensionSettingsModel::selectedProvenance() const {
 }
 
 QVariantList ExtensionSettingsModel::settingsPages() const {
-  RootItemManager *rootItems = settings::rootItems();
+  RootItemManager *rootItems = m_services.rootItems;
   const RootProvider *provider = rootItems ? rootItems->findProvider(selectedProviderId()) : nullptr;
   if (!provider)
     return {};

@@ -92,8 +92,9 @@ public:
     ProvenanceRole,
   };
 
-  // The registry may be null: the page then lists no tools.
-  explicit ExtensionSettingsModel(AI::ToolRegistry *toolRegistry, QObject *parent = nullptr);
+  // Over the root items and configuration of `services`, which outlive the model. The tool
+  // registry may be null: the page then lists no tools.
+  ExtensionSettingsModel(settings::Services services, AI::ToolRegistry *toolRegistry, QObject *parent = nullptr);
 
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -158,6 +159,7 @@ private:
   int visibleItemRow(const QString &id) const;
   void emitRowChanged(int row, int role);
 
+  settings::Services m_services;
   // Declared before the forms so that it outlives them: their destruction may still save.
   std::vector<ExtensionSettingsRow> m_rows;
   std::vector<int> m_visibleRows;

@@ -3,7 +3,6 @@
 #include "server/config/config_manager.h"
 #include "server/config/config_value.h"
 #include "server/core/platform_capabilities.h"
-#include "server/core/service_registry.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_url.h"
 #include "server/themes/theme_service.h"
@@ -25,11 +24,6 @@ const QString kIconSource = QStringLiteral("iconSource");
 
 constexpr QStringView kCloseWindow = u"close_window";
 constexpr QStringView kSystemLanguage = u"system";
-
-config::Manager *configManager() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  return registry ? registry->config() : nullptr;
-}
 
 QString fromStd(const std::string &text) { return QString::fromStdString(text); }
 
@@ -75,14 +69,15 @@ WindowMaterialSupport thisSystemsMaterials() {
 
 } // namespace
 
-GeneralSettingsModel::GeneralSettingsModel(QObject *parent)
-    : GeneralSettingsModel(nullptr, thisSystemsMaterials(), parent) {}
+GeneralSettingsModel::GeneralSettingsModel(config::Manager *config, QObject *parent)
+    : GeneralSettingsModel(config, nullptr, thisSystemsMaterials(), parent) {}
 
-GeneralSettingsModel::GeneralSettingsModel(ThemeService *themes, WindowMaterialSupport support, QObject *parent)
+GeneralSettingsModel::GeneralSettingsModel(config::Manager *config, ThemeService *themes, WindowMaterialSupport support,
+                                           QObject *parent)
     : QObject(parent), m_windowMaterialModel(new CompletionModel(this)), m_themeModel(new CompletionModel(this)),
       m_fontModel(new CompletionModel(this)), m_iconThemeModel(new CompletionModel(this)),
       m_faviconServiceModel(new CompletionModel(this)), m_keybindingSchemeModel(new CompletionModel(this)),
-      m_languageModel(new CompletionModel(this)), m_themes(themes), m_support(support) {
+      m_languageModel(new CompletionModel(this)), m_themes(themes), m_support(support), m_config(config) {
   QVariantList materials{entry(QStringLiteral("none"), tr("None")), entry(QStringLiteral("blur"), tr("Blurred"))};
   if (m_support.liquidGlass)
     materials.append(entry(QStringLiteral("liquid_glass"), tr("Liquid Glass")));
@@ -116,7 +111,7 @@ GeneralSettingsModel::GeneralSettingsModel(ThemeService *themes, WindowMaterialS
 
   refreshThemeLists();
 
-  if (config::Manager *manager = configManager()) {
+  if (config::Manager *manager = m_config.data()) {
     connect(manager, &config::Manager::configChanged, this, [this] {
       refreshThemeLists();
       emit configChanged();
@@ -126,12 +121,12 @@ GeneralSettingsModel::GeneralSettingsModel(ThemeService *themes, WindowMaterialS
 
 const config::ConfigValue &GeneralSettingsModel::value() const {
   static const config::ConfigValue defaults;
-  const config::Manager *manager = configManager();
+  const config::Manager *manager = m_config.data();
   return manager ? manager->value() : defaults;
 }
 
 void GeneralSettingsModel::merge(const std::function<void(config::PartialConfig &)> &fill) const {
-  config::Manager *manager = configManager();
+  config::Manager *manager = m_config.data();
   if (!manager)
     return;
   config::PartialConfig change;
@@ -348,7 +343,7 @@ void GeneralSettingsModel::selectWindowMaterial(const QString &id) {
 }
 
 void GeneralSettingsModel::selectTheme(const QString &id) {
-  if (config::Manager *manager = configManager()) {
+  if (config::Manager *manager = m_config.data()) {
     config::Partial<config::ThemeVariant> theme;
     theme.name = id.toStdString();
     manager->setCurrentTheme(theme);
@@ -360,7 +355,7 @@ void GeneralSettingsModel::selectFont(const QString &id) {
 }
 
 void GeneralSettingsModel::selectIconTheme(const QString &id) {
-  if (config::Manager *manager = configManager()) {
+  if (config::Manager *manager = m_config.data()) {
     config::Partial<config::ThemeVariant> theme;
     theme.icon_theme = id.toStdString();
     manager->setCurrentTheme(theme);
@@ -376,7 +371,7 @@ void GeneralSettingsModel::selectKeybindingScheme(const QString &id) {
 }
 
 void GeneralSettingsModel::selectLanguage(const QString &id) {
-  if (config::Manager *manager = configManager())
+  if (config::Manager *manager = m_config.data())
     manager->updateUser([&id](config::PartialConfig &user) { user.language = id.toStdString(); });
 }
 

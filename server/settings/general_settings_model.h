@@ -76,10 +76,12 @@ class GeneralSettingsModel : public QObject {
   Q_PROPERTY(QString toggleShortcut READ toggleShortcut WRITE setToggleShortcut NOTIFY configChanged)
 
 public:
-  // Over the process-wide theme service and this system's window materials.
-  explicit GeneralSettingsModel(QObject *parent = nullptr);
+  // Over the settings of `config` (none: each reads as its default and nothing is written), the
+  // process-wide theme service and this system's window materials.
+  explicit GeneralSettingsModel(config::Manager *config, QObject *parent = nullptr);
   // Over another theme service (null: the process-wide one) and another system's materials.
-  GeneralSettingsModel(ThemeService *themes, WindowMaterialSupport support, QObject *parent = nullptr);
+  GeneralSettingsModel(config::Manager *config, ThemeService *themes, WindowMaterialSupport support,
+                       QObject *parent = nullptr);
 
   bool searchFilesInRoot() const;
   void setSearchFilesInRoot(bool value);
@@ -191,4 +193,5 @@ private:
   QVariantList m_lastIconThemeSections;
   QPointer<ThemeService> m_themes;
   WindowMaterialSupport m_support;
+  QPointer<config::Manager> m_config;
 };

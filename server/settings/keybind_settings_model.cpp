@@ -1,6 +1,7 @@
 #include "server/settings/keybind_settings_model.h"
 
 #include "server/search/fuzzy_matcher.h"
+#include "server/core/service_registry.h"
 #include "server/hotkeys/shortcut_conflict.h"
 
 #include <algorithm>
@@ -17,7 +18,10 @@ Keyboard::Shortcut recorded(int key, int modifiers) {
 
 } // namespace
 
-KeybindSettingsModel::KeybindSettingsModel(QObject *parent) : QAbstractListModel(parent) { setFilter(QString()); }
+KeybindSettingsModel::KeybindSettingsModel(const ServiceRegistry *services, QObject *parent)
+    : QAbstractListModel(parent), m_services(services) {
+  setFilter(QString());
+}
 
 int KeybindSettingsModel::rowCount(const QModelIndex &) const { return int(m_rows.size()); }
 
@@ -131,7 +135,7 @@ void KeybindSettingsModel::moveDown() {
 
 QString KeybindSettingsModel::validateShortcut(int row, int key, int modifiers) const {
   const QString excluded = isRow(row) ? KeybindManager::keybindId(m_rows[std::size_t(row)].keybind) : QString();
-  return checkShortcutConflict(recorded(key, modifiers), excluded);
+  return checkShortcutConflict(recorded(key, modifiers), excluded, m_services ? m_services->globalShortcuts() : nullptr);
 }
 
 void KeybindSettingsModel::setShortcut(int row, int key, int modifiers) { bind(row, recorded(key, modifiers)); }

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+class ServiceRegistry;
+
 class KeybindSettingsModel : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(QString selectedName READ selectedName NOTIFY selectedChanged)
@@ -32,7 +34,9 @@ public:
     KeybindIdRole,
   };
 
-  explicit KeybindSettingsModel(QObject *parent = nullptr);
+  // A recorded shortcut is checked against the keybinds and the global shortcuts the registry
+  // `services` holds when it is checked (none: the keybinds alone); the registry outlives the model.
+  explicit KeybindSettingsModel(const ServiceRegistry *services = nullptr, QObject *parent = nullptr);
 
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -75,6 +79,7 @@ private:
   bool isRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
   void bind(int row, const Keyboard::Shortcut &shortcut);
 
+  const ServiceRegistry *m_services;
   std::vector<Row> m_rows;
   int m_selected = -1;
 };

@@ -142,7 +142,7 @@ void OnboardingWindow::finish() {
 }
 
 void OnboardingWindow::openUrl(const QString &url) {
-  ServiceRegistry *registry = m_context ? m_context->services : ServiceRegistry::instance();
+  ServiceRegistry *registry = m_context ? m_context->services : nullptr;
   if (AppService *apps = registry ? registry->appService() : nullptr)
     apps->openTarget(url);
 }
@@ -152,10 +152,11 @@ void OnboardingWindow::ensureLoaded() {
     return;
   m_loaded = true;
 
-  ServiceRegistry *registry = m_context ? m_context->services : ServiceRegistry::instance();
-  if (config::Manager *manager = registry ? registry->config() : nullptr)
+  ServiceRegistry *registry = m_context ? m_context->services : nullptr;
+  config::Manager *manager = registry ? registry->config() : nullptr;
+  if (manager)
     m_configBridge = new ConfigBridge(*manager, true, this);
-  m_generalModel = new GeneralSettingsModel(this);
+  m_generalModel = new GeneralSettingsModel(manager, this);
 
   qmlSingletonInstances().insert(&m_engine, this);
   if (m_configBridge)

@@ -15,8 +15,7 @@
 
 namespace {
 
-PreferenceValues configuredProviderValues(const QString &providerId) {
-  const config::Manager *config = settings::configManager();
+PreferenceValues configuredProviderValues(const config::Manager *config, const QString &providerId) {
   if (!config)
     return {};
   const auto &providers = config->value().providers;
@@ -37,7 +36,9 @@ glz::generic asList(const glz::generic &value) {
 
 } // namespace
 
-PreferenceFormModel::PreferenceFormModel(QObject *parent) : PreferenceRowsModel(true, parent) {
+PreferenceFormModel::PreferenceFormModel(settings::Services services, QObject *parent)
+    : PreferenceRowsModel(true, parent), m_services(services) {
+  setAppService(services.apps);
   m_saveTimer.setSingleShot(true);
   m_saveTimer.setInterval(kSaveDelayMs);
   connect(&m_saveTimer, &QTimer::timeout, this, &PreferenceFormModel::savePending);
@@ -111,7 +112,7 @@ void PreferenceFormModel::rebuildRows() {
   beginResetModel();
   releaseDropdownModels();
   m_rows.clear();
-  if (RootItemManager *rootItems = settings::rootItems()) {
+  if (RootItemManager *rootItems = m_services.rootItems) {
     const PreferenceValues stored = storedValues(*rootItems);
     m_rows.reserve(m_declarations.size());
     for (const Preference &declaration : m_declarations)
@@ -160,7 +161,7 @@ bool PreferenceFormModel::save() {
   if (m_pending.empty())
     return true;
   const std::vector<std::pair<QString, QVariant>> pending = std::exchange(m_pending, {});
-  RootItemManager *rootItems = settings::rootItems();
+  RootItemManager *rootItems = m_services.rootItems;
   if (!rootItems)
     return true;
 
@@ -179,7 +180,7 @@ bool PreferenceFormModel::save() {
   case OwnerKind::Provider: {
     // The manager's provider values are completed with the declared defaults; the form starts
     // from what is stored, so untouched defaults are never written.
-    PreferenceValues values = configuredProviderValues(m_ownerProviderId);
+    PreferenceValues values = configuredProviderValues(m_services.config, m_ownerProviderId);
     putPending(values);
     saved = rootItems->setProviderPreferenceValues(m_ownerProviderId, values);
     break;

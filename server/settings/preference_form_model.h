@@ -14,6 +14,7 @@
 #include "server/commands/preference.h"
 #include "server/core/entrypoint_id.h"
 #include "server/root/preference_rows_model.h"
+#include "server/settings/settings_services.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -35,7 +36,8 @@ public:
 
   static constexpr int kSaveDelayMs = 1000;
 
-  explicit PreferenceFormModel(QObject *parent = nullptr);
+  // Reads and writes the values through `services`, which outlive the model.
+  explicit PreferenceFormModel(settings::Services services, QObject *parent = nullptr);
   ~PreferenceFormModel() override;
 
   // Whatever the control sends is stored; the row's type is not checked.
@@ -54,6 +56,7 @@ public:
   QTimer &saveTimer() { return m_saveTimer; }
 
 private:
+  settings::Services m_services;
   // Saves the pending edits for the present owner; false, with a warning, when they were refused.
   bool save();
   void load(OwnerKind kind, const std::vector<Preference> &declarations);

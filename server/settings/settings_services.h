@@ -1,27 +1,24 @@
-// The services the extension pages reach through the service registry, each null while the
-// registry or the service is absent.
+// What the settings models read and write, handed to them by the window that makes them: the
+// root items (the extensions, their commands and preferences), the configuration and the
+// application index the preference forms' pickers list. Each is null where the server has none.
 #pragma once
 
-#include "server/core/service_registry.h"
-
-#include <QString>
-#include <QUrl>
-
+class AppService;
 class RootItemManager;
+class ServiceRegistry;
 namespace config {
 class Manager;
 }
 
 namespace settings {
 
-inline RootItemManager *rootItems() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  return registry ? registry->rootItemManager() : nullptr;
-}
+struct Services {
+  RootItemManager *rootItems = nullptr;
+  config::Manager *config = nullptr;
+  AppService *apps = nullptr;
+};
 
-inline config::Manager *configManager() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  return registry ? registry->config() : nullptr;
-}
+// The registry's (none without one).
+Services servicesOf(const ServiceRegistry *registry);
 
 } // namespace settings

@@ -30,8 +30,7 @@ SidebarRow pageRow(const BuiltinSettingsPage &page) {
 
 SidebarRow dividerRow() { return SidebarRow{.kind = kDivider}; }
 
-bool configuredEnabled(const QString &providerId) {
-  config::Manager *config = settings::configManager();
+bool configuredEnabled(const config::Manager *config, const QString &providerId) {
   if (!config)
     return true;
   const auto &providers = config->value().providers;
@@ -39,19 +38,19 @@ bool configuredEnabled(const QString &providerId) {
   return found == providers.end() ? true : found->second.enabled.value_or(true);
 }
 
-SidebarRow sidebarProviderRow(const RootProvider &provider) {
+SidebarRow sidebarProviderRow(const config::Manager *config, const RootProvider &provider) {
   return SidebarRow{.key = provider.uniqueId(),
                     .kind = provider.isGroup() ? QStringLiteral("group") : QStringLiteral("ext"),
                     .label = provider.displayName(),
                     .iconSource = provider.icon().toUrl().toString(),
-                    .enabled = configuredEnabled(provider.uniqueId())};
+                    .enabled = configuredEnabled(config, provider.uniqueId())};
 }
 
 } // namespace
 
-SettingsSidebarModel::SettingsSidebarModel(ExtensionSettingsModel *extensions, AI::ToolRegistry *toolRegistry,
-                                           QObject *parent)
-    : QAbstractListModel(parent), m_toolRegistry(toolRegistry) {
+SettingsSidebarModel::SettingsSidebarModel(settings::Services services, ExtensionSettingsModel *extensions,
+                                           AI::ToolRegistry *toolRegistry, QObject *parent)
+    : QAbstractListModel(parent), m_services(services), m_toolRegistry(toolRegistry) {
   if (extensions)
     connect(extensions, &ExtensionSettingsModel::providerEnabledChanged, this,
             &SettingsSidebarModel::providerEnabledChanged);
@@ -99,7 +98,7 @@ void SettingsSidebarModel::setQuery(const QString &query) {
 
 void SettingsSidebarModel::rebuild() {
   m_rows.clear();
-  RootItemManager *rootItems = settings::rootItems();
+  RootItemManager *rootItems = m_services.rootItems;
 
   if (m_query.empty()) {
     for (const BuiltinSettingsPage &page : builtinSettingsPages())
@@ -113,11 +112,11 @@ void SettingsSidebarModel::rebuild() {
     if (!groups.empty() || !extensions.empty())
       m_rows.push_back(dividerRow());
     for (const RootProvider *provider : groups)
-      m_rows.push_back(sidebarProviderRow(*provider));
+      m_rows.push_back(sidebarProviderRow(m_services.config, *provider));
     if (!groups.empty() && !extensions.empty())
       m_rows.push_back(dividerRow());
     for (const RootProvider *provider : extensions)
-      m_rows.push_back(sidebarProviderRow(*provider));
+      m_rows.push_back(sidebarProviderRow(m_services.config, *provider));
     return;
   }
 
@@ -158,7 +157,7 @@ void SettingsSidebarModel::rebuild() {
     for (const ProviderMatchGroup &match : rootItems->searchSettingsEntries(QString::fromStdString(m_query), options)) {
       if (!match.provider)
         continue;
-      SidebarGroup group{match.score, sidebarProviderRow(*match.provider), {}};
+      SidebarGroup group{match.score, sidebarProviderRow(m_services.config, *match.provider), {}};
       for (const ProviderMatchGroup::Item &item : match.items) {
         if (!item.item)
           continue;
@@ -198,7 +197,7 @@ void SettingsSidebarModel::rebuild() {
       if (!provider)
         continue;
       groupOfProvider.emplace(providerId, groups.size());
-      groups.push_back(SidebarGroup{*matched, sidebarProviderRow(*provider), {std::move(row)}});
+      groups.push_back(SidebarGroup{*matched, sidebarProviderRow(m_services.config, *provider), {std::move(row)}});
     }
   }
 

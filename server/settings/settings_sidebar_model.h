@@ -11,6 +11,7 @@
 #pragma once
 
 #include "server/images/builtin_icons.h"
+#include "server/settings/settings_services.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -49,7 +50,9 @@ public:
   };
 
   // Either may be null.
-  SettingsSidebarModel(ExtensionSettingsModel *extensions, AI::ToolRegistry *toolRegistry, QObject *parent = nullptr);
+  // Over the root items and configuration of `services`, which outlive the model.
+  SettingsSidebarModel(settings::Services services, ExtensionSettingsModel *extensions, AI::ToolRegistry *toolRegistry,
+                       QObject *parent = nullptr);
 
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -73,6 +76,7 @@ private:
   bool isRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
   bool selectable(int row) const { return m_rows[std::size_t(row)].kind != QStringLiteral("divider"); }
 
+  settings::Services m_services;
   std::vector<SidebarRow> m_rows;
   QPointer<AI::ToolRegistry> m_toolRegistry;
   std::string m_query; // UTF-8

@@ -33,9 +33,7 @@ SettingsWindow::~SettingsWindow() {
     m_window->disconnect(this);
 }
 
-ServiceRegistry *SettingsWindow::registry() const {
-  return m_context && m_context->services ? m_context->services : ServiceRegistry::instance();
-}
+ServiceRegistry *SettingsWindow::registry() const { return m_context ? m_context->services : nullptr; }
 
 QVariantMap SettingsWindow::corePages() {
   QVariantMap pages;
@@ -67,10 +65,11 @@ void SettingsWindow::ensureLoaded() {
   AI::ToolRegistry *tools = services ? services->toolRegistry() : nullptr;
   if (config::Manager *manager = services ? services->config() : nullptr)
     m_configBridge = new ConfigBridge(*manager, true, this);
-  m_generalModel = new GeneralSettingsModel(this);
-  m_keybindModel = new KeybindSettingsModel(this);
-  m_extensionModel = new ExtensionSettingsModel(tools, this);
-  m_sidebarModel = new SettingsSidebarModel(m_extensionModel, tools, this);
+  const settings::Services pages = settings::servicesOf(services);
+  m_generalModel = new GeneralSettingsModel(pages.config, this);
+  m_keybindModel = new KeybindSettingsModel(services, this);
+  m_extensionModel = new ExtensionSettingsModel(pages, tools, this);
+  m_sidebarModel = new SettingsSidebarModel(pages, m_extensionModel, tools, this);
   m_aiModel = new AISettingsModel(services, this);
 
   // The window's QML sees this window's objects, whatever the launcher's engine holds.

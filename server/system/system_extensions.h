@@ -1,10 +1,15 @@
 // The system layer's built-in extensions, as the start-up installs them: power management, when
-// the registry has a power manager; window management, with the commands the window manager can
-// serve; screenshots, when the screenshot service has a provider; and media.
+// there is a power manager; window management, with the commands the window manager (none: only
+// the window switcher) can serve; screenshots, when the screenshot service has a provider; and
+// media.
 #pragma once
 
 #include "server/core/hook_guard.h"
 
-class ServiceRegistry;
+class RootItemManager;
+class ScreenshotService;
+class WindowManager;
+struct PowerManagerHolder;
 
-core::HookGuard installSystem(ServiceRegistry &registry);
+core::HookGuard installSystem(RootItemManager &rootItems, const PowerManagerHolder *power, WindowManager *windows,
+                              const ScreenshotService *screenshots);

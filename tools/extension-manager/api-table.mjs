@@ -2,7 +2,7 @@
 // Writes the extension API client's table from the server's method index, so that the two never
 // differ: per namespace, each request with the params keys its positional arguments fill, and the
 // events one may subscribe to. Read from the index's rows as written there (a MethodRow with the
-// method's name and its keys, an EventInfo with the event's), in their order. Run by the build,
+// method's name and its keys, an EventRow with the event's), in their order. Run by the build,
 // which joins the module into the extension-manager script as "api-table".
 //
 //   node api-table.mjs --out FILE method_index.h
@@ -37,10 +37,13 @@ for (const [, name, keys] of source.matchAll(/\bMethodRow\{"([^"]+)", "([^"]*)",
   ++methods;
 }
 if (methods === 0) fail(`no methods in ${index}`);
-for (const [, name] of source.matchAll(/\bEventInfo\{"([^"]+)", "[^"]*"\}/g)) {
+let eventCount = 0;
+for (const [, name] of source.matchAll(/\bEventRow<[\w:]+>\{"([^"]+)", "[^"]*"\}/g)) {
   const [entry, event] = namespaceOf(name);
   entry.events.push(event);
+  ++eventCount;
 }
+if (eventCount === 0) fail(`no events in ${index}`);
 
 const keyList = (keys) => `[${keys.map((key) => JSON.stringify(key)).join(', ')}]`;
 const lines = [];

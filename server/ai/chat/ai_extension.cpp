@@ -24,7 +24,7 @@ NavigationController *navigationOf(const CommandController &controller) {
 
 } // namespace
 
-AiExtension::AiExtension() {
+AiExtension::AiExtension(AI::Service *ai) : m_ai(ai) {
   addCommand(std::make_shared<QuickAICommand>());
   addCommand(std::make_shared<AIChatCommand>());
   addCommand(std::make_shared<OpenLastChatCommand>());
@@ -34,9 +34,8 @@ AiExtension::AiExtension() {
 ImageURL AiExtension::iconUrl() const { return accentIcon(BuiltinIcon::Stars); }
 
 void AiExtension::preferencesChanged(const AiPreferences &preferences) {
-  ServiceRegistry *services = ServiceRegistry::instance();
-  if (AI::Service *ai = services ? services->ai() : nullptr)
-    ai->setProviderEntries(preferences.providers);
+  if (m_ai)
+    m_ai->setProviderEntries(preferences.providers);
 }
 
 ImageURL QuickAICommand::iconUrl() const { return accentIcon(BuiltinIcon::Stars); }
@@ -89,7 +88,7 @@ ImageURL ConversationHistoryCommand::iconUrl() const {
   return accentIcon(BuiltinIcon::SpeechBubble).setBadge(BuiltinIcon::MagnifyingGlass);
 }
 
-core::HookGuard installAiChat(ServiceRegistry &registry) {
-  registry.rootItemManager()->addBuiltinExtension(std::make_shared<AiExtension>(), BuiltinExtensionOrder::Ai);
+core::HookGuard installAiChat(RootItemManager &rootItems, AI::Service *ai) {
+  rootItems.addBuiltinExtension(std::make_shared<AiExtension>(ai));
   return {};
 }

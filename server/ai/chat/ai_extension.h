@@ -15,13 +15,17 @@
 
 #include <QCoreApplication>
 
-class ServiceRegistry;
+class RootItemManager;
+namespace AI {
+class Service;
+}
 
 class AiExtension : public TypedCommandRepository<AiPreferences> {
   Q_DECLARE_TR_FUNCTIONS(AiExtension)
 
 public:
-  AiExtension();
+  // `ai`, which its providers' preferences reach, outlives the extension; null: they reach nothing.
+  explicit AiExtension(AI::Service *ai = nullptr);
 
   QString id() const override { return QStringLiteral("ai"); }
   QString displayName() const override { return tr("AI"); }
@@ -29,6 +33,9 @@ public:
   ImageURL iconUrl() const override;
 
   void preferencesChanged(const AiPreferences &preferences) override;
+
+private:
+  AI::Service *m_ai;
 };
 
 class QuickAICommand : public GuardedBuiltinCallbackCommand {
@@ -78,5 +85,6 @@ public:
   QStringList keywords() const override { return {"chat", "history"}; }
 };
 
-// The AI's built-in extension: its commands and its preferences, the providers among them.
-core::HookGuard installAiChat(ServiceRegistry &registry);
+// The AI's built-in extension: its commands and its preferences, the providers among them, which
+// go to the AI service.
+core::HookGuard installAiChat(RootItemManager &rootItems, AI::Service *ai);

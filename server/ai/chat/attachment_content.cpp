@@ -20,36 +20,28 @@ namespace {
 
 QString trContent(const char *text) { return QCoreApplication::translate("AttachmentContent", text); }
 
-void toast(const char *text) {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  if (ToastService *toasts = registry ? registry->toastService() : nullptr) {
+void toast(const ServiceRegistry *services, const char *text) {
+  if (ToastService *toasts = services ? services->toastService() : nullptr) {
     toasts->setToast(trContent(text), ToastStyle::danger, QString(), ToastService::kDefaultDurationMs);
     return;
   }
   qCWarning(lcChat) << "Chat:" << text;
 }
 
-ClipboardService *registryClipboard() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  return registry ? registry->clipboard() : nullptr;
-}
+ClipboardService *clipboardOf(const ServiceRegistry *services) { return services ? services->clipboard() : nullptr; }
 
-AppService *registryApps() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  return registry ? registry->appService() : nullptr;
-}
+AppService *appsOf(const ServiceRegistry *services) { return services ? services->appService() : nullptr; }
 
 // Where stored copies may be written back; none without a conversation store.
-std::optional<QString> attachmentsFolder() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  AI::ConversationStore *store = registry ? registry->conversationStore() : nullptr;
+std::optional<QString> attachmentsFolder(const ServiceRegistry *services) {
+  AI::ConversationStore *store = services ? services->conversationStore() : nullptr;
   if (!store)
     return std::nullopt;
   return QString::fromStdString((store->directory() / "attachments").string());
 }
 
-bool mayRestoreAt(const QString &path) {
-  const std::optional<QString> folder = attachmentsFolder();
+bool mayRestoreAt(const ServiceRegistry *services, const QString &path) {
+  const std::optional<QString> folder = attachmentsFolder(services);
   return folder && isPathInside(path, *folder);
 }
 
@@ -114,15 +106,19 @@ bool isPathInside(const QString &path, const QString &folder) {
   return target.startsWith(root.endsWith(u'/') ? root : root + u'/', sensitivity);
 }
 
-AttachmentContent AttachmentContent::fromFile(FileAttachment file, std::optional<QString> path) {
+AttachmentContent AttachmentContent::fromFile(ServiceRegistry *services, FileAttachment file,
+                                              std::optional<QString> path) {
   AttachmentContent content;
+  content.m_services = services;
   content.m_file = std::make_shared<const FileAttachment>(std::move(file));
   content.m_path = std::move(path);
   return content;
 }
 
-AttachmentContent AttachmentContent::fromResource(AI::ResourcePart resource, std::optional<QString> path) {
+AttachmentContent AttachmentContent::fromResource(ServiceRegistry *services, AI::ResourcePart resource,
+                                                  std::optional<QString> path) {
   AttachmentContent content;
+  content.m_services = services;
   content.m_resource = std::make_shared<const AI::ResourcePart>(std::move(resource));
   content.m_path = std::move(path);
   return content;
@@ -146,7 +142,7 @@ std::optional<QString> AttachmentContent::existingPath() const {
   if (m_path && !m_path->isEmpty()) {
     if (QFileInfo::exists(*m_path))
       return m_path;
-    if (m_resource && m_resource->data && mayRestoreAt(*m_path))
+    if (m_resource && m_resource->data && mayRestoreAt(m_services, *m_path))
       return m_path;
   }
   if (m_resource && m_resource->uri) {
@@ -159,7 +155,7 @@ std::optional<QString> AttachmentContent::existingPath() const {
 
 bool AttachmentContent::ensureFile() const {
   if (m_path && !m_path->isEmpty() && !QFileInfo::exists(*m_path) && m_resource && m_resource->data) {
-    if (!mayRestoreAt(*m_path)) {
+    if (!mayRestoreAt(m_services, *m_path)) {
       qCWarning(lcChat) << "Chat: not restoring an attachment outside the attachments folder:" << *m_path;
       return false;
     }
@@ -181,18 +177,18 @@ bool AttachmentContent::ensureFile() const {
 void AttachmentContent::copyFile() const {
   const std::optional<QString> path = existingPath();
   if (!path || !ensureFile()) {
-    toast(QT_TRANSLATE_NOOP("AttachmentContent", "The original file is no longer available."));
+    toast(m_services, QT_TRANSLATE_NOOP("AttachmentContent", "The original file is no longer available."));
     return;
   }
-  ClipboardService *service = registryClipboard();
+  ClipboardService *service = clipboardOf(m_services);
   if (!service || !service->copyFile(*path))
-    toast(QT_TRANSLATE_NOOP("AttachmentContent", "Could not copy the file."));
+    toast(m_services, QT_TRANSLATE_NOOP("AttachmentContent", "Could not copy the file."));
 }
 
 void AttachmentContent::copyContents() const {
   if (!m_file)
     return;
-  ClipboardService *service = registryClipboard();
+  ClipboardService *service = clipboardOf(m_services);
   bool copied = false;
   if (const auto *image = std::get_if<AttachmentImage>(&m_file->content)) {
     auto *data = new QMimeData;
@@ -205,7 +201,7 @@ void AttachmentContent::copyContents() const {
     copied = service->copyText(QString::fromUtf8(std::get<QByteArray>(m_file->content)));
   }
   if (!copied)
-    toast(QT_TRANSLATE_NOOP("AttachmentContent", "Could not copy the attachment contents."));
+    toast(m_services, QT_TRANSLATE_NOOP("AttachmentContent", "Could not copy the attachment contents."));
 }
 
 ImageUrl AttachmentContent::imageSource() const {
@@ -218,7 +214,7 @@ ImageUrl AttachmentContent::imageSource() const {
 }
 
 void AttachmentContent::open() const {
-  AppService *service = registryApps();
+  AppService *service = appsOf(m_services);
   const std::optional<QString> path = existingPath();
   if (path && ensureFile()) {
     if (service && openOrReveal(*service, QUrl::fromLocalFile(*path)))
@@ -228,22 +224,22 @@ void AttachmentContent::open() const {
     if (service && openOrReveal(*service, url))
       return;
   }
-  toast(QT_TRANSLATE_NOOP("AttachmentContent", "Could not open the attachment."));
+  toast(m_services, QT_TRANSLATE_NOOP("AttachmentContent", "Could not open the attachment."));
 }
 
 void AttachmentContent::reveal() const {
-  AppService *service = registryApps();
+  AppService *service = appsOf(m_services);
   const std::optional<QString> path = existingPath();
   if (path && ensureFile() && service &&
       service->showInFileBrowser(QFileInfo(*path).filesystemAbsoluteFilePath(), true))
     return;
-  toast(QT_TRANSLATE_NOOP("AttachmentContent", "The file is no longer available."));
+  toast(m_services, QT_TRANSLATE_NOOP("AttachmentContent", "The file is no longer available."));
 }
 
 void AttachmentContent::copyLink() const {
   if (!m_resource || !m_resource->uri)
     return;
-  ClipboardService *service = registryClipboard();
+  ClipboardService *service = clipboardOf(m_services);
   if (!service || !service->copyText(QString::fromStdString(*m_resource->uri)))
-    toast(QT_TRANSLATE_NOOP("AttachmentContent", "Could not copy the link."));
+    toast(m_services, QT_TRANSLATE_NOOP("AttachmentContent", "Could not copy the link."));
 }

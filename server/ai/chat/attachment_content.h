@@ -10,7 +10,8 @@
 // program, a script, a shortcut or an installer only shows it in the file browser, so that one
 // click never starts something an answer delivered.
 //
-// GUI thread only; the services are the global registry's, since a value has no context.
+// GUI thread only; the services are those of the registry it was made with (the chat session's),
+// which outlives every copy; made without one, every action fails with its toast's words logged.
 #pragma once
 
 #include "server/ai/ai_types.h"
@@ -23,6 +24,8 @@
 
 #include <memory>
 #include <optional>
+
+class ServiceRegistry;
 
 class AttachmentContent {
   Q_GADGET
@@ -37,8 +40,10 @@ class AttachmentContent {
 
 public:
   AttachmentContent() = default;
-  static AttachmentContent fromFile(FileAttachment file, std::optional<QString> path = std::nullopt);
-  static AttachmentContent fromResource(AI::ResourcePart resource, std::optional<QString> path = std::nullopt);
+  static AttachmentContent fromFile(ServiceRegistry *services, FileAttachment file,
+                                    std::optional<QString> path = std::nullopt);
+  static AttachmentContent fromResource(ServiceRegistry *services, AI::ResourcePart resource,
+                                        std::optional<QString> path = std::nullopt);
 
   const std::shared_ptr<const FileAttachment> &file() const { return m_file; }
   const std::shared_ptr<const AI::ResourcePart> &resource() const { return m_resource; }
@@ -75,6 +80,7 @@ private:
   std::shared_ptr<const FileAttachment> m_file;
   std::shared_ptr<const AI::ResourcePart> m_resource;
   std::optional<QString> m_path;
+  ServiceRegistry *m_services = nullptr;
 };
 
 Q_DECLARE_METATYPE(AttachmentContent)

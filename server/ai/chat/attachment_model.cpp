@@ -193,7 +193,7 @@ void AttachmentModel::finishPending(int id, ReadResult result) {
       result = std::unexpected(trModel("Text attachments must total less than %1 KB per message.").arg(128));
   }
   if (result)
-    found->content = AttachmentContent::fromFile(std::move(*result), found->path);
+    found->content = AttachmentContent::fromFile(m_services, std::move(*result), found->path);
   else
     found->error = result.error();
   emit changed();

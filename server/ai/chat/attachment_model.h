@@ -48,6 +48,8 @@ public:
   };
 
   explicit AttachmentModel(QObject *parent = nullptr);
+  // The registry the contents made from here act through (AttachmentContent); it outlives them.
+  void setServices(ServiceRegistry *services) { m_services = services; }
 
   QVariantList items() const;
   int count() const { return int(m_items.size()); }
@@ -78,6 +80,7 @@ private:
   void finishPending(int id, ReadResult result);
 
   std::vector<Item> m_items;
+  ServiceRegistry *m_services = nullptr;
   int m_nextId = 0;
   QString m_error;
 };

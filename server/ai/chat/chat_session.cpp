@@ -104,6 +104,7 @@ ChatSession::ChatSession(ServiceRegistry *registry, Environment environment, QOb
   connect(this, &ChatSession::loadingChanged, this, &ChatSession::attachmentStateChanged);
   connect(this, &ChatSession::streamingChanged, this, &ChatSession::attachmentStateChanged);
   connect(this, &ChatSession::modelSelectorCurrentItemChanged, this, &ChatSession::attachmentStateChanged);
+  m_attachments.setServices(m_registry);
   connect(&m_attachments, &AttachmentModel::changed, this, &ChatSession::attachmentStateChanged);
   connect(this, &ChatSession::modelSelectorCurrentItemChanged, this, &ChatSession::refreshReasoning);
   connect(&m_documentModel, &ChatDocumentModel::loadingChanged, this, &ChatSession::finishLoad);
@@ -314,7 +315,7 @@ bool ChatSession::send(const QString &rawText) {
   m_messageBase = messageBase;
   m_toolBase = toolBase;
   m_nextPosition += 1;
-  const QVariantList attachmentMaps = attachmentList(turn.attachments);
+  const QVariantList attachmentMaps = attachmentList(m_registry, turn.attachments);
   m_activeTurn = std::move(turn);
   // The first model request starts on the next event-loop pass, after the row exists.
   m_conversationModel.beginTurn(text.toUtf8(), attachmentMaps);
@@ -400,7 +401,7 @@ QVariantMap ChatSession::resourceMap(const AI::ResourcePart &resource) const {
     path = QString::fromStdString(
         m_store->attachmentPath(m_conversation->id, resource.id, resource.name.value_or("attachment")));
 
-  const AttachmentContent content = AttachmentContent::fromResource(resource, path);
+  const AttachmentContent content = AttachmentContent::fromResource(m_registry, resource, path);
   const QString name = resource.name ? QString::fromStdString(*resource.name) : tr("Attachment");
   QString detail;
   if (resource.status == 2) {
@@ -522,7 +523,8 @@ void ChatSession::generateTitle() {
 
 // --- attachments of stored turns ---
 
-QVariantList ChatSession::attachmentList(const std::vector<AI::ConversationAttachment> &attachments) {
+QVariantList ChatSession::attachmentList(ServiceRegistry *services,
+                                         const std::vector<AI::ConversationAttachment> &attachments) {
   QVariantList maps;
   for (std::size_t i = 0; i < attachments.size(); ++i) {
     const AI::ConversationAttachment &attachment = attachments[i];
@@ -541,8 +543,9 @@ QVariantList ChatSession::attachmentList(const std::vector<AI::ConversationAttac
         {QStringLiteral("error"), QString()},
         {QStringLiteral("preview"), QVariant::fromValue(ImageUrl(preview))},
         {QStringLiteral("detail"), formattedSize(size)},
-        {QStringLiteral("content"), QVariant::fromValue(AttachmentContent::fromFile(
-                                        std::move(file), QString::fromStdString(attachment.originalPath)))},
+        {QStringLiteral("content"),
+         QVariant::fromValue(AttachmentContent::fromFile(services, std::move(file),
+                                                         QString::fromStdString(attachment.originalPath)))},
     });
   }
   return maps;
@@ -627,7 +630,7 @@ void ChatSession::replayNextTurn() {
     return;
   }
   AI::ConversationTurn &turn = turns[m_replayIndex++];
-  m_conversationModel.beginTurn(QByteArray::fromStdString(turn.query), attachmentList(turn.attachments));
+  m_conversationModel.beginTurn(QByteArray::fromStdString(turn.query), attachmentList(m_registry, turn.attachments));
   m_rowPositions.push_back(turn.position);
 
   QByteArray buffer;

@@ -125,7 +125,9 @@ public:
 
   // Message building, shared with the replay.
   static AI::ChatMessage userMessage(const QString &text, const std::vector<const FileAttachment *> &files);
-  static QVariantList attachmentList(const std::vector<AI::ConversationAttachment> &attachments);
+  // Their contents act through `services`.
+  static QVariantList attachmentList(ServiceRegistry *services,
+                                     const std::vector<AI::ConversationAttachment> &attachments);
   QVariantMap resourceMap(const AI::ResourcePart &resource) const;
   static ImageURL imageSource(const AI::ImagePart &image);
 

@@ -4,10 +4,10 @@
 #include "server/ai/tools/config_tools.h"
 #include "server/ai/tools/file_tools.h"
 #include "server/ai/tools/theme_tools.h"
-#include "server/core/service_registry.h"
 #include "server/themes/theme_service.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace AI {
 
@@ -38,42 +38,26 @@ ToolContribution contribution(std::string id, QString title, QString description
   return made;
 }
 
-config::Manager *configManager() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  return registry ? registry->config() : nullptr;
-}
-
-ClipboardService *clipboardService() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  return registry ? registry->clipboard() : nullptr;
-}
-
-FileService *fileService() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  return registry ? registry->fileService() : nullptr;
-}
-
 } // namespace
 
-std::vector<ToolContribution> coreToolContributions() {
+std::vector<ToolContribution> coreToolContributions(config::Manager *configuration) {
+  // Guarded: a tool made during the teardown finds no configuration rather than a deleted one.
+  const QPointer<config::Manager> config(configuration);
   const Hints readOnly{.readOnly = true, .openWorld = false};
   std::vector<ToolContribution> tools;
   tools.push_back(contribution(
       "read_config", QCoreApplication::translate("OrvantaExtension", "Read Configuration"), QCoreApplication::translate("OrvantaExtension", "Read the default and current Orvanta configuration."),
-      BuiltinIcon::Cog, ToolPolicy::Allow, true, readOnly, []() -> std::unique_ptr<AbstractTool> {
-        config::Manager *config = configManager();
+      BuiltinIcon::Cog, ToolPolicy::Allow, true, readOnly, [config]() -> std::unique_ptr<AbstractTool> {
         return config ? std::make_unique<ReadConfigTool>(*config) : nullptr;
       }));
   tools.push_back(contribution(
       "write_config", QCoreApplication::translate("OrvantaExtension", "Change Configuration"), QCoreApplication::translate("OrvantaExtension", "Change your Orvanta configuration."), BuiltinIcon::Cog,
-      ToolPolicy::Ask, true, {.destructive = true, .openWorld = false}, []() -> std::unique_ptr<AbstractTool> {
-        config::Manager *config = configManager();
+      ToolPolicy::Ask, true, {.destructive = true, .openWorld = false}, [config]() -> std::unique_ptr<AbstractTool> {
         return config ? std::make_unique<WriteConfigTool>(*config) : nullptr;
       }));
   tools.push_back(contribution(
       "read_themes", QCoreApplication::translate("OrvantaExtension", "Read Themes"), QCoreApplication::translate("OrvantaExtension", "List installed themes and read the theme file format."),
-      BuiltinIcon::Brush, ToolPolicy::Allow, true, readOnly, []() -> std::unique_ptr<AbstractTool> {
-        config::Manager *config = configManager();
+      BuiltinIcon::Brush, ToolPolicy::Allow, true, readOnly, [config]() -> std::unique_ptr<AbstractTool> {
         return config ? std::make_unique<ReadThemesTool>(*config, *ThemeService::instance()) : nullptr;
       }));
   tools.push_back(contribution("write_theme", QCoreApplication::translate("OrvantaExtension", "Write Theme"),
@@ -84,39 +68,36 @@ std::vector<ToolContribution> coreToolContributions() {
                                }));
   tools.push_back(contribution(
       "set_theme", QCoreApplication::translate("OrvantaExtension", "Set Theme"), QCoreApplication::translate("OrvantaExtension", "Switch the active theme."), BuiltinIcon::Brush, ToolPolicy::Allow, true,
-      {.destructive = false, .idempotent = true, .openWorld = false}, []() -> std::unique_ptr<AbstractTool> {
-        config::Manager *config = configManager();
+      {.destructive = false, .idempotent = true, .openWorld = false}, [config]() -> std::unique_ptr<AbstractTool> {
         return config ? std::make_unique<SetThemeTool>(*config, *ThemeService::instance()) : nullptr;
       }));
   return tools;
 }
 
-std::vector<ToolContribution> clipboardToolContributions() {
+std::vector<ToolContribution> clipboardToolContributions(ClipboardService *clipboard) {
+  const QPointer<ClipboardService> service(clipboard);
   const Hints readOnly{.readOnly = true, .openWorld = false};
   std::vector<ToolContribution> tools;
   tools.push_back(contribution("search_history", QCoreApplication::translate("ClipboardExtension", "Search Clipboard History"),
                                QCoreApplication::translate("ClipboardExtension", "Find entries in your clipboard history."), BuiltinIcon::CopyClipboard,
-                               ToolPolicy::Ask, true, readOnly, []() -> std::unique_ptr<AbstractTool> {
-                                 ClipboardService *service = clipboardService();
+                               ToolPolicy::Ask, true, readOnly, [service]() -> std::unique_ptr<AbstractTool> {
                                  return service ? std::make_unique<SearchClipboardTool>(*service) : nullptr;
                                }));
   tools.push_back(contribution("read_entry", QCoreApplication::translate("ClipboardExtension", "Read Clipboard Entry"),
                                QCoreApplication::translate("ClipboardExtension", "Read the full text of a clipboard history entry."),
                                BuiltinIcon::CopyClipboard, ToolPolicy::Ask, true, readOnly,
-                               []() -> std::unique_ptr<AbstractTool> {
-                                 ClipboardService *service = clipboardService();
+                               [service]() -> std::unique_ptr<AbstractTool> {
                                  return service ? std::make_unique<ReadClipboardEntryTool>(*service) : nullptr;
                                }));
   return tools;
 }
 
-std::vector<ToolContribution> fileToolContributions() {
+std::vector<ToolContribution> fileToolContributions(FileService *service) {
   std::vector<ToolContribution> tools;
   tools.push_back(contribution("search", QCoreApplication::translate("FileExtension", "Search Files"),
                                QCoreApplication::translate("FileExtension", "Find files on your computer by name."),
                                BuiltinIcon::MagnifyingGlass, ToolPolicy::Allow, true, {.readOnly = true, .openWorld = false},
-                               []() -> std::unique_ptr<AbstractTool> {
-                                 FileService *service = fileService();
+                               [service]() -> std::unique_ptr<AbstractTool> {
                                  return service ? std::make_unique<SearchFilesTool>(*service) : nullptr;
                                }));
   tools.push_back(contribution("read", QCoreApplication::translate("FileExtension", "Read File"),

@@ -126,7 +126,7 @@ TEST(AppFont, FamilyRules) {
            {std::string(kMaxFontFamilyBytes, 'F'), QString(kMaxFontFamilyBytes, u'F')},
            {std::string(kMaxFontFamilyBytes + 1, 'F'), defaultFamily},
            {std::string(1 << 20, 'F'), defaultFamily}}) {
-    const QFont font = appFontFromConfig(config::FontSpec{family, 11.5f});
+    const QFont font = appFontFromConfig(config::FontSpec{family, 11.5f}, registry.fontService());
     const std::string name = family.substr(0, 40);
     EXPECT_EQ(font.family(), expected) << name;
     EXPECT_EQ(font.pointSizeF(), 11.5) << name;
@@ -136,7 +136,8 @@ TEST(AppFont, FamilyRules) {
   // Without an interface family in the catalogue, "auto" keeps the toolkit's default.
   platform.hasFamily = [](const QString &) { return false; };
   registry.setFontService(std::make_unique<FontService>(platform));
-  EXPECT_EQ(appFontFromConfig(config::FontSpec{"auto", 10.5f}).family(), defaultFamily);
+  EXPECT_EQ(appFontFromConfig(config::FontSpec{"auto", 10.5f}, registry.fontService()).family(), defaultFamily);
+  EXPECT_EQ(appFontFromConfig(config::FontSpec{"auto", 10.5f}, nullptr).family(), defaultFamily);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "server/app/app_controllers.h"
 #include "server/app/service_areas.h"
 
+#include "server/calculator/calculator_service.h"
 #include "server/calculator/views/root_calculator.h"
 #include "server/commands/preference_sources.h"
 #include "server/commands/preference_store.h"
@@ -44,12 +45,14 @@ TEST(ServiceAreas, AnAreasHooksAreThereWhileItsGuardLives) {
     const core::HookGuard rootItems = installRootItems(world.registry);
     ASSERT_TRUE(world.registry.rootItemManager());
     EXPECT_TRUE(preferenceStore());
-    const core::HookGuard calculator = installCalculator(world.registry);
-    ASSERT_TRUE(world.registry.calculator());
+    world.registry.setCalculator(std::make_unique<CalculatorService>(nullptr));
+    const core::HookGuard calculator = installCalculator(*world.registry.rootItemManager(), *world.registry.calculator());
     ASSERT_TRUE(preferenceSources().calculatorBackends);
     EXPECT_FALSE(preferenceSources().calculatorBackends().empty());
+    EXPECT_TRUE(rootCalculator());
   }
   EXPECT_FALSE(preferenceSources().calculatorBackends);
+  EXPECT_FALSE(rootCalculator());
   EXPECT_FALSE(preferenceStore());
   // The services stay with the registry.
   EXPECT_TRUE(world.registry.calculator());

@@ -50,7 +50,8 @@ PreferenceSchema<AppPreferences> AppPreferences::preferenceSchema() {
 
 // --- AppRootItem ---
 
-AppRootItem::AppRootItem(ApplicationPtr application) : m_application(std::move(application)) {}
+AppRootItem::AppRootItem(ApplicationPtr application, const AppRuntime *runtime)
+    : m_application(std::move(application)), m_runtime(runtime) {}
 
 EntrypointId AppRootItem::uniqueId() const {
   QString id = m_application->id();
@@ -89,11 +90,7 @@ std::vector<RootItemDetailRow> AppRootItem::detailMetadata() const {
   };
 }
 
-bool AppRootItem::isActive() const {
-  const ServiceRegistry *registry = ServiceRegistry::instance();
-  const AppRuntime *runtime = registry ? registry->appRuntime() : nullptr;
-  return runtime && runtime->isRunning(*m_application);
-}
+bool AppRootItem::isActive() const { return m_runtime && m_runtime->isRunning(*m_application); }
 
 std::unique_ptr<ActionPanelState> AppRootItem::actionPanel(ApplicationContext *context) const {
   ServiceRegistry *services = context ? context->services : nullptr;
@@ -173,7 +170,7 @@ std::unique_ptr<ActionPanelState> AppRootItem::actionPanel(ApplicationContext *c
 
 // --- AppRootProvider ---
 
-AppRootProvider::AppRootProvider(AppService &apps) : m_apps(apps) {
+AppRootProvider::AppRootProvider(AppService &apps, const AppRuntime *runtime) : m_apps(apps), m_runtime(runtime) {
   connect(&apps, &AppService::appsChanged, this, &RootProvider::itemsChanged);
 }
 
@@ -189,7 +186,7 @@ std::vector<std::shared_ptr<RootItem>> AppRootProvider::loadItems() {
   std::vector<std::shared_ptr<RootItem>> items;
   for (ApplicationPtr &application : m_apps.list(AppService::ListOptions{.sortAlphabetically = true}))
     if (application->displayable())
-      items.push_back(std::make_shared<AppRootItem>(std::move(application)));
+      items.push_back(std::make_shared<AppRootItem>(std::move(application), m_runtime));
   return items;
 }
 
@@ -214,8 +211,8 @@ void AppRootProvider::preferencesChanged(const AppPreferences &preferences) {
   m_apps.database()->setCustomSearchPaths(paths);
 }
 
-core::HookGuard installApps(ServiceRegistry &registry) {
-  if (AppService *apps = registry.appService())
-    registry.rootItemManager()->addProvider(std::make_unique<AppRootProvider>(*apps));
+core::HookGuard installApps(RootItemManager &rootItems, AppService *apps, const AppRuntime *runtime) {
+  if (apps)
+    rootItems.addProvider(std::make_unique<AppRootProvider>(*apps, runtime));
   return {};
 }

@@ -25,12 +25,13 @@
 #include <utility>
 #include <vector>
 
+class AppRuntime;
 class AppService;
-class ServiceRegistry;
+class RootItemManager;
 
-// The applications' part of the root search: their provider over the registry's application
-// index (none without it), added to its root item manager. Installs no hook.
-core::HookGuard installApps(ServiceRegistry &registry);
+// The applications' part of the root search: their provider over the application index (none
+// without it), its rows active while the running applications list them. Installs no hook.
+core::HookGuard installApps(RootItemManager &rootItems, AppService *apps, const AppRuntime *runtime);
 
 struct AppPreferences {
   enum class DefaultAction : std::uint8_t {
@@ -56,7 +57,8 @@ class AppRootItem : public RootItem {
   Q_DECLARE_TR_FUNCTIONS(AppRootItem)
 
 public:
-  explicit AppRootItem(ApplicationPtr application);
+  // `runtime`, when given, outlives the item.
+  explicit AppRootItem(ApplicationPtr application, const AppRuntime *runtime = nullptr);
 
   const ApplicationPtr &application() const { return m_application; }
 
@@ -78,6 +80,7 @@ public:
 
 private:
   ApplicationPtr m_application;
+  const AppRuntime *m_runtime;
 };
 
 class AppRootProvider : public TypedRootProvider<AppPreferences> {
@@ -86,8 +89,9 @@ class AppRootProvider : public TypedRootProvider<AppPreferences> {
 public:
   static constexpr std::string_view kId = "applications";
 
-  // `apps` is not owned and outlives the provider. Its appsChanged becomes itemsChanged.
-  explicit AppRootProvider(AppService &apps);
+  // `apps` (and `runtime`, which its items ask whether they run) is not owned and outlives the
+  // provider. Its appsChanged becomes itemsChanged.
+  explicit AppRootProvider(AppService &apps, const AppRuntime *runtime = nullptr);
 
   QString uniqueId() const override;
   QString displayName() const override;
@@ -101,4 +105,5 @@ public:
 
 private:
   AppService &m_apps;
+  const AppRuntime *m_runtime;
 };

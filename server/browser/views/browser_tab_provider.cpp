@@ -2,7 +2,6 @@
 
 #include "server/browser/views/browser_extension.h"
 #include "server/browser/views/browser_tabs_section.h"
-#include "server/core/service_registry.h"
 #include "server/root/root_item_manager.h"
 
 #include <QUrl>
@@ -69,10 +68,9 @@ std::vector<std::shared_ptr<RootItem>> BrowserTabProvider::loadItems() {
   return items;
 }
 
-core::HookGuard installBrowser(ServiceRegistry &registry) {
-  RootItemManager &rootItems = *registry.rootItemManager();
-  rootItems.addBuiltinExtension(std::make_shared<BrowserExtension>(), BuiltinExtensionOrder::BrowserExtension);
-  if (BrowserExtensionService *browsers = registry.browserExtension())
+core::HookGuard installBrowser(RootItemManager &rootItems, BrowserExtensionService *browsers) {
+  rootItems.addBuiltinExtension(std::make_shared<BrowserExtension>());
+  if (browsers)
     rootItems.addProvider(std::make_unique<BrowserTabProvider>(*browsers, &BrowserTabActionGenerator::generate));
   return {};
 }

@@ -13,12 +13,11 @@
 
 #include <functional>
 
-class ServiceRegistry;
+class RootItemManager;
 
 // The browser's part of the root search: its built-in extension, and the tabs' provider over the
-// registry's browser extension service, with the tab rows' panels, when there is one; both added
-// to its root item manager. Installs no hook.
-core::HookGuard installBrowser(ServiceRegistry &registry);
+// browser extension service, with the tab rows' panels, when there is one. Installs no hook.
+core::HookGuard installBrowser(RootItemManager &rootItems, BrowserExtensionService *browsers);
 
 // Builds the action panel of one tab; the browser views supply it at start-up.
 using BrowserTabPanelFactory =

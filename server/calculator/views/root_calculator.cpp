@@ -4,7 +4,6 @@
 #include "server/calculator/views/calculator_answer_actions.h"
 #include "server/calculator/views/calculator_extension.h"
 #include "server/commands/preference_sources.h"
-#include "server/core/service_registry.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"
 
@@ -38,17 +37,12 @@ std::unique_ptr<ActionPanelState> ServiceRootCalculator::answerPanel(const RootC
   return calculatorAnswerPanel(answer, std::move(history));
 }
 
-core::HookGuard installCalculator(ServiceRegistry &registry) {
-  registry.setCalculator(std::make_unique<CalculatorService>(registry.mainDatabase()));
-  CalculatorService *calculator = registry.calculator();
-  registry.setRootCalculator(
-      std::make_unique<RootCalculatorHolder>(RootCalculatorHolder{std::make_shared<ServiceRootCalculator>(*calculator)}));
-  registry.rootItemManager()->addBuiltinExtension(std::make_shared<CalculatorExtension>(calculator),
-                                                  BuiltinExtensionOrder::Calculator);
-  core::HookGuard hooks;
-  hooks.assign(preferenceSources().calculatorBackends, [calculator] {
+core::HookGuard installCalculator(RootItemManager &rootItems, CalculatorService &calculator) {
+  core::HookGuard hooks = scopedRootCalculator(std::make_shared<ServiceRootCalculator>(calculator));
+  rootItems.addBuiltinExtension(std::make_shared<CalculatorExtension>(&calculator));
+  hooks.assign(preferenceSources().calculatorBackends, [&calculator] {
     std::vector<CalculatorBackendInfo> backends;
-    for (const auto &backend : calculator->backends())
+    for (const auto &backend : calculator.backends())
       backends.push_back({backend->id(), backend->displayName()});
     return backends;
   });

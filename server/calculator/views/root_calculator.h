@@ -10,13 +10,12 @@
 #include "server/root/root_search_sections.h"
 
 class CalculatorService;
-class ServiceRegistry;
+class RootItemManager;
 
-// The calculator: its service over the registry's main database, the root search's calculator
-// over it, its built-in extension in the registry's root item manager, and the hook through which
-// that extension's root provider lists the backends to choose from by its stored preference; the
-// guard takes the hook away.
-core::HookGuard installCalculator(ServiceRegistry &registry);
+// The calculator over its service: the root search's calculator over it, its built-in extension,
+// and the hook through which that extension's root provider lists the backends to choose from by
+// its stored preference; the guard takes both hooks away. The service outlives the guard.
+core::HookGuard installCalculator(RootItemManager &rootItems, CalculatorService &calculator);
 
 // The same answer in the root search's form and in the backends' form.
 RootCalculatorAnswer rootCalculatorAnswer(const AbstractCalculatorBackend::CalculatorResult &result);

@@ -29,8 +29,8 @@ constexpr int kToastMs = 2000;
 ClipboardExtension::ClipboardExtension(ClipboardService *service, std::vector<AI::ToolContribution> tools)
     : m_service(service) {
   addCommand(std::make_shared<ClipboardHistoryCommand>());
-  addCommand(std::make_shared<ClipboardClearCommand>());
-  addCommand(std::make_shared<ClearClipboardHistoryCommand>());
+  addCommand(std::make_shared<ClipboardClearCommand>(service));
+  addCommand(std::make_shared<ClearClipboardHistoryCommand>(service));
   for (AI::ToolContribution &tool : tools)
     addTool(std::move(tool));
 }
@@ -59,10 +59,10 @@ ImageURL ClipboardHistoryCommand::iconUrl() const { return clipboardIcon(); }
 ImageURL ClipboardClearCommand::iconUrl() const { return clearIcon(); }
 
 void ClipboardClearCommand::execute(const CommandController &controller) {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  ClipboardService *service = registry ? registry->clipboard() : nullptr;
-  NavigationController *navigation = controller.context() ? controller.context()->navigation : nullptr;
-  if (service && service->clear()) {
+  const ApplicationContext *context = controller.context();
+  ServiceRegistry *registry = context ? context->services : nullptr;
+  NavigationController *navigation = context ? context->navigation : nullptr;
+  if (m_service && m_service->clear()) {
     if (navigation)
       navigation->showHud(tr("Clipboard cleared"), ImageURL::emoji(QStringLiteral("🤫")));
   } else if (ToastService *toasts = registry ? registry->toastService() : nullptr) {
@@ -73,12 +73,12 @@ void ClipboardClearCommand::execute(const CommandController &controller) {
 ImageURL ClearClipboardHistoryCommand::iconUrl() const { return clearIcon(); }
 
 void ClearClipboardHistoryCommand::execute(const CommandController &controller) {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  NavigationController *navigation = controller.context() ? controller.context()->navigation : nullptr;
-  if (!registry || !navigation)
+  const ApplicationContext *context = controller.context();
+  NavigationController *navigation = context ? context->navigation : nullptr;
+  if (!navigation)
     return;
-  ClipboardService *service = registry->clipboard();
-  ToastService *toasts = registry->toastService();
+  ClipboardService *service = m_service;
+  ToastService *toasts = context->services ? context->services->toastService() : nullptr;
   navigation->confirmAlert(tr("Are you sure?"), clearClipboardHistoryMessage(service),
                            [service, toasts] {
                              const bool cleared = service && service->removeAllSelections();
@@ -92,8 +92,8 @@ void ClearClipboardHistoryCommand::execute(const CommandController &controller) 
                            });
 }
 
-core::HookGuard installClipboard(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools) {
-  registry.rootItemManager()->addBuiltinExtension(
-      std::make_shared<ClipboardExtension>(registry.clipboard(), std::move(tools)), BuiltinExtensionOrder::Clipboard);
+core::HookGuard installClipboard(RootItemManager &rootItems, ClipboardService *clipboard,
+                                 std::vector<AI::ToolContribution> tools) {
+  rootItems.addBuiltinExtension(std::make_shared<ClipboardExtension>(clipboard, std::move(tools)));
   return {};
 }

@@ -16,7 +16,7 @@
 #include <QCoreApplication>
 
 class ClipboardService;
-class ServiceRegistry;
+class RootItemManager;
 
 class ClipboardExtension : public TypedCommandRepository<ClipboardPreferences> {
   Q_DECLARE_TR_FUNCTIONS(ClipboardExtension)
@@ -57,24 +57,37 @@ class ClipboardClearCommand : public BuiltinCallbackCommand {
   Q_DECLARE_TR_FUNCTIONS(ClipboardClearCommand)
 
 public:
+  // `service` outlives the command; null: nothing is cleared.
+  explicit ClipboardClearCommand(ClipboardService *service) : m_service(service) {}
+
   QString id() const override { return QStringLiteral("clear"); }
   QString name() const override { return tr("Clear Current Clipboard Data"); }
   QString description() const override { return tr("Clear the current content of the clipboard"); }
   ImageURL iconUrl() const override;
   void execute(const CommandController &controller) override;
+
+private:
+  ClipboardService *m_service;
 };
 
 class ClearClipboardHistoryCommand : public BuiltinCallbackCommand {
   Q_DECLARE_TR_FUNCTIONS(ClearClipboardHistoryCommand)
 
 public:
+  // `service` outlives the command; null: the history is not cleared.
+  explicit ClearClipboardHistoryCommand(ClipboardService *service) : m_service(service) {}
+
   QString id() const override { return QStringLiteral("clear-history"); }
   QString name() const override { return tr("Clear Clipboard History"); }
   QString description() const override { return tr("Clear the clipboard history"); }
   ImageURL iconUrl() const override;
   void execute(const CommandController &controller) override;
+
+private:
+  ClipboardService *m_service;
 };
 
-// The clipboard's built-in extension, with the AI tools it offers (they stand on the AI layer, which
-// stands on this one).
-core::HookGuard installClipboard(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools);
+// The clipboard's built-in extension over the clipboard service, with the AI tools it offers (they
+// stand on the AI layer, which stands on this one).
+core::HookGuard installClipboard(RootItemManager &rootItems, ClipboardService *clipboard,
+                                 std::vector<AI::ToolContribution> tools);

@@ -1,7 +1,6 @@
 #include "server/dictation/views/dictation_extension.h"
 
 #include "server/commands/command_controller.h"
-#include "server/core/service_registry.h"
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_styles_view_host.h"
 #include "server/dictation/views/transcribe_command.h"
@@ -41,8 +40,7 @@ void CreateDictationStyleCommand::execute(const CommandController &controller) {
   openCreateDictationStyle(controller.context());
 }
 
-core::HookGuard installDictation(ServiceRegistry &registry) {
-  registry.rootItemManager()->addBuiltinExtension(std::make_shared<DictationExtension>(registry.dictation()),
-                                                  BuiltinExtensionOrder::Dictation);
+core::HookGuard installDictation(RootItemManager &rootItems, DictationService *dictation) {
+  rootItems.addBuiltinExtension(std::make_shared<DictationExtension>(dictation));
   return {};
 }

@@ -20,7 +20,7 @@
 #include <QCoreApplication>
 
 class DictationService;
-class ServiceRegistry;
+class RootItemManager;
 
 class DictationExtension : public TypedCommandRepository<DictationPreferences> {
   Q_DECLARE_TR_FUNCTIONS(DictationExtension)
@@ -97,5 +97,5 @@ public:
   void execute(const CommandController &controller) override;
 };
 
-// Dictation's built-in extension, over the registry's dictation service (none when absent).
-core::HookGuard installDictation(ServiceRegistry &registry);
+// Dictation's built-in extension, over the dictation service (none when absent).
+core::HookGuard installDictation(RootItemManager &rootItems, DictationService *dictation);

@@ -49,7 +49,8 @@ ImageURL DictationStyleFormViewHost::initialNavigationIcon() const {
 }
 
 void DictationStyleFormViewHost::initialize() {
-  m_appSelector = new AppSelectorModel(this, {});
+  ApplicationContext *app = context();
+  m_appSelector = new AppSelectorModel(this, app && app->services ? app->services->appService() : nullptr, {});
 
   auto panel = std::make_unique<ActionPanelState>();
   panel->setShortcutPreset(ActionPanelState::CtrlReturnShortcutPreset);
@@ -57,7 +58,6 @@ void DictationStyleFormViewHost::initialize() {
                                                                 ImageURL(BuiltinIcon::EnterKey), [this] { submit(); }));
   setActions(std::move(panel));
 
-  ApplicationContext *app = context();
   AI::Service *ai = aiOf(app);
   if (m_edited) {
     m_name = QString::fromStdString(m_edited->name);

@@ -2,8 +2,8 @@
 // unterminated views, compact writes with control characters escaped. Records are reflected from
 // their members (member name = key); only enumerations and raw JSON members need a meta. The
 // params of methods that read none are read leniently, so that whatever they carry is skipped.
-// Every params record of the method index's rows gets its reader, every result its writer, from
-// the rows' lists (api_codec.h).
+// Every params record of the method index's rows gets its reader, every result and every event's
+// params its writer, from the rows' lists (api_codec.h).
 #include "server/extensions/api/api_codec.h"
 
 #include "common/ipc_codec_glaze.h"
@@ -168,6 +168,7 @@ template <class... T> constexpr auto resultWritersOf(records::List<T...>) {
 }
 constexpr auto kParamsReaders = paramsReadersOf(detail::ParamsRecords{});
 constexpr auto kResultWriters = resultWritersOf(detail::ResultRecords{});
+constexpr auto kEventWriters = resultWritersOf(detail::EventRecords{});
 
 } // namespace
 
@@ -179,6 +180,10 @@ glz::error_ctx writeResultRecord(std::size_t index, const void *record, std::str
   return kResultWriters[index](record, out);
 }
 
+glz::error_ctx writeEventRecord(std::size_t index, const void *record, std::string &out) {
+  return kEventWriters[index](record, out);
+}
+
 glz::error_ctx read(IgnoredParams &record, std::string_view text) {
   return ipc_gen::detail::readWith<ipc_gen::detail::kLenient>(record, text);
 }
@@ -186,22 +191,6 @@ glz::error_ctx read(IgnoredParams &record, std::string_view text) {
 glz::error_ctx write(const JsonText &record, std::string &out) {
   out = record.json.empty() ? std::string("null") : record.json;
   return {};
-}
-
-glz::error_ctx write(const EventCore_handlerActivated_Params &record, std::string &out) {
-  return ipc_gen::detail::writeCompact(record, out);
-}
-
-glz::error_ctx write(const AI_dataReceived_Params &record, std::string &out) {
-  return ipc_gen::detail::writeCompact(record, out);
-}
-
-glz::error_ctx write(const AI_completionFailed_Params &record, std::string &out) {
-  return ipc_gen::detail::writeCompact(record, out);
-}
-
-glz::error_ctx write(const UI_warning_Params &record, std::string &out) {
-  return ipc_gen::detail::writeCompact(record, out);
 }
 
 } // namespace tsapi

@@ -126,7 +126,8 @@ bool ExtensionToolCommand::openPreferences(ApplicationContext *context) {
 
 // --- Extension ---
 
-Extension::Extension(ExtensionManifest manifest) : m_manifest(std::move(manifest)) {
+Extension::Extension(ExtensionManifest manifest, ServiceRegistry *services)
+    : m_manifest(std::move(manifest)), m_services(services) {
   m_commands.reserve(m_manifest.commands.size());
   const ExtensionCommand::ExtensionFacts shared = facts();
   for (const ExtensionManifest::Command &command : m_manifest.commands)
@@ -167,8 +168,8 @@ std::vector<AI::ToolContribution> Extension::tools() const {
       contribution.readOnlyHint = false;
       contribution.destructiveHint = true;
     }
-    contribution.factory = [tool, command]() -> std::unique_ptr<AI::AbstractTool> {
-      return std::make_unique<ExtensionTool>(tool, command);
+    contribution.factory = [tool, command, services = m_services]() -> std::unique_ptr<AI::AbstractTool> {
+      return std::make_unique<ExtensionTool>(tool, command, services);
     };
     contributions.push_back(std::move(contribution));
   }
@@ -191,18 +192,19 @@ ImageURL Extension::iconUrl() const {
 
 namespace installed_extensions {
 
-QStringList addProviders(RootItemManager &rootItems, const std::vector<ExtensionManifest> &manifests) {
+QStringList addProviders(RootItemManager &rootItems, ServiceRegistry *services,
+                         const std::vector<ExtensionManifest> &manifests) {
   QStringList ids;
   for (const ExtensionManifest &manifest : manifests) {
-    auto extension = std::make_shared<Extension>(manifest);
+    auto extension = std::make_shared<Extension>(manifest, services);
     ids.append(extension->id());
     rootItems.addProvider(std::make_unique<ExtensionRootProvider>(std::move(extension)));
   }
   return ids;
 }
 
-void reload(ExtensionRegistry &registry, RootItemManager &rootItems) {
-  const QStringList loadedList = addProviders(rootItems, registry.scanAll());
+void reload(ExtensionRegistry &registry, RootItemManager &rootItems, ServiceRegistry *services) {
+  const QStringList loadedList = addProviders(rootItems, services, registry.scanAll());
   const QSet<QString> loaded(loadedList.begin(), loadedList.end());
   // Collected first: pruning unregisters and deletes providers. A built-in extension is never
   // an Extension, whatever its author; an installed one authored "orvanta" is still pruned.

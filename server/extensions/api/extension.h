@@ -25,6 +25,7 @@
 
 class ExtensionRegistry;
 class RootItemManager;
+class ServiceRegistry;
 
 // "hammer" on a cyan background: every installed extension and command without an icon of its
 // own that can be used.
@@ -116,7 +117,9 @@ public:
 
 class Extension final : public AbstractCommandRepository {
 public:
-  explicit Extension(ExtensionManifest manifest);
+  // `services` is where its tools run their commands (null: its tools are not available); it
+  // outlives the extension.
+  explicit Extension(ExtensionManifest manifest, ServiceRegistry *services = nullptr);
 
   // "@<author>/<folder name>".
   QString id() const override;
@@ -147,6 +150,7 @@ private:
 
   std::vector<std::shared_ptr<ExtensionCommand>> m_commands;
   ExtensionManifest m_manifest;
+  ServiceRegistry *m_services;
 };
 
 // The root providers of the installed extensions, kept in step with the registry; the start-up
@@ -157,11 +161,12 @@ namespace installed_extensions {
 
 // One provider per manifest, in order; a provider whose id is registered already takes the old
 // one's place. The ids of the extensions made.
-QStringList addProviders(RootItemManager &rootItems, const std::vector<ExtensionManifest> &manifests);
+QStringList addProviders(RootItemManager &rootItems, ServiceRegistry *services,
+                         const std::vector<ExtensionManifest> &manifests);
 
 // A fresh scan made into providers, then every provider of an installed extension whose id the
 // scan did not give is forgotten (its stored preferences and data with it), then one reload of
 // the root items. Providers of built-in extensions are never forgotten here.
-void reload(ExtensionRegistry &registry, RootItemManager &rootItems);
+void reload(ExtensionRegistry &registry, RootItemManager &rootItems, ServiceRegistry *services);
 
 } // namespace installed_extensions

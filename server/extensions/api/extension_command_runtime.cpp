@@ -97,9 +97,7 @@ glz::generic applicationValue(const AppService *apps, const std::string &id) {
   return object;
 }
 
-ServiceRegistry *registryOf(const ApplicationContext *context) {
-  return context && context->services ? context->services : ServiceRegistry::instance();
-}
+ServiceRegistry *registryOf(const ApplicationContext *context) { return context ? context->services : nullptr; }
 
 } // namespace
 
@@ -503,15 +501,14 @@ void ExtensionCommandRuntime::unload() {
 }
 
 std::expected<QPointer<ExtensionCommandRuntime>, std::string>
-runBackgroundExtensionCommand(const std::shared_ptr<AbstractExtensionCommand> &command,
+runBackgroundExtensionCommand(ServiceRegistry &services, const std::shared_ptr<AbstractExtensionCommand> &command,
                               ExtensionCommandRuntime::Completion completion, std::optional<std::string> toolArguments,
                               int headlessTimeoutMs) {
-  ServiceRegistry *services = ServiceRegistry::instance();
-  ExtensionManager *manager = services ? services->extensionManager() : nullptr;
+  ExtensionManager *manager = services.extensionManager();
   if (!manager || !manager->isRunning())
     return std::unexpected(std::string("The extension runtime is not running."));
   auto *runtime = new ExtensionCommandRuntime(command, headlessTimeoutMs);
-  if (AppContextBox *box = services->appContext())
+  if (AppContextBox *box = services.appContext())
     runtime->setContext(box->context);
   runtime->setCompletion(std::move(completion));
   runtime->setHeadless(true);

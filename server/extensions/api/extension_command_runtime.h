@@ -132,10 +132,12 @@ private:
   std::filesystem::path m_assets; // added to the image search paths by load; empty before
 };
 
-// Runs an extension command without a view: "The extension runtime is not running." at once,
-// making nothing, when the extension manager does not run; else a headless run that reports to
-// `completion`. The pointer is null once the run is gone.
+// Runs an extension command without a view, on the registry's extension manager and in its
+// application context: "The extension runtime is not running." at once, making nothing, when the
+// extension manager does not run; else a headless run that reports to `completion`. The pointer
+// is null once the run is gone.
 std::expected<QPointer<ExtensionCommandRuntime>, std::string> runBackgroundExtensionCommand(
-    const std::shared_ptr<AbstractExtensionCommand> &command, ExtensionCommandRuntime::Completion completion,
+    ServiceRegistry &services, const std::shared_ptr<AbstractExtensionCommand> &command,
+    ExtensionCommandRuntime::Completion completion,
     std::optional<std::string> toolArguments = std::nullopt,
     int headlessTimeoutMs = ExtensionCommandRuntime::kHeadlessTimeoutMs);

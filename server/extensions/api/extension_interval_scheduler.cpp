@@ -136,7 +136,7 @@ private:
 } // namespace
 
 ExtensionIntervalScheduler::ExtensionIntervalScheduler(ExtensionRegistry *registry, RootItemManager &rootItems,
-                                                       Options options, QObject *parent)
+                                                       ServiceRegistry *services, Options options, QObject *parent)
     : QObject(parent), m_rootItems(rootItems),
       m_statePath(options.statePath.empty() ? core::stateDir() / "extension-intervals.json"
                                             : std::move(options.statePath)),
@@ -148,8 +148,12 @@ ExtensionIntervalScheduler::ExtensionIntervalScheduler(ExtensionRegistry *regist
                                 .tellsUnsaved = false}),
       m_clock(root::orSystemClock(std::move(options.clock))), m_launch(std::move(options.launch)) {
   if (!m_launch)
-    m_launch = [](const std::shared_ptr<ExtensionCommand> &command, ExtensionCommandRuntime::Completion completion) {
-      return runBackgroundExtensionCommand(command, std::move(completion));
+    m_launch = [services](const std::shared_ptr<ExtensionCommand> &command,
+                          ExtensionCommandRuntime::Completion completion)
+        -> std::expected<QPointer<ExtensionCommandRuntime>, std::string> {
+      if (!services)
+        return std::unexpected(std::string("The extension runtime is not running."));
+      return runBackgroundExtensionCommand(*services, command, std::move(completion));
     };
   loadState();
   if (registry)

@@ -42,6 +42,7 @@ class AbstractCmd;
 class ExtensionCommand;
 class ExtensionRegistry;
 class RootItemManager;
+class ServiceRegistry;
 
 class ExtensionIntervalScheduler : public QObject {
   Q_OBJECT
@@ -55,7 +56,7 @@ public:
   struct Options {
     std::filesystem::path statePath; // empty: "extension-intervals.json" in the state folder
     root::UnixClock clock;           // empty: the system clock
-    Launch launch;                   // empty: runBackgroundExtensionCommand
+    Launch launch;                   // empty: runBackgroundExtensionCommand on the services
   };
 
   // The longest single wait of a timer; longer ones are armed in such steps.
@@ -70,9 +71,11 @@ public:
     QPointer<ExtensionCommandRuntime> run;     // the run in progress; null when none
   };
 
-  // Reads the state file, then follows the registry's changes (a null registry: none).
-  ExtensionIntervalScheduler(ExtensionRegistry *registry, RootItemManager &rootItems, Options options = {},
-                             QObject *parent = nullptr);
+  // Reads the state file, then follows the registry's changes (a null registry: none). `services`
+  // is where the runs find the extension runtime (null, without a launch of the options': nothing
+  // runs); it outlives the scheduler.
+  ExtensionIntervalScheduler(ExtensionRegistry *registry, RootItemManager &rootItems, ServiceRegistry *services,
+                             Options options = {}, QObject *parent = nullptr);
   // Ends every run in progress; writes nothing.
   ~ExtensionIntervalScheduler() override;
 

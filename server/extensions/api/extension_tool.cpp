@@ -9,8 +9,9 @@
 
 #include <glaze/glaze.hpp>
 
-ExtensionTool::ExtensionTool(ExtensionManifest::Tool tool, std::shared_ptr<ExtensionToolCommand> command)
-    : m_tool(std::move(tool)), m_command(std::move(command)) {}
+ExtensionTool::ExtensionTool(ExtensionManifest::Tool tool, std::shared_ptr<ExtensionToolCommand> command,
+                             ServiceRegistry *services)
+    : m_tool(std::move(tool)), m_command(std::move(command)), m_services(services) {}
 
 std::string ExtensionTool::description() const {
   if (!m_tool.instructions)
@@ -30,7 +31,7 @@ std::string ExtensionTool::schema() const {
 }
 
 AI::ToolTask<AI::ToolOutput> ExtensionTool::runRaw(const std::string &arguments) {
-  ServiceRegistry *services = ServiceRegistry::instance();
+  ServiceRegistry *services = m_services;
   if (!services || !services->appContext() || !services->appContext()->context)
     return AI::finishedToolTask(std::unexpected(tr("Extension tools are not available.").toStdString()));
 
@@ -51,7 +52,7 @@ AI::ToolTask<AI::ToolOutput> ExtensionTool::runRaw(const std::string &arguments)
   promise->start();
   QFuture<Result> future = promise->future();
   const auto started = runBackgroundExtensionCommand(
-      m_command,
+      *services, m_command,
       [promise](const ExtensionCommandRuntime::Outcome &outcome) {
         if (outcome)
           promise->addResult(AI::ToolOutput{.content = *outcome});

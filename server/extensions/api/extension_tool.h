@@ -14,17 +14,21 @@
 #include <memory>
 
 class ExtensionToolCommand;
+class ServiceRegistry;
 
 class ExtensionTool : public AI::AbstractTool {
   Q_DECLARE_TR_FUNCTIONS(ExtensionTool)
 
 public:
-  ExtensionTool(ExtensionManifest::Tool tool, std::shared_ptr<ExtensionToolCommand> command);
+  // `services`, where its runs find the extension runtime and the application context, outlives
+  // the tool; null: the tool is not available.
+  ExtensionTool(ExtensionManifest::Tool tool, std::shared_ptr<ExtensionToolCommand> command,
+                ServiceRegistry *services);
 
   std::string name() const override { return m_tool.name.toStdString(); }
   // The description, then a blank line and the instructions when there are any.
   std::string description() const override;
-  // Fails at once, starting nothing, without an application context, for arguments that are not
+  // Fails at once, starting nothing, without services or an application context, for arguments that are not
   // one JSON value, or when the extension runtime is not running. Cancelling ends a run still
   // under way with "The tool was cancelled."; a run already gone is left alone.
   AI::ToolTask<AI::ToolOutput> runRaw(const std::string &arguments) override;
@@ -38,4 +42,5 @@ public:
 private:
   ExtensionManifest::Tool m_tool;
   std::shared_ptr<ExtensionToolCommand> m_command;
+  ServiceRegistry *m_services;
 };

@@ -68,6 +68,14 @@ struct EventInfo {
   std::string_view paramsKeys; // blank-separated, in the order written
 };
 
+// A row of the events' table: the name, the keys of its params in the order written, and the
+// params record the server writes (void: none, "{}").
+template <class ParamsRecord> struct EventRow {
+  using Params = ParamsRecord;
+  std::string_view name;
+  std::string_view paramsKeys;
+};
+
 // The operations whose params need a check, or a member picked out, before the service is called.
 namespace checked {
 
@@ -179,14 +187,49 @@ inline constexpr auto kMethods = std::apply(
     },
     kMethodTable);
 
-inline constexpr std::array kEvents{
-    EventInfo{"EventCore/handlerActivated", "id args"},
-    EventInfo{"UI/viewPushed", ""},
-    EventInfo{"UI/viewPoped", ""}, // sic: the extensions listen for this spelling
-    EventInfo{"UI/warning", "message"},
-    EventInfo{"AI/dataReceived", "completionId data done"},
-    EventInfo{"AI/completionFailed", "completionId error"},
+// Every event the server may send. An event is its params record (api_records.h) and its row
+// here; the codec writes the rows' records from the rows (api_codec.h).
+inline constexpr std::tuple kEventTable{
+    EventRow<EventCore_handlerActivated_Params>{"EventCore/handlerActivated", "id args"},
+    EventRow<void>{"UI/viewPushed", ""},
+    EventRow<void>{"UI/viewPoped", ""}, // sic: the extensions listen for this spelling
+    EventRow<UI_warning_Params>{"UI/warning", "message"},
+    EventRow<AI_dataReceived_Params>{"AI/dataReceived", "completionId data done"},
+    EventRow<AI_completionFailed_Params>{"AI/completionFailed", "completionId error"},
 };
+
+// The events' rows in their order.
+inline constexpr auto kEvents = std::apply(
+    [](const auto &...rows) { return std::array{EventInfo{rows.name, rows.paramsKeys}...}; }, kEventTable);
+
+// The name of the one event whose params record is P.
+template <class P> consteval std::string_view eventNameOf() {
+  std::string_view name;
+  std::size_t rows = 0;
+  std::apply(
+      [&](const auto &...row) {
+        ((std::is_same_v<typename std::remove_cvref_t<decltype(row)>::Params, P> ? (name = row.name, ++rows) : 0),
+         ...);
+      },
+      kEventTable);
+  if (rows != 1)
+    throw "one row of the events' table has these params";
+  return name;
+}
+
+// The name of an event without params; a name that is no such row does not compile.
+consteval std::string_view eventWithoutParams(std::string_view name) {
+  bool found = false;
+  std::apply(
+      [&](const auto &...row) {
+        ((found = found || (std::is_void_v<typename std::remove_cvref_t<decltype(row)>::Params> && row.name == name)),
+         ...);
+      },
+      kEventTable);
+  if (!found)
+    throw "no event without params of that name";
+  return name;
+}
 
 // The namespace part of a method or event name; nothing when it names none of the twelve.
 constexpr std::optional<Namespace> namespaceOf(std::string_view name) {

@@ -7,6 +7,6 @@
 
 #include <vector>
 
-class ServiceRegistry;
+class RootItemManager;
 
-core::HookGuard installCore(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools);
+core::HookGuard installCore(RootItemManager &rootItems, std::vector<AI::ToolContribution> tools);

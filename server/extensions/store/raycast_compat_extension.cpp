@@ -1,6 +1,5 @@
 #include "server/extensions/store/raycast_compat_extension.h"
 
-#include "server/core/service_registry.h"
 #include "server/extensions/store/raycast_store_view_host.h"
 #include "server/extensions/store/store_intro.h"
 #include "server/images/builtin_icons.h"
@@ -40,8 +39,7 @@ void RaycastStoreCommand::execute(const TypedCommandController<StoreIntroPrefere
                                               .makeListing = [] { return new RaycastStoreViewHost; }});
 }
 
-core::HookGuard installStore(ServiceRegistry &registry) {
-  registry.rootItemManager()->addBuiltinExtension(std::make_shared<RaycastCompatExtension>(),
-                                                  BuiltinExtensionOrder::RaycastCompat);
+core::HookGuard installStore(RootItemManager &rootItems) {
+  rootItems.addBuiltinExtension(std::make_shared<RaycastCompatExtension>());
   return {};
 }

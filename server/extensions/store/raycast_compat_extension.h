@@ -14,7 +14,7 @@
 // The Raycast store's listing page, linked from the welcome page.
 inline constexpr const char *kRaycastStoreListingUrl = "https://www.raycast.com/store";
 
-class ServiceRegistry;
+class RootItemManager;
 
 class RaycastCompatExtension : public BuiltinCommandRepository {
   Q_DECLARE_TR_FUNCTIONS(RaycastCompatExtension)
@@ -46,4 +46,4 @@ public:
 };
 
 // The Raycast store's built-in extension.
-core::HookGuard installStore(ServiceRegistry &registry);
+core::HookGuard installStore(RootItemManager &rootItems);

@@ -96,6 +96,8 @@ MissingPreferenceViewHost::MissingPreferenceViewHost(std::shared_ptr<AbstractCmd
 QString MissingPreferenceViewHost::commandName() const { return m_command->repositoryDisplayName(); }
 
 void MissingPreferenceViewHost::initialize() {
+  const ApplicationContext *app = context();
+  m_prefModel->setAppService(app && app->services ? app->services->appService() : nullptr);
   auto panel = std::make_unique<ActionPanelState>();
   panel->setShortcutPreset(ActionPanelState::CtrlReturnShortcutPreset);
   panel->addSection()->addAction(

@@ -1,6 +1,5 @@
 #include "server/files/views/file_extension.h"
 
-#include "server/core/service_registry.h"
 #include "server/files/file_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/root/root_item_manager.h"
@@ -33,8 +32,7 @@ void FileExtension::preferencesChanged(const FilePreferences &preferences) {
 
 ImageURL SearchFilesCommand::iconUrl() const { return filesIcon(); }
 
-core::HookGuard installFiles(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools) {
-  registry.rootItemManager()->addBuiltinExtension(
-      std::make_shared<FileExtension>(registry.fileService(), std::move(tools)), BuiltinExtensionOrder::Files);
+core::HookGuard installFiles(RootItemManager &rootItems, FileService *files, std::vector<AI::ToolContribution> tools) {
+  rootItems.addBuiltinExtension(std::make_shared<FileExtension>(files, std::move(tools)));
   return {};
 }

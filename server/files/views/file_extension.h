@@ -16,7 +16,7 @@
 #include <vector>
 
 class FileService;
-class ServiceRegistry;
+class RootItemManager;
 
 class FileExtension : public TypedCommandRepository<FilePreferences> {
   Q_DECLARE_TR_FUNCTIONS(FileExtension)
@@ -50,4 +50,4 @@ public:
 };
 
 // The file search's built-in extension, with the AI tools it offers.
-core::HookGuard installFiles(ServiceRegistry &registry, std::vector<AI::ToolContribution> tools);
+core::HookGuard installFiles(RootItemManager &rootItems, FileService *files, std::vector<AI::ToolContribution> tools);

@@ -2,6 +2,7 @@
 
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
+#include "server/ai/chat/attachment_model.h"
 #include "server/ai/chat/chat_session.h"
 #include "server/ai/conversation_store.h"
 #include "server/ai/tools/tool_registry.h"
@@ -127,6 +128,11 @@ void ChatFixture::unblockStoreAttachments() {
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(m_store.path().toStdString()) / "attachments", ignored);
   core::WriteRetry::tryWaitingNow();
+}
+
+void ChatFixture::serve(QObject *attachments) {
+  if (auto *model = qobject_cast<AttachmentModel *>(attachments))
+    model->setServices(ServiceRegistry::instance());
 }
 
 QObject *ChatFixture::createSession() {

@@ -33,6 +33,8 @@ public:
   // A new session owned by the fixture, on the default model "test:m1" (which takes images and
   // tools and has the efforts "low" and "high", "high" by default).
   Q_INVOKABLE QObject *createSession();
+  // An attachment model a test made acts through the launcher's registry, as a session's does.
+  Q_INVOKABLE void serve(QObject *attachments);
   // A new session that opens the conversation of `session`; it is loading when returned.
   Q_INVOKABLE QObject *openStored(QObject *session);
   // Ends the answer of the latest stream the provider made, after `streams` streams exist.

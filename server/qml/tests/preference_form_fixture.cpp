@@ -107,7 +107,7 @@ QObject *PreferenceFormFixture::make(const QVariantList &fields, const QString &
     return nullptr;
   if (!root->setPreferenceValues(kCommand, values.get_object()))
     return nullptr;
-  auto form = std::make_unique<PreferenceFormModel>();
+  auto form = std::make_unique<PreferenceFormModel>(settings::servicesOf(ServiceRegistry::instance()));
   form->loadCommand(kCommand, declarations);
   QQmlEngine::setObjectOwnership(form.get(), QQmlEngine::CppOwnership);
   m_forms.push_back(std::move(form));

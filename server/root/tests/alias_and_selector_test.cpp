@@ -75,11 +75,11 @@ protected:
 };
 
 TEST_F(SelectorTest, ListsTheShownApplicationsByNameWithWhatTheFormAsksFor) {
-  AppSelectorModel plain(nullptr, {});
+  AppSelectorModel plain(nullptr, registry.appService(), {});
   EXPECT_THAT(ids(plain), ElementsAre("Alpha", "beta", "charlie", "helper"));
   EXPECT_TRUE(plain.defaultItem().isEmpty());
 
-  AppSelectorModel shortcutForm(nullptr, {.standaloneOnly = true, .includeDefault = true, .includeActions = true});
+  AppSelectorModel shortcutForm(nullptr, registry.appService(), {.standaloneOnly = true, .includeDefault = true, .includeActions = true});
   EXPECT_THAT(ids(shortcutForm), ElementsAre("default", "Alpha", "beta", "charlie", "charlie-new"));
   EXPECT_EQ(shortcutForm.defaultItem(),
             (QVariantMap{{u"id"_s, u"default"_s}, {u"displayName"_s, u"firefox (Default)"_s}}));
@@ -103,7 +103,7 @@ TEST_F(SelectorTest, SelectsByIdTheDefaultEntryOrAnApplicationAndNothingElse) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE((c.withDefault ? "with default, " : "without, ") + c.id.toStdString());
-    AppSelectorModel selector(nullptr, {.includeDefault = c.withDefault});
+    AppSelectorModel selector(nullptr, registry.appService(), {.includeDefault = c.withDefault});
     QSignalSpy changed(&selector, &AppSelectorModel::currentItemChanged);
     selector.selectById(c.id);
     EXPECT_EQ(changed.count(), c.selected.empty() ? 0 : 1);
@@ -112,7 +112,7 @@ TEST_F(SelectorTest, SelectsByIdTheDefaultEntryOrAnApplicationAndNothingElse) {
 }
 
 TEST_F(SelectorTest, SelectingAgainEmitsAgainAndANewDefaultIsFollowed) {
-  AppSelectorModel selector(nullptr, {.includeDefault = true});
+  AppSelectorModel selector(nullptr, registry.appService(), {.includeDefault = true});
   QSignalSpy changed(&selector, &AppSelectorModel::currentItemChanged);
   const QVariantMap beta = selector.model()->itemDataById(u"beta"_s);
   selector.select(beta);

@@ -1165,23 +1165,31 @@ TEST_F(RootItemManagerTest, BuiltinExtensionsStandFirstInTheirOrder) {
       result.push_back(provider->uniqueId());
     return result;
   };
-  const auto addBuiltin = [this](const char *id, BuiltinExtensionOrder order) {
-    manager().addBuiltinExtension(std::make_shared<NamedExtension>(QString::fromLatin1(id)), order);
+  const auto addBuiltin = [this](const char *id) {
+    manager().addBuiltinExtension(std::make_shared<NamedExtension>(QString::fromLatin1(id)));
   };
+  manager().setBuiltinExtensionOrder({u"clipboard"_s, u"files"_s, u"calculator"_s, u"ai"_s, u"media"_s});
   add(u"first-plain"_s, u"First"_s, {});
-  addBuiltin("media", BuiltinExtensionOrder::Media);
-  addBuiltin("clipboard", BuiltinExtensionOrder::Clipboard);
+  addBuiltin("media");
+  addBuiltin("clipboard");
   add(u"second-plain"_s, u"Second"_s, {});
-  addBuiltin("calculator", BuiltinExtensionOrder::Calculator);
-  addBuiltin("files", BuiltinExtensionOrder::Files);
+  addBuiltin("calculator");
+  addBuiltin("files");
   EXPECT_EQ(ids(), (std::vector<QString>{u"clipboard"_s, u"files"_s, u"calculator"_s, u"media"_s, u"first-plain"_s,
                                          u"second-plain"_s}));
 
-  addBuiltin("calculator", BuiltinExtensionOrder::Calculator);
+  addBuiltin("calculator");
   manager().pruneProvider(u"files"_s);
-  addBuiltin("ai", BuiltinExtensionOrder::Ai);
+  addBuiltin("ai");
   EXPECT_EQ(ids(), (std::vector<QString>{u"clipboard"_s, u"calculator"_s, u"ai"_s, u"media"_s, u"first-plain"_s,
                                          u"second-plain"_s}));
+
+  // Those the order does not name follow the named ones, in the order added.
+  addBuiltin("unlisted-b");
+  addBuiltin("unlisted-a");
+  addBuiltin("clipboard");
+  EXPECT_EQ(ids(), (std::vector<QString>{u"clipboard"_s, u"calculator"_s, u"ai"_s, u"media"_s, u"unlisted-b"_s,
+                                         u"unlisted-a"_s, u"first-plain"_s, u"second-plain"_s}));
 }
 
 } // namespace

@@ -108,15 +108,6 @@ TEST_F(ScriptCommandFileTest, SubtitleOfInlineScriptsComesFromTheStore) {
   EXPECT_EQ(file.subtitle(&store), QString());
 }
 
-TEST_F(ScriptCommandFileTest, SubtitleReachesTheRegistrysStore) {
-  ServiceRegistry registry;
-  registry.setScriptCommands(std::make_unique<ScriptCommandService>(dir() / "script-metadata.json",
-                                                                    std::vector<fs::path>{}));
-  registry.scriptCommands()->metadataStore().recordInlineRun(QStringLiteral("id"), QStringLiteral("abc"));
-  const ScriptCommandFile file = load("x.sh", std::string(kMinimal) + "# @raycast.mode inline\n");
-  EXPECT_EQ(file.subtitle(), QStringLiteral("abc"));
-}
-
 TEST_F(ScriptCommandFileTest, IconRules) {
   write("icons/logo.png", "png");
   write("absolute.png", "png");

@@ -36,8 +36,9 @@ CommandArgument::Type scriptArgumentType(ScriptArgumentType type) {
 
 // --- ScriptRootItem ---
 
-ScriptRootItem::ScriptRootItem(ScriptCommandFilePtr file, QPointer<InlineScriptRefresher> refresher)
-    : m_file(std::move(file)), m_refresher(std::move(refresher)) {}
+ScriptRootItem::ScriptRootItem(ScriptCommandFilePtr file, QPointer<InlineScriptRefresher> refresher,
+                               const ScriptMetadataStore *store)
+    : m_file(std::move(file)), m_refresher(std::move(refresher)), m_store(store) {}
 
 EntrypointId ScriptRootItem::uniqueId() const {
   return {std::string(ScriptRootProvider::kId), m_file->id().toStdString()};
@@ -69,7 +70,7 @@ std::vector<CommandArgument> ScriptRootItem::arguments() const {
   return arguments;
 }
 
-QString ScriptRootItem::subtitle() const { return m_file->subtitle(); }
+QString ScriptRootItem::subtitle() const { return m_file->subtitle(m_store); }
 
 std::vector<ListItemAccessory> ScriptRootItem::accessories() const {
   ListItemAccessory accessory;
@@ -162,7 +163,7 @@ std::vector<std::shared_ptr<RootItem>> ScriptRootProvider::loadItems() {
   std::vector<std::shared_ptr<RootItem>> items;
   items.reserve(m_service.scripts().size());
   for (const ScriptCommandFilePtr &file : m_service.scripts())
-    items.push_back(std::make_shared<ScriptRootItem>(file, &m_refresher));
+    items.push_back(std::make_shared<ScriptRootItem>(file, &m_refresher, &m_service.metadataStore()));
   return items;
 }
 
@@ -174,8 +175,8 @@ void ScriptRootProvider::preferencesChanged(const ScriptPreferences &preferences
   m_service.setCustomDirectories(std::move(directories));
 }
 
-core::HookGuard installScripts(ServiceRegistry &registry) {
-  if (ScriptCommandService *scripts = registry.scriptCommands())
-    registry.rootItemManager()->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
+core::HookGuard installScripts(RootItemManager &rootItems, ScriptCommandService *scripts) {
+  if (scripts)
+    rootItems.addProvider(std::make_unique<ScriptRootProvider>(*scripts));
   return {};
 }

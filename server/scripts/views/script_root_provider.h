@@ -21,20 +21,21 @@
 #include <string_view>
 #include <vector>
 
-class ServiceRegistry;
-
-// The script commands' part of the root search: their provider over the registry's script command
-// service, added to its root item manager when there is one. Installs no hook.
-core::HookGuard installScripts(ServiceRegistry &registry);
-
+class RootItemManager;
 class ScriptCommandService;
+
+// The script commands' part of the root search: their provider over the script command service,
+// when there is one. Installs no hook.
+core::HookGuard installScripts(RootItemManager &rootItems, ScriptCommandService *scripts);
 
 class ScriptRootItem : public RootItem {
   Q_DECLARE_TR_FUNCTIONS(ScriptRootItem)
 
 public:
   // `refresher` may be null (no runs while shown) and may go before the item.
-  explicit ScriptRootItem(ScriptCommandFilePtr file, QPointer<InlineScriptRefresher> refresher = nullptr);
+  // `store`, where an inline script's last output is read, outlives the item.
+  explicit ScriptRootItem(ScriptCommandFilePtr file, QPointer<InlineScriptRefresher> refresher = nullptr,
+                          const ScriptMetadataStore *store = nullptr);
 
   const ScriptCommandFilePtr &file() const { return m_file; }
 
@@ -61,6 +62,7 @@ public:
 private:
   ScriptCommandFilePtr m_file;
   QPointer<InlineScriptRefresher> m_refresher;
+  const ScriptMetadataStore *m_store;
 };
 
 class ScriptRootProvider : public TypedRootProvider<ScriptPreferences> {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "server/ai/tools/tool_registry.h"
+#include "server/settings/settings_services.h"
 #include "server/core/directories.h"
 #include "server/images/builtin_icons.h"
 #include "server/root/root_item_manager.h"
@@ -117,6 +118,8 @@ public:
 
   RootItemManager &root() { return *m_bench.registry().rootItemManager(); }
   AI::ToolRegistry *tools() { return m_bench.registry().toolRegistry(); }
+  // What the settings window hands its models.
+  settings::Services services() { return settings::servicesOf(&m_bench.registry()); }
   config::Manager &config() { return m_bench.config(); }
   std::string userKeys() const { return m_bench.userKeys(); }
 

@@ -44,7 +44,7 @@ protected:
 
   ExtensionSettingsModel &model() {
     if (!m_model)
-      m_model = std::make_unique<ExtensionSettingsModel>(world.tools());
+      m_model = std::make_unique<ExtensionSettingsModel>(world.services(), world.tools());
     return *m_model;
   }
   Strings names() { return column(model(), Role::NameRole); }
@@ -134,7 +134,7 @@ TEST_F(ExtensionTable, ProvenanceOfInstalledExtensions) {
     made.origin = origin;
     return made;
   };
-  installed_extensions::addProviders(world.root(), {manifest("fromRaycast", "someone", ExtensionOrigin::RaycastStore),
+  installed_extensions::addProviders(world.root(), nullptr, {manifest("fromRaycast", "someone", ExtensionOrigin::RaycastStore),
                                                     manifest("fromStore", "someone", ExtensionOrigin::OrvantaStore),
                                                     manifest("handMade", "someone", ExtensionOrigin::Local),
                                                     manifest("ours", "orvanta", ExtensionOrigin::OrvantaStore)});

@@ -74,7 +74,7 @@ public:
 TEST(GeneralSettingsThemes, CurrentThemeFollowsTheColourSchemeAndSelectingWritesItsEntry) {
   ColorSchemeScope scheme(Qt::ColorScheme::Light);
   ThemeBench bench;
-  GeneralSettingsModel model(bench.themes.get(), kAcrylicBackdrop);
+  GeneralSettingsModel model(&bench.config.config(), bench.themes.get(), kAcrylicBackdrop);
   QSignalSpy changed(&model, &GeneralSettingsModel::configChanged);
   EXPECT_EQ(model.currentTheme().toMap().value(u"id"_s), u"orvanta-light"_s);
 
@@ -96,7 +96,7 @@ TEST(GeneralSettingsThemes, CurrentThemeFollowsTheColourSchemeAndSelectingWrites
 TEST(GeneralSettingsThemes, ThemesWithoutAnIconShowTheProgramsIcon) {
   ColorSchemeScope scheme(Qt::ColorScheme::Dark);
   ThemeBench bench;
-  GeneralSettingsModel model(bench.themes.get(), kAcrylicBackdrop);
+  GeneralSettingsModel model(&bench.config.config(), bench.themes.get(), kAcrylicBackdrop);
   std::vector<QString> expectedIds;
   for (const auto &theme : bench.themes->themes())
     expectedIds.push_back(theme->id());
@@ -115,14 +115,14 @@ TEST(GeneralSettingsThemes, ThemesWithoutAnIconShowTheProgramsIcon) {
 TEST(GeneralSettingsThemes, AnUnknownThemeIsShownByItsName) {
   ColorSchemeScope scheme(Qt::ColorScheme::Dark);
   ThemeBench bench(R"({"theme": {"dark": {"name": "gone"}}})");
-  GeneralSettingsModel model(bench.themes.get(), kAcrylicBackdrop);
+  GeneralSettingsModel model(&bench.config.config(), bench.themes.get(), kAcrylicBackdrop);
   EXPECT_EQ(model.currentTheme().toMap(), entryOf(u"gone"_s, u"gone"_s));
 }
 
 TEST(GeneralSettingsThemes, TheThemeListIsHandedOverOnlyWhenItChanged) {
   ColorSchemeScope scheme(Qt::ColorScheme::Dark);
   ThemeBench bench;
-  GeneralSettingsModel model(bench.themes.get(), kAcrylicBackdrop);
+  GeneralSettingsModel model(&bench.config.config(), bench.themes.get(), kAcrylicBackdrop);
   model.themeModel()->setFilter(u"dusk"_s);
   QSignalSpy themeResets(model.themeModel(), &QAbstractItemModel::modelReset);
   QSignalSpy iconThemeResets(model.iconThemeModel(), &QAbstractItemModel::modelReset);
@@ -149,7 +149,7 @@ TEST(GeneralSettingsThemes, TheThemeListIsHandedOverOnlyWhenItChanged) {
 
 TEST(GeneralSettingsLists, FixedListsHoldTheirChoices) {
   ConfigBench bench;
-  GeneralSettingsModel model(nullptr, kAcrylicBackdrop);
+  GeneralSettingsModel model(&bench.config(), nullptr, kAcrylicBackdrop);
 
   EXPECT_EQ(itemsOf(*model.windowMaterialModel()),
             (std::vector<QVariantMap>{entryOf(u"none"_s, u"None"_s), entryOf(u"blur"_s, u"Blurred"_s)}));
@@ -211,7 +211,7 @@ TEST(GeneralSettingsLists, CurrentEntriesShowConfiguredValuesAsTheyAre) {
   for (const CurrentCase &c : cases) {
     SCOPED_TRACE(c.name);
     ConfigBench bench(c.userJson);
-    GeneralSettingsModel model(nullptr, kAcrylicBackdrop);
+    GeneralSettingsModel model(&bench.config(), nullptr, kAcrylicBackdrop);
     EXPECT_EQ((model.*c.read)().toMap(), c.expected);
   }
 }
@@ -237,7 +237,7 @@ TEST(GeneralSettingsLists, SelectionsWriteTheIdUnchecked) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ConfigBench bench;
-    GeneralSettingsModel model(nullptr, kAcrylicBackdrop);
+    GeneralSettingsModel model(&bench.config(), nullptr, kAcrylicBackdrop);
     (model.*c.select)(c.id);
     EXPECT_EQ(bench.userKeys(), c.userKeys);
   }
@@ -245,14 +245,14 @@ TEST(GeneralSettingsLists, SelectionsWriteTheIdUnchecked) {
 
 TEST(GeneralSettingsLists, SelectingTheSystemLanguageReadsAsTheSystemDefault) {
   ConfigBench bench(R"({"language": "de"})");
-  GeneralSettingsModel model(nullptr, kAcrylicBackdrop);
+  GeneralSettingsModel model(&bench.config(), nullptr, kAcrylicBackdrop);
   model.selectLanguage(u"system"_s);
   EXPECT_EQ(model.currentLanguage().toMap(), entryOf(u"system"_s, u"System default"_s));
 }
 
 TEST(GeneralSettingsLists, LiquidGlassIsOfferedOnlyWhereItExists) {
   ConfigBench bench;
-  GeneralSettingsModel model(nullptr, {.acrylic = true, .liquidGlass = true});
+  GeneralSettingsModel model(&bench.config(), nullptr, {.acrylic = true, .liquidGlass = true});
   EXPECT_EQ(idsOf(*model.windowMaterialModel()), (std::vector<QString>{u"none"_s, u"blur"_s, u"liquid_glass"_s}));
   EXPECT_EQ(model.currentWindowMaterial().toMap(), entryOf(u"liquid_glass"_s, u"Liquid Glass"_s));
   EXPECT_EQ(model.windowOpacity(), u"0.6"_s);

@@ -112,7 +112,7 @@ TEST(GeneralSettingsWrites, EachWriteSetsItsOneKeyAndReadsBack) {
   for (const WriteCase &c : cases) {
     SCOPED_TRACE(c.name);
     ConfigBench bench;
-    GeneralSettingsModel model(nullptr, kAcrylic);
+    GeneralSettingsModel model(&bench.config(), nullptr, kAcrylic);
     c.write(model);
     EXPECT_EQ(bench.userKeys(), c.userKeys);
     EXPECT_EQ(c.read(model), c.readsBack);
@@ -121,7 +121,7 @@ TEST(GeneralSettingsWrites, EachWriteSetsItsOneKeyAndReadsBack) {
 
 TEST(GeneralSettingsWrites, RoundingWritesTheWindowKeyOverTheDecorationsOne) {
   ConfigBench bench(R"({"launcher_window": {"client_side_decorations": {"rounding": 6}}})");
-  GeneralSettingsModel model(nullptr, kAcrylic);
+  GeneralSettingsModel model(&bench.config(), nullptr, kAcrylic);
   EXPECT_EQ(model.rounding(), u"6"_s);
   model.setRounding(u"8"_s);
   EXPECT_EQ(bench.userKeys(), R"({"launcher_window":{"client_side_decorations":{"rounding":6},"rounding":8}})");
@@ -164,20 +164,20 @@ TEST(GeneralSettingsReads, ConfiguredValuesReadAsThePagesShowThem) {
   for (const ReadCase &c : cases) {
     SCOPED_TRACE(c.name);
     ConfigBench bench(c.userJson);
-    GeneralSettingsModel model(nullptr, kAcrylic);
+    GeneralSettingsModel model(&bench.config(), nullptr, kAcrylic);
     EXPECT_EQ(c.read(model), c.expected);
   }
 }
 
 TEST(GeneralSettingsReads, WindowOpacityWithoutAKeyFollowsTheBackdrop) {
   ConfigBench bench;
-  EXPECT_EQ(GeneralSettingsModel(nullptr, kAcrylic).windowOpacity(), u"0.9"_s);
-  EXPECT_EQ(GeneralSettingsModel(nullptr, kNoMaterial).windowOpacity(), u"1"_s);
+  EXPECT_EQ(GeneralSettingsModel(&bench.config(), nullptr, kAcrylic).windowOpacity(), u"0.9"_s);
+  EXPECT_EQ(GeneralSettingsModel(&bench.config(), nullptr, kNoMaterial).windowOpacity(), u"1"_s);
 }
 
 TEST(GeneralSettingsSignals, AnEqualWriteLandsInTheFileWithoutAChange) {
   ConfigBench bench;
-  GeneralSettingsModel model(nullptr, kAcrylic);
+  GeneralSettingsModel model(&bench.config(), nullptr, kAcrylic);
   QSignalSpy changed(&model, &GeneralSettingsModel::configChanged);
   model.setSearchFilesInRoot(false);
   EXPECT_EQ(bench.userKeys(), R"({"search_files_in_root":false})");
@@ -191,7 +191,7 @@ TEST(GeneralSettingsSignals, AnEqualWriteLandsInTheFileWithoutAChange) {
 
 TEST(GeneralSettingsSignals, AnEditOfTheFileSignalsOnce) {
   ConfigBench bench;
-  GeneralSettingsModel model(nullptr, kAcrylic);
+  GeneralSettingsModel model(&bench.config(), nullptr, kAcrylic);
   QSignalSpy changed(&model, &GeneralSettingsModel::configChanged);
   bench.editUserFile(R"({"tray": {"enabled": false}})");
   EXPECT_EQ(changed.count(), 1);
@@ -203,7 +203,7 @@ TEST(GeneralSettingsSignals, AnEditOfTheFileSignalsOnce) {
 
 TEST(GeneralSettingsSignals, AModelDestroyedFirstLeavesTheManagerQuiet) {
   ConfigBench bench;
-  auto model = std::make_unique<GeneralSettingsModel>(nullptr, kAcrylic);
+  auto model = std::make_unique<GeneralSettingsModel>(&bench.config(), nullptr, kAcrylic);
   model.reset();
   bench.editUserFile(R"({"wrap_navigation": true})");
   EXPECT_TRUE(bench.config().value().wrap_navigation);

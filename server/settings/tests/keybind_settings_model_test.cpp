@@ -102,16 +102,16 @@ TEST(ShortcutConflict, TheChecksAnswerInTheirOrder) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(checkShortcutConflict(c.shortcut, c.excludeId), c.answer);
+    EXPECT_EQ(checkShortcutConflict(c.shortcut, c.excludeId, bench.config.registry().globalShortcuts()), c.answer);
   }
 }
 
 TEST(ShortcutConflict, WithoutGlobalShortcutsOnlyKeybindsConflict) {
   KeybindsReset keybinds;
   ConfigBench bench;
-  EXPECT_EQ(checkShortcutConflict({Qt::Key_Space, Qt::AltModifier}, QString()), QString());
+  EXPECT_EQ(checkShortcutConflict({Qt::Key_Space, Qt::AltModifier}, QString(), nullptr), QString());
   const Keyboard::Shortcut settings = KeybindManager::instance()->shortcutFor(Keybind::OpenSettings);
-  EXPECT_EQ(checkShortcutConflict(settings, QString()),
+  EXPECT_EQ(checkShortcutConflict(settings, QString(), nullptr),
             uR"(Already bound to "%1")"_s.arg(titleOf(Keybind::OpenSettings)));
 }
 

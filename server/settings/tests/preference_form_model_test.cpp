@@ -90,7 +90,7 @@ protected:
 
   exttest::World world;
   FormProvider *notes = nullptr;
-  PreferenceFormModel form;
+  PreferenceFormModel form{world.services()};
 };
 
 TEST_F(PreferenceForms, RowsOfEveryKindOfDeclaration) {
@@ -234,7 +234,7 @@ TEST_F(PreferenceForms, EachOwnerKindWritesWhatItShould) {
 
 TEST_F(PreferenceForms, ScriptValuesArriveAsListsAndPendingEditsAreSavedOnDestruction) {
   {
-    PreferenceFormModel closing;
+    PreferenceFormModel closing(world.services());
     closing.loadCommand({"notes", "create"}, everyKind());
     closing.setFieldValue(8, QVariant::fromValue(QStringList{"b.txt", "c.txt"}));
   }

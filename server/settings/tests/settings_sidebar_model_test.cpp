@@ -34,7 +34,7 @@ Strings concat(Strings head, const Strings &tail) {
 TEST(SettingsSidebar, OnlyThePagesWithoutProviders) {
   World world;
   world.load();
-  SettingsSidebarModel sidebar(nullptr, world.tools());
+  SettingsSidebarModel sidebar(world.services(), nullptr, world.tools());
   EXPECT_EQ(column(sidebar, Role::KeyRole), kPageKeys);
   EXPECT_EQ(column(sidebar, Role::LabelRole), (Strings{"General", "Appearance", "Keybindings", "Advanced", "About"}));
   EXPECT_EQ(sidebar.index(4).data(Role::IconRole).value<BuiltinIcon>(), BuiltinIcon::Orvanta);
@@ -47,7 +47,7 @@ TEST(SettingsSidebar, OnlyExtensionsGetOneDivider) {
   World world;
   world.addProvider("notes", "Notes", Kind::Extension);
   world.load();
-  SettingsSidebarModel sidebar(nullptr, world.tools());
+  SettingsSidebarModel sidebar(world.services(), nullptr, world.tools());
   EXPECT_EQ(column(sidebar, Role::KindRole), (Strings{"core", "core", "core", "core", "core", "divider", "ext"}));
 }
 
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(SidebarWithProviders, GroupsThenExtensionsEachBehindADivider) {
   world.load();
-  SettingsSidebarModel sidebar(nullptr, world.tools());
+  SettingsSidebarModel sidebar(world.services(), nullptr, world.tools());
   EXPECT_EQ(column(sidebar, Role::KeyRole), concat(kPageKeys, {"", "apps", "", "notes", "clock"}))
       << "the transient provider is not listed";
   EXPECT_EQ(column(sidebar, Role::KindRole),
@@ -103,7 +103,7 @@ TEST_F(SidebarWithProviders, SearchFindsPagesCommandsAndToolsUnderTheirProvider)
   notes->addTool("quantum_sort", "Quantum Sort", "Sorts notes");
   notes->addTool("quantum_merge", "Quantum Merge", "Merges notes");
   world.load();
-  SettingsSidebarModel sidebar(nullptr, world.tools());
+  SettingsSidebarModel sidebar(world.services(), nullptr, world.tools());
 
   sidebar.setQuery("quantum");
   EXPECT_EQ(column(sidebar, Role::KeyRole), (Strings{"notes", "notes_quantum_sort", "notes_quantum_merge"}))
@@ -136,7 +136,7 @@ TEST_F(SidebarWithProviders, SearchFindsPagesCommandsAndToolsUnderTheirProvider)
 // A built-in page is found by the titles of its settings too, below a page its own title finds.
 TEST_F(SidebarWithProviders, SearchFindsABuiltinPageByItsSettingsTitles) {
   world.load();
-  SettingsSidebarModel sidebar(nullptr, world.tools());
+  SettingsSidebarModel sidebar(world.services(), nullptr, world.tools());
   const struct {
     const char *query;
     std::string first;
@@ -180,7 +180,7 @@ TEST_F(SidebarWithProviders, AToolRaisesItsGroupToItsBetterScore) {
   clock->add("bzebra", "Bzebra");
   world.load();
   world.root().registerVisit({"clock", "bzebra"});
-  SettingsSidebarModel sidebar(nullptr, world.tools());
+  SettingsSidebarModel sidebar(world.services(), nullptr, world.tools());
   sidebar.setQuery("zebra");
   EXPECT_EQ(column(sidebar, Role::KeyRole),
             (Strings{"notes", "notes_bzebra", "notes_zebra", "clock", "clock:bzebra"}));
@@ -188,8 +188,8 @@ TEST_F(SidebarWithProviders, AToolRaisesItsGroupToItsBetterScore) {
 
 TEST_F(SidebarWithProviders, EnablingThroughTheTableUpdatesTheRowInPlace) {
   world.load();
-  ExtensionSettingsModel extensions(world.tools());
-  SettingsSidebarModel sidebar(&extensions, world.tools());
+  ExtensionSettingsModel extensions(world.services(), world.tools());
+  SettingsSidebarModel sidebar(world.services(), &extensions, world.tools());
   const int notesRow = sidebar.indexOfKey("notes");
   ASSERT_EQ(sidebar.index(notesRow).data(Role::EnabledRole).toBool(), false);
 

@@ -92,7 +92,7 @@ ManageItemsViewHost::Preview ManageShortcutsViewHost::currentPreview(const Argum
   QStringList texts;
   for (const auto &[name, value] : values)
     texts.append(value);
-  const QString link = completeShortcutUrl(*m_currentShortcut, texts, false);
+  const QString link = completeShortcutUrl(*m_currentShortcut, texts, nullptr);
   if (const qsizetype length = link.size(); length > core::kDetailPreviewLength)
     return boundedPreview(core::textPrefix(link, core::kDetailPreviewLength), core::kDetailPreviewLength, length);
   return {link, {}};

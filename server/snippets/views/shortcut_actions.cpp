@@ -29,6 +29,11 @@ constexpr int kToastMs = ToastService::kDefaultDurationMs;
 
 ServiceRegistry *services(ApplicationContext *context) { return context ? context->services : nullptr; }
 
+AbstractSelectionService *selectionOf(ApplicationContext *context) {
+  ServiceRegistry *registry = services(context);
+  return registry ? registry->selectionService() : nullptr;
+}
+
 void toast(ApplicationContext *context, const QString &title, ToastStyle style) {
   if (ServiceRegistry *registry = services(context))
     if (ToastService *toasts = registry->toastService())
@@ -52,12 +57,8 @@ QStringList completerValues(ApplicationContext *context) {
 }
 
 // The selected text, waited for here: the platform answers on the GUI thread.
-QString selectedText() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  AbstractSelectionService *selection = registry ? registry->selectionService() : nullptr;
-  if (!selection)
-    return {};
-  QFuture<std::expected<QString, QString>> future = selection->getSelectedText();
+QString selectedText(AbstractSelectionService &selection) {
+  QFuture<std::expected<QString, QString>> future = selection.getSelectedText();
   if (!future.isFinished()) {
     QEventLoop loop;
     QFutureWatcher<std::expected<QString, QString>> watcher;
@@ -80,7 +81,7 @@ QString selectedText() {
 
 } // namespace
 
-QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values, bool readSelection) {
+QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values, AbstractSelectionService *selection) {
   QString link;
   qsizetype next = 0;
   for (const PlaceholderPart &part : shortcut.parsedUrl().parts()) {
@@ -93,8 +94,8 @@ QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values,
     if (name == u"clipboard") {
       link += QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     } else if (name == u"selected" || name == u"selection") {
-      if (readSelection)
-        link += selectedText();
+      if (selection)
+        link += selectedText(*selection);
     } else if (name == u"uuid") {
       link += QUuid::createUuid().toString(QUuid::WithoutBraces);
     } else if (name == u"date") {
@@ -180,7 +181,7 @@ OpenShortcutAction::OpenShortcutAction(ShortcutPtr shortcut, QStringList values,
 void OpenShortcutAction::execute(ApplicationContext *context) {
   ServiceRegistry *registry = services(context);
   AppService *apps = registry ? registry->appService() : nullptr;
-  const QString link = completeShortcutUrl(*m_shortcut, m_values);
+  const QString link = completeShortcutUrl(*m_shortcut, m_values, selectionOf(context));
   const ApplicationPtr application = m_application ? m_application : findShortcutApp(apps, m_shortcut->app(), link);
   if (!application) {
     toast(context, tr("Failed to open link"),
@@ -233,7 +234,7 @@ std::unique_ptr<ActionPanelState> OpenCompletedShortcutWithAction::buildState(Ap
   ActionPanelSectionState *section = state->addSection();
   ServiceRegistry *registry = services(context);
   if (AppService *apps = registry ? registry->appService() : nullptr) {
-    const QString link = completeShortcutUrl(*m_shortcut, completerValues(context));
+    const QString link = completeShortcutUrl(*m_shortcut, completerValues(context), selectionOf(context));
     for (const ApplicationPtr &opener : apps->findOpeners(link))
       section->addAction(std::make_shared<OpenAppAction>(opener, opener->name(), QStringList{link}));
   }
@@ -244,7 +245,7 @@ CopyShortcutAction::CopyShortcutAction(ShortcutPtr shortcut)
     : AbstractAction(tr("Copy shortcut"), ImageURL(BuiltinIcon::CopyClipboard)), m_shortcut(std::move(shortcut)) {}
 
 void CopyShortcutAction::execute(ApplicationContext *context) {
-  const QString link = completeShortcutUrl(*m_shortcut, completerValues(context));
+  const QString link = completeShortcutUrl(*m_shortcut, completerValues(context), selectionOf(context));
   ClipboardCopyOptions concealed;
   concealed.concealed = true;
   copyToClipboard(context, ClipboardText{link}, concealed);

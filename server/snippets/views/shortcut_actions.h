@@ -25,9 +25,11 @@
 #include <memory>
 #include <vector>
 
-// The link with the values in its argument places. `readSelection` false (a preview) leaves the
-// selection placeholders empty.
-QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values, bool readSelection = true);
+class AbstractSelectionService;
+
+// The link with the values in its argument places and the text `selection` has selected in its
+// selection places; without a selection service (a preview passes none) they stay empty.
+QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values, AbstractSelectionService *selection);
 
 // The link's icon as its text reads; a link saved without one, or with one that reads as no image,
 // shows the default link icon, the one the shortcut form offers as "Default".

@@ -50,7 +50,7 @@ void ShortcutFormViewHost::initialize() {
   const ApplicationContext *app = context();
   m_shortcutService = app && app->services ? app->services->shortcutService() : nullptr;
   m_appSelectorModel = new AppSelectorModel(
-      this, AppSelectorModel::Options{.standaloneOnly = true, .includeDefault = true, .includeActions = true});
+      this, app && app->services ? app->services->appService() : nullptr, AppSelectorModel::Options{.standaloneOnly = true, .includeDefault = true, .includeActions = true});
 
   m_defaultIconSource = iconText(BuiltinIcon::Link);
   m_defaultIconItem = makeSelectorItem(kDefault, tr("Default"), m_defaultIconSource);

@@ -1,6 +1,5 @@
 #include "server/snippets/views/shortcut_root_provider.h"
 
-#include "server/core/service_registry.h"
 #include "server/root/root_item_manager.h"
 #include "server/snippets/views/shortcut_actions.h"
 #include "server/snippets/views/shortcut_extension.h"
@@ -25,12 +24,10 @@ std::vector<std::shared_ptr<RootItem>> ShortcutRootProvider::loadItems() {
   return items;
 }
 
-core::HookGuard installSnippets(ServiceRegistry &registry) {
-  RootItemManager &rootItems = *registry.rootItemManager();
-  rootItems.addBuiltinExtension(std::make_shared<ShortcutExtension>(), BuiltinExtensionOrder::ManageShortcuts);
-  rootItems.addBuiltinExtension(std::make_shared<SnippetExtension>(registry.snippetService()),
-                                BuiltinExtensionOrder::Snippets);
-  if (ShortcutService *shortcuts = registry.shortcutService())
+core::HookGuard installSnippets(RootItemManager &rootItems, SnippetService *snippets, ShortcutService *shortcuts) {
+  rootItems.addBuiltinExtension(std::make_shared<ShortcutExtension>());
+  rootItems.addBuiltinExtension(std::make_shared<SnippetExtension>(snippets));
+  if (shortcuts)
     rootItems.addProvider(std::make_unique<ShortcutRootProvider>(*shortcuts));
   return {};
 }

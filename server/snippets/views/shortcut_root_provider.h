@@ -11,12 +11,13 @@
 #include <memory>
 #include <vector>
 
-class ServiceRegistry;
+class RootItemManager;
+class SnippetService;
 
 // The snippets' and the saved links' part of the root search: their two built-in extensions, the
-// second over the registry's snippet service, and the saved links' provider over its shortcut
-// service (none without it), added to its root item manager. Installs no hook.
-core::HookGuard installSnippets(ServiceRegistry &registry);
+// second over the snippet service, and the saved links' provider over the shortcut service (none
+// without it). Installs no hook.
+core::HookGuard installSnippets(RootItemManager &rootItems, SnippetService *snippets, ShortcutService *shortcuts);
 
 class ShortcutRootProvider : public RootProvider {
   Q_OBJECT

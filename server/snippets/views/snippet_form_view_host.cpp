@@ -68,7 +68,8 @@ void SnippetFormViewHost::initialize() {
   const ApplicationContext *app = context();
   m_snippetService = app && app->services ? app->services->snippetService() : nullptr;
   m_contentCompletions = buildContentCompletions();
-  m_appSelectorModel = new AppSelectorModel(this, AppSelectorModel::Options{});
+  m_appSelectorModel =
+      new AppSelectorModel(this, app && app->services ? app->services->appService() : nullptr, AppSelectorModel::Options{});
   // A write that failed and landed since says nothing any more.
   if (m_snippetService)
     connect(m_snippetService, &SnippetService::snippetsChanged, this, [this] {

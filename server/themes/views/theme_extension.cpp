@@ -1,6 +1,5 @@
 #include "server/themes/views/theme_extension.h"
 
-#include "server/core/service_registry.h"
 #include "server/images/builtin_icons.h"
 #include "server/root/root_item_manager.h"
 
@@ -18,7 +17,7 @@ ImageURL ThemeExtension::iconUrl() const { return themeIcon(); }
 
 ImageURL SetThemeCommand::iconUrl() const { return themeIcon(); }
 
-core::HookGuard installThemes(ServiceRegistry &registry) {
-  registry.rootItemManager()->addBuiltinExtension(std::make_shared<ThemeExtension>(), BuiltinExtensionOrder::Theme);
+core::HookGuard installThemes(RootItemManager &rootItems) {
+  rootItems.addBuiltinExtension(std::make_shared<ThemeExtension>());
   return {};
 }

@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 
-class ServiceRegistry;
+class RootItemManager;
 
 class ThemeExtension : public BuiltinCommandRepository {
   Q_DECLARE_TR_FUNCTIONS(ThemeExtension)
@@ -34,4 +34,4 @@ public:
 };
 
 // The themes' built-in extension.
-core::HookGuard installThemes(ServiceRegistry &registry);
+core::HookGuard installThemes(RootItemManager &rootItems);

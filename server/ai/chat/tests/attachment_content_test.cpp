@@ -106,20 +106,21 @@ TEST(AttachmentContent, EachKindOfContentOffersItsActions) {
   };
   const std::vector<Case> cases{
       {"default", AttachmentContent(), {false, false, false, false, false, false}},
-      {"text from disk", AttachmentContent::fromFile(textFile("hello"), text), {true, false, true, true, true, false}},
-      {"pasted image", AttachmentContent::fromFile(*pasted), {true, true, false, false, true, false}},
-      {"web link", AttachmentContent::fromResource(resource("https://example.com/a")),
+      {"text from disk", AttachmentContent::fromFile(&w.registry, textFile("hello"), text), {true, false, true, true, true, false}},
+      {"pasted image", AttachmentContent::fromFile(&w.registry, *pasted), {true, true, false, false, true, false}},
+      {"web link", AttachmentContent::fromResource(&w.registry, resource("https://example.com/a")),
        {true, false, false, true, false, true}},
-      {"mail link", AttachmentContent::fromResource(resource("mailto:someone@example.com")),
+      {"mail link", AttachmentContent::fromResource(&w.registry, resource("mailto:someone@example.com")),
        {true, false, false, false, false, true}},
-      {"local file URI", AttachmentContent::fromResource(resource(QUrl::fromLocalFile(text).toString().toStdString())),
+      {"local file URI", AttachmentContent::fromResource(&w.registry, resource(QUrl::fromLocalFile(text).toString().toStdString())),
        {true, false, true, true, false, true}},
   };
   for (const Case &c : cases)
     EXPECT_EQ(flags(c.content), c.expected) << c.name;
   EXPECT_EQ(AttachmentContent().revealLabel(), "Show in File Explorer");
 
-  const AttachmentContent none;
+  // A resource with neither link nor bytes: every action fails, each said once.
+  const AttachmentContent none = AttachmentContent::fromResource(&w.registry, resource(std::nullopt));
   EXPECT_FALSE(none.imageSource().valid());
   none.copyFile();
   EXPECT_EQ(w.toast(), "The original file is no longer available.");
@@ -131,12 +132,15 @@ TEST(AttachmentContent, EachKindOfContentOffersItsActions) {
   none.copyLink();
   EXPECT_EQ(w.toast(), QString());
   EXPECT_TRUE(w.clipboardServer->written.empty());
+  // One made without services reaches none: its failure is only logged.
+  AttachmentContent().open();
+  EXPECT_EQ(w.toast(), QString());
 }
 
 TEST(AttachmentContent, CopyingFilesTextImagesAndLinks) {
   ContentWorld w;
   const QString path = w.write("notes.txt", "hello");
-  const AttachmentContent text = AttachmentContent::fromFile(textFile("hello"), path);
+  const AttachmentContent text = AttachmentContent::fromFile(&w.registry, textFile("hello"), path);
 
   text.copyFile();
   ASSERT_EQ(w.clipboardServer->written.size(), 1u);
@@ -151,22 +155,22 @@ TEST(AttachmentContent, CopyingFilesTextImagesAndLinks) {
 
   const auto prepared = prepareImageAttachment(QImage(QSize(40, 20), QImage::Format_ARGB32), "Pasted image.png");
   ASSERT_TRUE(prepared);
-  const AttachmentContent image = AttachmentContent::fromFile(*prepared);
+  const AttachmentContent image = AttachmentContent::fromFile(&w.registry, *prepared);
   image.copyContents();
   const auto png = std::ranges::find(w.clipboardServer->lastData, QStringLiteral("image/png"), &ClipboardDataOffer::mimeType);
   ASSERT_NE(png, w.clipboardServer->lastData.end());
   EXPECT_EQ(png->data, prepared->data);
   EXPECT_EQ(image.imageSource().url(), ImageURL::dataUri(prepared->data, QStringLiteral("image/png")));
 
-  AttachmentContent::fromResource(resource("https://example.com/a")).copyLink();
+  AttachmentContent::fromResource(&w.registry, resource("https://example.com/a")).copyLink();
   EXPECT_EQ(w.clipboardServer->written.back().text, "https://example.com/a");
 
   w.clipboardServer->refuse = true;
   image.copyContents();
   EXPECT_EQ(w.toast(), "Could not copy the attachment contents.");
-  AttachmentContent::fromResource(resource("https://example.com/a")).copyLink();
+  AttachmentContent::fromResource(&w.registry, resource("https://example.com/a")).copyLink();
   EXPECT_EQ(w.toast(), "Could not copy the link.");
-  AttachmentContent::fromFile(textFile("x"), w.write("again.txt", "x")).copyFile();
+  AttachmentContent::fromFile(&w.registry, textFile("x"), w.write("again.txt", "x")).copyFile();
   EXPECT_EQ(w.toast(), "Could not copy the file.");
 }
 
@@ -175,7 +179,7 @@ TEST(AttachmentContent, AStoredCopyIsWrittenBackOnlyBelowTheAttachmentsFolder) {
   const std::string inside = w.registry.conversationStore()->attachmentPath("conv-1", "r1", "report.txt");
   const QString storedPath = QString::fromStdString(inside);
   ASSERT_FALSE(QFileInfo::exists(storedPath));
-  const AttachmentContent stored = AttachmentContent::fromResource(resource(std::nullopt, "stored bytes"), storedPath);
+  const AttachmentContent stored = AttachmentContent::fromResource(&w.registry, resource(std::nullopt, "stored bytes"), storedPath);
   EXPECT_TRUE(stored.hasFile()) << "it can be restored";
   w.opens(QUrl::fromLocalFile(storedPath));
   stored.open();
@@ -196,7 +200,7 @@ TEST(AttachmentContent, AStoredCopyIsWrittenBackOnlyBelowTheAttachmentsFolder) {
       {"the store's own folder", w.storeFolder() + QStringLiteral("/report.txt")},
   };
   for (const auto &c : outside) {
-    const AttachmentContent elsewhere = AttachmentContent::fromResource(resource(std::nullopt, "MZ"), c.path);
+    const AttachmentContent elsewhere = AttachmentContent::fromResource(&w.registry, resource(std::nullopt, "MZ"), c.path);
     EXPECT_FALSE(elsewhere.hasFile()) << c.name;
     elsewhere.open();
     EXPECT_EQ(w.toast(), "Could not open the attachment.") << c.name;
@@ -210,7 +214,7 @@ TEST(AttachmentContent, AStoredCopyIsWrittenBackOnlyBelowTheAttachmentsFolder) {
   QDir().mkpath(w.storeFolder() + QStringLiteral("/attachments/conv-2"));
   ASSERT_TRUE(QFile::link(target, w.storeFolder() + QStringLiteral("/attachments/conv-2/r1")));
   const QString linked = w.storeFolder() + QStringLiteral("/attachments/conv-2/r1/original/run.txt");
-  AttachmentContent::fromResource(resource(std::nullopt, "MZ"), linked).copyFile();
+  AttachmentContent::fromResource(&w.registry, resource(std::nullopt, "MZ"), linked).copyFile();
   EXPECT_EQ(w.toast(), "The original file is no longer available.");
   EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/original/run.txt")));
 }
@@ -219,11 +223,11 @@ TEST(AttachmentContent, OpeningLinksProgramsAndRevealing) {
   ContentWorld w;
   const QUrl web(QStringLiteral("https://example.com/a"));
   w.opens(web);
-  AttachmentContent::fromResource(resource(web.toString().toStdString())).open();
+  AttachmentContent::fromResource(&w.registry, resource(web.toString().toStdString())).open();
   EXPECT_EQ(w.toast(), QString());
   EXPECT_EQ(w.apps->calls.back(), "launch viewer [https://example.com/a]");
 
-  AttachmentContent::fromResource(resource("mailto:someone@example.com")).open();
+  AttachmentContent::fromResource(&w.registry, resource("mailto:someone@example.com")).open();
   EXPECT_EQ(w.toast(), "Could not open the attachment.");
 
   // A program, a script or a shortcut is shown in the file browser, never started.
@@ -231,7 +235,7 @@ TEST(AttachmentContent, OpeningLinksProgramsAndRevealing) {
     const QString path = w.write(QString::fromLatin1(name), "@echo off\n");
     w.opens(QUrl::fromLocalFile(path));
     w.apps->calls.clear();
-    AttachmentContent::fromFile(textFile("@echo off\n"), path).open();
+    AttachmentContent::fromFile(&w.registry, textFile("@echo off\n"), path).open();
     EXPECT_EQ(w.toast(), QString()) << name;
     ASSERT_EQ(w.apps->calls.size(), 1u) << name;
     EXPECT_EQ(w.apps->calls.back(), "show " + path.toStdString() + " selected") << name;
@@ -240,14 +244,14 @@ TEST(AttachmentContent, OpeningLinksProgramsAndRevealing) {
   const QString program = w.write("agent.exe", "MZ");
   w.opens(QUrl::fromLocalFile(program));
   w.apps->calls.clear();
-  AttachmentContent::fromResource(resource(QUrl::fromLocalFile(program).toString().toStdString())).open();
+  AttachmentContent::fromResource(&w.registry, resource(QUrl::fromLocalFile(program).toString().toStdString())).open();
   EXPECT_EQ(w.apps->calls, std::vector<std::string>{"show " + program.toStdString() + " selected"});
 
   const QString notes = w.write("notes.txt", "n");
   w.apps->calls.clear();
-  AttachmentContent::fromFile(textFile("n"), notes).reveal();
+  AttachmentContent::fromFile(&w.registry, textFile("n"), notes).reveal();
   EXPECT_EQ(w.apps->calls, std::vector<std::string>{"show " + notes.toStdString() + " selected"});
-  AttachmentContent::fromFile(textFile("n"), notes).open();
+  AttachmentContent::fromFile(&w.registry, textFile("n"), notes).open();
   EXPECT_EQ(w.toast(), "Could not open the attachment.") << "no application opens it";
 }
 

@@ -88,7 +88,8 @@ struct FrontWorld {
       };
     services.setConversationStore(std::make_unique<AI::ConversationStore>(storeDir, std::nullopt, removeAll));
     // Registering the extension hands the AI service the configured providers.
-    services.rootItemManager()->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<AiExtension>()));
+    services.rootItemManager()->addProvider(
+        std::make_unique<ExtensionRootProvider>(std::make_shared<AiExtension>(services.ai())));
     services.rootItemManager()->reloadProviders();
     launcher.nav().setEntrypointDirectory(std::make_shared<RootEntrypointDirectory>(*services.rootItemManager()));
     chat = std::make_unique<ChatWindowController>(&launcher.context());

@@ -205,7 +205,7 @@ TEST(ChatSessionMessage, AttachmentAndResourceMaps) {
   notes.name = "notes.txt";
   notes.content = std::string(1536, 'a');
   notes.originalPath = "/stored/notes.txt";
-  const QVariantList maps = ChatSession::attachmentList({picture, notes});
+  const QVariantList maps = ChatSession::attachmentList(nullptr, {picture, notes});
   ASSERT_EQ(maps.size(), 1);
   const QVariantMap map = maps[0].toMap();
   EXPECT_EQ(map.value("id").toInt(), 1);

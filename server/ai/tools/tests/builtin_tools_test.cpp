@@ -57,11 +57,11 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
   services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
   RootItemManager &rootItems = *services.rootItemManager();
   rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
-      std::make_shared<ClipboardExtension>(nullptr, AI::clipboardToolContributions())));
-  rootItems.addProvider(
-      std::make_unique<ExtensionRootProvider>(std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions())));
-  rootItems.addProvider(
-      std::make_unique<ExtensionRootProvider>(std::make_shared<ToolsExtension>(QStringLiteral("files"), AI::fileToolContributions())));
+      std::make_shared<ClipboardExtension>(nullptr, AI::clipboardToolContributions(nullptr))));
+  rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
+      std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions(services.config()))));
+  rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
+      std::make_shared<ToolsExtension>(QStringLiteral("files"), AI::fileToolContributions(nullptr))));
   AI::ToolRegistry registry(*services.config(), rootItems);
 
   const std::vector<Declared> expected = {
@@ -100,8 +100,12 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
   EXPECT_FALSE(registry.instantiate(*registry.find("clipboard_read_entry")));
   EXPECT_FALSE(registry.instantiate(*registry.find("files_search")));
   EXPECT_EQ(registry.instantiate(*registry.find("files_read"))->name(), "files_read");
-  ServiceRegistry bare; // the newest registry is the one factories ask
-  EXPECT_FALSE(AI::coreToolContributions().front().factory());
+  // Without a configuration, or once it is gone, its tools are not made.
+  EXPECT_FALSE(AI::coreToolContributions(nullptr).front().factory());
+  auto gone = std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "gone.json");
+  const std::vector<AI::ToolContribution> orphans = AI::coreToolContributions(gone.get());
+  gone.reset();
+  EXPECT_FALSE(orphans.front().factory());
 }
 
 // A model calls what a description names: a sibling named by its bare key ("read_entry") is a
@@ -119,9 +123,9 @@ TEST(BuiltinTools, DescriptionsNameSiblingToolsAsTheyAreListed) {
   services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
   RootItemManager &rootItems = *services.rootItemManager();
   rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
-      std::make_shared<ClipboardExtension>(services.clipboard(), AI::clipboardToolContributions())));
-  rootItems.addProvider(
-      std::make_unique<ExtensionRootProvider>(std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions())));
+      std::make_shared<ClipboardExtension>(services.clipboard(), AI::clipboardToolContributions(services.clipboard()))));
+  rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
+      std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions(services.config()))));
   AI::ToolRegistry registry(*services.config(), rootItems);
 
   std::set<std::string> keys;

@@ -140,7 +140,7 @@ public:
     registry.setAppService(std::make_unique<AppService>(createDatabase));
     registry.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
     registry.setRootItemManager(std::make_unique<RootItemManager>(*registry.config(), nullptr));
-    auto made = std::make_unique<AppRootProvider>(*registry.appService());
+    auto made = std::make_unique<AppRootProvider>(*registry.appService(), registry.appRuntime());
     provider = made.get();
     manager().addProvider(std::move(made));
     manager().reloadProviders();
@@ -162,6 +162,7 @@ public:
     return *static_cast<testsupport::TestWindowManager *>(registry.windowManager()->provider());
   }
   testsupport::TestAppRuntime &runtime() { return *desktop.runtime; }
+  const AppRuntime *appRuntime() const { return registry.appRuntime(); }
 
   std::shared_ptr<RootItem> item(const std::string &entrypoint) {
     return manager().findItemById({"applications", entrypoint});
@@ -264,11 +265,13 @@ TEST(AppRootItem, RowTypeAccessoryDetailsAndRunningState) {
     EXPECT_EQ(rows, test.rows);
   }
 
-  // Asked of the runtime each time.
-  const AppRootItem item(plain);
+  // Asked of the runtime each time; an item without one is never running.
+  const AppRootItem item(plain, bench.appRuntime());
+  const AppRootItem withoutRuntime(plain);
   EXPECT_FALSE(item.isActive());
   bench.runtime().changeRunning({plain});
   EXPECT_TRUE(item.isActive());
+  EXPECT_FALSE(withoutRuntime.isActive());
   bench.runtime().changeRunning({});
   EXPECT_FALSE(item.isActive());
 }

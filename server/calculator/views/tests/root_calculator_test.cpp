@@ -36,8 +36,7 @@ protected:
     services.setAppService(std::make_unique<AppService>(
         []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<testsupport::FakeAppDatabase>(); }));
     services.setCalculator(std::make_unique<CalculatorService>(&opened.database));
-    services.setRootCalculator(std::make_unique<RootCalculatorHolder>(
-        RootCalculatorHolder{std::make_shared<ServiceRootCalculator>(*services.calculator())}));
+    rootCalculatorHook = scopedRootCalculator(std::make_shared<ServiceRootCalculator>(*services.calculator()));
     context.services = &services;
   }
   ~RootCalculatorTest() override {
@@ -69,6 +68,7 @@ protected:
   testsupport::TempProfile profile;
   testsupport::ProfileMainDatabase opened;
   ServiceRegistry services;
+  core::HookGuard rootCalculatorHook;
   ApplicationContext context;
   std::unique_ptr<RootSearchModel> model;
 };

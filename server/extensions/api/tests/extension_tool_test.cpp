@@ -74,14 +74,14 @@ protected:
     ExtensionRegistry registry(nullptr, std::vector{bundles});
     for (const ExtensionManifest &manifest : registry.scanAll())
       if (manifest.id == QString::fromStdString(folder))
-        return std::make_shared<Extension>(manifest);
+        return std::make_shared<Extension>(manifest, &services);
     return nullptr;
   }
 
   // Every installed bundle as a root provider, then the tool registry over them.
   AI::ToolRegistry &registry() {
     ExtensionRegistry scanner(nullptr, std::vector{bundles});
-    installed_extensions::addProviders(*services.rootItemManager(), scanner.scanAll());
+    installed_extensions::addProviders(*services.rootItemManager(), &services, scanner.scanAll());
     services.rootItemManager()->reloadProviders();
     tools = std::make_unique<AI::ToolRegistry>(*services.config(), *services.rootItemManager());
     return *tools;

@@ -193,7 +193,7 @@ TEST(InstalledExtensions, ProvidersFollowTheRegistryAndBuiltInsStay) {
                               R"({"name":"notes","author":"orvanta","commands":[{"name":"list","mode":"view"}]})");
   const EntrypointId aboutId{"core", "about"};
 
-  const QStringList added = installed_extensions::addProviders(*w.rootItems, w.registry->scanAll());
+  const QStringList added = installed_extensions::addProviders(*w.rootItems, nullptr, w.registry->scanAll());
   w.rootItems->reloadProviders();
   EXPECT_EQ(w.providerIds(), QStringList{u"core"_s} + added) << "built-ins first, then the bundles in scan order";
   QStringList sorted = added;
@@ -205,7 +205,7 @@ TEST(InstalledExtensions, ProvidersFollowTheRegistryAndBuiltInsStay) {
   // The start-up's handler, first and direct.
   QObject::connect(
       w.registry.get(), &ExtensionRegistry::extensionsChanged, w.rootItems.get(),
-      [&w] { installed_extensions::reload(*w.registry, *w.rootItems); }, Qt::DirectConnection);
+      [&w] { installed_extensions::reload(*w.registry, *w.rootItems, nullptr); }, Qt::DirectConnection);
   ASSERT_TRUE(w.registry->uninstall(u"weather"_s));
   EXPECT_EQ(w.providerIds(), (QStringList{u"core"_s, u"@orvanta/store.orvanta.notes"_s}));
   EXPECT_FALSE(w.rootItems->findItemById({"@acme/weather", "now"}));

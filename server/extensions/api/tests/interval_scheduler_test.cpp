@@ -43,7 +43,7 @@ struct SchedulerWorld : installedtest::InstalledWorld {
     // As the start-up connects it: first, directly.
     QObject::connect(
         registry.get(), &ExtensionRegistry::extensionsChanged, rootItems.get(),
-        [this] { installed_extensions::reload(*registry, *rootItems); }, Qt::DirectConnection);
+        [this] { installed_extensions::reload(*registry, *rootItems, nullptr); }, Qt::DirectConnection);
   }
 
   // One bundle "clock" whose no-view commands have these intervals, registered as at start-up.
@@ -53,7 +53,7 @@ struct SchedulerWorld : installedtest::InstalledWorld {
       list += std::string(list.empty() ? "" : ",") + R"({"name":")" + name + R"(","mode":"no-view","interval":")" + interval +
               R"("})";
     writeBundle(user / "clock", R"({"name":"clock","author":"acme","commands":[)" + list + "]}");
-    installed_extensions::reload(*registry, *rootItems);
+    installed_extensions::reload(*registry, *rootItems, nullptr);
   }
 
   void writeState(const std::string &json) { testsupport::writeFile(statePath, json); }
@@ -72,7 +72,7 @@ struct SchedulerWorld : installedtest::InstalledWorld {
         runs.emplace_back(run);
         return QPointer<ExtensionCommandRuntime>(run);
       };
-    auto scheduler = std::make_unique<ExtensionIntervalScheduler>(registry.get(), *rootItems, std::move(options));
+    auto scheduler = std::make_unique<ExtensionIntervalScheduler>(registry.get(), *rootItems, nullptr, std::move(options));
     scheduler->refresh();
     return scheduler;
   }
@@ -130,7 +130,7 @@ TEST(IntervalScheduler, OnlyInstalledCommandsWithoutAViewAndWithAnIntervalAreSch
     {"name":"shown","mode":"view","interval":"1m"},
     {"name":"once","mode":"no-view"},
     {"name":"often","mode":"no-view","interval":"1m"}]})");
-  installed_extensions::reload(*w.registry, *w.rootItems);
+  installed_extensions::reload(*w.registry, *w.rootItems, nullptr);
   const auto scheduler = w.makeScheduler();
   // The built-in "core" extension's command has no interval either.
   EXPECT_EQ(scheduler->scheduleKeys(), QStringList{u"mixed:often"_s}) << "keyed by the folder name";

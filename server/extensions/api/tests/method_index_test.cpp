@@ -1,15 +1,21 @@
 // The method index against the extension-manager script's client table, which the build writes
 // from the index's text: the same methods in the same order with the same params keys, and the
 // same events. Node reads the written module, so the table is compared as the script sees it.
+#include "server/extensions/api/api_codec.h"
 #include "server/extensions/api/method_index.h"
+#include "tests/support/record_samples.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ranges>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -71,4 +77,47 @@ TEST(MethodIndex, NamesAreUniqueAndInTheirNamespaces) {
   EXPECT_EQ(tsapi::findMethod("UI/renders"), nullptr);
 }
 
+// Every result the rows write, filled member by member, is JSON.
+template <class... T> void writeSamples(records::List<T...>) {
+  const auto written = [](const auto &record) {
+    std::string json;
+    EXPECT_FALSE(bool(write(record, json))) << json;
+    // In an array: QJsonDocument reads no bare value, and a result may be a bare text.
+    QJsonParseError error{};
+    QJsonDocument::fromJson(QByteArray::fromStdString("[" + json + "]"), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << json;
+  };
+  (written(testsupport::sample<T>("a \"quoted\" \xC3\xA9\n text")), ...);
+}
+
+// An event's params are written with its row's keys, in their order; "[]" stands for every
+// text, the one value a raw JSON member and a text both take.
+template <class Row> void expectRowKeys(const Row &row) {
+  using Params = typename Row::Params;
+  if constexpr (std::is_void_v<Params>) {
+    EXPECT_TRUE(row.paramsKeys.empty()) << row.name;
+  } else {
+    std::string json;
+    EXPECT_FALSE(bool(write(testsupport::sample<Params>("[]"), json))) << row.name;
+    const QJsonDocument written = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+    ASSERT_TRUE(written.isObject()) << row.name << ": " << json;
+    std::vector<std::string> keys;
+    for (const auto key : std::views::split(row.paramsKeys, ' '))
+      keys.emplace_back(key.begin(), key.end());
+    EXPECT_EQ(std::size_t(written.object().size()), keys.size()) << row.name << ": " << json;
+    std::size_t at = 0;
+    for (const std::string &key : keys) {
+      const std::size_t found = json.find('"' + key + "\":", at);
+      ASSERT_NE(found, std::string::npos) << row.name << ": " << key << " after " << at << " in " << json;
+      at = found;
+    }
+  }
+}
+
 } // namespace
+
+TEST(MethodIndex, EveryResultIsWrittenAsJson) { writeSamples(tsapi::detail::ResultRecords{}); }
+
+TEST(MethodIndex, EveryEventWritesItsRowsKeysInOrder) {
+  std::apply([](const auto &...row) { (expectRowKeys(row), ...); }, tsapi::kEventTable);
+}

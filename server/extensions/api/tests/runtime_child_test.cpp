@@ -96,7 +96,7 @@ protected:
     std::optional<Outcome> outcome;
     int completions = 0;
     const auto started = runBackgroundExtensionCommand(
-        cmd,
+        registry, cmd,
         [&](const Outcome &result) {
           outcome = result;
           ++completions;
@@ -152,7 +152,7 @@ TEST_F(RuntimeChild, AFailingCommandEndsOnceAndItsCrashIsLogged) {
 TEST_F(RuntimeChild, ARunThatNeverEndsTimesOutAndIsUnloaded) {
   std::optional<Outcome> outcome;
   const auto started = runBackgroundExtensionCommand(
-      command("forever", "() => new Promise(() => {})"), [&](const Outcome &result) { outcome = result; },
+      registry, command("forever", "() => new Promise(() => {})"), [&](const Outcome &result) { outcome = result; },
       std::nullopt, 40000);
   ASSERT_TRUE(started);
   QPointer<ExtensionCommandRuntime> runtime = *started;
@@ -182,7 +182,7 @@ TEST_F(RuntimeChild, AMissingRequiredPreferenceStopsAHeadlessRunBeforeItStarts) 
   token.required = true;
   cmd->extensionDeclarations = {token};
   std::optional<Outcome> outcome;
-  const auto started = runBackgroundExtensionCommand(cmd, [&](const Outcome &result) { outcome = result; });
+  const auto started = runBackgroundExtensionCommand(registry, cmd, [&](const Outcome &result) { outcome = result; });
   ASSERT_TRUE(started);
   // Ended at once: nothing was sent.
   ASSERT_TRUE(outcome);
@@ -191,7 +191,7 @@ TEST_F(RuntimeChild, AMissingRequiredPreferenceStopsAHeadlessRunBeforeItStarts) 
 
 TEST_F(RuntimeChild, WithoutARunningManagerNothingIsMade) {
   manager().stop();
-  const auto started = runBackgroundExtensionCommand(command("idle", "async () => {}"), [](const Outcome &) {});
+  const auto started = runBackgroundExtensionCommand(registry, command("idle", "async () => {}"), [](const Outcome &) {});
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), "The extension runtime is not running.");
 }
@@ -280,7 +280,7 @@ TEST_F(RuntimeChild, ADevelopmentSessionMarksTheTitleUntilTheRunIsUnloaded) {
 TEST_F(RuntimeChild, ACrashOfAnotherSessionChangesNothing) {
   std::optional<Outcome> outcome;
   const auto started = runBackgroundExtensionCommand(
-      command("waits", "() => new Promise(() => {})"), [&](const Outcome &result) { outcome = result; });
+      registry, command("waits", "() => new Promise(() => {})"), [&](const Outcome &result) { outcome = result; });
   ASSERT_TRUE(started);
   QPointer<ExtensionCommandRuntime> runtime = *started;
   ASSERT_TRUE(testsupport::waitUntil([&] { return runtime && !runtime->sessionId().empty(); }, kWait));
@@ -296,7 +296,7 @@ TEST_F(RuntimeChild, AChildThatGoesEndsEveryLiveRun) {
   std::vector<Outcome> outcomes;
   std::vector<QPointer<ExtensionCommandRuntime>> runs;
   for (const char *id : {"one", "two"}) {
-    const auto started = runBackgroundExtensionCommand(command(id, "() => new Promise(() => {})"),
+    const auto started = runBackgroundExtensionCommand(registry, command(id, "() => new Promise(() => {})"),
                                                        [&](const Outcome &result) { outcomes.push_back(result); });
     ASSERT_TRUE(started);
     runs.push_back(*started);

@@ -73,7 +73,9 @@ TestCase {
     }
 
     function attachmentModel() {
-        return createTemporaryObject(modelComponent, testCase);
+        const model = createTemporaryObject(modelComponent, testCase);
+        chatFixture.serve(model);
+        return model;
     }
 
     function prepared(model, count) {

@@ -99,13 +99,14 @@ TEST(ScriptExecutorAction, AResultFromAHiddenLauncherBringsItBackWithTheScriptsT
 TEST(ScriptExecutorAction, InlineSuccessIsStoredAndAFailureKeepsTheOldResult) {
   ScriptFixture bench;
   const auto file = bench.script("tools/hi.sh", bashScript("Hi", {"mode inline"}, "echo abc"));
-  EXPECT_EQ(file->subtitle(), "No data");
+  const ScriptMetadataStore *store = &bench.registry.scriptCommands()->metadataStore();
+  EXPECT_EQ(file->subtitle(store), "No data");
   QSignalSpy subtitles(bench.registry.rootItemManager(), &RootItemManager::subtitleChanged);
 
   runAndWait(bench, file);
   EXPECT_EQ(subtitles.count(), 1);
   EXPECT_EQ(bench.toast(), "");
-  EXPECT_EQ(file->subtitle(), "abc");
+  EXPECT_EQ(file->subtitle(store), "abc");
   const std::string stored = testsupport::readFile(core::dataDir() / "script-metadata.json");
   EXPECT_NE(stored.find(R"("tools.hi.sh":{"last_run_at":)"), std::string::npos) << stored;
   EXPECT_NE(stored.find(R"("output":"YWJj")"), std::string::npos) << stored;
@@ -115,7 +116,7 @@ TEST(ScriptExecutorAction, InlineSuccessIsStoredAndAFailureKeepsTheOldResult) {
   runAndWait(bench, file);
   EXPECT_EQ(bench.toast(), "broken danger");
   EXPECT_EQ(subtitles.count(), 1);
-  EXPECT_EQ(file->subtitle(), "abc");
+  EXPECT_EQ(file->subtitle(store), "abc");
   EXPECT_EQ(testsupport::readFile(core::dataDir() / "script-metadata.json"), stored);
 }
 

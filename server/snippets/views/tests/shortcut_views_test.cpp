@@ -112,7 +112,7 @@ TEST_F(CompleteLinkTest, ValuesFillArgumentPlacesByPositionUnencoded) {
     SCOPED_TRACE(c.url);
     const ShortcutPtr shortcut = linkOf(QString::fromUtf8(c.url));
     EXPECT_EQ(shortcut->arguments().size(), c.arguments);
-    EXPECT_EQ(completeShortcutUrl(*shortcut, c.values).toStdString(), c.link);
+    EXPECT_EQ(completeShortcutUrl(*shortcut, c.values, nullptr).toStdString(), c.link);
   }
   EXPECT_EQ(linkOf(uR"(s/{argument name="term" default="news"})"_s)->arguments().at(0),
             (PlaceholderArgument{u"term"_s, u"news"_s}));
@@ -120,7 +120,7 @@ TEST_F(CompleteLinkTest, ValuesFillArgumentPlacesByPositionUnencoded) {
 
 TEST_F(CompleteLinkTest, KnownNamesFillThemselves) {
   const ShortcutPtr uuids = linkOf(u"{uuid}|{uuid}"_s);
-  const QStringList two = completeShortcutUrl(*uuids, {}).split('|');
+  const QStringList two = completeShortcutUrl(*uuids, {}, nullptr).split('|');
   ASSERT_EQ(two.size(), 2);
   const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
   EXPECT_TRUE(std::regex_match(two[0].toStdString(), uuid)) << two[0].toStdString();
@@ -128,32 +128,32 @@ TEST_F(CompleteLinkTest, KnownNamesFillThemselves) {
 
   const ShortcutPtr clipboard = linkOf(u"c={clipboard}"_s);
   QGuiApplication::clipboard()->clear();
-  EXPECT_EQ(completeShortcutUrl(*clipboard, {}), u"c="_s);
+  EXPECT_EQ(completeShortcutUrl(*clipboard, {}, nullptr), u"c="_s);
   QGuiApplication::clipboard()->setText(u"a b"_s);
-  EXPECT_EQ(completeShortcutUrl(*clipboard, {}), u"c=a b"_s);
+  EXPECT_EQ(completeShortcutUrl(*clipboard, {}, nullptr), u"c=a b"_s);
 
   const QString today = QDateTime::currentDateTime().toString(u"yyyy-MM-dd"_s);
-  EXPECT_THAT(completeShortcutUrl(*linkOf(u"{date}"_s), {u"not taken"_s}).toStdString(),
+  EXPECT_THAT(completeShortcutUrl(*linkOf(u"{date}"_s), {u"not taken"_s}, nullptr).toStdString(),
               testing::MatchesRegex(today.toStdString() + " [0-9]{2}:[0-9]{2}"));
-  EXPECT_EQ(completeShortcutUrl(*linkOf(uR"({date format="yyyy"})"_s), {}),
+  EXPECT_EQ(completeShortcutUrl(*linkOf(uR"({date format="yyyy"})"_s), {}, nullptr),
             QString::number(QDate::currentDate().year()));
 }
 
 TEST_F(CompleteLinkTest, TheSelectionIsReadEachTimeAndNothingWithoutOne) {
   const ShortcutPtr shortcut = linkOf(u"{selection}+{selected}"_s);
-  EXPECT_EQ(completeShortcutUrl(*shortcut, {}), u"+"_s) << "no selection service: nothing";
+  EXPECT_EQ(completeShortcutUrl(*shortcut, {}, registry.selectionService()), u"+"_s) << "no selection service: nothing";
 
   registry.setSelectionService(std::unique_ptr<AbstractSelectionService>(std::make_unique<DeferredSelection>()));
   auto &selection = static_cast<DeferredSelection &>(*registry.selectionService());
   selection.answer = u"picked"_s;
-  EXPECT_EQ(completeShortcutUrl(*shortcut, {}), u"picked+picked"_s);
+  EXPECT_EQ(completeShortcutUrl(*shortcut, {}, &selection), u"picked+picked"_s);
   EXPECT_EQ(selection.asked, 2);
-  EXPECT_EQ(completeShortcutUrl(*shortcut, {}, false), u"+"_s) << "a preview reads no selection";
+  EXPECT_EQ(completeShortcutUrl(*shortcut, {}, nullptr), u"+"_s) << "a preview reads no selection";
   EXPECT_EQ(selection.asked, 2);
 
   selection.answer = std::unexpected(u"Unable to get selected text"_s);
   LogCapture log;
-  EXPECT_EQ(completeShortcutUrl(*linkOf(u"a{selection}b"_s), {}), u"ab"_s);
+  EXPECT_EQ(completeShortcutUrl(*linkOf(u"a{selection}b"_s), {}, &selection), u"ab"_s);
   EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre("Failed to get text selection Unable to get selected text"));
 }
 
