@@ -597,6 +597,7 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
     ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("close")}));
     ASSERT_TRUE(waitForHidden()) << log();
     ASSERT_TRUE(xdo.focus(other));
+    ASSERT_TRUE(waitForFocus(other)) << "the focus is with " << xdo.focusedWindow().toStdString();
     ASSERT_FALSE(openLauncher().isEmpty()) << log();
     ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("close")}));
     EXPECT_TRUE(waitForFocus(other)) << "the focus is with " << xdo.focusedWindow().toStdString() << "\n" << log();
