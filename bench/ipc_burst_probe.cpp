@@ -500,6 +500,11 @@ int main(int argc, char **argv) {
   if (mixedUse)
     runMixed(environment, minutes, rate, server.pid(), without);
   server.stop();
+  // The server draws, not the probe: its renderer's line goes where tests/support/with-xvfb
+  // looks for it.
+  for (const QByteArray &line : server.log().split('\n'))
+    if (line.contains("RENDERER: "))
+      std::fprintf(stderr, "server: %s\n", line.constData());
   if (!keepLog.isEmpty()) {
     QFile::remove(keepLog);
     QFile::copy(server.logPath(), keepLog);

@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -220,10 +221,19 @@ std::size_t itemBytes(const ITEMIDLIST *idList) {
   }
 }
 
+// A flat colour of its own for each seed, never near a grey: an icon of one grey is read as a
+// symbolic one and tinted, which a file's or a program's icon in colours is not.
 std::uint32_t colourOf(const std::string &seed) {
+  constexpr int kLeastChroma = 64;
   const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(seed), QCryptographicHash::Sha256);
-  return 0xff000000u | (std::uint32_t(std::uint8_t(hash[0])) << 16) | (std::uint32_t(std::uint8_t(hash[1])) << 8) |
-         std::uint32_t(std::uint8_t(hash[2]));
+  int red = std::uint8_t(hash[0]);
+  const int green = std::uint8_t(hash[1]);
+  const int blue = std::uint8_t(hash[2]);
+  const int most = std::max({red, green, blue});
+  const int least = std::min({red, green, blue});
+  if (most - least < kLeastChroma)
+    red = most + 96 <= 255 ? most + 96 : least - 96;
+  return 0xff000000u | (std::uint32_t(red) << 16) | (std::uint32_t(green) << 8) | std::uint32_t(blue);
 }
 
 } // namespace
