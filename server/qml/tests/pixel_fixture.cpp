@@ -11,6 +11,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 bool PixelFixture::grab(QQuickItem *item, const QString &name, const QString &folder) {
   if (!item || !item->window())
     return false;
@@ -43,20 +46,40 @@ bool PixelFixture::frame(QQuickItem *item, int timeoutMs) {
   QQuickWindow *window = item ? item->window() : nullptr;
   if (!window || !window->isVisible())
     return false;
+  // The threaded render loop may be drawing a frame synchronised before this call, whose swap
+  // shows nothing of what the test just changed: only a swap after a synchronisation that began
+  // after this call counts. The render thread's side only sets flags it shares by value, so a
+  // late signal touches nothing of this frame of the stack.
+  struct Seen {
+    std::atomic_bool synchronised = false;
+    std::atomic_bool swapped = false;
+  };
+  const auto seen = std::make_shared<Seen>();
+  const QMetaObject::Connection synchronising = connect(
+      window, &QQuickWindow::afterSynchronizing, window, [seen] { seen->synchronised = true; }, Qt::DirectConnection);
+  const QMetaObject::Connection swapping = connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [seen] {
+        if (seen->synchronised)
+          seen->swapped = true;
+      },
+      Qt::DirectConnection);
   QEventLoop loop;
-  bool swapped = false;
-  // The threaded render loop swaps on its own thread.
   connect(
       window, &QQuickWindow::frameSwapped, &loop,
       [&] {
-        swapped = true;
-        loop.quit();
+        if (seen->swapped)
+          loop.quit();
+        else
+          window->update();
       },
       Qt::QueuedConnection);
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   window->update();
   loop.exec();
-  return swapped;
+  disconnect(synchronising);
+  disconnect(swapping);
+  return seen->swapped;
 }
 
 QColor PixelFixture::pixel(const QString &name, int x, int y) const {

@@ -101,7 +101,9 @@ TestCase {
         form.field.error = "";
         pixels.frame(form);
         verify(!errorRow.visible);
-        compare(form.column.implicitHeight, before - rowHeight - 4);
+        // The column lays itself out again at its next polish, which a busy machine may leave
+        // past the frame.
+        tryCompare(form.column, "implicitHeight", before - rowHeight - 4);
         verify(Qt.colorEqual(border.border.color, Config.withAlpha(Theme.inputBorderFocus, Config.surfaceOpacity)));
     }
 
