@@ -36,6 +36,16 @@ Window {
     readonly property alias errorBanner: errorBanner
     readonly property alias deleteDialog: deleteDialog
 
+    // The composer has the keyboard once the window does, where nothing of it has: the pane may
+    // have been loading (and so disabled) when its composer asked for the focus, and a key typed
+    // as the window shows then went to the first control of the window instead.
+    function focusComposerIfNothingHasIt() {
+        if (active && conversation.item && conversation.enabled && (!activeFocusItem || activeFocusItem === contentItem))
+            conversation.item.focusComposer();
+    }
+
+    onActiveChanged: focusComposerIfNothingHasIt()
+
     function confirmDelete(id, title) {
         deleteDialog.conversationId = id;
         deleteDialog.conversationTitle = title;
@@ -328,6 +338,8 @@ Window {
                 topInset: root.headerHeight
             }
             Component.onCompleted: loadSession()
+            onLoaded: root.focusComposerIfNothingHasIt()
+            onEnabledChanged: root.focusComposerIfNothingHasIt()
         }
 
         Rectangle {
