@@ -189,6 +189,11 @@ private:
     m_lastHidden.reset();
     entry.since.start();
     window->raise();
+    // The newest window is the one the keyboard goes to: one of ours still asking for it (given
+    // it back as the launcher closed for this one) stops, where the two took it in turns and a
+    // key typed meanwhile went to the one behind.
+    for (Shown &other : m_shown)
+      other.settled = true;
     m_shown.push_back(std::move(entry));
     m_tick.start();
   }

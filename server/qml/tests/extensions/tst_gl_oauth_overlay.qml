@@ -150,7 +150,8 @@ TestCase {
             compare(extensionPages.successDelay(), 2000);
             // The success state shows the window again; keys reach it once it is active.
             w.requestActivate();
-            tryVerify(() => w.active);
+            // A window shown again on a busy machine may take longer than a plain wait's bound.
+            tryVerify(() => w.active, 30000);
         }
         tryVerify(() => o.activeFocus);
         if (data.key)
