@@ -348,10 +348,6 @@ std::optional<bool> callFunction(QObject *item, const char *name) {
   return false;
 }
 
-bool hasFunction(const QObject *item, const char *name) {
-  return item && item->metaObject()->indexOfMethod(QByteArray(name) + "()") >= 0;
-}
-
 KeyPress pressOf(const QKeyEvent &event) {
   return KeyPress{event.key(), event.modifiers() & ~Qt::KeypadModifier, event.nativeScanCode(), event.text(),
                   event.isAutoRepeat()};
@@ -373,49 +369,31 @@ KeyStep moveOfDirection(int direction) {
 
 } // namespace
 
-const char *viewMoveName(KeyStep step) {
+std::optional<KeyTarget::Move> moveOfStep(KeyStep step) {
   switch (step) {
   case T::MoveUp:
-    return "moveUp";
+    return KeyTarget::MoveUp;
   case T::MoveDown:
-    return "moveDown";
+    return KeyTarget::MoveDown;
   case T::MoveLeft:
-    return "moveLeft";
+    return KeyTarget::MoveLeft;
   case T::MoveRight:
-    return "moveRight";
+    return KeyTarget::MoveRight;
   case T::MoveSectionUp:
-    return "moveSectionUp";
+    return KeyTarget::MoveSectionUp;
   case T::MoveSectionDown:
-    return "moveSectionDown";
+    return KeyTarget::MoveSectionDown;
   case T::MovePageUp:
-    return "movePageUp";
+    return KeyTarget::MovePageUp;
   case T::MovePageDown:
-    return "movePageDown";
+    return KeyTarget::MovePageDown;
   case T::MoveFirst:
-    return "moveFirst";
+    return KeyTarget::MoveFirst;
   case T::MoveLast:
-    return "moveLast";
+    return KeyTarget::MoveLast;
   default:
-    return nullptr;
+    return std::nullopt;
   }
-}
-
-QObject *viewMoveTarget(QObject *view, const char *name) {
-  if (!name)
-    return nullptr;
-  QObject *item = view;
-  // A view that names itself as its target ends the walk.
-  for (int step = 0; item && step < 4; ++step) {
-    if (hasFunction(item, name))
-      return item;
-    item = item->property("navigationTarget").value<QObject *>();
-  }
-  return nullptr;
-}
-
-bool runViewMove(QObject *view, const char *name) {
-  QObject *target = viewMoveTarget(view, name);
-  return target && callFunction(target, name).value_or(false);
 }
 
 // --- the table ---
@@ -506,23 +484,30 @@ struct KeyRouter::Focus {
   QObject *host = nullptr;                // the view whose page holds the focus
 };
 
-// One press's route: kept from its ShortcutOverride for its KeyPress, which looks up no row again.
+// One press as the router described it, and the row it chose: kept from its ShortcutOverride
+// for its KeyPress, which describes the focus and the facts again and looks up a row again only
+// where the press or the focus differ.
 struct KeyRouter::Route {
   QPointer<QQuickWindow> window;
-  QPointer<QQuickItem> focus;
-  int key = 0;
-  Qt::KeyboardModifiers modifiers;
-  quint32 scanCode = 0;
+  QPointer<QQuickItem> focusItem;
   quint64 timestamp = 0;
-  bool autoRepeat = false;
+  KeyPress press;
+  Focus focus;
+  KeyFacts facts; // their lazy conditions read this route's action
   const KeyRow *row = nullptr;
   // Within one event: the action bound to the press, looked up once.
   bool actionLooked = false;
   AbstractAction *action = nullptr;
 
-  bool sameAs(const Route &other) const {
-    return window == other.window && focus == other.focus && key == other.key && modifiers == other.modifiers &&
-           scanCode == other.scanCode && timestamp == other.timestamp;
+  Route() = default;
+  Route(const Route &) = delete;
+  Route &operator=(const Route &) = delete;
+
+  // Whether `event` in `window` is the press described here, the keyboard where it was.
+  bool describes(const QQuickWindow *in, const QKeyEvent &event) const {
+    return window == in && focusItem == in->activeFocusItem() && press.key == event.key() &&
+           press.modifiers == (event.modifiers() & ~Qt::KeypadModifier) &&
+           press.scanCode == event.nativeScanCode() && timestamp == event.timestamp();
   }
 };
 
@@ -637,21 +622,11 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
   if (type == QEvent::ShortcutOverride) {
     // A press the table gives to anyone but the focused item never fires a QML shortcut first.
     auto route = std::make_unique<Route>();
-    route->window = window;
-    const KeyPress press = pressIn(*key);
-    const Focus focus = describeFocus(window);
-    settleFor(focus, press);
-    route->focus = focus.item;
-    route->key = press.key;
-    route->modifiers = press.modifiers;
-    route->scanCode = press.scanCode;
-    route->timestamp = key->timestamp();
-    route->autoRepeat = press.autoRepeat;
-    const KeyFacts facts = factsOf(focus, window, press, *route);
-    route->row = this->route(press, facts);
+    describe(*route, window, *key, nullptr);
+    route->row = this->route(route->press, route->facts);
     qCDebug(lcKeys).nospace() << "Keys: the override of "
-                              << QKeySequence(QKeyCombination(press.modifiers, Qt::Key(press.key))) << ": "
-                              << (route->row ? route->row->when.data() : "no row");
+                              << QKeySequence(QKeyCombination(route->press.modifiers, Qt::Key(route->press.key)))
+                              << ": " << (route->row ? route->row->when.data() : "no row");
     if (route->row && route->row->receiver != R::Field)
       key->accept();
     // A press left to the focused item may fire a QML shortcut before it comes, which may change
@@ -683,15 +658,27 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
 
 // The press of `event`, its repeat told by the platform or by its timing. A KeyPress whose
 // ShortcutOverride was seen is the same press: it is not counted again.
-KeyPress KeyRouter::pressIn(const QKeyEvent &event) {
+KeyPress KeyRouter::pressIn(const QKeyEvent &event, const Route *overridden) {
   KeyPress press = pressOf(event);
-  if (event.type() == QEvent::KeyPress && m_overridden && m_overridden->key == press.key &&
-      m_overridden->timestamp == event.timestamp() && m_overridden->modifiers == press.modifiers) {
-    press.autoRepeat = m_overridden->autoRepeat;
+  if (event.type() == QEvent::KeyPress && overridden && overridden->press.key == press.key &&
+      overridden->timestamp == event.timestamp() && overridden->press.modifiers == press.modifiers) {
+    press.autoRepeat = overridden->press.autoRepeat;
     return press;
   }
   press.autoRepeat = m_repeats.press(press.key, event.timestamp(), event.isAutoRepeat());
   return press;
+}
+
+// What the table reads for `event`: the press, the focus and the facts. A key that acts on what
+// was typed sends the typed text out first, so the facts are those after it.
+void KeyRouter::describe(Route &route, QQuickWindow *window, const QKeyEvent &event, const Route *overridden) {
+  route.window = window;
+  route.timestamp = event.timestamp();
+  route.press = pressIn(event, overridden);
+  route.focus = describeFocus(window);
+  settleFor(route.focus, route.press);
+  route.focusItem = route.focus.item;
+  route.facts = factsOf(route.focus, window, route.press, route);
 }
 
 KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
@@ -828,7 +815,10 @@ KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyP
     return route.action != nullptr;
   };
   QObject *view = viewOf(focus, window);
-  facts.offers = [view](KeyStep step) { return viewMoveTarget(view, viewMoveName(step)) != nullptr; };
+  facts.offers = [view](KeyStep step) {
+    const std::optional<KeyTarget::Move> move = moveOfStep(step);
+    return move && KeyTarget::moverOf(view, *move) != nullptr;
+  };
   QQuickItem *item = focus.item;
   facts.caretAtStart = [item] {
     // Outside a text field nothing moves sideways.
@@ -890,36 +880,25 @@ void KeyRouter::settleFor(const Focus &focus, const KeyPress &press) {
 }
 
 bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
-  const KeyPress press = pressIn(*event);
-  const Focus focus = describeFocus(window);
-  settleFor(focus, press);
-  Route route;
-  route.window = window;
-  route.focus = focus.item;
-  route.key = press.key;
-  route.modifiers = press.modifiers;
-  route.scanCode = press.scanCode;
-  route.timestamp = event->timestamp();
-  route.autoRepeat = press.autoRepeat;
-  // The override's row, when nothing it depends on moved since (settling the typed text may have).
+  // The override's description and row, when nothing they depend on moved since; else the press is
+  // described afresh (no override came, or another press or focus).
   const std::unique_ptr<Route> overridden = std::move(m_overridden);
-  const KeyRow *kept = overridden && overridden->sameAs(route) && overridden->focus == window->activeFocusItem()
-                           ? overridden->row
-                           : nullptr;
-  if (kept && overridden->actionLooked) {
-    route.actionLooked = true;
-    route.action = overridden->action;
-  }
-  const KeyFacts facts = factsOf(focus, window, press, route);
+  const bool kept = overridden && overridden->describes(window, *event);
+  Route fresh;
+  if (!kept)
+    describe(fresh, window, *event, overridden.get());
+  Route &route = kept ? *overridden : fresh;
+  const KeyPress &press = route.press;
+  const KeyFacts &facts = route.facts;
   for (std::size_t from = 0; from < std::size(kRows);) {
-    const KeyRow *row = kept && from == 0 ? kept : this->route(press, facts, from);
+    const KeyRow *row = kept && from == 0 ? route.row : this->route(press, facts, from);
     qCDebug(lcKeys).nospace() << "Keys: " << QKeySequence(QKeyCombination(press.modifiers, Qt::Key(press.key)))
                               << " in focus " << int(facts.focus) << " with states " << facts.states.toInt()
                               << ": " << (row ? row->when.data() : "no row")
-                              << (row && row == kept ? ", as routed at its override" : "");
+                              << (kept && from == 0 ? ", as routed at its override" : "");
     if (!row || row->receiver == R::Field)
       return false;
-    if (apply(*row, window, focus, facts, event, press, route))
+    if (apply(*row, window, event, route))
       return true;
     // The focus moved for the press to follow it.
     if (row->step == T::FocusSearch || row->step == T::FocusOverlay || row->step == T::FocusTypingTarget)
@@ -929,8 +908,9 @@ bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
   return false;
 }
 
-bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, const Focus &focus, const KeyFacts &facts,
-                      QKeyEvent *event, const KeyPress &press, Route &route) {
+bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, QKeyEvent *event, Route &route) {
+  const Focus &focus = route.focus;
+  const KeyPress &press = route.press;
   const bool compacted = m_window.compacted();
   switch (row.receiver) {
   case R::Field:
@@ -947,10 +927,11 @@ bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, const Focus &focu
     }
     QObject *view = viewOf(focus, window);
     if (row.step == T::Navigate) {
-      runViewMove(view, viewMoveName(moveOfDirection(navigationDirection(press, facts.emacs))));
+      KeyTarget::makeMove(view, *moveOfStep(moveOfDirection(navigationDirection(press, route.facts.emacs))));
       return true;
     }
-    return runViewMove(view, viewMoveName(row.step));
+    const std::optional<KeyTarget::Move> move = moveOfStep(row.step);
+    return move && KeyTarget::makeMove(view, *move);
   }
   case R::ViewFilter: {
     auto *host = m_context.navigation ? qobject_cast<ViewHostBase *>(m_context.navigation->currentView()) : nullptr;
@@ -982,19 +963,19 @@ bool KeyRouter::applyPanel(const Focus &focus, KeyStep step, const KeyPress &pre
     panel->pop();
     return true;
   case T::PanelUp:
-    callFunction(page, "moveUp");
+    KeyTarget::makeMove(page, KeyTarget::MoveUp);
     return true;
   case T::PanelDown:
-    callFunction(page, "moveDown");
+    KeyTarget::makeMove(page, KeyTarget::MoveDown);
     return true;
   case T::PanelSectionUp:
-    callFunction(page, hasFunction(page, "moveSectionUp") ? "moveSectionUp" : "moveUp");
+    KeyTarget::makeMove(page, KeyTarget::MoveSectionUp) || KeyTarget::makeMove(page, KeyTarget::MoveUp);
     return true;
   case T::PanelSectionDown:
-    callFunction(page, hasFunction(page, "moveSectionDown") ? "moveSectionDown" : "moveDown");
+    KeyTarget::makeMove(page, KeyTarget::MoveSectionDown) || KeyTarget::makeMove(page, KeyTarget::MoveDown);
     return true;
   case T::PanelActivate:
-    callFunction(page, "activateCurrent");
+    KeyTarget::makeMove(page, KeyTarget::Activate);
     return true;
   case T::PanelShortcut:
     return panel->tryShortcut(press.key, press.modifiers.toInt(), int(press.scanCode));

@@ -6,6 +6,10 @@
 //
 // KeyTarget.role: KeyTarget.Search, Argument, Text, TextArea, Viewer, Panel, Form or Overlay.
 // A launcher page names the view it shows as its `host`.
+//
+// A view makes the routing's moves by handling their signals (`KeyTarget.onMoveUp: …`): a view
+// makes the moves whose signals it handles, and hands the others to its `moveTarget` (a view that
+// holds a list names the list). An action panel's page handles `onActivate` too.
 // A Panel also names its `panel` (the action panel controller) and the `page` it shows; a Form
 // is asked by its function returnSubmits() whether Return in its only field submits it; a field
 // whose typed text waits (a filter
@@ -40,11 +44,32 @@ public:
   };
   Q_ENUM(Role)
 
+  // The moves of a view, each one signal of the attached object.
+  enum Move {
+    MoveUp,
+    MoveDown,
+    MoveLeft,
+    MoveRight,
+    MoveSectionUp,
+    MoveSectionDown,
+    MovePageUp,
+    MovePageDown,
+    MoveFirst,
+    MoveLast,
+    Activate, // the current row of a panel's page
+  };
+  Q_ENUM(Move)
+
   static KeyTargetAttached *qmlAttachedProperties(QObject *object);
   // The attached object of `item`, or null where QML gave it none.
   static KeyTargetAttached *of(const QObject *item);
   // The attached object of `item`, made where it has none (for items C++ makes).
   static KeyTargetAttached *attach(QObject *item);
+  // The attached object that makes `move` for `view`: the view's own, else that of the first of
+  // its `moveTarget`s that makes it (a few steps at most); null where none does.
+  static KeyTargetAttached *moverOf(const QObject *view, Move move);
+  // Makes `move` for `view`; false where nothing makes it.
+  static bool makeMove(const QObject *view, Move move);
 };
 
 class KeyTargetAttached : public QObject {
@@ -60,6 +85,7 @@ class KeyTargetAttached : public QObject {
   Q_PROPERTY(QQuickItem *tabTarget READ tabTarget WRITE setTabTarget NOTIFY tabTargetChanged FINAL)
   Q_PROPERTY(QQuickItem *backtabTarget READ backtabTarget WRITE setBacktabTarget NOTIFY backtabTargetChanged FINAL)
   Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY hostChanged FINAL)
+  Q_PROPERTY(QObject *moveTarget READ moveTarget WRITE setMoveTarget NOTIFY moveTargetChanged FINAL)
 
 public:
   explicit KeyTargetAttached(QObject *attachee) : QObject(attachee) {}
@@ -102,6 +128,14 @@ public:
   QObject *host() const { return m_host; }
   void setHost(QObject *host);
 
+  // Where the moves go that the attachee does not make itself (the list a view holds).
+  QObject *moveTarget() const { return m_moveTarget; }
+  void setMoveTarget(QObject *target);
+
+  // Whether the attachee makes `move` (its QML handles the move's signal), and the move made.
+  bool makes(KeyTarget::Move move) const;
+  void make(KeyTarget::Move move);
+
   // Whether the attachee passes on its typed text a moment later (it handles settle()).
   bool settles() const { return isSignalConnected(QMetaMethod::fromSignal(&KeyTargetAttached::settle)); }
 
@@ -127,6 +161,19 @@ signals:
   // A key typed here goes to the typing target, which has the keyboard now.
   void typingRedirected();
   void focusStepRequested(bool forward);
+  void moveTargetChanged();
+  // The moves, in the order of KeyTarget::Move.
+  void moveUp();
+  void moveDown();
+  void moveLeft();
+  void moveRight();
+  void moveSectionUp();
+  void moveSectionDown();
+  void movePageUp();
+  void movePageDown();
+  void moveFirst();
+  void moveLast();
+  void activate();
 
 private:
   KeyTarget::Role m_role = KeyTarget::None;
@@ -140,4 +187,5 @@ private:
   QPointer<QQuickItem> m_tabTarget;
   QPointer<QQuickItem> m_backtabTarget;
   QPointer<QObject> m_host;
+  QPointer<QObject> m_moveTarget;
 };
