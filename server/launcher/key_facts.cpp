@@ -10,8 +10,6 @@
 #include "server/views/action_panel_controller.h"
 #include "server/views/navigation_controller.h"
 
-#include <QMetaMethod>
-
 namespace {
 
 using S = KeyState;
@@ -19,30 +17,6 @@ using S = KeyState;
 KeyPress pressOf(const QKeyEvent &event) {
   return KeyPress{event.key(), event.modifiers() & ~Qt::KeypadModifier, event.nativeScanCode(), event.text(),
                   event.isAutoRepeat()};
-}
-
-// Calls the QML function `name` of `item` without arguments: its answer as a truth value (an
-// answer of nothing is false), or none when the item has no such function.
-std::optional<bool> callFunction(QObject *item, const char *name) {
-  if (!item)
-    return std::nullopt;
-  const QMetaObject *meta = item->metaObject();
-  const int index = meta->indexOfMethod(QByteArray(name) + "()");
-  if (index < 0)
-    return std::nullopt;
-  const QMetaMethod method = meta->method(index);
-  if (method.returnMetaType() == QMetaType::fromType<bool>()) {
-    bool answer = false;
-    method.invoke(item, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-    return answer;
-  }
-  if (method.returnMetaType() == QMetaType::fromType<QVariant>()) {
-    QVariant answer;
-    method.invoke(item, Qt::DirectConnection, Q_RETURN_ARG(QVariant, answer));
-    return answer.isValid() && answer.toBool();
-  }
-  method.invoke(item, Qt::DirectConnection);
-  return false;
 }
 
 } // namespace
@@ -120,7 +94,7 @@ KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
         }
       }
       if (target->role() == KeyTarget::Form && !focus.form)
-        focus.form = item;
+        focus.form = target;
       if (target->role() == KeyTarget::Overlay && !focus.overlay)
         focus.overlay = item;
       if (!focus.settler && target->settles())
@@ -211,7 +185,7 @@ KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyP
   states.setFlag(S::ReturnOpens, focus.returnOpens);
   // Asked only of a Return in a form's text field: the form counts its fields.
   if (focus.kind == KeyFocus::Text && focus.form && (press.key == Qt::Key_Return || press.key == Qt::Key_Enter))
-    states.setFlag(S::ReturnSubmits, callFunction(focus.form, "returnSubmits").value_or(false));
+    states.setFlag(S::ReturnSubmits, focus.form->asksReturnSubmits());
   states.setFlag(S::StepsFocus, focus.stepper != nullptr);
   states.setFlag(S::TypingTarget, focus.typing != nullptr);
   states.setFlag(S::TabTarget, focus.tabTarget != nullptr);

@@ -23,9 +23,9 @@ struct KeyRouter::Focus {
   bool popup = false;
   bool returnOpens = true;
   QQuickItem *item = nullptr;
-  QObject *form = nullptr; // the form around the focus, asked whether Return submits it
-  KeyTargetAttached *settler = nullptr; // the field whose typed text waits to be passed on
-  QObject *view = nullptr;              // the view its keys move, where the focus chain names one
+  KeyTargetAttached *form = nullptr;      // the form around the focus, asked whether Return submits it
+  KeyTargetAttached *settler = nullptr;   // the field whose typed text waits to be passed on
+  QObject *view = nullptr;                // the view its keys move, where the focus chain names one
   ActionPanelController *panel = nullptr; // the controller of the panel that has the keyboard
   QObject *panelPage = nullptr;           // the page it shows
   QQuickItem *overlay = nullptr;          // the overlay the focus is in

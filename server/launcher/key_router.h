@@ -14,6 +14,11 @@
 // shortcut recorder, a field's open completions) takes every key; an item inside a pop-up other
 // than the action panel (a dropdown's choices) has every key too.
 //
+// A move of the current view (Up, Page Down, Home, …) is a signal of the view's KeyTarget, which
+// the view handles (KeyTarget.onMoveUp: …) or hands to the item it names as its `moveTarget`: a
+// view makes exactly the moves it handles, with no name looked up. The open panel's page takes its
+// moves and its Return the same way.
+//
 // A press is described and routed once: the focus, the facts and the row of its ShortcutOverride
 // are kept for the KeyPress that follows, with the action bound to it.
 //

@@ -47,10 +47,10 @@ using MoveSignal = void (KeyTargetAttached::*)();
 
 // The signal of each move, in the order of KeyTarget::Move.
 constexpr std::array<MoveSignal, KeyTarget::Activate + 1> kMoveSignals{
-    &KeyTargetAttached::moveUp,        &KeyTargetAttached::moveDown,        &KeyTargetAttached::moveLeft,
-    &KeyTargetAttached::moveRight,     &KeyTargetAttached::moveSectionUp,   &KeyTargetAttached::moveSectionDown,
-    &KeyTargetAttached::movePageUp,    &KeyTargetAttached::movePageDown,    &KeyTargetAttached::moveFirst,
-    &KeyTargetAttached::moveLast,      &KeyTargetAttached::activate,
+    &KeyTargetAttached::moveUp,      &KeyTargetAttached::moveDown,      &KeyTargetAttached::moveLeft,
+    &KeyTargetAttached::moveRight,   &KeyTargetAttached::moveSectionUp, &KeyTargetAttached::moveSectionDown,
+    &KeyTargetAttached::movePageUp,  &KeyTargetAttached::movePageDown,  &KeyTargetAttached::moveFirst,
+    &KeyTargetAttached::moveLast,    &KeyTargetAttached::activate,
 };
 
 // Looked up once: the routing asks on every press that may move.
@@ -142,6 +142,17 @@ void KeyTargetAttached::setMoveTarget(QObject *target) {
     return;
   m_moveTarget = target;
   emit moveTargetChanged();
+}
+
+void KeyTargetAttached::setReturnSubmits(const QJSValue &asks) {
+  m_returnSubmits = asks;
+  emit returnSubmitsChanged();
+}
+
+bool KeyTargetAttached::asksReturnSubmits() const {
+  if (!m_returnSubmits.isCallable())
+    return false;
+  return m_returnSubmits.call().toBool();
 }
 
 bool KeyTargetAttached::makes(KeyTarget::Move move) const {

@@ -6,18 +6,19 @@
 //
 // KeyTarget.role: KeyTarget.Search, Argument, Text, TextArea, Viewer, Panel, Form or Overlay.
 // A launcher page names the view it shows as its `host`.
-//
-// A view makes the routing's moves by handling their signals (`KeyTarget.onMoveUp: …`): a view
-// makes the moves whose signals it handles, and hands the others to its `moveTarget` (a view that
-// holds a list names the list). An action panel's page handles `onActivate` too.
 // A Panel also names its `panel` (the action panel controller) and the `page` it shows; a Form
-// is asked by its function returnSubmits() whether Return in its only field submits it; a field
-// whose typed text waits (a filter
-// that passes on its text a moment later) gets `settle()` before a key that acts on that text.
+// gives as its `returnSubmits` a function that tells whether Return in its field submits it; a
+// field whose typed text waits (a filter that passes on its text a moment later) gets `settle()`
+// before a key that acts on that text.
+//
+// A view makes the routing's moves by handling their signals (`KeyTarget.onMoveUp: …`): it makes
+// the moves whose signals it handles, and hands the others to its `moveTarget` (a view that holds
+// a list names the list). An action panel's page handles `onActivate` too, for Return.
 //
 // GUI thread only.
 #pragma once
 
+#include <QJSValue>
 #include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
@@ -86,6 +87,7 @@ class KeyTargetAttached : public QObject {
   Q_PROPERTY(QQuickItem *backtabTarget READ backtabTarget WRITE setBacktabTarget NOTIFY backtabTargetChanged FINAL)
   Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY hostChanged FINAL)
   Q_PROPERTY(QObject *moveTarget READ moveTarget WRITE setMoveTarget NOTIFY moveTargetChanged FINAL)
+  Q_PROPERTY(QJSValue returnSubmits READ returnSubmits WRITE setReturnSubmits NOTIFY returnSubmitsChanged FINAL)
 
 public:
   explicit KeyTargetAttached(QObject *attachee) : QObject(attachee) {}
@@ -132,6 +134,13 @@ public:
   QObject *moveTarget() const { return m_moveTarget; }
   void setMoveTarget(QObject *target);
 
+  // A form's function without arguments that tells whether Return in its text field submits it
+  // (a form of one such field): asked only of that Return, as it counts the form's fields.
+  QJSValue returnSubmits() const { return m_returnSubmits; }
+  void setReturnSubmits(const QJSValue &asks);
+  // Its answer; false without one.
+  bool asksReturnSubmits() const;
+
   // Whether the attachee makes `move` (its QML handles the move's signal), and the move made.
   bool makes(KeyTarget::Move move) const;
   void make(KeyTarget::Move move);
@@ -162,6 +171,7 @@ signals:
   void typingRedirected();
   void focusStepRequested(bool forward);
   void moveTargetChanged();
+  void returnSubmitsChanged();
   // The moves, in the order of KeyTarget::Move.
   void moveUp();
   void moveDown();
@@ -188,4 +198,5 @@ private:
   QPointer<QQuickItem> m_backtabTarget;
   QPointer<QObject> m_host;
   QPointer<QObject> m_moveTarget;
+  QJSValue m_returnSubmits;
 };
