@@ -45,7 +45,10 @@ void DMenuViewHost::initialize() {
   m_section.setContent(std::exchange(m_request.rawContent, {}));
   m_section.setAnswerCallback([this](const QString &text) { answer(text); });
   m_section.setPickCallback([this](DMenuSection::Pick pick) { return hold(pick); });
-  m_section.setFilteredCallback([this] { runHeld(); });
+  m_section.setFilteredCallback([this] {
+    runHeld();
+    emit rowsArrived();
+  });
   if (!m_request.noQuickLook)
     m_section.setHighlightCallback([this](std::string_view path) { showDetail(path); });
   listModel()->addSource(&m_section);

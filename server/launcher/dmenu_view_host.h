@@ -6,7 +6,8 @@
 //
 // The section filters a long list on the pool: an action run while its rows are still those of an
 // earlier text (Return typed right after the text) is held and run once the rows of the newest
-// text are shown, on the line then selected, as it would have been had the filter been at once.
+// text are shown, on the line then selected, as it would have been had the filter been at once;
+// the keys typed meanwhile that act on the rows wait for them as well (rowsOnTheirWay()).
 //
 // With quick look the picker shows in its own view, with a pane describing a highlighted line
 // that names an existing file; without it (asked for, or a window too narrow) in the common list
@@ -46,6 +47,8 @@ public:
   std::unique_ptr<ActionPanelState> emptyActionPanel() override;
   // A picker has no way back: one Backspace too many must not end the script that waits on it.
   bool backButtonVisible() const override { return false; }
+  // While the section filters or splits its lines on the pool.
+  bool rowsOnTheirWay() const override { return m_section.filtering(); }
   // "DMenuView" with this host as "host" while quick look is on, else the common list view.
   QUrl qmlComponentUrl() const override;
   QVariantMap qmlProperties() const override;

@@ -37,7 +37,12 @@ KeyRouter::KeyRouter(ApplicationContext &context, std::unique_ptr<Window> window
   connect(&m_actionPanel, &ActionPanelController::actionsChanged, this, &KeyRouter::updateQuickAccessClaims);
   if (m_context.navigation)
     m_typeAhead = new TypeAhead(
-        *m_context.navigation, [this](QQuickWindow *window) { return openingViewHasKeyboard(window); }, this);
+        *m_context.navigation, [this](QQuickWindow *window) { return openingViewHasKeyboard(window); },
+        [this](QQuickWindow *window) {
+          if (KeyTargetAttached *settler = describeFocus(window).settler)
+            settler->settleTyped();
+        },
+        this);
 }
 
 // Where the opening view's keys go has the focus: the search field, one of its fields; a view

@@ -8,12 +8,14 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <initializer_list>
 
 Q_DECLARE_LOGGING_CATEGORY(lcKeys)
 
 TypeAhead::TypeAhead(NavigationController &navigation, std::function<bool(QQuickWindow *)> hasKeyboard,
-                     QObject *parent)
-    : QObject(parent), m_navigation(navigation), m_hasKeyboard(std::move(hasKeyboard)) {
+                     std::function<void(QQuickWindow *)> settleTyped, QObject *parent)
+    : QObject(parent), m_navigation(navigation), m_hasKeyboard(std::move(hasKeyboard)),
+      m_settleTyped(std::move(settleTyped)) {
   m_limit.setSingleShot(true);
   connect(&m_limit, &QTimer::timeout, this, &TypeAhead::giveUp);
   connect(&navigation, &NavigationController::openingChanged, this, &TypeAhead::openingChanged);
@@ -38,20 +40,22 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
     if (!event.isAutoRepeat())
       m_keptDown.erase(down);
   } else if (!m_for) {
-    // Escape leaves a view that is slow to come at once, with what was typed before it.
+    // Escape leaves a view that is slow to come at once, with what was typed before it; so it
+    // leaves rows that are slow to come.
     const bool leaving = event.key() == Qt::Key_Escape && !m_navigation.actionOnItsWay();
-    if (leaving && m_navigation.isOpening()) {
+    if (leaving && (m_navigation.isOpening() || (m_rowsOf && !m_kept.empty()))) {
       m_navigation.endOpening();
       handOver(true);
       return false;
     }
     if (m_kept.empty()) {
-      if (!m_navigation.isOpening())
-        return false;
-      if (!m_navigation.actionOnItsWay() && m_hasKeyboard(window)) {
+      bool opening = m_navigation.isOpening();
+      if (opening && !m_navigation.actionOnItsWay() && m_hasKeyboard(window)) {
         m_navigation.endOpening();
-        return false;
+        opening = false;
       }
+      if (!opening && !waitsForRows(window, type, event.key(), event.modifiers()))
+        return false;
     }
   }
   if (type != QEvent::KeyRelease) {
@@ -64,7 +68,9 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
       m_keptDown.push_back(event.key());
   }
   if (m_kept.empty())
-    qCDebug(lcKeys) << (m_for ? "Keys: kept for the window that opens" : "Keys: kept for the view that opens");
+    qCDebug(lcKeys) << (m_for       ? "Keys: kept for the window that opens"
+                        : m_rowsOf ? "Keys: kept for the rows on their way"
+                                   : "Keys: kept for the view that opens");
   m_window = window;
   m_kept.push_back({type, event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
                     event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(), event.timestamp()});
@@ -130,8 +136,9 @@ void TypeAhead::giveUp() {
   }
   if (m_kept.empty())
     return;
-  qCWarning(lcKeys).nospace() << "Keys: the view that opens did not take the keyboard in time; " << m_kept.size()
-                           << " key events go where the focus is";
+  qCWarning(lcKeys).nospace() << (m_rowsOf ? "Keys: the rows of the view did not come in time; "
+                                            : "Keys: the view that opens did not take the keyboard in time; ")
+                              << m_kept.size() << " key events go where the focus is";
   m_navigation.endOpening();
   handOver(true);
 }
@@ -164,6 +171,10 @@ void TypeAhead::handOver(bool all) {
         break;
       m_navigation.endOpening();
     }
+    const Kept &next = m_kept.front();
+    // A key handed over changed the text: the next that acts on the rows waits for the new ones.
+    if (!all && waitsForRows(m_window, next.type, next.key, next.modifiers))
+      break;
     const Kept kept = m_kept.front();
     m_kept.pop_front();
     if (kept.type == QEvent::KeyPress)
@@ -171,8 +182,46 @@ void TypeAhead::handOver(bool all) {
     send(m_window.data(), kept);
   }
   m_handingOver = false;
-  if (!m_kept.empty())
+  if (!m_kept.empty()) {
     armLimit();
+    return;
+  }
+  disconnect(m_rowsWatch);
+  m_rowsOf.clear();
+}
+
+bool TypeAhead::waitsForRows(QQuickWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+  if (type == QEvent::KeyRelease)
+    return false;
+  BaseView *view = m_navigation.currentView();
+  if (!view)
+    return false;
+  const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  // Editing keys act on the text, never on a row.
+  constexpr int kEditing[] = {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z};
+  const bool acts = held ? held != Qt::ControlModifier || !std::ranges::contains(kEditing, key)
+                         : std::ranges::contains(std::initializer_list<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp,
+                                                                          Qt::Key_PageDown, Qt::Key_Return,
+                                                                          Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab},
+                                                 key);
+  if (!acts || (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock))
+    return false;
+  // The text typed just before is the one the key acts on: its rows start on their way now.
+  if (m_settleTyped && window)
+    m_settleTyped(window);
+  if (!view->rowsOnTheirWay())
+    return false;
+  if (m_rowsOf != view) {
+    disconnect(m_rowsWatch);
+    m_rowsOf = view;
+    m_rowsWatch = connect(view, &BaseView::rowsArrived, this, &TypeAhead::rowsArrived);
+  }
+  return true;
+}
+
+void TypeAhead::rowsArrived() {
+  if (!m_kept.empty() && !m_for)
+    handOverLater();
 }
 
 void TypeAhead::send(QWindow *to, const Kept &kept) {

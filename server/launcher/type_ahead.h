@@ -17,6 +17,12 @@
 // A window that does not come (the request ended without it, or it took longer than kFocusLimit)
 // leaves what was kept to the launcher window's own keys.
 //
+// The rows of a view that is open come late too: a long list is filtered on the pool, and until
+// the rows of the newest text are in, the rows shown are those of an earlier one. A key that acts
+// on the rows (a move, Return, Tab, a shortcut) pressed meanwhile would act on rows about to be
+// replaced: from that key on, the keys are kept until the view's rows have come, and then handed
+// over as above. Typing alone is never kept: it is what the rows follow.
+//
 // Whether the view has the keyboard is the router's to tell (where the focus is, against where the
 // view's keys go). A view that never takes it is not waited for without end: its content gets
 // kContentLimit, then the focus kFocusLimit, and what is kept then goes wherever the keys go.
@@ -41,6 +47,7 @@
 #include <optional>
 #include <vector>
 
+class BaseView;
 class NavigationController;
 
 class TypeAhead : public QObject {
@@ -50,9 +57,11 @@ public:
   static constexpr std::chrono::milliseconds kContentLimit{10'000};
   static constexpr std::chrono::milliseconds kFocusLimit{3'000};
 
-  // `hasKeyboard` tells whether the opening view has the keyboard in that window now.
+  // `hasKeyboard` tells whether the opening view has the keyboard in that window now;
+  // `settleTyped` sends out the text typed into that window's focused field that waits to be
+  // passed on, as a key that acts on it does.
   TypeAhead(NavigationController &navigation, std::function<bool(QQuickWindow *)> hasKeyboard,
-            QObject *parent = nullptr);
+            std::function<void(QQuickWindow *)> settleTyped, QObject *parent = nullptr);
 
   // Whether the key event (press, release or shortcut override) of `window` is kept for the
   // opening view; the caller then lets it go no further. A copy being handed over is never kept.
@@ -105,9 +114,14 @@ private:
   void openingChanged();
   void giveUp();
   void armLimit();
+  // Whether a press of `key` with `modifiers` acts on the rows of the view on top while its rows
+  // are on their way; watches for their coming when it does.
+  bool waitsForRows(QQuickWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers);
+  void rowsArrived();
 
   NavigationController &m_navigation;
   std::function<bool(QQuickWindow *)> m_hasKeyboard;
+  std::function<void(QQuickWindow *)> m_settleTyped;
   QPointer<QQuickWindow> m_window; // where the kept keys came from
   std::deque<Kept> m_kept;
   std::vector<int> m_keptDown; // keys whose press is kept: their release follows it
@@ -123,4 +137,7 @@ private:
   };
   std::optional<ForWindow> m_for;
   QPointer<QWindow> m_forwardTo; // the window handed to last, while it has the keyboard
+  // The view whose rows the kept keys wait for, and the watch of their coming.
+  QPointer<BaseView> m_rowsOf;
+  QMetaObject::Connection m_rowsWatch;
 };

@@ -76,6 +76,10 @@ public:
   // False while what takes the view's keys is not there yet (an extension's view before its
   // first render); keyHomeChanged() once it is, and whenever keyHome() changes.
   virtual bool keysReady() const { return true; }
+  // True while the rows shown are those of an earlier search text and the newest are on their way
+  // (a long list filtered on the pool): a move or an action now would act on rows about to be
+  // replaced. rowsArrived() once the newest are shown, their row selected.
+  virtual bool rowsOnTheirWay() const { return false; }
   // A key press of the launcher window; true when the view consumed it.
   virtual bool inputFilter(QKeyEvent *event) {
     static_cast<void>(event);
@@ -103,6 +107,7 @@ public:
 
 signals:
   void keyHomeChanged();
+  void rowsArrived();
 
 protected:
   // The controller when the view is registered, else null; never logs.

@@ -1068,6 +1068,28 @@ TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesTakesEveryKeyAndAnswersEveryPing)
   EXPECT_GE(pinged.count("answered"), 3) << "pings came while the picker loaded and filtered";
 }
 
+// A move and Return typed at once after the text over a million lines: the rows of the text come
+// from the pool a moment later, and the move waits for them, where it moved in the rows of before
+// and was lost when the new rows replaced them (Return then printed the first line, "apple1").
+TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesMovesInTheRowsOfTheTextTypedBeforeTheMove) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  QProcess picker;
+  picker.setProcessEnvironment(testsupport::keyringEnvironment(profile));
+  picker.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QStringLiteral(R"({ printf 'apple1\napple2\n'; seq 1 999998; } | "$1" dmenu)"),
+                QStringLiteral("picker"), testsupport::programPath(QStringLiteral("orvanta"))});
+  ASSERT_TRUE(picker.waitForStarted());
+  ASSERT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown))
+      << log() << picker.readAllStandardError().toStdString();
+  const QString window = waitForPickerWindow();
+  ASSERT_FALSE(window.isEmpty()) << log();
+  ASSERT_TRUE(waitForFocus(window));
+  ASSERT_TRUE(xdo.key({QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("Down"), QStringLiteral("Return")}))
+      << xdo.lastError().toStdString();
+  EXPECT_EQ(pickerResult(picker), std::pair(0, std::string("apple2\n"))) << log();
+}
+
 // Sizes no screen holds, asked by a picker or configured, draw a window kept to the screen, and
 // the server lives on.
 TEST_F(LauncherEndToEnd, OversizedWindowsAreKeptToTheScreen) {

@@ -574,6 +574,10 @@ public:
       }
       heardBefore = heardLines().size();
       QFile::remove(heardFile + ".focus");
+      // A row reads only its own runs of the scripts: two rows of a shard run one script, and a
+      // row that looked before its own run came read the other's as its own.
+      for (const QString &file : QDir(runs).entryList(QDir::Files))
+        QFile::remove(runs + "/" + file);
       QElapsedTimer took;
       took.start();
       bool passed = true;

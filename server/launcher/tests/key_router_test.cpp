@@ -1209,6 +1209,65 @@ TEST(KeyRouter, KeysTypedWhileAViewOpensReachItInOrder) {
   EXPECT_TRUE(waitUntil([&] { return nav.viewCount() == depth - 1; }));
 }
 
+// A view whose rows follow its search text late (a long list filtered on the pool): each text it
+// is given sends its rows on their way until the test says they came.
+class LateRowsView : public TestView {
+public:
+  using TestView::TestView;
+  bool rowsOnTheirWay() const override { return m_onTheirWay; }
+  void textChanged(const QString &text) override {
+    TestView::textChanged(text);
+    m_onTheirWay = true;
+  }
+  void rowsCame() {
+    m_onTheirWay = false;
+    emit rowsArrived();
+  }
+
+private:
+  bool m_onTheirWay = false;
+};
+
+// Typing goes on while a view's rows are on their way; a move or Return pressed then waits for the
+// rows of the text typed before it, and what is typed after it waits behind it. Escape leaves at
+// once, what was kept going first.
+TEST(KeyRouter, KeysThatActOnRowsWaitForTheRowsOfTheTextBeforeThem) {
+  KeyBench bench;
+  NavigationController &nav = bench.fixture.nav();
+  auto *late = new LateRowsView(u"late"_s, nullptr);
+  late->setActions(makeState({{{}, {loggingAction(u"Pick"_s, &bench.log)}}}, 1));
+  nav.pushView(late);
+  bench.focus("focusSearch");
+  bench.press(Qt::Key_A, {}, u"a"_s);
+  bench.press(Qt::Key_B, {}, u"b"_s);
+  EXPECT_EQ(bench.searchText(), u"ab"_s) << "typing is never kept";
+  ASSERT_TRUE(late->rowsOnTheirWay());
+  bench.press(Qt::Key_Down);
+  bench.press(Qt::Key_C, {}, u"c"_s);
+  bench.press(Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(bench.moves().isEmpty());
+  EXPECT_EQ(bench.searchText(), u"ab"_s);
+
+  // Down moves in the rows of "ab"; "c" sends those of "abc" on their way, which Return waits for.
+  late->rowsCame();
+  EXPECT_TRUE(waitUntil([&] { return bench.moves() == QStringList{u"down"_s}; }));
+  EXPECT_EQ(bench.searchText(), u"abc"_s);
+  EXPECT_TRUE(bench.log.empty());
+  late->rowsCame();
+  EXPECT_EQ(bench.take(), Log{"run Pick"});
+
+  // Rows that do not come: Escape hands over what was kept and leaves.
+  const std::size_t depth = nav.viewCount();
+  bench.press(Qt::Key_D, {}, u"d"_s);
+  bench.press(Qt::Key_Down);
+  EXPECT_EQ(bench.moves(), QStringList{u"down"_s});
+  bench.press(Qt::Key_Escape);
+  EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 0u);
+  EXPECT_EQ(bench.moves(), (QStringList{u"down"_s, u"down"_s}));
+  EXPECT_TRUE(waitUntil([&] { return nav.viewCount() == depth - 1; }));
+}
+
 // --- keys typed while another window of the program opens ---
 
 // A window of the program that records what reaches it: the letters typed, "<esc>" for Escape.
