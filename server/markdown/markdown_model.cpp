@@ -3,7 +3,8 @@
 // where its rows no longer change (the start of the next to last top-level block parsed) and
 // merged into the rows in place, any other text resets them. The rows answer the document's
 // roles, parts and joins; links open through the link policy, and code and images are copied to
-// the clipboard. The blocks themselves are built in markdown_block_builder.cpp.
+// the clipboard, through the services of the registry the model was given or found for its QML
+// engine. The blocks themselves are built in markdown_block_builder.cpp.
 #include "server/markdown/markdown_model.h"
 
 #include "server/apps/app_service.h"
@@ -25,6 +26,7 @@
 #include <QBuffer>
 #include <QLoggingCategory>
 #include <QMimeData>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QtConcurrent>
 
@@ -35,9 +37,45 @@ Q_LOGGING_CATEGORY(lcMarkdown, "orvanta.markdown")
 
 using namespace Markdown;
 
-MarkdownModel::MarkdownModel(QObject *parent) : DocumentModel(parent) {
+namespace {
+
+// The registry that an engine's models act through, a child of the engine so that it goes with it.
+class MarkdownEngineServices : public QObject {
+public:
+  MarkdownEngineServices(ServiceRegistry *services, QObject *engine) : QObject(engine), services(services) {}
+  ServiceRegistry *services;
+};
+
+MarkdownEngineServices *markdownEngineServices(const QObject *engine) {
+  for (QObject *child : engine->children())
+    if (auto *entry = dynamic_cast<MarkdownEngineServices *>(child))
+      return entry;
+  return nullptr;
+}
+
+} // namespace
+
+MarkdownModel::MarkdownModel(QObject *parent) : MarkdownModel(nullptr, parent) {}
+
+MarkdownModel::MarkdownModel(ServiceRegistry *services, QObject *parent) : DocumentModel(parent), m_services(services) {
   refreshTheme();
   connect(ThemeService::instance(), &ThemeService::themeChanged, this, &MarkdownModel::onThemeChanged);
+}
+
+void MarkdownModel::setEngineServices(QObject *engine, ServiceRegistry *services) {
+  if (MarkdownEngineServices *entry = markdownEngineServices(engine))
+    entry->services = services;
+  else
+    new MarkdownEngineServices(services, engine);
+}
+
+void MarkdownModel::classBegin() {
+  const QQmlEngine *engine = qmlEngine(this);
+  const MarkdownEngineServices *entry = engine ? markdownEngineServices(engine) : nullptr;
+  if (!entry || m_services)
+    return;
+  m_services = entry->services;
+  refreshFonts();
 }
 
 void MarkdownModel::refreshTheme() {
@@ -49,9 +87,12 @@ void MarkdownModel::refreshTheme() {
     m_context.syntaxStyles = syntax::syntaxStyles(*theme);
     m_context.isDark = theme->isDark();
   }
-  const ServiceRegistry *registry = ServiceRegistry::instance();
-  m_context.monoFontFamily = registry && registry->fontService()
-                                 ? registry->fontService()->monospaceFamily()
+  refreshFonts();
+}
+
+void MarkdownModel::refreshFonts() {
+  m_context.monoFontFamily = m_services && m_services->fontService()
+                                 ? m_services->fontService()->monospaceFamily()
                                  : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
@@ -286,15 +327,14 @@ DocumentModel::TextSnapshot MarkdownModel::textSnapshot(int row) const {
 }
 
 void MarkdownModel::openLink(const QString &url) {
-  ServiceRegistry *registry = ServiceRegistry::instance();
   const std::optional<QString> link = core::openableLink(url);
   if (!link) {
     qCWarning(lcMarkdown) << "MarkdownModel: refusing to open link" << url;
-    if (ToastService *toasts = registry ? registry->toastService() : nullptr)
+    if (ToastService *toasts = m_services ? m_services->toastService() : nullptr)
       toasts->failure(tr("Failed to open link"));
     return;
   }
-  AppService *apps = registry ? registry->appService() : nullptr;
+  AppService *apps = m_services ? m_services->appService() : nullptr;
   if (!apps || !apps->openTarget(*link))
     qCWarning(lcMarkdown) << "MarkdownModel: failed to open link" << url;
 }
@@ -336,8 +376,7 @@ void MarkdownModel::copyImage(const QString &source) {
         return std::nullopt;
       return bytes;
     }).then(this, [this](const std::optional<QByteArray> &png) {
-      ServiceRegistry *registry = ServiceRegistry::instance();
-      ClipboardService *clipboard = registry ? registry->clipboard() : nullptr;
+      ClipboardService *clipboard = m_services ? m_services->clipboard() : nullptr;
       if (!png || !clipboard) {
         showCopyImageFailure();
         return;
@@ -352,7 +391,6 @@ void MarkdownModel::copyImage(const QString &source) {
 }
 
 void MarkdownModel::showCopyImageFailure() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  if (ToastService *toasts = registry ? registry->toastService() : nullptr)
+  if (ToastService *toasts = m_services ? m_services->toastService() : nullptr)
     toasts->setToast(tr("Could not copy the image."), ToastStyle::danger, {}, ToastService::kDefaultDurationMs);
 }
