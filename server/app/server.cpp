@@ -43,6 +43,7 @@
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/foreground_input.h"
+#include "server/markdown/markdown_model.h"
 #include "server/pickers/glyph_service.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/notification_identity.h"
@@ -372,11 +373,13 @@ private:
 
   // The window loads its QML and follows the navigation controller from here on, so the root
   // view launched right after reaches it as the first view and stays at the bottom of the stack.
-  // Key releases at a hide are swallowed by the global-shortcut hook.
+  // Key releases at a hide are swallowed by the global-shortcut hook. The markdown of its views
+  // acts through this registry.
   void createLauncherWindow() {
     m_windowInput =
         scopedForegroundInput(std::make_shared<WindowsForegroundInput>(WindowsForegroundInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
+    MarkdownModel::setEngineServices(m_launcherWindow->engine(), &m_registry);
     m_launcherWindow->setFooterMenuLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
     presentFileDialogsOfOtherWindows();
     installAskAIAvailability();

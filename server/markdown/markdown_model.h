@@ -54,6 +54,11 @@
 // parse costs, and how soon it may run on the calling thread, is set by that last block alone. A
 // text that may define link references is parsed whole, as they reach back.
 //
+// Links open, and images are copied, through the services of the registry the model was made
+// with; a model made by QML takes the registry entered for its engine (setEngineServices), and one
+// made without a registry only logs what it could not do. The registry's font service names the
+// code's font.
+//
 // GUI thread only, except what textSnapshot returns.
 #pragma once
 
@@ -64,6 +69,7 @@
 #include "server/markdown/markdown_types.h"
 
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantMap>
 
@@ -73,6 +79,7 @@
 #include <vector>
 
 class ImageStream;
+class ServiceRegistry;
 class ThemeFile;
 
 // A table shows at most this many columns; each column is a row of widgets of its own, and a
@@ -94,8 +101,9 @@ inline constexpr qsizetype kTablePieceWeight = 2 * Markdown::kParagraphPieceLeng
 // parser and the block builder most of a second.
 inline constexpr qsizetype kSyncParseLength = 64 * 1024;
 
-class MarkdownModel : public DocumentModel {
+class MarkdownModel : public DocumentModel, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   // A worker parse is outstanding: the rows are those of an older text, or none yet.
   Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
 
@@ -125,7 +133,14 @@ public:
     bool isDark = true;
   };
 
+  // Without a registry; one made by QML takes the registry entered for its engine, if any.
   explicit MarkdownModel(QObject *parent = nullptr);
+  // Acts through `services` (none: only logs what it could not do), which outlives the model.
+  explicit MarkdownModel(ServiceRegistry *services, QObject *parent = nullptr);
+
+  // The registry that the models `engine`'s QML makes act through: that of the window owning the
+  // engine, entered before the engine makes any. It outlives the engine.
+  static void setEngineServices(QObject *engine, ServiceRegistry *services);
 
   Q_INVOKABLE void setMarkdown(const QString &markdown);
   // The text given so far, with `more` after it: a streamed answer hands on only what is new, and
@@ -156,6 +171,9 @@ public:
   bool joinsPrevious(int row) const override;
   QString joinSeparator(int row) const override;
 
+  void classBegin() override;
+  void componentComplete() override {}
+
 signals:
   // At the start of every merging update, before any row changes; never on a reset.
   void blocksAppended();
@@ -182,6 +200,7 @@ private:
   };
 
   void refreshTheme();
+  void refreshFonts();
   void onThemeChanged();
   bool extendsApplied(QStringView markdown) const;
   void take(QString markdown, bool extends);
@@ -210,4 +229,5 @@ private:
   bool m_loading = false;
   bool m_asyncMode = false;
   QPointer<ImageStream> m_copyStream; // of the last image copy
+  ServiceRegistry *m_services = nullptr;
 };

@@ -270,7 +270,7 @@ void ChatDocumentModel::addContent(int exchange, int content) {
     beginInsertRows({}, tail, tail);
   ContentRows record;
   if (isText)
-    record.markdownModel = new MarkdownModel(this);
+    record.markdownModel = new MarkdownModel(m_services, this);
   else if (const auto *image = std::get_if<ChatConversationModel::ImageContent>(&item))
     record.imageSource = image->source;
   else if (const auto *list = std::get_if<ChatConversationModel::ResourceList>(&item))

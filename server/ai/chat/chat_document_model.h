@@ -33,6 +33,8 @@
 #include <optional>
 #include <vector>
 
+class ServiceRegistry;
+
 class ChatDocumentModel : public DocumentModel {
   Q_OBJECT
 
@@ -54,6 +56,9 @@ public:
 
   // Follows `source`, which must outlive it or be destroyed after it.
   explicit ChatDocumentModel(ChatConversationModel *source, QObject *parent = nullptr);
+  // The registry the answers' markdown models made from here act through (MarkdownModel); it
+  // outlives them.
+  void setServices(ServiceRegistry *services) { m_services = services; }
 
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -120,6 +125,7 @@ private:
   void emitRowChanged(int first, int last, const QList<int> &roles);
 
   ChatConversationModel *m_source;
+  ServiceRegistry *m_services = nullptr;
   std::vector<ExchangeRows> m_exchanges;
   int m_loadingCount = 0;
 };

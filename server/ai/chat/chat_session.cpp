@@ -105,6 +105,7 @@ ChatSession::ChatSession(ServiceRegistry *registry, Environment environment, QOb
   connect(this, &ChatSession::streamingChanged, this, &ChatSession::attachmentStateChanged);
   connect(this, &ChatSession::modelSelectorCurrentItemChanged, this, &ChatSession::attachmentStateChanged);
   m_attachments.setServices(m_registry);
+  m_documentModel.setServices(m_registry);
   connect(&m_attachments, &AttachmentModel::changed, this, &ChatSession::attachmentStateChanged);
   connect(this, &ChatSession::modelSelectorCurrentItemChanged, this, &ChatSession::refreshReasoning);
   connect(&m_documentModel, &ChatDocumentModel::loadingChanged, this, &ChatSession::finishLoad);

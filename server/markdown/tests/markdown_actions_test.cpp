@@ -1,13 +1,16 @@
 // The model's actions: links reach the shell only as web, mail and deep links; code blocks copy;
-// images are copied as PNG through the clipboard service.
+// images are copied as PNG through the clipboard service; all of them, and the code's font, through
+// the registry the model was handed, or that of its QML engine.
 #include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/image_url.h"
 #include "server/markdown/markdown_model.h"
+#include "server/markdown/markdown_qml.h"
 #include "server/markdown/tests/markdown_test_support.h"
 #include "server/platform/windows/windows_app_database.h"
+#include "server/themes/font_service.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
@@ -17,11 +20,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -63,7 +69,7 @@ protected:
 
   testsupport::TempProfile profile;
   ServiceRegistry registry;
-  MarkdownModel model;
+  MarkdownModel model{&registry};
   testsupport::LogCapture log;
 };
 
@@ -144,7 +150,7 @@ protected:
   testsupport::TempProfile profile;
   ServiceRegistry registry;
   testsupport::LoopbackClipboardServer *server = nullptr;
-  MarkdownModel model;
+  MarkdownModel model{&registry};
 };
 
 TEST_F(CopyImageTest, ADataUriPngReachesTheClipboardAsPng) {
@@ -175,6 +181,74 @@ TEST_F(CopyImageTest, FailuresShowTheToastAndInvalidReferencesNothing) {
   model.copyImage(QString());
   testsupport::settle(std::chrono::milliseconds(100));
   EXPECT_EQ(toastTitle(), QString()) << "an invalid reference does nothing";
+}
+
+// A font service on which `installed` is the one monospaced family of the two it prefers.
+std::unique_ptr<FontService> fontsWith(const QString &installed) {
+  return std::make_unique<FontService>(FontPlatform{
+      .hasFamily = [installed](const QString &family) { return family == installed; },
+      .fixedPitchSystemFamily = [] { return QStringLiteral("System Mono"); },
+      .addApplicationFont = [](const QString &) -> std::optional<QStringList> { return QStringList(); },
+      .families = [] { return QStringList(); },
+      .isSmoothlyScalable = [](const QString &) { return true; },
+      .isFixedPitch = [](const QString &) { return false; },
+      .writingSystems = [](const QString &) { return QList<QFontDatabase::WritingSystem>(); },
+  });
+}
+
+// The font of a code block and where a refused link's failure is told: the registry handed to the
+// model, or entered for the engine whose QML made it, never the process's latest registry.
+TEST(MarkdownServicesTest, AModelActsThroughTheRegistryItWasGiven) {
+  ServiceRegistry given;
+  given.setFontService(fontsWith(QStringLiteral("Cascadia Mono")));
+  given.setToastService(std::make_unique<ToastService>());
+  ServiceRegistry latest;
+  latest.setFontService(fontsWith(QStringLiteral("Consolas")));
+  latest.setToastService(std::make_unique<ToastService>());
+  testsupport::LogCapture log;
+
+  registerMarkdownQmlTypes();
+  QQmlEngine entered;
+  QQmlEngine plain;
+  MarkdownModel::setEngineServices(&entered, &given);
+  const auto madeBy = [](QQmlEngine &engine) {
+    QQmlComponent component(&engine);
+    component.setData("import Orvanta\nMarkdownModel {}", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    EXPECT_TRUE(object) << component.errorString().toStdString();
+    return std::unique_ptr<MarkdownModel>(qobject_cast<MarkdownModel *>(object.release()));
+  };
+  struct Case {
+    const char *name;
+    std::unique_ptr<MarkdownModel> model;
+    QString font;
+    bool toasts; // a refused link's failure is told by the given registry's toasts
+  };
+  const QString fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+  Case cases[] = {
+      {"handed over", std::make_unique<MarkdownModel>(&given), QStringLiteral("Cascadia Mono"), true},
+      {"made by the entered engine", madeBy(entered), QStringLiteral("Cascadia Mono"), true},
+      {"made by an engine without", madeBy(plain), fallback, false},
+      {"made without", std::make_unique<MarkdownModel>(), fallback, false},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.model);
+    given.toastService()->clear();
+    c.model->setMarkdown(QStringLiteral("```\nx\n```"));
+    ASSERT_EQ(c.model->rowCount(), 1);
+    EXPECT_TRUE(c.model->data(c.model->index(0), MarkdownModel::BlockDataRole)
+                    .toMap()
+                    .value("highlightedHtml")
+                    .toString()
+                    .startsWith(QStringLiteral("<pre style=\"font-family:'%1',monospace;\">").arg(c.font)));
+    c.model->openLink(QStringLiteral("tools/run.bat"));
+    Toast *toast = given.toastService()->current();
+    EXPECT_EQ(toast != nullptr, c.toasts);
+    if (toast)
+      EXPECT_EQ(toast->title(), "Failed to open link");
+    EXPECT_EQ(latest.toastService()->current(), nullptr) << "nothing reached the latest registry";
+  }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "server/extensions/views/extension_views_qml.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/markdown/markdown_model.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
@@ -51,6 +52,7 @@
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "server/views/drag_utils.h"
+#include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/local_http_server.h"
 
 #include <QBuffer>
@@ -239,6 +241,7 @@ public slots:
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();
     m_launcher->enter(engine);
+    MarkdownModel::setEngineServices(engine, &m_launcher->launcher().services());
     // Emoji and symbol images are drawn with the font service's fonts, as in the server.
     if (ServiceRegistry *registry = ServiceRegistry::instance(); registry && !registry->fontService())
       registry->setFontService(std::make_unique<FontService>());
