@@ -40,6 +40,7 @@
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
+#include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/foreground_input.h"
@@ -377,7 +378,7 @@ private:
     m_windowInput =
         scopedForegroundInput(std::make_shared<WindowsForegroundInput>(WindowsForegroundInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
-    m_launcherWindow->setFooterMenuLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
+    m_launcherWindow->footerMenu()->setLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
     presentFileDialogsOfOtherWindows();
     installAskAIAvailability();
     installLauncherNotices();

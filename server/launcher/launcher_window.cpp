@@ -12,22 +12,29 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
+#include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/footer_menu.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/key_router.h"
 #include "server/launcher/foreground_input.h"
 #include "server/launcher/keyboard_focus.h"
+#include "server/launcher/launcher_overlay.h"
+#include "server/launcher/launcher_placement.h"
+#include "server/launcher/launcher_toast.h"
+#include "server/launcher/search_paste.h"
 #include "server/launcher/stays_on_top.h"
 #include "server/launcher/type_ahead.h"
-#include "server/launcher/window_size_bounds.h"
+#include "server/launcher/view_leaving.h"
+#include "server/launcher/window_sizing.h"
+#include "server/launcher/window_title.h"
 #include "server/quick/key_target.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/alert_model.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
-#include "server/views/overlay_controller.h"
 
 #include "common/heap.h"
 
@@ -37,10 +44,8 @@
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcLauncherWindow, "orvanta.launcher.window")
@@ -52,7 +57,7 @@ public:
 
   bool compacted() const override { return m_launcher.m_compacted; }
   void expand() override { m_launcher.setCompacted(false); }
-  bool hasOverlay() const override { return m_launcher.m_hasOverlay; }
+  bool hasOverlay() const override { return m_launcher.m_overlay->active(); }
   bool alertVisible() const override { return m_launcher.m_alertModel->isVisible(); }
   bool canAskAI() const override { return m_launcher.m_canAskAI; }
   bool backAllowed() const override { return m_launcher.m_showBackButton && m_launcher.popOnBackspace(); }
@@ -60,26 +65,26 @@ public:
   bool hasAccessory() const override { return !m_launcher.m_searchAccessoryUrl.isEmpty(); }
   void focusSearch() override { emit m_launcher.searchFocusRequested(); }
   bool focusOverlay() override {
-    emit m_launcher.overlayFocusRequested();
+    emit m_launcher.m_overlay->focusRequested();
     const QQuickWindow *window = m_launcher.window();
     for (QQuickItem *item = window ? window->activeFocusItem() : nullptr; item; item = item->parentItem())
       if (const KeyTargetAttached *target = KeyTarget::of(item); target && target->role() == KeyTarget::Overlay)
         return true;
     return false;
   }
-  void leaveOverlay() override { m_launcher.leaveOverlay(); }
+  void leaveOverlay() override { m_launcher.m_overlay->leave(); }
   void openAccessory() override { emit m_launcher.searchAccessoryRequested(); }
   void askAI() override { m_launcher.handleTab(); }
-  void escape() override { m_launcher.handleEscape(); }
-  void goBack() override { m_launcher.goBack(); }
-  void popToRoot() override { m_launcher.popToRoot(); }
+  void escape() override { m_launcher.m_leaving->escape(); }
+  void goBack() override { m_launcher.m_leaving->goBack(); }
+  void popToRoot() override { m_launcher.m_leaving->popToRoot(); }
 
 private:
   LauncherWindow &m_launcher;
 };
 
 void LauncherWindow::createKeyRouter() {
-  m_keys = new KeyRouter(m_context, std::make_unique<KeyWindow>(*this), *m_actionPanel, *m_footerPanel, this);
+  m_keys = new KeyRouter(m_context, std::make_unique<KeyWindow>(*this), *m_actionPanel, *m_footerMenu->panel(), this);
   connect(m_keys, &KeyRouter::commandHeldChanged, this, &LauncherWindow::commandHeldChanged);
   connect(m_keys, &KeyRouter::quickAccessClaimsChanged, this, &LauncherWindow::quickAccessClaimsChanged);
 }
@@ -101,17 +106,21 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent)
 LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, WindowSources sources)
     : QObject(parent), m_context(context) {
   // Made before the QML loads: the window's first bindings already ask where it stands.
-  m_placement = new LauncherPlacement([this] { return windowSize(); }, this);
-  connect(m_placement, &LauncherPlacement::overlayChanged, this, &LauncherWindow::dragOverlayChanged);
-  connect(m_placement, &LauncherPlacement::activeAnchorChanged, this, &LauncherWindow::dragActiveAnchorChanged);
+  m_sizing = new WindowSizing(m_context, this);
+  m_placement = new LauncherPlacement([this] { return m_sizing->size(); }, this);
   m_keyboard = new KeyboardFocus(this);
   // A click on another program's window ends the showing, as the focus it takes would.
   connect(m_keyboard, &KeyboardFocus::clickedElsewhere, this, [this] { m_context.navigation->closeWindow(); });
   m_stacking = new StaysOnTop(this);
   m_actionPanel = new ActionPanelController(&m_context, this);
-  m_footerPanel = new ActionPanelController(&m_context, this);
+  m_footerMenu = new FooterMenu(m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
-  buildFooterMenu();
+  m_arguments = new ArgumentFields(*m_context.navigation, [this] { updateCanAskAI(); }, this);
+  m_leaving = new ViewLeaving(m_context, this);
+  m_paste = new SearchPaste(m_context, this);
+  m_toast = new LauncherToast([this] { updateCompacted(); }, this);
+  m_overlay = new LauncherOverlay(m_context, this);
+  m_title = new WindowTitle(*m_context.navigation, this);
   createKeyRouter();
 
   // The bridge follows the manager's configChanged itself.
@@ -217,12 +226,11 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
   m_placement->setWindow(m_window);
   m_keyboard->setWindow(m_window);
   m_stacking->setWindow(m_window);
-  m_baseTitle = m_window->title();
+  m_title->setWindow(m_window);
   m_window->setProperty(kShowsToastsProperty, true);
   m_context.navigation->setLauncherWindow(m_window);
   connect(m_window, &QWindow::activeChanged, this, &LauncherWindow::applyWindowActivation);
-  // Another screen bounds the size otherwise.
-  connect(m_window, &QWindow::screenChanged, this, &LauncherWindow::windowSizeChanged);
+  m_sizing->setWindow(m_window);
   // After the router's: the filter installed last sees each event first, and this one lets keys by.
   m_keys->routeKeysOf(m_window);
   m_window->installEventFilter(this);
@@ -257,21 +265,7 @@ void LauncherWindow::connectNavigation() {
   mirror(&Nav::searchInteractiveChanged, &LauncherWindow::m_searchInteractive,
          &LauncherWindow::searchInteractiveChanged);
   mirror(&Nav::searchRedactedChanged, &LauncherWindow::m_searchRedacted, &LauncherWindow::searchRedactedChanged);
-  connect(navigation, &Nav::windowSizeRequested, this, [this](QSize size) {
-    m_overrideWidth = size.width();
-    m_overrideHeight = size.height();
-    emit windowSizeOverrideChanged();
-    emit windowSizeChanged();
-  });
-  connect(navigation, &Nav::windowRowsRequested, this, [this](int rows, int headers) {
-    // No row is under a pixel high: more rows than the tallest window never fit, and fewer keep
-    // the window's sums in range.
-    m_requestedRows = std::clamp(rows, 0, kMaximumWindowSide);
-    m_requestedHeaderRows = std::clamp(headers, 0, kMaximumWindowSide);
-    m_rowsHeight = 0;
-    emit windowSizeOverrideChanged();
-    emit windowSizeChanged();
-  });
+  m_sizing->follow(*navigation);
   mirror(&Nav::backButtonVisibilityChanged, &LauncherWindow::m_showBackButton, &LauncherWindow::showBackButtonChanged);
   mirror(&Nav::statusBarVisiblityChanged, &LauncherWindow::m_statusBarVisible,
          &LauncherWindow::statusBarVisibleChanged);
@@ -287,23 +281,24 @@ void LauncherWindow::connectNavigation() {
   });
   connect(navigation, &Nav::activeActionPanelChanged, this,
           [this, navigation] { m_actionPanel->setView(navigation->currentView()); });
-  connect(navigation, &Nav::viewPushed, this, [this] {
+  ActionPanelController *footerPanel = m_footerMenu->panel();
+  connect(navigation, &Nav::viewPushed, this, [this, footerPanel] {
     m_actionPanel->close();
-    m_footerPanel->close();
+    footerPanel->close();
   });
 
   // The two panels exclude each other; opening either one expands the window.
-  connect(m_footerPanel, &ActionPanelController::openChanged, this, [this] {
-    if (!m_footerPanel->isOpen())
+  connect(footerPanel, &ActionPanelController::openChanged, this, [this, footerPanel] {
+    if (!footerPanel->isOpen())
       return;
     setCompacted(false);
     m_actionPanel->close();
   });
-  connect(m_actionPanel, &ActionPanelController::openChanged, this, [this] {
+  connect(m_actionPanel, &ActionPanelController::openChanged, this, [this, footerPanel] {
     if (!m_actionPanel->isOpen())
       return;
     setCompacted(false);
-    m_footerPanel->close();
+    footerPanel->close();
   });
 
   connect(navigation, &Nav::navigationStatusChanged, this, [this](const QString &title, const ImageURL &icon) {
@@ -311,55 +306,34 @@ void LauncherWindow::connectNavigation() {
     m_navigationIcon = ImageUrl(icon);
     emit navigationStatusChanged();
   });
-  connectArgumentFields();
+  m_arguments->follow();
 }
 
 void LauncherWindow::connectServices() {
   ServiceRegistry *services = m_context.services;
-  if (ToastService *toasts = services->toastService()) {
-    connect(toasts, &ToastService::toastActivated, this, &LauncherWindow::onToastActivated);
-    connect(toasts, &ToastService::toastHidden, this, [this] {
-      m_toastActive = false;
-      emit toastActiveChanged();
-    });
-  }
+  if (ToastService *toasts = services->toastService())
+    m_toast->follow(*toasts);
   // No update service exists yet: no notice ever keeps the window expanded.
   connect(services->config(), &config::Manager::configChanged, this, [this](const config::ConfigValue &next) {
     m_closeOnFocusLoss = next.close_on_focus_loss;
     updateCompacted();
-    emit windowSizeChanged();
+    emit m_sizing->sizeChanged();
   });
   if (FileChooserService *chooser = services->fileChooser()) {
     connect(chooser, &FileChooserService::dialogOpened, this, &LauncherWindow::onDialogOpened);
     connect(chooser, &FileChooserService::dialogClosed, this, &LauncherWindow::onDialogClosed);
   }
   connect(m_context.navigation, &NavigationController::viewPoped, this, &LauncherWindow::cancelFileDialogOnPop);
-  if (m_context.overlay)
-    connect(m_context.overlay, &OverlayController::overlayChanged, this, &LauncherWindow::onOverlayChanged);
+  m_overlay->follow();
 }
 
 NavigationController *LauncherWindow::nav() const { return m_context.navigation; }
-
-QSize LauncherWindow::windowSize() const {
-  const config::WindowSize &configured = m_context.services->config()->value().launcher_window.size;
-  const int height = m_overrideHeight != 0                     ? m_overrideHeight
-                     : m_requestedRows > 0 && m_rowsHeight > 0 ? m_rowsHeight
-                                                               : configured.height;
-  const QSize requested(m_overrideWidth != 0 ? m_overrideWidth : configured.width, height);
-  const QScreen *screen = m_window ? m_window->screen() : nullptr;
-  if (!screen)
-    screen = QGuiApplication::primaryScreen();
-  return screen ? clampWindowSize(requested, screen->availableGeometry().size(), screen->devicePixelRatio())
-                : clampWindowSize(requested, QSize());
-}
 
 QQuickWindow *LauncherWindow::window() const { return m_window.data(); }
 
 QVariantList LauncherWindow::askAITokens() const { return Keyboard::Shortcut(Qt::Key_Tab, {}).tokens(); }
 
 bool LauncherWindow::popOnBackspace() const { return m_context.services->config()->value().pop_on_backspace; }
-
-bool LauncherWindow::canPositionWindow() const { return LauncherPlacement::canPositionWindow(); }
 
 bool LauncherWindow::foregroundLent() const {
   const AbstractSelectionService *selection = m_context.services ? m_context.services->selectionService() : nullptr;
@@ -377,7 +351,7 @@ void LauncherWindow::syncCurrentView() {
   if (!host)
     return;
 
-  updateWindowTitle();
+  m_title->update();
 
   const bool atRoot = navigation->viewCount() == 1;
   if (atRoot != m_atRoot) {
@@ -385,15 +359,7 @@ void LauncherWindow::syncCurrentView() {
     emit atRootChanged();
   }
 
-  if (m_overrideWidth != 0 || m_overrideHeight != 0 || m_requestedRows != 0) {
-    m_overrideWidth = 0;
-    m_overrideHeight = 0;
-    m_requestedRows = 0;
-    m_requestedHeaderRows = 0;
-    m_rowsHeight = 0;
-    emit windowSizeOverrideChanged();
-    emit windowSizeChanged();
-  }
+  m_sizing->clearRequest();
 
   disconnect(m_accessoryConnection);
   m_accessoryConnection = connect(host, &ViewHostBase::searchAccessoryUrlChanged, this, [this] { readSearchAccessory(); });
@@ -436,7 +402,7 @@ void LauncherWindow::updateCompacted() {
   const bool noticeShown =
       m_notices && (m_notices->hasNews() || (config.updates.show_notice && m_notices->hasUpdate()));
   const bool compact = config.launcher_window.compact_mode.enabled && !noticeShown && !m_actionPanel->isOpen() && navigation->searchText().isEmpty() &&
-                       navigation->viewCount() == 1 && !m_toastActive;
+                       navigation->viewCount() == 1 && !m_toast->active();
   setCompacted(compact);
 }
 
@@ -466,7 +432,7 @@ void LauncherWindow::updateAskAIAvailability() {
 
 // A selection with arguments keeps Tab for its fields: Ask AI then is neither offered nor run.
 bool LauncherWindow::canAskAIFor(const QString &text) const {
-  return m_askAIAvailable && m_atRoot && !m_hasCompleter && !text.isEmpty();
+  return m_askAIAvailable && m_atRoot && !m_arguments->active() && !text.isEmpty();
 }
 
 void LauncherWindow::updateCanAskAI() { setCanAskAI(canAskAIFor(m_context.navigation->searchText())); }
@@ -493,44 +459,6 @@ void LauncherWindow::forwardSearchText(const QString &text) {
   m_context.navigation->forwardSearchText(text);
   updateCanAskAI();
   updateCompacted();
-}
-
-void LauncherWindow::fitRows(int height) {
-  if (m_requestedRows <= 0 || height <= 0 || height == m_rowsHeight)
-    return;
-  m_rowsHeight = height;
-  emit windowSizeChanged();
-}
-
-void LauncherWindow::onToastActivated(const Toast *toast) {
-  m_toastActive = true;
-  m_toastTitle = toast->title();
-  m_toastMessage = toast->message();
-  m_toastStyle = int(toast->style());
-  updateCompacted();
-  emit toastChanged();
-  emit toastActiveChanged();
-}
-
-void LauncherWindow::leaveOverlay() {
-  QObject *host = m_context.overlay ? m_context.overlay->host() : nullptr;
-  if (!host)
-    return;
-  // A host that can be given up says how (a sign-in is cancelled); any other goes with its command.
-  if (host->metaObject()->indexOfMethod("abort()") >= 0) {
-    QMetaObject::invokeMethod(host, "abort", Qt::DirectConnection);
-    return;
-  }
-  m_context.navigation->popToRoot(true);
-  m_context.overlay->clear();
-}
-
-void LauncherWindow::onOverlayChanged() {
-  QObject *host = m_context.overlay->host();
-  m_hasOverlay = host != nullptr;
-  m_overlayHost = host;
-  m_overlayUrl = host ? host->property("qmlComponentUrl").toUrl() : QUrl();
-  emit overlayChanged();
 }
 
 // --- the platform window ---
@@ -598,7 +526,7 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
     m_placement->endDrag();
   m_window->hide();
   m_keyboard->hidden();
-  updateWindowTitle();
+  m_title->update();
   m_hiddenCleanupTimer.start();
   m_hiddenReleaseTimer.start();
 }
@@ -639,8 +567,6 @@ bool LauncherWindow::keepsThroughFocusLoss() const {
   // loses activation on purpose.
   return m_filePicking || foregroundLent() || m_hideFocusLossPending || m_keyboard->keepsThroughFocusLoss();
 }
-
-void LauncherWindow::registerDragOverlay(QQuickWindow *window) { m_guideWindow = window; }
 
 // --- file dialogs ---
 

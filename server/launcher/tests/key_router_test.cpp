@@ -9,6 +9,7 @@
 #include "server/launcher/key_router.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/type_ahead.h"
+#include "server/launcher/view_leaving.h"
 #include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/section_list_model.h"
@@ -1002,7 +1003,7 @@ TEST(KeyRouter, HoldingControlAloneSetsTheHoldAndAnythingElseClearsIt) {
 
 TEST(KeyRouter, EscapeThatClosesTheWindowHidesAtAnyDepthWithoutGoingBack) {
   KeyBench bench(uR"({"escape_key_behavior": "close_window"})"_s);
-  QSignalSpy back(&bench.launcher, &LauncherWindow::viewNavigatedBack);
+  QSignalSpy back(bench.launcher.leaving(), &ViewLeaving::navigatedBack);
   bench.fixture.nav().pushView(new TestView(u"a"_s, nullptr));
   bench.fixture.nav().showWindow();
   bench.press(Qt::Key_Escape);
@@ -1011,14 +1012,14 @@ TEST(KeyRouter, EscapeThatClosesTheWindowHidesAtAnyDepthWithoutGoingBack) {
   EXPECT_EQ(back.count(), 0);
 
   ASSERT_TRUE(bench.fixture.writeUserConfig(u"{}"_s));
-  bench.launcher.handleEscape();
+  bench.launcher.leaving()->escape();
   EXPECT_EQ(bench.fixture.nav().viewCount(), 1u);
   EXPECT_EQ(back.count(), 1);
 }
 
 TEST(KeyRouter, PopToRootClearsTheRootsTextAndGoBackAtTheRootOnlyClearsIt) {
   KeyBench bench;
-  QSignalSpy back(&bench.launcher, &LauncherWindow::viewNavigatedBack);
+  QSignalSpy back(bench.launcher.leaving(), &ViewLeaving::navigatedBack);
   NavigationController &nav = bench.fixture.nav();
   nav.setSearchText(u"query"_s);
   nav.pushView(new TestView(u"a"_s, nullptr));
@@ -1030,7 +1031,7 @@ TEST(KeyRouter, PopToRootClearsTheRootsTextAndGoBackAtTheRootOnlyClearsIt) {
 
   nav.showWindow();
   nav.setSearchText(u"again"_s);
-  bench.launcher.goBack();
+  bench.launcher.leaving()->goBack();
   EXPECT_TRUE(nav.searchText().isEmpty());
   EXPECT_TRUE(nav.isWindowVisible());
   EXPECT_EQ(back.count(), 2);

@@ -4,10 +4,16 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/hook_guard.h"
 #include "server/core/toast_service.h"
+#include "server/launcher/argument_fields.h"
+#include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_notices.h"
+#include "server/launcher/launcher_overlay.h"
+#include "server/launcher/launcher_toast.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/foreground_input.h"
 #include "server/launcher/window_size_bounds.h"
+#include "server/launcher/window_sizing.h"
+#include "server/launcher/window_title.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/overlay_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -131,10 +137,10 @@ TEST(LauncherWindowMirror, EveryWindowSizeIsKeptToTheScreen) {
   const QSize area = screen->availableGeometry().size();
   ASSERT_GT(area.width(), kMinimumWindowSize.width());
   ASSERT_GT(area.height(), 300);
-  EXPECT_EQ(bench.launcher.windowSize(), area) << "the configured size";
+  EXPECT_EQ(bench.launcher.sizing()->size(), area) << "the configured size";
 
   bench.push(u"root"_s);
-  QSignalSpy sizes(&bench.launcher, &LauncherWindow::windowSizeChanged);
+  QSignalSpy sizes(bench.launcher.sizing(), &WindowSizing::sizeChanged);
   const struct {
     QSize requested;
     QSize shown;
@@ -148,7 +154,7 @@ TEST(LauncherWindowMirror, EveryWindowSizeIsKeptToTheScreen) {
   };
   for (const auto &c : cases) {
     bench.nav.requestWindowSize(c.requested);
-    EXPECT_EQ(bench.launcher.windowSize(), c.shown) << c.requested.width() << "x" << c.requested.height();
+    EXPECT_EQ(bench.launcher.sizing()->size(), c.shown) << c.requested.width() << "x" << c.requested.height();
   }
   EXPECT_EQ(sizes.count(), int(std::size(cases)));
 }
@@ -178,15 +184,15 @@ TEST(LauncherWindowSize, ClampKeepsEachSideBetweenTheBounds) {
 TEST(LauncherWindowMirror, AViewChangeResetsTheRequestedSizeWithOneMoreSignal) {
   LauncherBench bench;
   bench.push(u"root"_s);
-  QSignalSpy overrides(&bench.launcher, &LauncherWindow::windowSizeOverrideChanged);
+  QSignalSpy overrides(bench.launcher.sizing(), &WindowSizing::requestChanged);
   bench.nav.requestWindowSize(QSize(500, 300));
   bench.nav.requestWindowSize(QSize(500, 300));
-  EXPECT_EQ(bench.launcher.overrideWidth(), 500);
-  EXPECT_EQ(bench.launcher.overrideHeight(), 300);
+  EXPECT_EQ(bench.launcher.sizing()->overrideWidth(), 500);
+  EXPECT_EQ(bench.launcher.sizing()->overrideHeight(), 300);
   EXPECT_EQ(overrides.count(), 2); // an equal request is announced too
   bench.push(u"a"_s);
-  EXPECT_EQ(bench.launcher.overrideWidth(), 0);
-  EXPECT_EQ(bench.launcher.overrideHeight(), 0);
+  EXPECT_EQ(bench.launcher.sizing()->overrideWidth(), 0);
+  EXPECT_EQ(bench.launcher.sizing()->overrideHeight(), 0);
   EXPECT_EQ(overrides.count(), 3);
   bench.push(u"b"_s);
   EXPECT_EQ(overrides.count(), 3); // nothing to reset
@@ -197,39 +203,39 @@ TEST(LauncherWindowMirror, AViewChangeResetsTheRequestedSizeWithOneMoreSignal) {
 TEST(LauncherWindowMirror, RequestedRowsTakeTheHeightTheWindowMeasuresUntilTheViewChanges) {
   LauncherBench bench;
   bench.push(u"root"_s);
-  const int configured = bench.launcher.windowHeight();
-  bench.launcher.fitRows(300);
-  EXPECT_EQ(bench.launcher.windowHeight(), configured) << "no rows were asked for";
+  const int configured = bench.launcher.sizing()->height();
+  bench.launcher.sizing()->fitRows(300);
+  EXPECT_EQ(bench.launcher.sizing()->height(), configured) << "no rows were asked for";
 
   bench.push(u"picker"_s);
   bench.nav.requestWindowRows(3, 1);
-  EXPECT_EQ(bench.launcher.requestedRows(), 3);
-  EXPECT_EQ(bench.launcher.requestedHeaderRows(), 1);
-  EXPECT_EQ(bench.launcher.windowHeight(), configured) << "not measured yet";
-  QSignalSpy sizes(&bench.launcher, &LauncherWindow::windowSizeChanged);
-  bench.launcher.fitRows(250);
-  bench.launcher.fitRows(250);
-  EXPECT_EQ(bench.launcher.windowHeight(), 250);
+  EXPECT_EQ(bench.launcher.sizing()->requestedRows(), 3);
+  EXPECT_EQ(bench.launcher.sizing()->requestedHeaderRows(), 1);
+  EXPECT_EQ(bench.launcher.sizing()->height(), configured) << "not measured yet";
+  QSignalSpy sizes(bench.launcher.sizing(), &WindowSizing::sizeChanged);
+  bench.launcher.sizing()->fitRows(250);
+  bench.launcher.sizing()->fitRows(250);
+  EXPECT_EQ(bench.launcher.sizing()->height(), 250);
   EXPECT_EQ(sizes.count(), 1) << "an equal measure is no change";
-  bench.launcher.fitRows(2147483647);
-  EXPECT_EQ(bench.launcher.windowHeight(), QGuiApplication::primaryScreen()->availableGeometry().height());
-  bench.launcher.fitRows(-1);
-  EXPECT_EQ(bench.launcher.windowHeight(), QGuiApplication::primaryScreen()->availableGeometry().height())
+  bench.launcher.sizing()->fitRows(2147483647);
+  EXPECT_EQ(bench.launcher.sizing()->height(), QGuiApplication::primaryScreen()->availableGeometry().height());
+  bench.launcher.sizing()->fitRows(-1);
+  EXPECT_EQ(bench.launcher.sizing()->height(), QGuiApplication::primaryScreen()->availableGeometry().height())
       << "a broken measure is ignored";
 
   bench.nav.requestWindowSize(QSize(600, 0));
-  EXPECT_EQ(bench.launcher.windowSize(), QSize(600, QGuiApplication::primaryScreen()->availableGeometry().height()))
+  EXPECT_EQ(bench.launcher.sizing()->size(), QSize(600, QGuiApplication::primaryScreen()->availableGeometry().height()))
       << "a width alone leaves the rows their height";
   bench.nav.requestWindowSize(QSize(600, 200));
-  EXPECT_EQ(bench.launcher.windowHeight(), 200) << "a requested height wins";
+  EXPECT_EQ(bench.launcher.sizing()->height(), 200) << "a requested height wins";
 
   bench.nav.requestWindowRows(2147483647, -4);
-  EXPECT_EQ(bench.launcher.requestedRows(), kMaximumWindowSide);
-  EXPECT_EQ(bench.launcher.requestedHeaderRows(), 0);
+  EXPECT_EQ(bench.launcher.sizing()->requestedRows(), kMaximumWindowSide);
+  EXPECT_EQ(bench.launcher.sizing()->requestedHeaderRows(), 0);
 
   bench.push(u"next"_s);
-  EXPECT_EQ(bench.launcher.requestedRows(), 0);
-  EXPECT_EQ(bench.launcher.windowHeight(), configured);
+  EXPECT_EQ(bench.launcher.sizing()->requestedRows(), 0);
+  EXPECT_EQ(bench.launcher.sizing()->height(), configured);
 }
 
 TEST(LauncherWindowMirror, AnEqualPlaceholderIsNotAnnouncedButTheNavigationStatusAlwaysIs) {
@@ -272,16 +278,16 @@ TEST(LauncherWindowMirror, CompactModeFollowsTheRootTextAndToasts) {
   EXPECT_TRUE(bench.launcher.compacted());
 
   ToastService &toasts = *bench.fixture.services().toastService();
-  QSignalSpy toastChanged(&bench.launcher, &LauncherWindow::toastChanged);
+  QSignalSpy toastChanged(bench.launcher.toast(), &LauncherToast::contentChanged);
   toasts.setToast(u"Copied"_s, ToastStyle::warning, u"details"_s);
   EXPECT_FALSE(bench.launcher.compacted());
-  EXPECT_TRUE(bench.launcher.toastActive());
-  EXPECT_EQ(bench.launcher.toastTitle(), u"Copied"_s);
-  EXPECT_EQ(bench.launcher.toastMessage(), u"details"_s);
-  EXPECT_EQ(bench.launcher.toastStyle(), 2);
+  EXPECT_TRUE(bench.launcher.toast()->active());
+  EXPECT_EQ(bench.launcher.toast()->title(), u"Copied"_s);
+  EXPECT_EQ(bench.launcher.toast()->message(), u"details"_s);
+  EXPECT_EQ(bench.launcher.toast()->style(), 2);
   EXPECT_EQ(toastChanged.count(), 1);
   toasts.clear();
-  EXPECT_FALSE(bench.launcher.toastActive());
+  EXPECT_FALSE(bench.launcher.toast()->active());
   EXPECT_FALSE(bench.launcher.compacted()); // until the next evaluation
   bench.launcher.forwardSearchText(QString());
   EXPECT_TRUE(bench.launcher.compacted());
@@ -329,27 +335,27 @@ TEST(LauncherWindowMirror, OpeningOnePanelClosesTheOtherAndExpands) {
   LauncherBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
   HostView *root = bench.push(u"root"_s);
   root->setActions(makeState({{{}, {action(u"Open"_s)}}}));
-  bench.launcher.footerPanel()->setActionState(makeState({{{}, {action(u"Settings"_s)}}}));
+  bench.launcher.footerMenu()->panel()->setActionState(makeState({{{}, {action(u"Settings"_s)}}}));
   ASSERT_TRUE(bench.launcher.compacted());
 
   bench.launcher.actionPanel()->open();
   ASSERT_TRUE(bench.launcher.actionPanel()->isOpen());
   EXPECT_FALSE(bench.launcher.compacted());
-  bench.launcher.footerPanel()->open();
-  EXPECT_TRUE(bench.launcher.footerPanel()->isOpen());
+  bench.launcher.footerMenu()->panel()->open();
+  EXPECT_TRUE(bench.launcher.footerMenu()->panel()->isOpen());
   EXPECT_FALSE(bench.launcher.actionPanel()->isOpen());
   bench.launcher.actionPanel()->open();
   EXPECT_TRUE(bench.launcher.actionPanel()->isOpen());
-  EXPECT_FALSE(bench.launcher.footerPanel()->isOpen());
+  EXPECT_FALSE(bench.launcher.footerMenu()->panel()->isOpen());
 }
 
 TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
   LauncherBench bench;
   bench.push(u"root"_s);
   Journal order;
-  QObject::connect(&bench.launcher, &LauncherWindow::completerChanged, [&] { order.push_back("completerChanged"); });
-  QObject::connect(&bench.launcher, &LauncherWindow::completerValuesChanged,
-                   [&] { order.push_back("completerValuesChanged"); });
+  QObject::connect(bench.launcher.arguments(), &ArgumentFields::fieldsChanged, [&] { order.push_back("fieldsChanged"); });
+  QObject::connect(bench.launcher.arguments(), &ArgumentFields::valuesChanged,
+                   [&] { order.push_back("valuesChanged"); });
 
   CommandArgument query = typedArgument(u"query"_s, CommandArgument::Type::Text);
   query.placeholder = u"Query"_s;
@@ -360,9 +366,9 @@ TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
   const CommandArgument odd = typedArgument(u"odd"_s, CommandArgument::Type(9));
   bench.nav.createCompletion({query, secret, pick, odd}, ImageURL(BuiltinIcon::Hammer));
 
-  EXPECT_EQ(order, (Journal{"completerChanged", "completerValuesChanged"}));
-  EXPECT_TRUE(bench.launcher.hasCompleter());
-  const QVariantList args = bench.launcher.completerArgs();
+  EXPECT_EQ(order, (Journal{"fieldsChanged", "valuesChanged"}));
+  EXPECT_TRUE(bench.launcher.arguments()->active());
+  const QVariantList args = bench.launcher.arguments()->fields();
   ASSERT_EQ(args.size(), 3); // at most three are kept
   EXPECT_EQ(args[0].toMap(), (QVariantMap{{u"name"_s, u"query"_s},
                                           {u"placeholder"_s, u"Query"_s},
@@ -374,45 +380,45 @@ TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
   EXPECT_EQ(args[2].toMap().value(u"data"_s).toList(),
             (QVariantList{QVariantMap{{u"title"_s, u"One"_s}, {u"value"_s, u"1"_s}},
                           QVariantMap{{u"title"_s, u"Two"_s}, {u"value"_s, u"2"_s}}}));
-  EXPECT_EQ(bench.launcher.completerIcon(), ImageURL(BuiltinIcon::Hammer).toUrl().toString());
-  EXPECT_EQ(bench.launcher.completerValues()[0].toMap(), (QVariantMap{{u"name"_s, u"query"_s}, {u"value"_s, u""_s}}));
+  EXPECT_EQ(bench.launcher.arguments()->icon(), ImageURL(BuiltinIcon::Hammer).toUrl().toString());
+  EXPECT_EQ(bench.launcher.arguments()->values()[0].toMap(), (QVariantMap{{u"name"_s, u"query"_s}, {u"value"_s, u""_s}}));
 
   order.clear();
-  bench.launcher.setCompleterValue(5, u"ignored"_s);
-  bench.launcher.setCompleterValue(-1, u"ignored"_s);
+  bench.launcher.arguments()->setValue(5, u"ignored"_s);
+  bench.launcher.arguments()->setValue(-1, u"ignored"_s);
   EXPECT_TRUE(order.empty());
-  bench.launcher.setCompleterValue(0, u"hello"_s);
-  EXPECT_EQ(order, (Journal{"completerValuesChanged"}));
-  EXPECT_EQ(bench.launcher.completerValues()[0].toMap().value(u"value"_s), u"hello"_s);
+  bench.launcher.arguments()->setValue(0, u"hello"_s);
+  EXPECT_EQ(order, (Journal{"valuesChanged"}));
+  EXPECT_EQ(bench.launcher.arguments()->values()[0].toMap().value(u"value"_s), u"hello"_s);
   EXPECT_EQ(bench.nav.completionValues()[0].second, u"hello"_s);
 
   bench.nav.destroyCompletion();
-  EXPECT_FALSE(bench.launcher.hasCompleter());
-  EXPECT_TRUE(bench.launcher.completerArgs().isEmpty());
-  EXPECT_TRUE(bench.launcher.completerValues().isEmpty());
+  EXPECT_FALSE(bench.launcher.arguments()->active());
+  EXPECT_TRUE(bench.launcher.arguments()->fields().isEmpty());
+  EXPECT_TRUE(bench.launcher.arguments()->values().isEmpty());
 }
 
 TEST(LauncherWindowMirror, AnArgumentOfAnotherTypeListsAsText) {
   LauncherBench bench;
   bench.push(u"root"_s);
   bench.nav.createCompletion({typedArgument(u"odd"_s, CommandArgument::Type(9))}, ImageURL());
-  EXPECT_EQ(bench.launcher.completerArgs()[0].toMap().value(u"type"_s), u"text"_s);
+  EXPECT_EQ(bench.launcher.arguments()->fields()[0].toMap().value(u"type"_s), u"text"_s);
 }
 
 TEST(LauncherWindowMirror, TheOverlayIsMirroredWithItsComponent) {
   LauncherBench bench;
-  QSignalSpy changed(&bench.launcher, &LauncherWindow::overlayChanged);
+  QSignalSpy changed(bench.launcher.overlay(), &LauncherOverlay::changed);
   auto *host = new QObject;
   host->setProperty("qmlComponentUrl", QUrl(u"qrc:/Overlay.qml"_s));
   bench.fixture.overlay().setHost(host);
-  EXPECT_TRUE(bench.launcher.hasOverlay());
-  EXPECT_EQ(bench.launcher.overlayHost(), host);
-  EXPECT_EQ(bench.launcher.overlayUrl(), QUrl(u"qrc:/Overlay.qml"_s));
+  EXPECT_TRUE(bench.launcher.overlay()->active());
+  EXPECT_EQ(bench.launcher.overlay()->host(), host);
+  EXPECT_EQ(bench.launcher.overlay()->url(), QUrl(u"qrc:/Overlay.qml"_s));
   bench.fixture.overlay().setHost(new QObject); // without a component
-  EXPECT_TRUE(bench.launcher.hasOverlay());
-  EXPECT_TRUE(bench.launcher.overlayUrl().isEmpty());
+  EXPECT_TRUE(bench.launcher.overlay()->active());
+  EXPECT_TRUE(bench.launcher.overlay()->url().isEmpty());
   bench.fixture.overlay().clear();
-  EXPECT_FALSE(bench.launcher.hasOverlay());
+  EXPECT_FALSE(bench.launcher.overlay()->active());
   EXPECT_EQ(changed.count(), 3);
 }
 
@@ -448,7 +454,7 @@ struct WindowBench : LauncherBench {
 TEST(LauncherWindowShowing, ShowAndHideEventsKeepTheNavigationInStep) {
   WindowBench bench;
   ASSERT_NE(bench.window(), nullptr);
-  EXPECT_EQ(bench.launcher.baseTitle(), u"Orvanta"_s);
+  EXPECT_EQ(bench.launcher.title().baseTitle(), u"Orvanta"_s);
   bench.window()->show();
   EXPECT_TRUE(bench.nav.isWindowVisible());
   bench.window()->hide();

@@ -30,12 +30,12 @@ LauncherWindowBase {
     readonly property QtObject _pageHost: commandStack.currentItem instanceof LauncherPage
                                           ? commandStack.currentItem.viewHost : null
     // Requested or configured, already kept to what the screen and the renderer take.
-    readonly property int _w: Launcher.windowWidth
-    readonly property int _h: Launcher.windowHeight
+    readonly property int _w: Launcher.size.width
+    readonly property int _h: Launcher.size.height
     readonly property int _contentH: Launcher.compacted
                                      ? appearance.searchBarHeight + 2 * appearance.contentInset : _h
     readonly property int expandedHeight: _h + 2 * shadowPadding
-    readonly property bool _statusSlotShown: !Launcher.compacted && !Launcher.hasOverlay
+    readonly property bool _statusSlotShown: !Launcher.compacted && !Launcher.overlay.active
                                              && (pageFooter !== null || Launcher.statusBarVisible)
 
     signal aboutToShow()
@@ -108,23 +108,23 @@ LauncherWindowBase {
     }
 
     onWidthChanged: {
-        if (Launcher.canPositionWindow && screen)
+        if (Launcher.placement.canPositionWindow && screen)
             x = _centredX();
     }
     onExpandedHeightChanged: {
-        if (Launcher.canPositionWindow && screen)
+        if (Launcher.placement.canPositionWindow && screen)
             y = _thirdDownY();
     }
 
     QtObject {
         Component.onCompleted: {
-            if (!Launcher.canPositionWindow || !window.screen)
+            if (!Launcher.placement.canPositionWindow || !window.screen)
                 return;
             window.x = window._centredX();
             window.y = window._thirdDownY();
             // The controller does not know this window yet: the move to the pointer's screen
             // happens at the first show.
-            Launcher.positionOnCursorScreen();
+            Launcher.placement.positionOnCursorScreen();
         }
     }
 
@@ -139,18 +139,18 @@ LauncherWindowBase {
         parent: content
         anchors.fill: parent
         z: 300
-        enabled: Launcher.canPositionWindow
+        enabled: Launcher.placement.canPositionWindow
         acceptedButtons: Qt.LeftButton
         onPressed: mouse => {
             if (!(mouse.modifiers & Qt.ControlModifier) && mouse.y >= topGrabHeight) {
                 mouse.accepted = false;
                 return;
             }
-            Launcher.beginWindowDrag();
+            Launcher.placement.beginDrag();
         }
-        onPositionChanged: Launcher.updateWindowDrag()
-        onReleased: Launcher.endWindowDrag()
-        onCanceled: Launcher.endWindowDrag()
+        onPositionChanged: Launcher.placement.updateDrag()
+        onReleased: Launcher.placement.endDrag()
+        onCanceled: Launcher.placement.endDrag()
     }
 
     component GuideLine: Shape {
@@ -179,23 +179,23 @@ LauncherWindowBase {
     Window {
         id: anchorOverlay
 
-        readonly property var activeAnchor: Launcher.dragActiveAnchor >= 0
-                                            ? Launcher.dragAnchors[Launcher.dragActiveAnchor] : null
+        readonly property var activeAnchor: Launcher.placement.activeAnchor >= 0
+                                            ? Launcher.placement.anchors[Launcher.placement.activeAnchor] : null
 
         objectName: "anchorOverlay"
         flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowTransparentForInput
                | Qt.WindowDoesNotAcceptFocus
         color: "transparent"
-        visible: Launcher.dragOverlayVisible
-        x: Launcher.dragOverlayGeometry.x
-        y: Launcher.dragOverlayGeometry.y
-        width: Launcher.dragOverlayGeometry.width
-        height: Launcher.dragOverlayGeometry.height
+        visible: Launcher.placement.dragging
+        x: Launcher.placement.overlayGeometry.x
+        y: Launcher.placement.overlayGeometry.y
+        width: Launcher.placement.overlayGeometry.width
+        height: Launcher.placement.overlayGeometry.height
 
-        Component.onCompleted: Launcher.registerDragOverlay(anchorOverlay)
+        Component.onCompleted: Launcher.placement.registerGuideWindow(anchorOverlay)
 
         Repeater {
-            model: Launcher.dragGuideXs
+            model: Launcher.placement.guideXs
 
             GuideLine {
                 required property int modelData
@@ -210,7 +210,7 @@ LauncherWindowBase {
         }
 
         Repeater {
-            model: Launcher.dragGuideYs
+            model: Launcher.placement.guideYs
 
             GuideLine {
                 required property int modelData
@@ -233,14 +233,14 @@ LauncherWindowBase {
     // the status bar that covers it.
     function _fitRows() {
         const view = window.commandView;
-        if (Launcher.requestedRows <= 0 || !view || view.rowMargins === undefined)
+        if (Launcher.size.requestedRows <= 0 || !view || view.rowMargins === undefined)
             return;
         _polishTree(pageColumn);
         if (view.height <= 0)
             return;
-        const rows = Launcher.requestedRows * appearance.rowHeight
-            + Launcher.requestedHeaderRows * appearance.sectionHeaderHeight;
-        Launcher.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
+        const rows = Launcher.size.requestedRows * appearance.rowHeight
+            + Launcher.size.requestedHeaderRows * appearance.sectionHeaderHeight;
+        Launcher.size.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
     }
 
     function _polishTree(item) {
@@ -265,9 +265,9 @@ LauncherWindowBase {
     }
 
     Connections {
-        target: Launcher
+        target: Launcher.size
 
-        function onWindowSizeOverrideChanged() {
+        function onRequestChanged() {
             Qt.callLater(window._fitRows);
         }
     }
@@ -337,7 +337,7 @@ LauncherWindowBase {
             anchors.fill: parent
             anchors.margins: window.appearance.contentInset
             spacing: 0
-            visible: !Launcher.hasOverlay
+            visible: !Launcher.overlay.active
 
             Item {
                 objectName: "headerSpacer"
@@ -398,7 +398,7 @@ LauncherWindowBase {
             y: window.appearance.contentInset
             width: content.width - 2 * window.appearance.contentInset
             height: window.headerHeight
-            visible: window.headerVisible && !Launcher.hasOverlay
+            visible: window.headerVisible && !Launcher.overlay.active
             enabled: !Launcher.alertModel.visible
             active: window.pageHeader === null
             sourceComponent: window.searchBarComponent
@@ -449,8 +449,8 @@ LauncherWindowBase {
             window.aboutToShow();
             // The rows' height before the first frame, not after it.
             window._fitRows();
-            if (!Launcher.restoreWindowPosition())
-                Launcher.positionOnCursorScreen();
+            if (!Launcher.placement.restoreWindowPosition())
+                Launcher.placement.positionOnCursorScreen();
             window.visible = true;
             window.raise();
             window.requestActivate();
@@ -468,14 +468,19 @@ LauncherWindowBase {
             if (!Launcher.searchVisible)
                 Qt.callLater(searchBar.focusInput);
         }
-        function onOverlayFocusRequested() {
+    }
+
+    Connections {
+        target: Launcher.overlay
+
+        function onFocusRequested() {
             window._focusOverlay();
         }
-        function onOverlayChanged() {
-            if (Launcher.hasOverlay) {
+        function onChanged() {
+            if (Launcher.overlay.active) {
                 // A new host gets a new item even when it shows the same component.
                 overlayLoader.source = "";
-                overlayLoader.setSource(Launcher.overlayUrl, { host: Launcher.overlayHost });
+                overlayLoader.setSource(Launcher.overlay.url, { host: Launcher.overlay.host });
             } else {
                 overlayLoader.source = "";
                 searchBar.focusInput();
@@ -494,8 +499,8 @@ LauncherWindowBase {
     // A closed pop-up hands the keyboard back to the search field (or the page), however it
     // closed; an alert or overlay that the action opened keeps it.
     function _resumeInput() {
-        if (Launcher.alertModel.visible || Launcher.hasOverlay || Launcher.actionPanel.open
-                || Launcher.footerPanel.open)
+        if (Launcher.alertModel.visible || Launcher.overlay.active || Launcher.actionPanel.open
+                || Launcher.footerMenu.panel.open)
             return;
         if (Launcher.searchVisible && Launcher.searchInteractive && searchBar.item
                 && typeof searchBar.item.resumeInput === "function")
@@ -519,7 +524,7 @@ LauncherWindowBase {
 
         objectName: "footerMenuPopover"
         parent: window._popupAnchor
-        controller: Launcher.footerPanel
+        controller: Launcher.footerMenu.panel
         alignLeft: true
         maxHeight: window._popupMaxHeight
         onClosed: window._resumeInput()
@@ -534,20 +539,20 @@ LauncherWindowBase {
         parent: content
         anchors.fill: parent
         anchors.margins: window.appearance.contentInset
-        visible: Launcher.hasOverlay
+        visible: Launcher.overlay.active
         onLoaded: window._focusOverlay()
     }
 
     // The overlay keeps the keyboard while it shows: a page that becomes current under it, or the
     // search field, does not take it away.
     function _focusOverlay() {
-        if (!Launcher.hasOverlay || !overlayLoader.item)
+        if (!Launcher.overlay.active || !overlayLoader.item)
             return false;
         overlayLoader.item.forceActiveFocus();
         return true;
     }
     onActiveFocusItemChanged: {
-        if (Launcher.hasOverlay && !Launcher.alertModel.visible && overlayLoader.item && activeFocusItem
+        if (Launcher.overlay.active && !Launcher.alertModel.visible && overlayLoader.item && activeFocusItem
                 && !overlayLoader.item.activeFocus)
             Qt.callLater(window._focusOverlay);
     }

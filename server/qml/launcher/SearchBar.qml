@@ -84,7 +84,7 @@ FocusScope {
     function _paste() {
         const start = searchInput.selectionStart;
         const end = searchInput.selectionEnd;
-        const pasted = Launcher.pastedSearchText(searchInput.text.length - (end - start));
+        const pasted = Launcher.paste.searchText(searchInput.text.length - (end - start));
         if (pasted === "")
             return;
         searchInput.remove(start, end);
@@ -143,7 +143,7 @@ FocusScope {
         anchors.fill: parent
         anchors.leftMargin: root.horizontalPadding
         anchors.rightMargin: root.horizontalPadding
-        spacing: Launcher.hasCompleter ? 4 : 12
+        spacing: Launcher.arguments.active ? 4 : 12
 
         VelmImage {
             id: backButton
@@ -162,7 +162,7 @@ FocusScope {
 
             TapHandler {
                 acceptedButtons: Qt.LeftButton
-                onTapped: Launcher.goBack()
+                onTapped: Launcher.leaving.goBack()
             }
         }
 
@@ -171,8 +171,8 @@ FocusScope {
 
             objectName: "searchInputContainer"
             Layout.fillHeight: true
-            Layout.fillWidth: !Launcher.hasCompleter
-            Layout.preferredWidth: Launcher.hasCompleter ? Math.ceil(searchInputMetrics.advanceWidth) : -1
+            Layout.fillWidth: !Launcher.arguments.active
+            Layout.preferredWidth: Launcher.arguments.active ? Math.ceil(searchInputMetrics.advanceWidth) : -1
 
             // As wide as what was typed; while nothing is, as the placeholder it shows, which a
             // space's width would cut to a stray ".".
@@ -232,7 +232,7 @@ FocusScope {
                     verticalAlignment: Text.AlignVCenter
                     font: searchInput.font
                     color: Theme.textPlaceholder
-                    text: Launcher.hasCompleter ? "..." : Launcher.searchPlaceholder
+                    text: Launcher.arguments.active ? "..." : Launcher.searchPlaceholder
                     textFormat: Text.PlainText
                     visible: searchInput.text === "" && searchInput.preeditText === "" && Launcher.searchInteractive
                 }
@@ -252,15 +252,15 @@ FocusScope {
             id: argCompleter
 
             objectName: "argCompleter"
-            visible: Launcher.hasCompleter
+            visible: Launcher.arguments.active
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.alignment: Qt.AlignVCenter
             commandView: root.commandView
             searchInput: searchInput
-            args: Launcher.completerArgs
-            icon: Launcher.completerIcon
-            onValueChanged: (index, value) => Launcher.setCompleterValue(index, value)
+            args: Launcher.arguments.fields
+            icon: Launcher.arguments.icon
+            onValueChanged: (index, value) => Launcher.arguments.setValue(index, value)
         }
 
         Row {
@@ -269,7 +269,7 @@ FocusScope {
             objectName: "tabHint"
             Layout.alignment: Qt.AlignVCenter
             spacing: 6
-            visible: Launcher.canAskAI && !Launcher.hasCompleter
+            visible: Launcher.canAskAI && !Launcher.arguments.active
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -345,15 +345,6 @@ FocusScope {
                 searchInput.forceActiveFocus();
         }
 
-        function onViewNavigatedBack() {
-            root.focusInput();
-        }
-
-        function onCompleterChanged() {
-            if (Launcher.searchVisible && !Launcher.hasCompleter && !searchInput.activeFocus)
-                searchInput.forceActiveFocus();
-        }
-
         function onSearchFocusRequested() {
             root.resumeInput();
         }
@@ -362,19 +353,36 @@ FocusScope {
             if (accessoryLoader._dropdown)
                 (accessoryLoader.item as SearchableDropdown).open();
         }
+    }
 
-        function onCompleterFocusRequested() {
-            if (Launcher.hasCompleter)
+    Connections {
+        target: Launcher.leaving
+
+        function onNavigatedBack() {
+            root.focusInput();
+        }
+    }
+
+    Connections {
+        target: Launcher.arguments
+
+        function onFieldsChanged() {
+            if (Launcher.searchVisible && !Launcher.arguments.active && !searchInput.activeFocus)
+                searchInput.forceActiveFocus();
+        }
+
+        function onFocusRequested() {
+            if (Launcher.arguments.active)
                 argCompleter.focusFirst();
         }
 
-        function onCompleterValidationFailed() {
+        function onValidationFailed() {
             argCompleter.validate();
         }
 
-        function onCompleterValuesChanged() {
-            if (Launcher.hasCompleter)
-                argCompleter.setValues(Launcher.completerValues);
+        function onValuesChanged() {
+            if (Launcher.arguments.active)
+                argCompleter.setValues(Launcher.arguments.values);
         }
     }
 }

@@ -41,7 +41,7 @@ TestCase {
                 y: 66
                 width: parent.width - 32
                 height: 22
-                visible: Launcher.toastActive
+                visible: Launcher.toast.active
             }
         }
     }
@@ -105,7 +105,7 @@ TestCase {
             { name: "colour", type: "dropdown", placeholder: "Colour", data: [{ title: "Green", value: "g" }] },
         ]);
         launcherFixture.setCompleterValues(["", "secret", "g"]);
-        Launcher.completerValidationFailed();
+        Launcher.arguments.validationFailed();
         const completer = findChild(b, "argCompleter");
         verify(completer.field(0).showError);
         keyClick(Qt.Key_Tab);
