@@ -40,6 +40,7 @@
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
+#include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
@@ -408,8 +409,8 @@ private:
     if (!ai || !config || !rootItems)
       return;
     LauncherWindow *launcher = m_launcherWindow.get();
-    launcher->setAskAIAvailability(std::make_shared<QuickAIAvailability>(*config, *rootItems, *ai));
-    const auto update = [launcher] { launcher->updateAskAIAvailability(); };
+    launcher->askAI()->setAvailability(std::make_shared<QuickAIAvailability>(*config, *rootItems, *ai));
+    const auto update = [launcher] { launcher->askAI()->updateAvailability(); };
     QObject::connect(ai, &AI::Service::modelsChanged, launcher, update);
     QObject::connect(config, &config::Manager::configChanged, launcher, update);
     QObject::connect(rootItems, &RootItemManager::itemsChanged, launcher, update);

@@ -4,9 +4,12 @@
 #include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/argument_fields.h"
+#include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/footer_menu.h"
+#include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_overlay.h"
 #include "server/launcher/launcher_placement.h"
+#include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_toast.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/search_paste.h"
@@ -44,12 +47,15 @@ void registerLauncherQmlTypes() {
   // Reached from QML only as properties of the launcher window controller (its parts among them).
   qmlRegisterAnonymousType<NavigationController>("Orvanta", 1);
   qmlRegisterAnonymousType<AlertModel>("Orvanta", 1);
+  qmlRegisterAnonymousType<LauncherSearch>("Orvanta", 1);
+  qmlRegisterAnonymousType<AskAIOffer>("Orvanta", 1);
   qmlRegisterAnonymousType<ArgumentFields>("Orvanta", 1);
   qmlRegisterAnonymousType<ViewLeaving>("Orvanta", 1);
   qmlRegisterAnonymousType<SearchPaste>("Orvanta", 1);
   qmlRegisterAnonymousType<FooterMenu>("Orvanta", 1);
   qmlRegisterAnonymousType<LauncherToast>("Orvanta", 1);
   qmlRegisterAnonymousType<LauncherOverlay>("Orvanta", 1);
+  qmlRegisterAnonymousType<LauncherFileDialog>("Orvanta", 1);
   qmlRegisterAnonymousType<WindowSizing>("Orvanta", 1);
   qmlRegisterAnonymousType<LauncherPlacement>("Orvanta", 1);
   // Each engine gets the controller entered for it; an engine without one gets none.

@@ -5,23 +5,23 @@
 
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
-#include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
-#include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/launcher/argument_fields.h"
-#include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/key_router.h"
 #include "server/launcher/foreground_input.h"
 #include "server/launcher/keyboard_focus.h"
+#include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_overlay.h"
 #include "server/launcher/launcher_placement.h"
+#include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_toast.h"
 #include "server/launcher/search_paste.h"
 #include "server/launcher/stays_on_top.h"
@@ -30,7 +30,6 @@
 #include "server/launcher/window_sizing.h"
 #include "server/launcher/window_title.h"
 #include "server/quick/key_target.h"
-#include "server/quick/work_area_fit.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/alert_model.h"
 #include "server/views/base_view.h"
@@ -59,11 +58,11 @@ public:
   void expand() override { m_launcher.setCompacted(false); }
   bool hasOverlay() const override { return m_launcher.m_overlay->active(); }
   bool alertVisible() const override { return m_launcher.m_alertModel->isVisible(); }
-  bool canAskAI() const override { return m_launcher.m_canAskAI; }
+  bool canAskAI() const override { return m_launcher.m_askAI->offered(); }
   bool backAllowed() const override { return m_launcher.m_showBackButton && m_launcher.popOnBackspace(); }
-  bool searchEditable() const override { return m_launcher.m_searchVisible && m_launcher.m_searchInteractive; }
-  bool hasAccessory() const override { return !m_launcher.m_searchAccessoryUrl.isEmpty(); }
-  void focusSearch() override { emit m_launcher.searchFocusRequested(); }
+  bool searchEditable() const override { return m_launcher.m_search->editable(); }
+  bool hasAccessory() const override { return !m_launcher.m_search->accessoryUrl().isEmpty(); }
+  void focusSearch() override { emit m_launcher.m_search->focusRequested(); }
   bool focusOverlay() override {
     emit m_launcher.m_overlay->focusRequested();
     const QQuickWindow *window = m_launcher.window();
@@ -73,8 +72,8 @@ public:
     return false;
   }
   void leaveOverlay() override { m_launcher.m_overlay->leave(); }
-  void openAccessory() override { emit m_launcher.searchAccessoryRequested(); }
-  void askAI() override { m_launcher.handleTab(); }
+  void openAccessory() override { emit m_launcher.m_search->accessoryRequested(); }
+  void askAI() override { m_launcher.m_askAI->run(); }
   void escape() override { m_launcher.m_leaving->escape(); }
   void goBack() override { m_launcher.m_leaving->goBack(); }
   void popToRoot() override { m_launcher.m_leaving->popToRoot(); }
@@ -115,13 +114,23 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerMenu = new FooterMenu(m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
-  m_arguments = new ArgumentFields(*m_context.navigation, [this] { updateCanAskAI(); }, this);
+  NavigationController &navigation = *m_context.navigation;
+  m_search = new LauncherSearch(
+      navigation,
+      [this] {
+        m_askAI->update();
+        updateCompacted();
+      },
+      [this] { updateCompacted(); }, this);
+  m_askAI = new AskAIOffer(navigation, [this] { return m_atRoot && !m_arguments->active(); }, this);
+  m_arguments = new ArgumentFields(navigation, [this] { m_askAI->update(); }, this);
   m_leaving = new ViewLeaving(m_context, this);
   m_paste = new SearchPaste(m_context, this);
   m_toast = new LauncherToast([this] { updateCompacted(); }, this);
   m_overlay = new LauncherOverlay(m_context, this);
-  m_title = new WindowTitle(*m_context.navigation, this);
+  m_title = new WindowTitle(navigation, this);
   createKeyRouter();
+  m_fileDialog = new LauncherFileDialog(m_context, *m_keys, [this] { updateKeyboardHold(); }, this);
 
   // The bridge follows the manager's configChanged itself.
   config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
@@ -137,7 +146,8 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   qmlSingletonInstances().insert(m_engine.get(), this);
   qmlSingletonInstances().insert(m_engine.get(), m_configBridge);
 
-  connectAskAIInputs();
+  m_askAI->follow();
+  connect(this, &LauncherWindow::atRootChanged, m_askAI, &AskAIOffer::update);
 
   // The views a hide pops are deleted over the next turns; then the script heap collects what
   // they held, components no view uses any more go, and the freed memory goes back.
@@ -205,15 +215,6 @@ void LauncherWindow::loadHudWindow() {
   m_engine->load(source);
 }
 
-void LauncherWindow::connectAskAIInputs() {
-  NavigationController *navigation = m_context.navigation;
-  // Runs before the second handler, which announces the text.
-  connect(navigation, &NavigationController::searchTextTampered, this,
-          [this](const QString &text) { setCanAskAI(canAskAIFor(text)); });
-  connect(this, &LauncherWindow::atRootChanged, this, &LauncherWindow::updateCanAskAI);
-  updateAskAIAvailability();
-}
-
 void LauncherWindow::loadWindows(const WindowSources &sources) {
   m_engine->load(sources.launcherWindow);
   const QList<QObject *> roots = m_engine->rootObjects();
@@ -227,6 +228,7 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
   m_keyboard->setWindow(m_window);
   m_stacking->setWindow(m_window);
   m_title->setWindow(m_window);
+  m_fileDialog->setWindow(m_window);
   m_window->setProperty(kShowsToastsProperty, true);
   m_context.navigation->setLauncherWindow(m_window);
   connect(m_window, &QWindow::activeChanged, this, &LauncherWindow::applyWindowActivation);
@@ -261,24 +263,12 @@ void LauncherWindow::connectNavigation() {
     });
   };
   mirror(&Nav::loadingChanged, &LauncherWindow::m_isLoading, &LauncherWindow::isLoadingChanged);
-  mirror(&Nav::searchVisibilityChanged, &LauncherWindow::m_searchVisible, &LauncherWindow::searchVisibleChanged);
-  mirror(&Nav::searchInteractiveChanged, &LauncherWindow::m_searchInteractive,
-         &LauncherWindow::searchInteractiveChanged);
-  mirror(&Nav::searchRedactedChanged, &LauncherWindow::m_searchRedacted, &LauncherWindow::searchRedactedChanged);
+  m_search->followState();
   m_sizing->follow(*navigation);
   mirror(&Nav::backButtonVisibilityChanged, &LauncherWindow::m_showBackButton, &LauncherWindow::showBackButtonChanged);
   mirror(&Nav::statusBarVisiblityChanged, &LauncherWindow::m_statusBarVisible,
          &LauncherWindow::statusBarVisibleChanged);
-  connect(navigation, &Nav::searchTextTampered, this, [this](const QString &text) {
-    emit searchTextUpdated(text);
-    updateCompacted();
-  });
-  connect(navigation, &Nav::searchPlaceholderTextChanged, this, [this](const QString &text) {
-    if (m_searchPlaceholder == text)
-      return;
-    m_searchPlaceholder = text;
-    emit searchPlaceholderChanged();
-  });
+  m_search->followText();
   connect(navigation, &Nav::activeActionPanelChanged, this,
           [this, navigation] { m_actionPanel->setView(navigation->currentView()); });
   ActionPanelController *footerPanel = m_footerMenu->panel();
@@ -319,19 +309,13 @@ void LauncherWindow::connectServices() {
     updateCompacted();
     emit m_sizing->sizeChanged();
   });
-  if (FileChooserService *chooser = services->fileChooser()) {
-    connect(chooser, &FileChooserService::dialogOpened, this, &LauncherWindow::onDialogOpened);
-    connect(chooser, &FileChooserService::dialogClosed, this, &LauncherWindow::onDialogClosed);
-  }
-  connect(m_context.navigation, &NavigationController::viewPoped, this, &LauncherWindow::cancelFileDialogOnPop);
+  m_fileDialog->follow(services->fileChooser());
   m_overlay->follow();
 }
 
 NavigationController *LauncherWindow::nav() const { return m_context.navigation; }
 
 QQuickWindow *LauncherWindow::window() const { return m_window.data(); }
-
-QVariantList LauncherWindow::askAITokens() const { return Keyboard::Shortcut(Qt::Key_Tab, {}).tokens(); }
 
 bool LauncherWindow::popOnBackspace() const { return m_context.services->config()->value().pop_on_backspace; }
 
@@ -361,9 +345,7 @@ void LauncherWindow::syncCurrentView() {
 
   m_sizing->clearRequest();
 
-  disconnect(m_accessoryConnection);
-  m_accessoryConnection = connect(host, &ViewHostBase::searchAccessoryUrlChanged, this, [this] { readSearchAccessory(); });
-  readSearchAccessory();
+  m_search->followAccessoryOf(host);
 
   if (host != m_commandViewHost) {
     m_commandViewHost = host;
@@ -383,17 +365,6 @@ void LauncherWindow::syncCurrentView() {
   }
 
   updateCompacted();
-}
-
-void LauncherWindow::readSearchAccessory() {
-  auto *host = qobject_cast<ViewHostBase *>(m_context.navigation->currentView());
-  if (!host)
-    return;
-  const QUrl url = host->searchAccessoryUrl();
-  if (url == m_searchAccessoryUrl)
-    return;
-  m_searchAccessoryUrl = url;
-  emit searchAccessoryChanged();
 }
 
 void LauncherWindow::updateCompacted() {
@@ -419,47 +390,6 @@ void LauncherWindow::setCompacted(bool compacted) {
 }
 
 void LauncherWindow::expand() { setCompacted(false); }
-
-void LauncherWindow::setAskAIAvailability(std::shared_ptr<const AbstractAskAIAvailability> availability) {
-  m_askAIAvailability = std::move(availability);
-  updateAskAIAvailability();
-}
-
-void LauncherWindow::updateAskAIAvailability() {
-  m_askAIAvailable = m_askAIAvailability && m_askAIAvailability->available();
-  updateCanAskAI();
-}
-
-// A selection with arguments keeps Tab for its fields: Ask AI then is neither offered nor run.
-bool LauncherWindow::canAskAIFor(const QString &text) const {
-  return m_askAIAvailable && m_atRoot && !m_arguments->active() && !text.isEmpty();
-}
-
-void LauncherWindow::updateCanAskAI() { setCanAskAI(canAskAIFor(m_context.navigation->searchText())); }
-
-void LauncherWindow::setCanAskAI(bool value) {
-  if (m_canAskAI == value)
-    return;
-  m_canAskAI = value;
-  emit canAskAIChanged();
-}
-
-void LauncherWindow::handleTab() {
-  // Tab at the root opens Quick AI with the query while canAskAI holds.
-  NavigationController *navigation = m_context.navigation;
-  if (!m_canAskAI || !navigation->isAtRoot())
-    return;
-  ActivationOptions options;
-  options.props.fallbackText = navigation->searchText();
-  options.toggle = true;
-  navigation->activateEntrypoint(EntrypointId{"ai", "quick"}, options);
-}
-
-void LauncherWindow::forwardSearchText(const QString &text) {
-  m_context.navigation->forwardSearchText(text);
-  updateCanAskAI();
-  updateCompacted();
-}
 
 // --- the platform window ---
 
@@ -559,60 +489,11 @@ void LauncherWindow::updateKeyboardHold() {
   // launcher does too. Behind its own file dialog the dialog has the keys.
   const bool picker = qobject_cast<DMenuViewHost *>(m_context.navigation->currentView()) != nullptr;
   const bool unmanaged = QGuiApplication::platformName() == QLatin1String("xcb");
-  m_keyboard->setHeld((picker || unmanaged) && !m_filePicking);
+  m_keyboard->setHeld((picker || unmanaged) && !m_fileDialog->picking());
 }
 
 bool LauncherWindow::keepsThroughFocusLoss() const {
   // Behind a file dialog, or while another window's selection is being copied, the launcher
   // loses activation on purpose.
-  return m_filePicking || foregroundLent() || m_hideFocusLossPending || m_keyboard->keepsThroughFocusLoss();
+  return m_fileDialog->picking() || foregroundLent() || m_hideFocusLossPending || m_keyboard->keepsThroughFocusLoss();
 }
-
-// --- file dialogs ---
-
-void LauncherWindow::onDialogOpened() {
-  if (!m_window || !m_window->isActive())
-    return;
-  m_filePicking = true;
-  emit filePickingChanged();
-  updateKeyboardHold();
-  // The dialog is drawn a moment before it has the keyboard: what is typed at it meanwhile
-  // reaches the launcher, and is the dialog's.
-  if (TypeAhead *typeAhead = m_keys->typeAhead())
-    typeAhead->keepForWindow(m_window, nullptr);
-  // QML opens the toolkit's dialog right after this: a window of its own, the launcher's
-  // transient, shown over it. Where no window manager hands it the keyboard (the launcher is no
-  // managed window), it would be left without keys behind the launcher's focus.
-  QTimer::singleShot(0, this, &LauncherWindow::presentDialog);
-}
-
-void LauncherWindow::presentDialog() {
-  if (m_window && m_filePicking)
-    presentDialogsOver(m_window);
-}
-
-void LauncherWindow::onDialogClosed(bool resumeCaller) {
-  if (!m_filePicking)
-    return;
-  m_filePicking = false;
-  emit filePickingChanged();
-  if (TypeAhead *typeAhead = m_keys->typeAhead())
-    typeAhead->windowNotComing();
-  updateKeyboardHold();
-  // Also where the request ended without a dialog to hand the keyboard back as it hides.
-  if (resumeCaller) {
-    if (m_window)
-      m_window->requestActivate();
-    return;
-  }
-  m_context.navigation->closeWindow();
-  // A stack kept for the dialog follows the configuration again.
-  m_context.navigation->releaseSuspendedClose();
-}
-
-void LauncherWindow::cancelFileDialogOnPop() {
-  FileChooserService *chooser = m_context.services->fileChooser();
-  if (m_window && m_window->isActive() && chooser && chooser->active())
-    chooser->cancel();
-}
-

@@ -1,11 +1,12 @@
 // The launcher window's controller, offered to the QML of its own engine as the singleton
 // "Launcher". It owns that engine and the launcher window loaded into it, the action panel
 // controller and the alert model the window shows, and turns the navigation controller's state
-// and the file chooser into QML properties and signals. What stands apart is a part of its own,
-// given to QML as a constant property: the argument fields ("arguments"), leaving a view
-// ("leaving"), a paste into the search ("paste"), the footer menu ("footerMenu"), the toast
-// ("toast"), the overlay ("overlay"), the window's size ("size") and where it stands
-// ("placement"); the window's title is a part QML does not see. Unless ORVANTA_DISABLE_HUD is set
+// into QML properties and signals. What stands apart is a part of its own, given to QML as a
+// constant property: the search bar ("search"), Ask AI ("askAI"), the argument fields
+// ("arguments"), leaving a view ("leaving"), a paste into the search ("paste"), the footer menu
+// ("footerMenu"), the toast ("toast"), the overlay ("overlay"), the file dialog ("fileDialog"), the
+// window's size ("size") and where it stands ("placement"); the window's title is a part QML does
+// not see. Unless ORVANTA_DISABLE_HUD is set
 // it also holds the HUD's bridge, the engine's singleton "Hud", and loads the HUD window into that
 // engine at the first HUD request. It shows, hides and activates the platform window as the
 // navigation controller asks, and reports back when the window is shown, hidden or (de)activated
@@ -34,19 +35,21 @@
 #include <functional>
 #include <memory>
 
-class AbstractAskAIAvailability;
 class AbstractLauncherNotices;
 class ActionPanelController;
 class AlertModel;
 class ApplicationContext;
 class ArgumentFields;
+class AskAIOffer;
 class ConfigBridge;
 class FooterMenu;
 class HudBridge;
 class KeyRouter;
 class KeyboardFocus;
+class LauncherFileDialog;
 class LauncherOverlay;
 class LauncherPlacement;
+class LauncherSearch;
 class LauncherToast;
 class NavigationController;
 class QQmlApplicationEngine;
@@ -63,8 +66,11 @@ class LauncherWindow : public QObject {
   Q_CLASSINFO("QML.Element", "Launcher")
   Q_CLASSINFO("QML.Singleton", "true")
   Q_MOC_INCLUDE("server/launcher/argument_fields.h")
+  Q_MOC_INCLUDE("server/launcher/ask_ai_offer.h")
   Q_MOC_INCLUDE("server/launcher/footer_menu.h")
+  Q_MOC_INCLUDE("server/launcher/launcher_file_dialog.h")
   Q_MOC_INCLUDE("server/launcher/launcher_overlay.h")
+  Q_MOC_INCLUDE("server/launcher/launcher_search.h")
   Q_MOC_INCLUDE("server/launcher/launcher_placement.h")
   Q_MOC_INCLUDE("server/launcher/launcher_toast.h")
   Q_MOC_INCLUDE("server/launcher/search_paste.h")
@@ -75,21 +81,20 @@ class LauncherWindow : public QObject {
   Q_MOC_INCLUDE("server/views/navigation_controller.h")
   Q_MOC_INCLUDE(<QQuickWindow>)
 
+  Q_PROPERTY(LauncherSearch *search READ search CONSTANT)
+  Q_PROPERTY(AskAIOffer *askAI READ askAI CONSTANT)
   Q_PROPERTY(ArgumentFields *arguments READ arguments CONSTANT)
   Q_PROPERTY(ViewLeaving *leaving READ leaving CONSTANT)
   Q_PROPERTY(SearchPaste *paste READ paste CONSTANT)
   Q_PROPERTY(FooterMenu *footerMenu READ footerMenu CONSTANT)
   Q_PROPERTY(LauncherToast *toast READ toast CONSTANT)
   Q_PROPERTY(LauncherOverlay *overlay READ overlay CONSTANT)
+  Q_PROPERTY(LauncherFileDialog *fileDialog READ fileDialog CONSTANT)
   Q_PROPERTY(WindowSizing *size READ sizing CONSTANT)
   Q_PROPERTY(LauncherPlacement *placement READ placement CONSTANT)
 
   Q_PROPERTY(bool atRoot READ atRoot NOTIFY atRootChanged)
-  Q_PROPERTY(bool canAskAI READ canAskAI NOTIFY canAskAIChanged)
-  Q_PROPERTY(QVariantList askAITokens READ askAITokens CONSTANT)
   Q_PROPERTY(bool showBackButton READ showBackButton NOTIFY showBackButtonChanged)
-  Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY searchPlaceholderChanged)
-  Q_PROPERTY(QUrl searchAccessoryUrl READ searchAccessoryUrl NOTIFY searchAccessoryChanged)
   Q_PROPERTY(QObject *commandViewHost READ commandViewHost NOTIFY commandViewHostChanged)
   Q_PROPERTY(QString navigationTitle READ navigationTitle NOTIFY navigationStatusChanged)
   Q_PROPERTY(ImageUrl navigationIcon READ navigationIcon NOTIFY navigationStatusChanged)
@@ -97,9 +102,6 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(NavigationController *nav READ nav CONSTANT)
   Q_PROPERTY(ActionPanelController *actionPanel READ actionPanel CONSTANT)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-  Q_PROPERTY(bool searchVisible READ searchVisible NOTIFY searchVisibleChanged)
-  Q_PROPERTY(bool searchInteractive READ searchInteractive NOTIFY searchInteractiveChanged)
-  Q_PROPERTY(bool searchRedacted READ searchRedacted NOTIFY searchRedactedChanged)
   Q_PROPERTY(bool statusBarVisible READ statusBarVisible NOTIFY statusBarVisibleChanged)
   Q_PROPERTY(bool compacted READ compacted NOTIFY compactedChanged)
   Q_PROPERTY(bool popOnBackspace READ popOnBackspace)
@@ -107,7 +109,6 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(int lsKeyboardInteractivity READ lsKeyboardInteractivity NOTIFY lsChanged)
   Q_PROPERTY(bool commandHeld READ commandHeld NOTIFY commandHeldChanged)
   Q_PROPERTY(int quickAccessClaims READ quickAccessClaims NOTIFY quickAccessClaimsChanged)
-  Q_PROPERTY(bool filePicking READ filePicking NOTIFY filePickingChanged)
 
 public:
   // Where the windows are loaded from. Tests load windows of their own.
@@ -121,11 +122,7 @@ public:
   ~LauncherWindow() override;
 
   bool atRoot() const { return m_atRoot; }
-  bool canAskAI() const { return m_canAskAI; }
-  QVariantList askAITokens() const;
   bool showBackButton() const { return m_showBackButton; }
-  QString searchPlaceholder() const { return m_searchPlaceholder; }
-  QUrl searchAccessoryUrl() const { return m_searchAccessoryUrl; }
   QObject *commandViewHost() const { return m_commandViewHost.data(); }
   QString navigationTitle() const { return m_navigationTitle; }
   ImageUrl navigationIcon() const { return m_navigationIcon; }
@@ -133,9 +130,6 @@ public:
   NavigationController *nav() const;
   ActionPanelController *actionPanel() const { return m_actionPanel; }
   bool isLoading() const { return m_isLoading; }
-  bool searchVisible() const { return m_searchVisible; }
-  bool searchInteractive() const { return m_searchInteractive; }
-  bool searchRedacted() const { return m_searchRedacted; }
   bool statusBarVisible() const { return m_statusBarVisible; }
   bool compacted() const { return m_compacted; }
   // The configuration's current pop_on_backspace.
@@ -146,14 +140,16 @@ public:
   // The quick-access slots whose Ctrl+digit an action of the current view claims, as bits (slot 0
   // is Ctrl+1, slot 9 Ctrl+0): the key runs the action and the lists show no hint for the slot.
   int quickAccessClaims() const;
-  bool filePicking() const { return m_filePicking; }
 
+  LauncherSearch *search() const { return m_search; }
+  AskAIOffer *askAI() const { return m_askAI; }
   ArgumentFields *arguments() const { return m_arguments; }
   ViewLeaving *leaving() const { return m_leaving; }
   SearchPaste *paste() const { return m_paste; }
   FooterMenu *footerMenu() const { return m_footerMenu; }
   LauncherToast *toast() const { return m_toast; }
   LauncherOverlay *overlay() const { return m_overlay; }
+  LauncherFileDialog *fileDialog() const { return m_fileDialog; }
   WindowSizing *sizing() const { return m_sizing; }
   LauncherPlacement *placement() const { return m_placement; }
   const WindowTitle &title() const { return *m_title; }
@@ -182,53 +178,30 @@ public:
   // Whether a loss of activation leaves the window up: behind the launcher's own file dialog,
   // while the foreground is lent, and for the late report of the previous hide's focus loss.
   Q_INVOKABLE bool keepsThroughFocusLoss() const;
-  // The search bar's path for typed text: stored, never echoed back as searchTextUpdated.
-  Q_INVOKABLE void forwardSearchText(const QString &text);
   // The keys of `window` go through the launcher's key routing too (a window of the launcher's
   // QML made by another engine, as the QML tests make theirs).
   Q_INVOKABLE void routeKeysOf(QQuickWindow *window);
 
-  // Installed by the start-up; without one Ask AI is never offered.
-  void setAskAIAvailability(std::shared_ptr<const AbstractAskAIAvailability> availability);
-  // Re-reads the answer; the start-up runs it when models, configuration or root items change.
-  void updateAskAIAvailability();
   // What keeps the window expanded besides its own state; none: nothing does.
   void setNotices(std::shared_ptr<const AbstractLauncherNotices> notices);
   // Decides again whether the window takes its compact form.
   void updateCompacted();
 
-  // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is not offered
-  // (no model, another view, or a selection whose arguments Tab goes to).
-  void handleTab();
-
 signals:
   void atRootChanged();
-  void canAskAIChanged();
   void showBackButtonChanged();
-  void searchPlaceholderChanged();
-  void searchAccessoryChanged();
   void commandViewHostChanged();
   void navigationStatusChanged();
   void isLoadingChanged();
-  void searchVisibleChanged();
-  void searchInteractiveChanged();
-  void searchRedactedChanged();
   void statusBarVisibleChanged();
   void compactedChanged();
   void lsChanged();
   void commandHeldChanged();
   void quickAccessClaimsChanged();
-  void filePickingChanged();
 
-  void searchTextUpdated(const QString &text);
   void commandViewPushed(const QUrl &componentUrl, const QVariantMap &properties);
   void commandViewReplaced(const QUrl &componentUrl, const QVariantMap &properties);
   void commandViewPopped();
-  // The search field takes the keyboard with its text and cursor as they are, so that the key
-  // pressed elsewhere in the window reaches it.
-  void searchFocusRequested();
-  // The search bar's accessory opens its choices.
-  void searchAccessoryRequested();
   // Declared for QML; nothing emits it.
   void rootSearchChanged();
 
@@ -236,7 +209,6 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  void connectAskAIInputs();
   void loadWindows(const WindowSources &sources);
   void createHud(const QUrl &source);
   void loadHudWindow();
@@ -244,19 +216,9 @@ private:
   void connectServices();
 
   void syncCurrentView();
-  bool canAskAIFor(const QString &searchText) const;
-  void updateCanAskAI();
   void setCompacted(bool compacted);
-  void setCanAskAI(bool value);
   void createKeyRouter();
   void cancelCommandHold();
-  void readSearchAccessory();
-
-  void onDialogOpened();
-  // The file dialog just shown: over the launcher, inside its screen, with the keyboard.
-  void presentDialog();
-  void onDialogClosed(bool resumeCaller);
-  void cancelFileDialogOnPop();
 
   void applyWindowVisibility(bool visible);
   void applyWindowActivation();
@@ -269,31 +231,21 @@ private:
   ConfigBridge *m_configBridge = nullptr;
   HudBridge *m_hud = nullptr;
   QUrl m_hudSource; // until the HUD window is loaded, at its first request
-  std::shared_ptr<const AbstractAskAIAvailability> m_askAIAvailability;
   std::shared_ptr<const AbstractLauncherNotices> m_notices;
   // Goes before the children: its windows and QML still point at them.
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   QPointer<QQuickWindow> m_window;
   bool m_compacted = false;
   bool m_atRoot = true;
-  bool m_askAIAvailable = false;
-  bool m_canAskAI = false;
   bool m_showBackButton = true;
   bool m_isLoading = false;
-  bool m_searchVisible = true;
-  bool m_searchInteractive = true;
-  bool m_searchRedacted = false;
   bool m_statusBarVisible = true;
   bool m_pendingPop = false;
   bool m_pendingReplace = false;
-  bool m_filePicking = false;
   // Shown again while the window system had not yet reported the last hide's focus loss (X11
   // reports it up to a moment later): that report must not close the new showing. Ends when the
   // window is activated or takes input.
   bool m_hideFocusLossPending = false;
-  QString m_searchPlaceholder;
-  QUrl m_searchAccessoryUrl;
-  QMetaObject::Connection m_accessoryConnection;
   QPointer<QObject> m_commandViewHost;
   QString m_navigationTitle;
   ImageUrl m_navigationIcon;
@@ -304,12 +256,15 @@ private:
   // has stayed hidden a while, its graphics resources go too.
   QTimer m_hiddenCleanupTimer;
   QTimer m_hiddenReleaseTimer;
+  LauncherSearch *m_search = nullptr;
+  AskAIOffer *m_askAI = nullptr;
   ArgumentFields *m_arguments = nullptr;
   ViewLeaving *m_leaving = nullptr;
   SearchPaste *m_paste = nullptr;
   FooterMenu *m_footerMenu = nullptr;
   LauncherToast *m_toast = nullptr;
   LauncherOverlay *m_overlay = nullptr;
+  LauncherFileDialog *m_fileDialog = nullptr;
   WindowSizing *m_sizing = nullptr;
   WindowTitle *m_title = nullptr;
   LauncherPlacement *m_placement = nullptr;

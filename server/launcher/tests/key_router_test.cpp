@@ -6,7 +6,9 @@
 // hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
 // for it.
 #include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/key_router.h"
+#include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/type_ahead.h"
 #include "server/launcher/view_leaving.h"
@@ -1053,9 +1055,9 @@ public:
 TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
   KeyBench bench;
   NavigationController &nav = bench.fixture.nav();
-  bench.launcher.setAskAIAvailability(std::make_shared<AvailableAskAI>());
-  bench.launcher.forwardSearchText(u"greet"_s);
-  ASSERT_TRUE(bench.launcher.canAskAI());
+  bench.launcher.askAI()->setAvailability(std::make_shared<AvailableAskAI>());
+  bench.launcher.search()->forwardText(u"greet"_s);
+  ASSERT_TRUE(bench.launcher.askAI()->offered());
 
   // The headless launcher has no Quick AI to open: asking it is said in the log.
   const auto tabAsks = [&bench] {
@@ -1065,15 +1067,15 @@ TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
     return std::ranges::any_of(warnings, [](const std::string &line) { return line.contains("ai:quick"); });
   };
   nav.createCompletion({CommandArgument{.name = u"name"_s}}, ImageURL());
-  EXPECT_FALSE(bench.launcher.canAskAI());
+  EXPECT_FALSE(bench.launcher.askAI()->offered());
   EXPECT_FALSE(tabAsks());
-  bench.launcher.forwardSearchText(u"greet someone"_s);
-  EXPECT_FALSE(bench.launcher.canAskAI());
+  bench.launcher.search()->forwardText(u"greet someone"_s);
+  EXPECT_FALSE(bench.launcher.askAI()->offered());
   nav.setSearchText(u"greet anyone"_s);
-  EXPECT_FALSE(bench.launcher.canAskAI());
+  EXPECT_FALSE(bench.launcher.askAI()->offered());
 
   nav.destroyCompletion();
-  EXPECT_TRUE(bench.launcher.canAskAI());
+  EXPECT_TRUE(bench.launcher.askAI()->offered());
   // The Tabs that Ask AI left alone went along the window's chain.
   bench.focus("focusSearch");
   EXPECT_TRUE(tabAsks());

@@ -5,9 +5,12 @@
 #include "server/core/hook_guard.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/argument_fields.h"
+#include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/footer_menu.h"
+#include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_overlay.h"
+#include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_toast.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/foreground_input.h"
@@ -240,10 +243,10 @@ TEST(LauncherWindowMirror, RequestedRowsTakeTheHeightTheWindowMeasuresUntilTheVi
 
 TEST(LauncherWindowMirror, AnEqualPlaceholderIsNotAnnouncedButTheNavigationStatusAlwaysIs) {
   LauncherBench bench;
-  QSignalSpy placeholder(&bench.launcher, &LauncherWindow::searchPlaceholderChanged);
+  QSignalSpy placeholder(bench.launcher.search(), &LauncherSearch::placeholderChanged);
   QSignalSpy status(&bench.launcher, &LauncherWindow::navigationStatusChanged);
   bench.push(u"root"_s);
-  EXPECT_EQ(bench.launcher.searchPlaceholder(), u"Search..."_s);
+  EXPECT_EQ(bench.launcher.search()->placeholder(), u"Search..."_s);
   const qsizetype placeholdersAfterRoot = placeholder.count();
   const qsizetype statusAfterRoot = status.count();
   EXPECT_EQ(placeholdersAfterRoot, 1);
@@ -257,24 +260,24 @@ TEST(LauncherWindowMirror, AnEqualPlaceholderIsNotAnnouncedButTheNavigationStatu
 TEST(LauncherWindowMirror, OnlyAProgrammaticChangeOfTheTextIsEchoed) {
   LauncherBench bench;
   bench.push(u"root"_s);
-  QSignalSpy updated(&bench.launcher, &LauncherWindow::searchTextUpdated);
-  bench.launcher.forwardSearchText(u"typed"_s);
+  QSignalSpy updated(bench.launcher.search(), &LauncherSearch::textUpdated);
+  bench.launcher.search()->forwardText(u"typed"_s);
   EXPECT_EQ(updated.count(), 0);
   EXPECT_EQ(bench.nav.searchText(), u"typed"_s);
   bench.nav.setSearchText(u"set"_s);
   ASSERT_EQ(updated.count(), 1);
   EXPECT_EQ(updated.at(0).at(0).toString(), u"set"_s);
   // No AI service: Ask AI is never offered.
-  EXPECT_FALSE(bench.launcher.canAskAI());
+  EXPECT_FALSE(bench.launcher.askAI()->offered());
 }
 
 TEST(LauncherWindowMirror, CompactModeFollowsTheRootTextAndToasts) {
   LauncherBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
   bench.push(u"root"_s);
   EXPECT_TRUE(bench.launcher.compacted());
-  bench.launcher.forwardSearchText(u"a"_s);
+  bench.launcher.search()->forwardText(u"a"_s);
   EXPECT_FALSE(bench.launcher.compacted());
-  bench.launcher.forwardSearchText(QString());
+  bench.launcher.search()->forwardText(QString());
   EXPECT_TRUE(bench.launcher.compacted());
 
   ToastService &toasts = *bench.fixture.services().toastService();
@@ -289,7 +292,7 @@ TEST(LauncherWindowMirror, CompactModeFollowsTheRootTextAndToasts) {
   toasts.clear();
   EXPECT_FALSE(bench.launcher.toast()->active());
   EXPECT_FALSE(bench.launcher.compacted()); // until the next evaluation
-  bench.launcher.forwardSearchText(QString());
+  bench.launcher.search()->forwardText(QString());
   EXPECT_TRUE(bench.launcher.compacted());
 
   // Off in a view above the root, and off when the configuration turns it off.
@@ -523,12 +526,12 @@ TEST(LauncherWindowShowing, AFileDialogKeepsTheWindowUpAndAResumeActivatesItAgai
   FileChooserService &chooser = *bench.fixture.services().fileChooser();
   ASSERT_TRUE(bench.showActive());
   chooser.openDialog(true, false, false);
-  EXPECT_TRUE(bench.launcher.filePicking());
+  EXPECT_TRUE(bench.launcher.fileDialog()->picking());
   ASSERT_TRUE(bench.deactivate());
   EXPECT_TRUE(bench.nav.isWindowVisible()); // the focus loss went unreported
 
   chooser.notifyFallbackDone();
-  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.launcher.fileDialog()->picking());
   EXPECT_TRUE(waitUntil([&] { return bench.window()->isActive(); }));
   EXPECT_TRUE(bench.nav.isWindowVisible());
 }
@@ -541,12 +544,12 @@ TEST(LauncherWindowShowing, ASavedFileHidesTheWindowAndReleasesAKeptStack) {
   SaveFileRequest request;
   request.fileName = "notes.txt";
   chooser.saveFile(request, [&](std::optional<std::filesystem::path> path) { saved = path; });
-  ASSERT_TRUE(bench.launcher.filePicking());
+  ASSERT_TRUE(bench.launcher.fileDialog()->picking());
   // The stack is kept for the dialog; once it closes the configuration decides again.
   bench.nav.closeWindow(CloseWindowOptions{.popToRootType = PopToRootType::Suspended});
   chooser.acceptFallbackSave(QUrl::fromLocalFile(bench.fixture.profile().root() + u"/notes.txt"_s));
   ASSERT_TRUE(saved.has_value());
-  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.launcher.fileDialog()->picking());
   EXPECT_FALSE(bench.nav.isWindowVisible());
   ASSERT_TRUE(bench.nav.pendingClose().has_value());
   EXPECT_EQ(bench.nav.pendingClose()->popToRootType, PopToRootType::Default);
@@ -556,7 +559,7 @@ TEST(LauncherWindowShowing, ADialogOpenedOverAnInactiveWindowChangesNothing) {
   WindowBench bench;
   FileChooserService &chooser = *bench.fixture.services().fileChooser();
   chooser.openDialog(true, false, false);
-  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.launcher.fileDialog()->picking());
   chooser.notifyFallbackDone();
   EXPECT_FALSE(bench.nav.isWindowVisible());
 }
@@ -570,7 +573,7 @@ TEST(LauncherWindowShowing, APopCancelsAPendingFileDialog) {
   ASSERT_TRUE(chooser.active());
   bench.nav.popCurrentView();
   EXPECT_FALSE(chooser.active());
-  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.launcher.fileDialog()->picking());
   EXPECT_TRUE(waitUntil([&] { return bench.window()->isActive(); }));
 }
 

@@ -53,7 +53,7 @@ LauncherWindowBase {
     minimumHeight: expandedHeight
     maximumHeight: expandedHeight
 
-    headerVisible: pageHeader !== null || Launcher.searchVisible
+    headerVisible: pageHeader !== null || Launcher.search.visible
     headerHeight: pageHeader ? pageHeader.implicitHeight : appearance.searchBarHeight
     statusBarOverlap: _statusSlotShown && appearance.floatingStatusBar
                       ? Math.round(statusBarSlot.height - appearance.contentInset) : 0
@@ -349,8 +349,8 @@ LauncherWindowBase {
             HorizontalLoadingBar {
                 objectName: "loadingBar"
                 Layout.fillWidth: true
-                implicitHeight: Launcher.searchVisible ? 1 : 0
-                visible: Launcher.searchVisible && !Launcher.compacted
+                implicitHeight: Launcher.search.visible ? 1 : 0
+                visible: Launcher.search.visible && !Launcher.compacted
                 loading: Launcher.isLoading
                 dividerVisible: window.appearance.searchDividerVisible
             }
@@ -407,7 +407,7 @@ LauncherWindowBase {
 
             // A search field that takes no text (a form's, a detail's) leaves the keyboard to the page.
             function focusInput() {
-                if (Launcher.searchVisible && Launcher.searchInteractive) {
+                if (Launcher.search.visible && Launcher.search.interactive) {
                     if (searchBar.item && typeof searchBar.item.focusInput === "function")
                         searchBar.item.focusInput();
                 } else if (commandStack.currentItem instanceof LauncherPage) {
@@ -461,11 +461,11 @@ LauncherWindowBase {
     }
 
     Connections {
-        target: Launcher
+        target: Launcher.search
 
-        function onSearchVisibleChanged() {
+        function onVisibleChanged() {
             // The page's view takes the focus once the header band has gone.
-            if (!Launcher.searchVisible)
+            if (!Launcher.search.visible)
                 Qt.callLater(searchBar.focusInput);
         }
     }
@@ -502,7 +502,7 @@ LauncherWindowBase {
         if (Launcher.alertModel.visible || Launcher.overlay.active || Launcher.actionPanel.open
                 || Launcher.footerMenu.panel.open)
             return;
-        if (Launcher.searchVisible && Launcher.searchInteractive && searchBar.item
+        if (Launcher.search.visible && Launcher.search.interactive && searchBar.item
                 && typeof searchBar.item.resumeInput === "function")
             searchBar.item.resumeInput();
         else if (commandStack.currentItem instanceof LauncherPage)

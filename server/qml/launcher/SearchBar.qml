@@ -20,10 +20,10 @@ FocusScope {
     property bool flatAccessories: false
 
     // Replaceable so tests can count what reaches the launcher; the default is the launcher's.
-    property var _forwardSearchText: text => Launcher.forwardSearchText(text)
+    property var _forwardSearchText: text => Launcher.search.forwardText(text)
 
     function focusInput() {
-        if (!Launcher.searchInteractive || !Launcher.searchVisible)
+        if (!Launcher.search.interactive || !Launcher.search.visible)
             return;
         searchInput.forceActiveFocus();
         searchInput.selectAll();
@@ -31,7 +31,7 @@ FocusScope {
 
     // Back from a pop-up: the keyboard returns to the input with its text and cursor as they were.
     function resumeInput() {
-        if (Launcher.searchInteractive && Launcher.searchVisible)
+        if (Launcher.search.interactive && Launcher.search.visible)
             searchInput.forceActiveFocus();
     }
 
@@ -197,10 +197,10 @@ FocusScope {
                 selectedTextColor: Theme.textSelectionFg
                 selectByMouse: true
                 clip: true
-                readOnly: !Launcher.searchInteractive
-                echoMode: Launcher.searchRedacted ? TextInput.Password : TextInput.Normal
+                readOnly: !Launcher.search.interactive
+                echoMode: Launcher.search.redacted ? TextInput.Password : TextInput.Normal
                 Accessible.name: "search-input"
-                Accessible.description: Launcher.searchPlaceholder
+                Accessible.description: Launcher.search.placeholder
 
                 onTextEdited: {
                     if (!Config.considerPreedit)
@@ -232,9 +232,9 @@ FocusScope {
                     verticalAlignment: Text.AlignVCenter
                     font: searchInput.font
                     color: Theme.textPlaceholder
-                    text: Launcher.arguments.active ? "..." : Launcher.searchPlaceholder
+                    text: Launcher.arguments.active ? "..." : Launcher.search.placeholder
                     textFormat: Text.PlainText
-                    visible: searchInput.text === "" && searchInput.preeditText === "" && Launcher.searchInteractive
+                    visible: searchInput.text === "" && searchInput.preeditText === "" && Launcher.search.interactive
                 }
             }
 
@@ -269,7 +269,7 @@ FocusScope {
             objectName: "tabHint"
             Layout.alignment: Qt.AlignVCenter
             spacing: 6
-            visible: Launcher.canAskAI && !Launcher.arguments.active
+            visible: Launcher.askAI.offered && !Launcher.arguments.active
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -281,7 +281,7 @@ FocusScope {
 
             ShortcutBadge {
                 anchors.verticalCenter: parent.verticalCenter
-                tokens: Launcher.askAITokens
+                tokens: Launcher.askAI.tokens
             }
         }
 
@@ -293,9 +293,9 @@ FocusScope {
 
             Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: root.flatAccessories && _dropdown ? Math.min(200, (item as SearchableDropdown).preferredWidth) : 200
-            active: String(Launcher.searchAccessoryUrl) !== ""
+            active: String(Launcher.search.accessoryUrl) !== ""
             visible: active
-            source: Launcher.searchAccessoryUrl
+            source: Launcher.search.accessoryUrl
         }
     }
 
@@ -328,28 +328,28 @@ FocusScope {
     }
 
     Connections {
-        target: Launcher
+        target: Launcher.search
 
-        function onSearchTextUpdated(text) {
+        function onTextUpdated(text) {
             if (searchInput.text !== text)
                 searchInput.text = text;
         }
 
-        function onSearchVisibleChanged() {
-            if (Launcher.searchVisible && Launcher.searchInteractive)
+        function onVisibleChanged() {
+            if (Launcher.search.visible && Launcher.search.interactive)
                 searchInput.forceActiveFocus();
         }
 
-        function onSearchInteractiveChanged() {
-            if (Launcher.searchVisible && Launcher.searchInteractive)
+        function onInteractiveChanged() {
+            if (Launcher.search.visible && Launcher.search.interactive)
                 searchInput.forceActiveFocus();
         }
 
-        function onSearchFocusRequested() {
+        function onFocusRequested() {
             root.resumeInput();
         }
 
-        function onSearchAccessoryRequested() {
+        function onAccessoryRequested() {
             if (accessoryLoader._dropdown)
                 (accessoryLoader.item as SearchableDropdown).open();
         }
@@ -367,7 +367,7 @@ FocusScope {
         target: Launcher.arguments
 
         function onFieldsChanged() {
-            if (Launcher.searchVisible && !Launcher.arguments.active && !searchInput.activeFocus)
+            if (Launcher.search.visible && !Launcher.arguments.active && !searchInput.activeFocus)
                 searchInput.forceActiveFocus();
         }
 

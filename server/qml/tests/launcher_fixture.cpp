@@ -9,6 +9,7 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/key_router.h"
 #include "server/launcher/launcher_window.h"
@@ -365,7 +366,7 @@ private:
 } // namespace
 
 void LauncherFixture::setAskAIAvailable(bool available) {
-  m_launcher->launcher().setAskAIAvailability(std::make_shared<FixedAskAIAvailability>(available));
+  m_launcher->launcher().askAI()->setAvailability(std::make_shared<FixedAskAIAvailability>(available));
 }
 
 QString LauncherFixture::searchText() const { return m_launcher->nav().searchText(); }

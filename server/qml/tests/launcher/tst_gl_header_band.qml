@@ -116,7 +116,7 @@ TestCase {
         launcherFixture.setAskAIAvailable(true);
         const b = band();
         launcherFixture.setSearchText("what is a pangram");
-        tryCompare(Launcher, "canAskAI", true);
+        tryCompare(Launcher.askAI, "offered", true);
         const hint = findChild(b, "tabHint");
         verify(hint.visible);
         picture(b, "ask_ai");
@@ -129,7 +129,7 @@ TestCase {
         verify(found);
         launcherFixture.setSearchText("");
         launcherFixture.setAskAIAvailable(false);
-        compare(Launcher.canAskAI, false);
+        compare(Launcher.askAI.offered, false);
     }
 
     function test_accessoryDropdown() {

@@ -95,7 +95,7 @@ TestCase {
         if (data.view)
             push(ownBandsView);
         // The controller looks again when the search text changes.
-        Launcher.forwardSearchText("");
+        Launcher.search.forwardText("");
         tryVerify(() => Launcher.compacted);
         compare(w._contentH, 62);
         compare(find(w, "compactBackground").height, 62);
@@ -325,7 +325,7 @@ TestCase {
     function test_loadingBarFollowsTheSearchBar(data) {
         const w = launcherWindow();
         launcherFixture.pushView({ searchVisible: data.search });
-        compare(Launcher.searchVisible, data.search);
+        compare(Launcher.search.visible, data.search);
         launcherFixture.setLoading(true);
         push(ownBandsView);
         // The view's own header band shows either way.

@@ -184,7 +184,7 @@ TestCase {
         const w = activeWindow({ compact_mode: { enabled: data.compact } });
         if (data.height)
             launcherFixture.requestWindowSize(0, data.height);
-        Launcher.forwardSearchText("");
+        Launcher.search.forwardText("");
         tryCompare(Launcher, "compacted", data.compact);
         const order = [];
         const onCompacted = () => order.push("compacted:" + Launcher.compacted);

@@ -107,7 +107,7 @@ TestCase {
         const w = launcherWindow({ compact_mode: { enabled: true }, client_side_decorations: { border_width: 1 } });
         const inset = w.appearance.contentInset;
         compare(inset, acrylic ? 1 : 2);
-        Launcher.forwardSearchText("");
+        Launcher.search.forwardText("");
         tryVerify(() => Launcher.compacted);
         compare(w._contentH, 60 + 2 * inset);
         tryCompare(w, "height", 60 + 2 * inset);

@@ -224,7 +224,7 @@ TestCase {
         const s = w.screen;
         const y = s.virtualY + Math.floor((s.height - 480) / 3);
         tryCompare(w, "y", y);
-        Launcher.forwardSearchText("");
+        Launcher.search.forwardText("");
         tryVerify(() => Launcher.compacted);
         tryCompare(w, "height", w._contentH);
         verify(w.height < 480);

@@ -5,7 +5,7 @@ import Orvanta
 // SearchBar against the real launcher controller and its key routing: forwarding with its
 // debounce, mirroring the controller's text, redaction, the completer's place and wiring, the
 // "Ask AI" hint and what Tab does beside the completer, the search accessory and the focus rules.
-// What reaches Launcher.forwardSearchText is counted on its way to the real launcher.
+// What reaches Launcher.search.forwardText is counted on its way to the real launcher.
 TestCase {
     id: testCase
 
@@ -41,7 +41,7 @@ TestCase {
             _forwardSearchText: text => {
                 sent.push(text);
                 events.push("text " + text);
-                Launcher.forwardSearchText(text);
+                Launcher.search.forwardText(text);
             }
         }
     }
@@ -322,7 +322,7 @@ TestCase {
         const b = bar();
         typeText("what is");
         tryCompare(b.sent, "length", 1);
-        compare(Launcher.canAskAI, false);
+        compare(Launcher.askAI.offered, false);
         verify(!findChild(b, "tabHint").visible);
         // Tab is left to the focus chain: nothing here takes it from the field.
         keyClick(Qt.Key_Tab);
@@ -336,16 +336,16 @@ TestCase {
         const b = bar();
         const completer = findChild(b, "argCompleter");
         typeText("greet");
-        tryCompare(Launcher, "canAskAI", true);
+        tryCompare(Launcher.askAI, "offered", true);
         verify(findChild(b, "tabHint").visible);
         launcherFixture.createCompleter(threeArgs);
-        compare(Launcher.canAskAI, false);
+        compare(Launcher.askAI.offered, false);
         verify(!findChild(b, "tabHint").visible);
         keyClick(Qt.Key_Tab);
         verify(completer.field(0).input.activeFocus);
         input(b).forceActiveFocus();
         launcherFixture.destroyCompleter();
-        compare(Launcher.canAskAI, true);
+        compare(Launcher.askAI.offered, true);
         verify(findChild(b, "tabHint").visible);
     }
 

@@ -73,7 +73,7 @@ TestCase {
             height: 60
             _forwardSearchText: text => {
                 sent.push(text);
-                Launcher.forwardSearchText(text);
+                Launcher.search.forwardText(text);
             }
         }
     }
