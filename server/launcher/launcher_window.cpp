@@ -14,7 +14,8 @@
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/footer_menu.h"
-#include "server/launcher/hud_bridge.h"
+#include "server/launcher/hidden_window_cleanup.h"
+#include "server/launcher/launcher_hud.h"
 #include "server/launcher/key_router.h"
 #include "server/launcher/foreground_input.h"
 #include "server/launcher/keyboard_focus.h"
@@ -35,9 +36,6 @@
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 
-#include "common/heap.h"
-
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -149,22 +147,7 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   m_askAI->follow();
   connect(this, &LauncherWindow::atRootChanged, m_askAI, &AskAIOffer::update);
 
-  // The views a hide pops are deleted over the next turns; then the script heap collects what
-  // they held, components no view uses any more go, and the freed memory goes back.
-  m_hiddenCleanupTimer.setSingleShot(true);
-  m_hiddenCleanupTimer.setTimerType(Qt::CoarseTimer);
-  m_hiddenCleanupTimer.setInterval(heap::kQuietPeriodMs);
-  connect(&m_hiddenCleanupTimer, &QTimer::timeout, this, [this] {
-    if (!m_engine || (m_window && m_window->isVisible()))
-      return;
-    m_engine->collectGarbage();
-    m_engine->trimComponentCache();
-    heap::returnFreedMemorySoon();
-  });
-  m_hiddenReleaseTimer.setSingleShot(true);
-  m_hiddenReleaseTimer.setTimerType(Qt::VeryCoarseTimer);
-  m_hiddenReleaseTimer.setInterval(kHiddenReleaseMs);
-  connect(&m_hiddenReleaseTimer, &QTimer::timeout, this, &LauncherWindow::releaseHiddenGraphics);
+  m_hiddenCleanup = new HiddenWindowCleanup(*m_engine, this);
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
     if (focus != m_window.data())
       cancelCommandHold();
@@ -172,7 +155,7 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
 
   loadWindows(sources);
   if (!qEnvironmentVariableIsSet("ORVANTA_DISABLE_HUD"))
-    createHud(sources.hudWindow);
+    m_hud = (new LauncherHud(*m_engine, navigation, sources.hudWindow, this))->bridge();
 
   connectNavigation();
   connectServices();
@@ -189,32 +172,6 @@ LauncherWindow::~LauncherWindow() {
   m_engine.reset();
 }
 
-void LauncherWindow::createHud(const QUrl &source) {
-  m_hud = new HudBridge(this);
-  qmlSingletonInstances().insert(m_engine.get(), m_hud);
-  NavigationController *navigation = m_context.navigation;
-  // Most runs go long without a HUD: its window is loaded at the first request, before the bridge
-  // hears of it, so that the bridge shows the window it has just registered.
-  m_hudSource = source;
-  connect(navigation, &NavigationController::showHudRequested, this, &LauncherWindow::loadHudWindow);
-  connect(navigation, &NavigationController::dictationHudRequested, this, &LauncherWindow::loadHudWindow);
-  connect(navigation, &NavigationController::showHudRequested, m_hud, &HudBridge::show);
-  connect(navigation, &NavigationController::dictationHudRequested, m_hud, &HudBridge::showDictation);
-}
-
-void LauncherWindow::loadHudWindow() {
-  // Without its window the bridge still follows every request; nothing is drawn.
-  const QUrl source = std::exchange(m_hudSource, QUrl());
-  if (source.isEmpty())
-    return;
-  const QString file = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path() : source.toLocalFile();
-  if (!QFileInfo::exists(file)) {
-    qCInfo(lcLauncherWindow).noquote() << "Launcher: no HUD window component at" << source.toString();
-    return;
-  }
-  m_engine->load(source);
-}
-
 void LauncherWindow::loadWindows(const WindowSources &sources) {
   m_engine->load(sources.launcherWindow);
   const QList<QObject *> roots = m_engine->rootObjects();
@@ -229,6 +186,7 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
   m_stacking->setWindow(m_window);
   m_title->setWindow(m_window);
   m_fileDialog->setWindow(m_window);
+  m_hiddenCleanup->setWindow(m_window);
   m_window->setProperty(kShowsToastsProperty, true);
   m_context.navigation->setLauncherWindow(m_window);
   connect(m_window, &QWindow::activeChanged, this, &LauncherWindow::applyWindowActivation);
@@ -429,8 +387,7 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
     return;
   AbstractForegroundInput *input = foregroundInput();
   if (visible) {
-    m_hiddenCleanupTimer.stop();
-    m_hiddenReleaseTimer.stop();
+    m_hiddenCleanup->shown();
     updateCompacted();
     // A hidden window still counted active has its focus loss on the way.
     m_hideFocusLossPending = m_window->isActive();
@@ -457,17 +414,7 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
   m_window->hide();
   m_keyboard->hidden();
   m_title->update();
-  m_hiddenCleanupTimer.start();
-  m_hiddenReleaseTimer.start();
-}
-
-void LauncherWindow::releaseHiddenGraphics() {
-  if (!m_window || m_window->isVisible())
-    return;
-  // The caches the scene graph keeps (glyphs, textures, pipelines) go; the graphics context and
-  // the scene graph stay, since making them again would cost the next show several frames.
-  m_window->releaseResources();
-  heap::returnFreedMemorySoon();
+  m_hiddenCleanup->hidden();
 }
 
 void LauncherWindow::applyWindowActivation() {

@@ -1,16 +1,14 @@
 // The launcher window's controller, offered to the QML of its own engine as the singleton
 // "Launcher". It owns that engine and the launcher window loaded into it, the action panel
 // controller and the alert model the window shows, and turns the navigation controller's state
-// into QML properties and signals. What stands apart is a part of its own, given to QML as a
-// constant property: the search bar ("search"), Ask AI ("askAI"), the argument fields
-// ("arguments"), leaving a view ("leaving"), a paste into the search ("paste"), the footer menu
-// ("footerMenu"), the toast ("toast"), the overlay ("overlay"), the file dialog ("fileDialog"), the
-// window's size ("size") and where it stands ("placement"); the window's title is a part QML does
-// not see. Unless ORVANTA_DISABLE_HUD is set
-// it also holds the HUD's bridge, the engine's singleton "Hud", and loads the HUD window into that
-// engine at the first HUD request. It shows, hides and activates the platform window as the
-// navigation controller asks, and reports back when the window is shown, hidden or (de)activated
-// by other means.
+// into QML properties and signals. What stands apart is a part of its own, a constant property
+// for QML: the search bar ("search"), Ask AI ("askAI"), the argument fields ("arguments"),
+// leaving a view ("leaving"), a paste into the search ("paste"), the footer menu ("footerMenu"),
+// the toast ("toast"), the overlay ("overlay"), the file dialog ("fileDialog"), the window's size
+// ("size") and where it stands ("placement"); its title, the HUD (unless ORVANTA_DISABLE_HUD is
+// set) and what a hidden window lets go are parts QML does not see. It shows, hides and activates
+// the platform window as the navigation controller asks, and reports back when the window is
+// shown, hidden or (de)activated by other means.
 //
 // The navigation controller emits viewPoped before currentViewChanged, and viewReplaced before the
 // activation that emits currentViewChanged; the pending pop and replace flags rely on that order.
@@ -32,7 +30,6 @@
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
-#include <functional>
 #include <memory>
 
 class AbstractLauncherNotices;
@@ -43,6 +40,7 @@ class ArgumentFields;
 class AskAIOffer;
 class ConfigBridge;
 class FooterMenu;
+class HiddenWindowCleanup;
 class HudBridge;
 class KeyRouter;
 class KeyboardFocus;
@@ -105,8 +103,6 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(bool statusBarVisible READ statusBarVisible NOTIFY statusBarVisibleChanged)
   Q_PROPERTY(bool compacted READ compacted NOTIFY compactedChanged)
   Q_PROPERTY(bool popOnBackspace READ popOnBackspace)
-  Q_PROPERTY(int lsLayer READ lsLayer NOTIFY lsChanged)
-  Q_PROPERTY(int lsKeyboardInteractivity READ lsKeyboardInteractivity NOTIFY lsChanged)
   Q_PROPERTY(bool commandHeld READ commandHeld NOTIFY commandHeldChanged)
   Q_PROPERTY(int quickAccessClaims READ quickAccessClaims NOTIFY quickAccessClaimsChanged)
 
@@ -134,8 +130,6 @@ public:
   bool compacted() const { return m_compacted; }
   // The configuration's current pop_on_backspace.
   bool popOnBackspace() const;
-  int lsLayer() const { return 2; }
-  int lsKeyboardInteractivity() const { return 2; }
   bool commandHeld() const;
   // The quick-access slots whose Ctrl+digit an action of the current view claims, as bits (slot 0
   // is Ctrl+1, slot 9 Ctrl+0): the key runs the action and the lists show no hint for the slot.
@@ -164,12 +158,7 @@ public:
   const QTimer &commandHoldTimer() const;
   const TypeAhead *typeAhead() const;
   KeyRouter *keys() const { return m_keys; }
-  // How long the window stays hidden before the scene graph's caches are released; a show after
-  // that makes what it needs of them again (the graphics context stays, for a quick show).
-  static constexpr int kHiddenReleaseMs = 10000;
-  const QTimer &hiddenReleaseTimer() const { return m_hiddenReleaseTimer; }
-  // Releases them now, when the window is hidden (the timer's work; for tests and benchmarks).
-  void releaseHiddenGraphics();
+  HiddenWindowCleanup &hiddenCleanup() const { return *m_hiddenCleanup; }
 
   Q_INVOKABLE void expand();
   // True during the second after the selection service moved the foreground to read another
@@ -195,23 +184,18 @@ signals:
   void isLoadingChanged();
   void statusBarVisibleChanged();
   void compactedChanged();
-  void lsChanged();
   void commandHeldChanged();
   void quickAccessClaimsChanged();
 
   void commandViewPushed(const QUrl &componentUrl, const QVariantMap &properties);
   void commandViewReplaced(const QUrl &componentUrl, const QVariantMap &properties);
   void commandViewPopped();
-  // Declared for QML; nothing emits it.
-  void rootSearchChanged();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void loadWindows(const WindowSources &sources);
-  void createHud(const QUrl &source);
-  void loadHudWindow();
   void connectNavigation();
   void connectServices();
 
@@ -230,7 +214,6 @@ private:
   AlertModel *m_alertModel = nullptr;
   ConfigBridge *m_configBridge = nullptr;
   HudBridge *m_hud = nullptr;
-  QUrl m_hudSource; // until the HUD window is loaded, at its first request
   std::shared_ptr<const AbstractLauncherNotices> m_notices;
   // Goes before the children: its windows and QML still point at them.
   std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -252,10 +235,7 @@ private:
   bool m_closeOnFocusLoss = false;
   class KeyWindow;
   KeyRouter *m_keys = nullptr;
-  // Once the window has been hidden for a moment: what its views left behind is let go; once it
-  // has stayed hidden a while, its graphics resources go too.
-  QTimer m_hiddenCleanupTimer;
-  QTimer m_hiddenReleaseTimer;
+  HiddenWindowCleanup *m_hiddenCleanup = nullptr;
   LauncherSearch *m_search = nullptr;
   AskAIOffer *m_askAI = nullptr;
   ArgumentFields *m_arguments = nullptr;

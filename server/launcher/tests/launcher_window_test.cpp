@@ -7,6 +7,7 @@
 #include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/footer_menu.h"
+#include "server/launcher/hidden_window_cleanup.h"
 #include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_overlay.h"
@@ -482,15 +483,15 @@ TEST(LauncherWindowShowing, ShowingSendsOneEmptyInputAndHidingSuppressesHeldRele
 TEST(LauncherWindowShowing, AWindowHiddenForAWhileReleasesItsGraphicsAndDrawsAgainWhenShown) {
   WindowBench bench;
   ASSERT_TRUE(bench.showActive());
-  EXPECT_FALSE(bench.launcher.hiddenReleaseTimer().isActive());
+  EXPECT_FALSE(bench.launcher.hiddenCleanup().releaseTimer().isActive());
   bench.nav.closeWindow();
-  EXPECT_TRUE(bench.launcher.hiddenReleaseTimer().isActive());
-  EXPECT_EQ(bench.launcher.hiddenReleaseTimer().interval(), LauncherWindow::kHiddenReleaseMs);
+  EXPECT_TRUE(bench.launcher.hiddenCleanup().releaseTimer().isActive());
+  EXPECT_EQ(bench.launcher.hiddenCleanup().releaseTimer().interval(), HiddenWindowCleanup::kReleaseMs);
   ASSERT_TRUE(bench.showActive());
-  EXPECT_FALSE(bench.launcher.hiddenReleaseTimer().isActive()) << "shown again in time: nothing is released";
+  EXPECT_FALSE(bench.launcher.hiddenCleanup().releaseTimer().isActive()) << "shown again in time: nothing is released";
 
   bench.nav.closeWindow();
-  bench.launcher.releaseHiddenGraphics();
+  bench.launcher.hiddenCleanup().releaseGraphics();
   EXPECT_TRUE(bench.window()->isPersistentGraphics()) << "kept across the shows that follow";
   EXPECT_TRUE(bench.window()->isPersistentSceneGraph());
   bool swapped = false;
