@@ -41,6 +41,7 @@
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/compact_form.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
@@ -420,9 +421,9 @@ private:
   void installLauncherNotices() {
     LauncherWindow *launcher = m_launcherWindow.get();
     UpdateService *updates = m_registry.updateService();
-    launcher->setNotices(std::make_shared<ServiceLauncherNotices>(m_registry.newsService(), updates));
+    launcher->compact()->setNotices(std::make_shared<ServiceLauncherNotices>(m_registry.newsService(), updates));
     if (updates)
-      QObject::connect(updates, &UpdateService::updateChanged, launcher, [launcher] { launcher->updateCompacted(); });
+      QObject::connect(updates, &UpdateService::updateChanged, launcher, [launcher] { launcher->compact()->update(); });
   }
 
   // The first-run window, until its last step has been completed once. Its engine is made only

@@ -5,6 +5,7 @@
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/compact_form.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_overlay.h"
@@ -49,6 +50,7 @@ void registerLauncherQmlTypes() {
   qmlRegisterAnonymousType<AlertModel>("Orvanta", 1);
   qmlRegisterAnonymousType<LauncherSearch>("Orvanta", 1);
   qmlRegisterAnonymousType<AskAIOffer>("Orvanta", 1);
+  qmlRegisterAnonymousType<CompactForm>("Orvanta", 1);
   qmlRegisterAnonymousType<ArgumentFields>("Orvanta", 1);
   qmlRegisterAnonymousType<ViewLeaving>("Orvanta", 1);
   qmlRegisterAnonymousType<SearchPaste>("Orvanta", 1);

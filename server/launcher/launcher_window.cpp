@@ -1,8 +1,6 @@
 // The launcher window's controller; see the header.
 #include "server/launcher/launcher_window.h"
 
-#include "server/launcher/launcher_notices.h"
-
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/core/application_context.h"
@@ -12,6 +10,7 @@
 #include "server/desktop/abstract_selection_service.h"
 #include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/compact_form.h"
 #include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/hidden_window_cleanup.h"
@@ -52,8 +51,8 @@ class LauncherWindow::KeyWindow final : public KeyRouter::Window {
 public:
   explicit KeyWindow(LauncherWindow &launcher) : m_launcher(launcher) {}
 
-  bool compacted() const override { return m_launcher.m_compacted; }
-  void expand() override { m_launcher.setCompacted(false); }
+  bool compacted() const override { return m_launcher.m_compact->active(); }
+  void expand() override { m_launcher.m_compact->expand(); }
   bool hasOverlay() const override { return m_launcher.m_overlay->active(); }
   bool alertVisible() const override { return m_launcher.m_alertModel->isVisible(); }
   bool canAskAI() const override { return m_launcher.m_askAI->offered(); }
@@ -117,14 +116,15 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
       navigation,
       [this] {
         m_askAI->update();
-        updateCompacted();
+        m_compact->update();
       },
-      [this] { updateCompacted(); }, this);
+      [this] { m_compact->update(); }, this);
   m_askAI = new AskAIOffer(navigation, [this] { return m_atRoot && !m_arguments->active(); }, this);
   m_arguments = new ArgumentFields(navigation, [this] { m_askAI->update(); }, this);
   m_leaving = new ViewLeaving(m_context, this);
   m_paste = new SearchPaste(m_context, this);
-  m_toast = new LauncherToast([this] { updateCompacted(); }, this);
+  m_toast = new LauncherToast([this] { m_compact->update(); }, this);
+  m_compact = new CompactForm(m_context, [this] { return m_actionPanel->isOpen() || m_toast->active(); }, this);
   m_overlay = new LauncherOverlay(m_context, this);
   m_title = new WindowTitle(navigation, this);
   createKeyRouter();
@@ -239,13 +239,13 @@ void LauncherWindow::connectNavigation() {
   connect(footerPanel, &ActionPanelController::openChanged, this, [this, footerPanel] {
     if (!footerPanel->isOpen())
       return;
-    setCompacted(false);
+    m_compact->expand();
     m_actionPanel->close();
   });
   connect(m_actionPanel, &ActionPanelController::openChanged, this, [this, footerPanel] {
     if (!m_actionPanel->isOpen())
       return;
-    setCompacted(false);
+    m_compact->expand();
     footerPanel->close();
   });
 
@@ -264,7 +264,7 @@ void LauncherWindow::connectServices() {
   // No update service exists yet: no notice ever keeps the window expanded.
   connect(services->config(), &config::Manager::configChanged, this, [this](const config::ConfigValue &next) {
     m_closeOnFocusLoss = next.close_on_focus_loss;
-    updateCompacted();
+    m_compact->update();
     emit m_sizing->sizeChanged();
   });
   m_fileDialog->follow(services->fileChooser());
@@ -322,32 +322,8 @@ void LauncherWindow::syncCurrentView() {
     host->pushed();
   }
 
-  updateCompacted();
+  m_compact->update();
 }
-
-void LauncherWindow::updateCompacted() {
-  const NavigationController *navigation = m_context.navigation;
-  const config::ConfigValue &config = m_context.services->config()->value();
-  const bool noticeShown =
-      m_notices && (m_notices->hasNews() || (config.updates.show_notice && m_notices->hasUpdate()));
-  const bool compact = config.launcher_window.compact_mode.enabled && !noticeShown && !m_actionPanel->isOpen() && navigation->searchText().isEmpty() &&
-                       navigation->viewCount() == 1 && !m_toast->active();
-  setCompacted(compact);
-}
-
-void LauncherWindow::setNotices(std::shared_ptr<const AbstractLauncherNotices> notices) {
-  m_notices = std::move(notices);
-  updateCompacted();
-}
-
-void LauncherWindow::setCompacted(bool compacted) {
-  if (m_compacted == compacted)
-    return;
-  m_compacted = compacted;
-  emit compactedChanged();
-}
-
-void LauncherWindow::expand() { setCompacted(false); }
 
 // --- the platform window ---
 
@@ -388,7 +364,7 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
   AbstractForegroundInput *input = foregroundInput();
   if (visible) {
     m_hiddenCleanup->shown();
-    updateCompacted();
+    m_compact->update();
     // A hidden window still counted active has its focus loss on the way.
     m_hideFocusLossPending = m_window->isActive();
     m_window->show();

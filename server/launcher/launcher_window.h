@@ -2,10 +2,10 @@
 // "Launcher". It owns that engine and the launcher window loaded into it, the action panel
 // controller and the alert model the window shows, and turns the navigation controller's state
 // into QML properties and signals. What stands apart is a part of its own, a constant property
-// for QML: the search bar ("search"), Ask AI ("askAI"), the argument fields ("arguments"),
-// leaving a view ("leaving"), a paste into the search ("paste"), the footer menu ("footerMenu"),
-// the toast ("toast"), the overlay ("overlay"), the file dialog ("fileDialog"), the window's size
-// ("size") and where it stands ("placement"); its title, the HUD (unless ORVANTA_DISABLE_HUD is
+// for QML: the search bar ("search"), Ask AI ("askAI"), the compact form ("compact"), the
+// argument fields ("arguments"), leaving a view ("leaving"), a paste into the search ("paste"),
+// the footer menu ("footerMenu"), the toast ("toast"), the overlay ("overlay"), the file dialog
+// ("fileDialog"), the window's size ("size") and where it stands ("placement"); its title, the HUD (unless ORVANTA_DISABLE_HUD is
 // set) and what a hidden window lets go are parts QML does not see. It shows, hides and activates
 // the platform window as the navigation controller asks, and reports back when the window is
 // shown, hidden or (de)activated by other means.
@@ -32,12 +32,12 @@
 
 #include <memory>
 
-class AbstractLauncherNotices;
 class ActionPanelController;
 class AlertModel;
 class ApplicationContext;
 class ArgumentFields;
 class AskAIOffer;
+class CompactForm;
 class ConfigBridge;
 class FooterMenu;
 class HiddenWindowCleanup;
@@ -65,6 +65,7 @@ class LauncherWindow : public QObject {
   Q_CLASSINFO("QML.Singleton", "true")
   Q_MOC_INCLUDE("server/launcher/argument_fields.h")
   Q_MOC_INCLUDE("server/launcher/ask_ai_offer.h")
+  Q_MOC_INCLUDE("server/launcher/compact_form.h")
   Q_MOC_INCLUDE("server/launcher/footer_menu.h")
   Q_MOC_INCLUDE("server/launcher/launcher_file_dialog.h")
   Q_MOC_INCLUDE("server/launcher/launcher_overlay.h")
@@ -81,6 +82,7 @@ class LauncherWindow : public QObject {
 
   Q_PROPERTY(LauncherSearch *search READ search CONSTANT)
   Q_PROPERTY(AskAIOffer *askAI READ askAI CONSTANT)
+  Q_PROPERTY(CompactForm *compact READ compact CONSTANT)
   Q_PROPERTY(ArgumentFields *arguments READ arguments CONSTANT)
   Q_PROPERTY(ViewLeaving *leaving READ leaving CONSTANT)
   Q_PROPERTY(SearchPaste *paste READ paste CONSTANT)
@@ -101,7 +103,6 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(ActionPanelController *actionPanel READ actionPanel CONSTANT)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
   Q_PROPERTY(bool statusBarVisible READ statusBarVisible NOTIFY statusBarVisibleChanged)
-  Q_PROPERTY(bool compacted READ compacted NOTIFY compactedChanged)
   Q_PROPERTY(bool popOnBackspace READ popOnBackspace)
   Q_PROPERTY(bool commandHeld READ commandHeld NOTIFY commandHeldChanged)
   Q_PROPERTY(int quickAccessClaims READ quickAccessClaims NOTIFY quickAccessClaimsChanged)
@@ -127,7 +128,6 @@ public:
   ActionPanelController *actionPanel() const { return m_actionPanel; }
   bool isLoading() const { return m_isLoading; }
   bool statusBarVisible() const { return m_statusBarVisible; }
-  bool compacted() const { return m_compacted; }
   // The configuration's current pop_on_backspace.
   bool popOnBackspace() const;
   bool commandHeld() const;
@@ -137,6 +137,7 @@ public:
 
   LauncherSearch *search() const { return m_search; }
   AskAIOffer *askAI() const { return m_askAI; }
+  CompactForm *compact() const { return m_compact; }
   ArgumentFields *arguments() const { return m_arguments; }
   ViewLeaving *leaving() const { return m_leaving; }
   SearchPaste *paste() const { return m_paste; }
@@ -160,7 +161,6 @@ public:
   KeyRouter *keys() const { return m_keys; }
   HiddenWindowCleanup &hiddenCleanup() const { return *m_hiddenCleanup; }
 
-  Q_INVOKABLE void expand();
   // True during the second after the selection service moved the foreground to read another
   // window's selection.
   bool foregroundLent() const;
@@ -171,11 +171,6 @@ public:
   // QML made by another engine, as the QML tests make theirs).
   Q_INVOKABLE void routeKeysOf(QQuickWindow *window);
 
-  // What keeps the window expanded besides its own state; none: nothing does.
-  void setNotices(std::shared_ptr<const AbstractLauncherNotices> notices);
-  // Decides again whether the window takes its compact form.
-  void updateCompacted();
-
 signals:
   void atRootChanged();
   void showBackButtonChanged();
@@ -183,7 +178,6 @@ signals:
   void navigationStatusChanged();
   void isLoadingChanged();
   void statusBarVisibleChanged();
-  void compactedChanged();
   void commandHeldChanged();
   void quickAccessClaimsChanged();
 
@@ -200,7 +194,6 @@ private:
   void connectServices();
 
   void syncCurrentView();
-  void setCompacted(bool compacted);
   void createKeyRouter();
   void cancelCommandHold();
 
@@ -214,11 +207,9 @@ private:
   AlertModel *m_alertModel = nullptr;
   ConfigBridge *m_configBridge = nullptr;
   HudBridge *m_hud = nullptr;
-  std::shared_ptr<const AbstractLauncherNotices> m_notices;
   // Goes before the children: its windows and QML still point at them.
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   QPointer<QQuickWindow> m_window;
-  bool m_compacted = false;
   bool m_atRoot = true;
   bool m_showBackButton = true;
   bool m_isLoading = false;
@@ -238,6 +229,7 @@ private:
   HiddenWindowCleanup *m_hiddenCleanup = nullptr;
   LauncherSearch *m_search = nullptr;
   AskAIOffer *m_askAI = nullptr;
+  CompactForm *m_compact = nullptr;
   ArgumentFields *m_arguments = nullptr;
   ViewLeaving *m_leaving = nullptr;
   SearchPaste *m_paste = nullptr;

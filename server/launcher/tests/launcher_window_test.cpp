@@ -6,6 +6,7 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/compact_form.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/hidden_window_cleanup.h"
 #include "server/launcher/launcher_file_dialog.h"
@@ -275,16 +276,16 @@ TEST(LauncherWindowMirror, OnlyAProgrammaticChangeOfTheTextIsEchoed) {
 TEST(LauncherWindowMirror, CompactModeFollowsTheRootTextAndToasts) {
   LauncherBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
   bench.push(u"root"_s);
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.compact()->active());
   bench.launcher.search()->forwardText(u"a"_s);
-  EXPECT_FALSE(bench.launcher.compacted());
+  EXPECT_FALSE(bench.launcher.compact()->active());
   bench.launcher.search()->forwardText(QString());
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.compact()->active());
 
   ToastService &toasts = *bench.fixture.services().toastService();
   QSignalSpy toastChanged(bench.launcher.toast(), &LauncherToast::contentChanged);
   toasts.setToast(u"Copied"_s, ToastStyle::warning, u"details"_s);
-  EXPECT_FALSE(bench.launcher.compacted());
+  EXPECT_FALSE(bench.launcher.compact()->active());
   EXPECT_TRUE(bench.launcher.toast()->active());
   EXPECT_EQ(bench.launcher.toast()->title(), u"Copied"_s);
   EXPECT_EQ(bench.launcher.toast()->message(), u"details"_s);
@@ -292,17 +293,17 @@ TEST(LauncherWindowMirror, CompactModeFollowsTheRootTextAndToasts) {
   EXPECT_EQ(toastChanged.count(), 1);
   toasts.clear();
   EXPECT_FALSE(bench.launcher.toast()->active());
-  EXPECT_FALSE(bench.launcher.compacted()); // until the next evaluation
+  EXPECT_FALSE(bench.launcher.compact()->active()); // until the next evaluation
   bench.launcher.search()->forwardText(QString());
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.compact()->active());
 
   // Off in a view above the root, and off when the configuration turns it off.
   bench.push(u"a"_s);
-  EXPECT_FALSE(bench.launcher.compacted());
+  EXPECT_FALSE(bench.launcher.compact()->active());
   bench.nav.popCurrentView();
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.compact()->active());
   ASSERT_TRUE(bench.fixture.writeUserConfig(u"{}"_s));
-  EXPECT_FALSE(bench.launcher.compacted());
+  EXPECT_FALSE(bench.launcher.compact()->active());
 }
 
 // What the test says is shown above the root list.
@@ -318,21 +319,21 @@ TEST(LauncherWindowMirror, ShownNewsOrAShownUpdateKeepTheWindowExpanded) {
   bench.push(u"root"_s);
   auto notices = std::make_shared<ShownNotices>();
   notices->news = true;
-  bench.launcher.setNotices(notices);
-  EXPECT_FALSE(bench.launcher.compacted());
+  bench.launcher.compact()->setNotices(notices);
+  EXPECT_FALSE(bench.launcher.compact()->active());
 
   notices->news = false;
   notices->update = true;
-  bench.launcher.updateCompacted();
-  EXPECT_FALSE(bench.launcher.compacted());
+  bench.launcher.compact()->update();
+  EXPECT_FALSE(bench.launcher.compact()->active());
 
   // An update that is not shown does not count.
   ASSERT_TRUE(bench.fixture.writeUserConfig(
       uR"({"launcher_window": {"compact_mode": {"enabled": true}}, "updates": {"show_notice": false}})"_s));
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.compact()->active());
   notices->update = false;
-  bench.launcher.updateCompacted();
-  EXPECT_TRUE(bench.launcher.compacted());
+  bench.launcher.compact()->update();
+  EXPECT_TRUE(bench.launcher.compact()->active());
 }
 
 TEST(LauncherWindowMirror, OpeningOnePanelClosesTheOtherAndExpands) {
@@ -340,11 +341,11 @@ TEST(LauncherWindowMirror, OpeningOnePanelClosesTheOtherAndExpands) {
   HostView *root = bench.push(u"root"_s);
   root->setActions(makeState({{{}, {action(u"Open"_s)}}}));
   bench.launcher.footerMenu()->panel()->setActionState(makeState({{{}, {action(u"Settings"_s)}}}));
-  ASSERT_TRUE(bench.launcher.compacted());
+  ASSERT_TRUE(bench.launcher.compact()->active());
 
   bench.launcher.actionPanel()->open();
   ASSERT_TRUE(bench.launcher.actionPanel()->isOpen());
-  EXPECT_FALSE(bench.launcher.compacted());
+  EXPECT_FALSE(bench.launcher.compact()->active());
   bench.launcher.footerMenu()->panel()->open();
   EXPECT_TRUE(bench.launcher.footerMenu()->panel()->isOpen());
   EXPECT_FALSE(bench.launcher.actionPanel()->isOpen());

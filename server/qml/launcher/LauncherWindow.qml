@@ -32,10 +32,10 @@ LauncherWindowBase {
     // Requested or configured, already kept to what the screen and the renderer take.
     readonly property int _w: Launcher.size.width
     readonly property int _h: Launcher.size.height
-    readonly property int _contentH: Launcher.compacted
+    readonly property int _contentH: Launcher.compact.active
                                      ? appearance.searchBarHeight + 2 * appearance.contentInset : _h
     readonly property int expandedHeight: _h + 2 * shadowPadding
-    readonly property bool _statusSlotShown: !Launcher.compacted && !Launcher.overlay.active
+    readonly property bool _statusSlotShown: !Launcher.compact.active && !Launcher.overlay.active
                                              && (pageFooter !== null || Launcher.statusBarVisible)
 
     signal aboutToShow()
@@ -318,7 +318,7 @@ LauncherWindowBase {
             height: window.appearance.searchBarHeight + 2 * window.appearance.contentInset
             radius: window.cornerRadius
             color: window.appearance.windowBackground
-            visible: Launcher.compacted
+            visible: Launcher.compact.active
         }
 
         Rectangle {
@@ -327,7 +327,7 @@ LauncherWindowBase {
             height: window._h
             radius: window.cornerRadius
             color: window.appearance.windowBackground
-            visible: !Launcher.compacted
+            visible: !Launcher.compact.active
         }
 
         ColumnLayout {
@@ -350,7 +350,7 @@ LauncherWindowBase {
                 objectName: "loadingBar"
                 Layout.fillWidth: true
                 implicitHeight: Launcher.search.visible ? 1 : 0
-                visible: Launcher.search.visible && !Launcher.compacted
+                visible: Launcher.search.visible && !Launcher.compact.active
                 loading: Launcher.isLoading
                 dividerVisible: window.appearance.searchDividerVisible
             }
@@ -383,7 +383,7 @@ LauncherWindowBase {
 
                             objectName: "commandStack"
                             anchors.fill: parent
-                            visible: !Launcher.compacted
+                            visible: !Launcher.compact.active
                         }
                     }
                 }

@@ -96,7 +96,7 @@ TestCase {
             push(ownBandsView);
         // The controller looks again when the search text changes.
         Launcher.search.forwardText("");
-        tryVerify(() => Launcher.compacted);
+        tryVerify(() => Launcher.compact.active);
         compare(w._contentH, 62);
         compare(find(w, "compactBackground").height, 62);
         verify(find(w, "compactBackground").visible);

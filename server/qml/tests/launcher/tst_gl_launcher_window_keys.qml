@@ -185,14 +185,14 @@ TestCase {
         if (data.height)
             launcherFixture.requestWindowSize(0, data.height);
         Launcher.search.forwardText("");
-        tryCompare(Launcher, "compacted", data.compact);
+        tryCompare(Launcher.compact, "active", data.compact);
         const order = [];
-        const onCompacted = () => order.push("compacted:" + Launcher.compacted);
+        const onCompacted = () => order.push("compacted:" + Launcher.compact.active);
         const onOpen = () => order.push("open:" + Launcher.actionPanel.open);
-        Launcher.compactedChanged.connect(onCompacted);
+        Launcher.compact.activeChanged.connect(onCompacted);
         Launcher.actionPanel.openChanged.connect(onOpen);
         keyClick(Qt.Key_B, Qt.ControlModifier);
-        Launcher.compactedChanged.disconnect(onCompacted);
+        Launcher.compact.activeChanged.disconnect(onCompacted);
         Launcher.actionPanel.openChanged.disconnect(onOpen);
         compare(order, data.compact ? ["compacted:false", "open:true"] : ["open:true"]);
         const panel = popover(w, "actionPanelPopover");

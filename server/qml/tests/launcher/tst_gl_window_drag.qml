@@ -225,12 +225,12 @@ TestCase {
         const y = s.virtualY + Math.floor((s.height - 480) / 3);
         tryCompare(w, "y", y);
         Launcher.search.forwardText("");
-        tryVerify(() => Launcher.compacted);
+        tryVerify(() => Launcher.compact.active);
         tryCompare(w, "height", w._contentH);
         verify(w.height < 480);
         compare(w.y, y);
-        Launcher.expand();
-        tryVerify(() => !Launcher.compacted);
+        Launcher.compact.expand();
+        tryVerify(() => !Launcher.compact.active);
         tryCompare(w, "height", 480);
         compare(w.y, y);
     }
