@@ -16,6 +16,7 @@ struct CompleterState;
 
 class ArgumentFields : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(bool active READ active NOTIFY fieldsChanged)
   Q_PROPERTY(QVariantList fields READ fields NOTIFY fieldsChanged)
   Q_PROPERTY(QString icon READ icon NOTIFY fieldsChanged)

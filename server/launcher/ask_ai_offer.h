@@ -17,6 +17,7 @@ class NavigationController;
 
 class AskAIOffer : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(bool offered READ offered NOTIFY offeredChanged)
   Q_PROPERTY(QVariantList tokens READ tokens CONSTANT)
 

@@ -16,6 +16,7 @@ class ApplicationContext;
 
 class CompactForm : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(bool active READ active NOTIFY activeChanged)
 
 public:

@@ -16,6 +16,7 @@ class ApplicationContext;
 
 class FooterMenu : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_MOC_INCLUDE("server/views/action_panel_controller.h")
   Q_PROPERTY(ActionPanelController *panel READ panel CONSTANT)
 

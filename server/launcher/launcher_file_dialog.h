@@ -19,6 +19,7 @@ class QQuickWindow;
 
 class LauncherFileDialog : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(bool picking READ picking NOTIFY pickingChanged)
 
 public:

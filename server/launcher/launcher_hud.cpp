@@ -29,7 +29,8 @@ void LauncherHud::loadWindow() {
   const QUrl source = std::exchange(m_window, QUrl());
   if (source.isEmpty())
     return;
-  const QString file = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path() : source.toLocalFile();
+  const QString file =
+      source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path() : source.toLocalFile();
   if (!QFileInfo::exists(file)) {
     qCInfo(lcLauncherWindow).noquote() << "Launcher: no HUD window component at" << source.toString();
     return;

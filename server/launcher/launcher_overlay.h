@@ -13,6 +13,7 @@ class ApplicationContext;
 
 class LauncherOverlay : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(bool active READ active NOTIFY changed)
   Q_PROPERTY(QUrl url READ url NOTIFY changed)
   Q_PROPERTY(QObject *host READ host NOTIFY changed)

@@ -21,6 +21,7 @@ class QScreen;
 
 class LauncherPlacement : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_MOC_INCLUDE(<QQuickWindow>)
   Q_PROPERTY(bool canPositionWindow READ canPositionWindow CONSTANT)
   Q_PROPERTY(bool dragging READ dragging NOTIFY overlayChanged)

@@ -18,6 +18,7 @@ class ViewHostBase;
 
 class LauncherSearch : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(bool visible READ visible NOTIFY visibleChanged)
   Q_PROPERTY(bool interactive READ interactive NOTIFY interactiveChanged)
   Q_PROPERTY(bool redacted READ redacted NOTIFY redactedChanged)

@@ -14,6 +14,7 @@ class ToastService;
 
 class LauncherToast : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(bool active READ active NOTIFY activeChanged)
   Q_PROPERTY(QString title READ title NOTIFY contentChanged)
   Q_PROPERTY(QString message READ message NOTIFY contentChanged)

@@ -5,10 +5,10 @@
 // for QML: the search bar ("search"), Ask AI ("askAI"), the compact form ("compact"), the
 // argument fields ("arguments"), leaving a view ("leaving"), a paste into the search ("paste"),
 // the footer menu ("footerMenu"), the toast ("toast"), the overlay ("overlay"), the file dialog
-// ("fileDialog"), the window's size ("size") and where it stands ("placement"); its title, the HUD (unless ORVANTA_DISABLE_HUD is
-// set) and what a hidden window lets go are parts QML does not see. It shows, hides and activates
-// the platform window as the navigation controller asks, and reports back when the window is
-// shown, hidden or (de)activated by other means.
+// ("fileDialog"), the window's size ("size") and where it stands ("placement"); its title, the
+// HUD (unless ORVANTA_DISABLE_HUD is set) and what a hidden window lets go are parts QML does not
+// see. It shows, hides and activates the platform window as the navigation controller asks, and
+// reports back when the window is shown, hidden or (de)activated by other means.
 //
 // The navigation controller emits viewPoped before currentViewChanged, and viewReplaced before the
 // activation that emits currentViewChanged; the pending pop and replace flags rely on that order.

@@ -11,6 +11,7 @@ class ApplicationContext;
 
 class SearchPaste : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
 
 public:
   explicit SearchPaste(ApplicationContext &context, QObject *parent = nullptr);

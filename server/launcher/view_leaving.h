@@ -13,6 +13,7 @@ class ApplicationContext;
 
 class ViewLeaving : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
 
 public:
   explicit ViewLeaving(ApplicationContext &context, QObject *parent = nullptr);

@@ -16,6 +16,7 @@ class QQuickWindow;
 
 class WindowSizing : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(int overrideWidth READ overrideWidth NOTIFY requestChanged)
   Q_PROPERTY(int overrideHeight READ overrideHeight NOTIFY requestChanged)
   Q_PROPERTY(int requestedRows READ requestedRows NOTIFY requestChanged)

@@ -358,7 +358,8 @@ TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
   LauncherBench bench;
   bench.push(u"root"_s);
   Journal order;
-  QObject::connect(bench.launcher.arguments(), &ArgumentFields::fieldsChanged, [&] { order.push_back("fieldsChanged"); });
+  QObject::connect(bench.launcher.arguments(), &ArgumentFields::fieldsChanged,
+                   [&] { order.push_back("fieldsChanged"); });
   QObject::connect(bench.launcher.arguments(), &ArgumentFields::valuesChanged,
                    [&] { order.push_back("valuesChanged"); });
 
@@ -386,7 +387,8 @@ TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
             (QVariantList{QVariantMap{{u"title"_s, u"One"_s}, {u"value"_s, u"1"_s}},
                           QVariantMap{{u"title"_s, u"Two"_s}, {u"value"_s, u"2"_s}}}));
   EXPECT_EQ(bench.launcher.arguments()->icon(), ImageURL(BuiltinIcon::Hammer).toUrl().toString());
-  EXPECT_EQ(bench.launcher.arguments()->values()[0].toMap(), (QVariantMap{{u"name"_s, u"query"_s}, {u"value"_s, u""_s}}));
+  EXPECT_EQ(bench.launcher.arguments()->values()[0].toMap(),
+            (QVariantMap{{u"name"_s, u"query"_s}, {u"value"_s, u""_s}}));
 
   order.clear();
   bench.launcher.arguments()->setValue(5, u"ignored"_s);

@@ -100,6 +100,7 @@ RowLayout {
         objectName: "wholeText"
         visible: hover.hovered && (titleText.truncated || messageText.truncated)
         delay: 300
-        text: Launcher.toast.message !== "" ? Launcher.toast.title + "\n" + Launcher.toast.message : Launcher.toast.title
+        text: Launcher.toast.message !== "" ? Launcher.toast.title + "\n" + Launcher.toast.message
+                                            : Launcher.toast.title
     }
 }

@@ -225,7 +225,8 @@ TestCase {
         activeWindow();
         extensionPages.requestSignIn("A provider with a rather long name that wraps", "", "", nextState());
         tryVerify(() => Launcher.overlay.host !== null);
-        const p = createTemporaryObject(standaloneComponent, testCase, { host: Launcher.overlay.host, width: data.width });
+        const p = createTemporaryObject(standaloneComponent, testCase,
+                                        { host: Launcher.overlay.host, width: data.width });
         const o = p.view;
         compare(findChild(o, "oauthBody").width, data.width);
         compare(o.promptColumn.width, data.column);
