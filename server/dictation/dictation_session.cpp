@@ -9,8 +9,11 @@
 #include "server/snippets/snippet_service.h"
 
 #include <QCoreApplication>
+#include <QPromise>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -33,6 +36,7 @@ DictationSession::DictationSession(ServiceRegistry &registry, DictationService &
   connect(m_transcription, &TranscriptionSession::transcribed, this, &DictationSession::onTranscribed);
   connect(m_transcription, &TranscriptionSession::failed, this, &DictationSession::showMessage);
   connect(m_transcription, &TranscriptionSession::cancelled, this, &DictationSession::finish);
+  connect(m_transcription, &TranscriptionSession::inputOpened, this, &DictationSession::inputOpened);
   connect(m_transcription, &TranscriptionSession::refused, this, [this](const QString &message) {
     if (m_finished)
       return;
@@ -188,4 +192,45 @@ void DictationSession::deliver(const QString &text, const std::optional<std::str
   entry.snippet = snippet;
   m_service.history().add(std::move(entry));
   emit stateChanged();
+}
+
+namespace {
+
+// Answers with nothing when it goes unanswered (its session went without a word): whoever waits
+// is never left waiting.
+struct InputAnswer {
+  QPromise<std::optional<QString>> promise;
+  bool answered = false;
+
+  InputAnswer() { promise.start(); }
+  InputAnswer(const InputAnswer &) = delete;
+  InputAnswer &operator=(const InputAnswer &) = delete;
+  ~InputAnswer() { answer(std::nullopt); }
+
+  void answer(const std::optional<QString> &why) {
+    if (std::exchange(answered, true))
+      return;
+    promise.addResult(why);
+    promise.finish();
+  }
+};
+
+} // namespace
+
+QFuture<std::optional<QString>> inputSettled(DictationSession &session, std::chrono::milliseconds limit) {
+  if (session.inputOpen() || session.isFinished())
+    return QtFuture::makeReadyValueFuture(std::optional<QString>());
+  auto state = std::make_shared<InputAnswer>();
+  QFuture<std::optional<QString>> future = state->promise.future();
+  // The watch goes with the first answer or with the session, and the answer with its last copy.
+  auto *watch = new QObject(&session);
+  auto answer = [state, watch](const std::optional<QString> &why) {
+    state->answer(why);
+    watch->deleteLater();
+  };
+  QObject::connect(&session, &DictationSession::inputOpened, watch, [answer] { answer(std::nullopt); });
+  QObject::connect(&session, &DictationSession::refused, watch, [answer](const QString &why) { answer(why); });
+  QObject::connect(&session, &DictationSession::finished, watch, [answer] { answer(std::nullopt); });
+  QTimer::singleShot(limit, watch, [answer] { answer(std::nullopt); });
+  return future;
 }

@@ -16,10 +16,12 @@
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/transcription_session.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +55,7 @@ public:
   bool transcribing() const { return m_transcription->transcribing(); }
   bool rewriting() const { return m_rewrite->busy(); }
   bool captureReady() const { return m_transcription->captureReady(); }
+  bool inputOpen() const { return m_transcription->inputOpen(); }
   bool showControls() const { return !m_finished && recording() && !transcribing() && m_message.isEmpty(); }
   const QString &message() const { return m_message; }
   bool isFinished() const { return m_finished; }
@@ -73,6 +76,7 @@ signals:
   void stateChanged();
   void delivering();
   void pasteFailed();
+  void inputOpened();
   // The microphone did not open after the start: told like a start that failed at once, just
   // before the session finishes.
   void refused(const QString &message);
@@ -102,3 +106,8 @@ private:
   GlobalShortcutHandle m_cancelShortcut;
   bool m_finished = false;
 };
+
+// Settles once the session's microphone has opened (nothing), was refused (why, as the session
+// tells it) or the session ended first (nothing); at the latest after `limit`, with nothing: a
+// start that is still opening stands, and a refusal after it is told where the session shows.
+QFuture<std::optional<QString>> inputSettled(DictationSession &session, std::chrono::milliseconds limit);

@@ -76,6 +76,7 @@ void TranscriptionSession::onInputOpened() {
   }
   if (m_request.sound && m_startSound)
     m_startSound->play();
+  emit inputOpened();
 }
 
 // A recording that never began: no cue, no media paused, as a start that failed at once.

@@ -66,6 +66,8 @@ public:
   float level() const { return m_recorder.level(); }
   bool transcribing() const { return m_transcribing; }
   bool captureReady() const { return m_captureReady; }
+  // The microphone opened and listens.
+  bool inputOpen() const { return m_recorder.inputOpen(); }
   // Milliseconds recorded so far by the clock; 0 when not recording.
   std::int64_t recordedMs() const;
 
@@ -82,6 +84,7 @@ signals:
   void stateChanged();
   void transcribed(const Transcript &transcript);
   void failed(const QString &message);
+  void inputOpened();
   // The microphone did not open after a start: nothing was recorded, the session is idle again.
   void refused(const QString &message);
   void cancelled();

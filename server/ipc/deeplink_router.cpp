@@ -10,6 +10,7 @@
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
 #include "server/dictation/dictation_service.h"
+#include "server/dictation/dictation_session.h"
 #include "server/extensions/extension_manifest.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
@@ -178,7 +179,20 @@ ipc::Result<void> startDictationIn(ApplicationContext &context) {
 
 } // namespace
 
-ipc::Result<void> DeeplinkRouter::startDictation() { return startDictationIn(m_context); }
+ipc::Result<void> DeeplinkRouter::startDictation() {
+  ipc::Result<void> started = startDictationIn(m_context);
+  // The microphone opens on the audio module's thread: without one the start fails a moment
+  // later, and whoever asked hears it then rather than a success.
+  DictationService *dictation = dictationOf(m_context);
+  DictationSession *session = dictation ? dictation->activeSession() : nullptr;
+  if (started && session && !session->inputOpen() && !session->isFinished())
+    m_answer = inputSettled(*session, kMicrophoneAnswerLimit).then([](const std::optional<QString> &why) {
+      if (why)
+        return ipc::Result<void>(refuse(why->toStdString()));
+      return ipc::Result<void>();
+    });
+  return started;
+}
 
 ipc::Result<void> DeeplinkRouter::startDictationFromLink() {
   if (m_source != Source::UrlHandler)
@@ -554,4 +568,12 @@ std::optional<ipc::Result<void>> DeeplinkRouter::theme(const QString &path, cons
   if (isYes(value(query, u"openWindow"_s)))
     m_context.navigation->showWindow();
   return ipc::Result<void>();
+}
+
+QFuture<ipc::Result<void>> DeeplinkRouter::routeAndAnswer(const QUrl &url) {
+  m_answer.reset();
+  ipc::Result<void> routed = route(url);
+  if (routed && m_answer)
+    return *std::exchange(m_answer, std::nullopt);
+  return QtFuture::makeReadyValueFuture(std::move(routed));
 }

@@ -64,8 +64,10 @@
 
 #include "common/result.h"
 
+#include <QFuture>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class ApplicationContext;
@@ -86,6 +88,11 @@ public:
   // Acts on the link. Every effect has happened (or, for a launch waiting for the user's answer,
   // has been asked for) when it returns.
   ipc::Result<void> route(const QUrl &url);
+  // Acts on the link as route() does, and answers once what it started can tell whether it works:
+  // a dictation's start waits for its microphone to open or to be refused, at most
+  // kMicrophoneAnswerLimit.
+  QFuture<ipc::Result<void>> routeAndAnswer(const QUrl &url);
+  static constexpr std::chrono::seconds kMicrophoneAnswerLimit{10};
 
   // The theme a "theme/set/<id>" link of ours chooses (in either written form); nothing for any
   // other link.
@@ -118,4 +125,6 @@ private:
 
   ApplicationContext &m_context;
   Source m_source;
+  // The answer of a route that can only tell later whether it worked.
+  std::optional<QFuture<ipc::Result<void>>> m_answer;
 };

@@ -151,10 +151,11 @@ ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> IpcService::deeplink(const ipc_gen
   ApplicationContext *application = m_context.application;
   return paced<ipc_gen::DeeplinkResponse>(
       [application, source, url] {
-        const ipc::Result<void> routed = DeeplinkRouter(*application, source).route(url);
-        if (!routed)
-          return failed<ipc_gen::DeeplinkResponse>(routed.error());
-        return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{}));
+        return DeeplinkRouter(*application, source).routeAndAnswer(url).then([](const ipc::Result<void> &routed) {
+          if (!routed)
+            return ipc::Result<ipc_gen::DeeplinkResponse>(std::unexpected(routed.error()));
+          return ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{});
+        });
       },
       std::move(kind));
 }

@@ -14,8 +14,13 @@
 // shortcut recorder, a field's open completions) takes every key; an item inside a pop-up other
 // than the action panel (a dropdown's choices) has every key too.
 //
-// A press is routed once: the row chosen for its ShortcutOverride is kept for the KeyPress that
-// follows, with the action bound to it.
+// A move of the current view (Up, Page Down, Home, …) is a signal of the view's KeyTarget, which
+// the view handles (KeyTarget.onMoveUp: …) or hands to the item it names as its `moveTarget`: a
+// view makes exactly the moves it handles, with no name looked up. The open panel's page takes its
+// moves and its Return the same way.
+//
+// A press is described and routed once: the focus, the facts and the row of its ShortcutOverride
+// are kept for the KeyPress that follows, with the action bound to it.
 //
 // A held Backspace never leaves a view: a Backspace counts as repeated when the platform says so,
 // while the key is still down, or when it follows the previous one (or its release) faster than
@@ -293,10 +298,10 @@ private:
   struct Route;
   Focus describeFocus(QQuickWindow *window) const;
   KeyFacts factsOf(const Focus &focus, QQuickWindow *window, const KeyPress &press, Route &route) const;
-  KeyPress pressIn(const QKeyEvent &event);
+  KeyPress pressIn(const QKeyEvent &event, const Route *overridden);
+  void describe(Route &route, QQuickWindow *window, const QKeyEvent &event, const Route *overridden);
   void settleFor(const Focus &focus, const KeyPress &press);
-  bool apply(const KeyRow &row, QQuickWindow *window, const Focus &focus, const KeyFacts &facts, QKeyEvent *event,
-             const KeyPress &press, Route &route);
+  bool apply(const KeyRow &row, QQuickWindow *window, QKeyEvent *event, Route &route);
   bool applyPanel(const Focus &focus, KeyStep step, const KeyPress &press);
   bool applyWindow(KeyStep step, const Focus &focus, const KeyPress &press);
   QObject *viewOf(const Focus &focus, QQuickWindow *window) const;
@@ -316,17 +321,9 @@ private:
   int m_quickAccessClaims = 0;
   std::vector<int> m_takenKeys; // pressed, taken here, and not released yet
   KeyRepeats m_repeats;
-  // The route of the last ShortcutOverride, kept for its KeyPress.
+  // The description and route of the last ShortcutOverride, kept for its KeyPress.
   std::unique_ptr<Route> m_overridden;
   // Keys typed while a view opens.
   TypeAhead *m_typeAhead = nullptr;
   bool openingViewHasKeyboard(QQuickWindow *window) const;
 };
-
-// The QML function `name` of `view`, or of the first of its `navigationTarget`s that has one (a
-// few steps at most); null when none has.
-QObject *viewMoveTarget(QObject *view, const char *name);
-// Makes the move `name` on that item: its answer, false where none makes it.
-bool runViewMove(QObject *view, const char *name);
-// The function's name for a move step; null for a step that is no move.
-const char *viewMoveName(KeyStep step);

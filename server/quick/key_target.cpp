@@ -5,11 +5,34 @@
 
 #include <QQmlEngine>
 
+#include <array>
+
 KeyTargetAttached *KeyTarget::qmlAttachedProperties(QObject *object) { return new KeyTargetAttached(object); }
 
 KeyTargetAttached *KeyTarget::of(const QObject *item) {
   // Never made here: an item QML gave no KeyTarget has none.
   return item ? static_cast<KeyTargetAttached *>(qmlAttachedPropertiesObject<KeyTarget>(item, false)) : nullptr;
+}
+
+KeyTargetAttached *KeyTarget::moverOf(const QObject *view, Move move) {
+  const QObject *item = view;
+  // A view that names itself as its target ends the walk.
+  for (int step = 0; item && step < 4; ++step) {
+    KeyTargetAttached *target = of(item);
+    if (!target)
+      return nullptr;
+    if (target->makes(move))
+      return target;
+    item = target->moveTarget();
+  }
+  return nullptr;
+}
+
+bool KeyTarget::makeMove(const QObject *view, Move move) {
+  KeyTargetAttached *mover = moverOf(view, move);
+  if (mover)
+    mover->make(move);
+  return mover != nullptr;
 }
 
 KeyTargetAttached *KeyTarget::attach(QObject *item) {
@@ -19,6 +42,27 @@ KeyTargetAttached *KeyTarget::attach(QObject *item) {
 }
 
 namespace {
+
+using MoveSignal = void (KeyTargetAttached::*)();
+
+// The signal of each move, in the order of KeyTarget::Move.
+constexpr std::array<MoveSignal, KeyTarget::Activate + 1> kMoveSignals{
+    &KeyTargetAttached::moveUp,      &KeyTargetAttached::moveDown,      &KeyTargetAttached::moveLeft,
+    &KeyTargetAttached::moveRight,   &KeyTargetAttached::moveSectionUp, &KeyTargetAttached::moveSectionDown,
+    &KeyTargetAttached::movePageUp,  &KeyTargetAttached::movePageDown,  &KeyTargetAttached::moveFirst,
+    &KeyTargetAttached::moveLast,    &KeyTargetAttached::activate,
+};
+
+// Looked up once: the routing asks on every press that may move.
+const QMetaMethod &moveSignalMethod(KeyTarget::Move move) {
+  static const std::array<QMetaMethod, kMoveSignals.size()> methods = [] {
+    std::array<QMetaMethod, kMoveSignals.size()> found;
+    for (std::size_t i = 0; i < kMoveSignals.size(); ++i)
+      found[i] = QMetaMethod::fromSignal(kMoveSignals[i]);
+    return found;
+  }();
+  return methods[std::size_t(move)];
+}
 
 template <typename T, typename Signal>
 void assign(KeyTargetAttached *self, T &member, const T &value, Signal changed) {
@@ -91,4 +135,31 @@ void KeyTargetAttached::setBacktabTarget(QQuickItem *target) {
     return;
   m_backtabTarget = target;
   emit backtabTargetChanged();
+}
+
+void KeyTargetAttached::setMoveTarget(QObject *target) {
+  if (m_moveTarget == target)
+    return;
+  m_moveTarget = target;
+  emit moveTargetChanged();
+}
+
+void KeyTargetAttached::setReturnSubmits(const QJSValue &asks) {
+  m_returnSubmits = asks;
+  emit returnSubmitsChanged();
+}
+
+bool KeyTargetAttached::asksReturnSubmits() const {
+  if (!m_returnSubmits.isCallable())
+    return false;
+  return m_returnSubmits.call().toBool();
+}
+
+bool KeyTargetAttached::makes(KeyTarget::Move move) const {
+  return move >= 0 && std::size_t(move) < kMoveSignals.size() && isSignalConnected(moveSignalMethod(move));
+}
+
+void KeyTargetAttached::make(KeyTarget::Move move) {
+  if (move >= 0 && std::size_t(move) < kMoveSignals.size())
+    emit(this->*kMoveSignals[std::size_t(move)])();
 }

@@ -7,13 +7,18 @@
 // KeyTarget.role: KeyTarget.Search, Argument, Text, TextArea, Viewer, Panel, Form or Overlay.
 // A launcher page names the view it shows as its `host`.
 // A Panel also names its `panel` (the action panel controller) and the `page` it shows; a Form
-// is asked by its function returnSubmits() whether Return in its only field submits it; a field
-// whose typed text waits (a filter
-// that passes on its text a moment later) gets `settle()` before a key that acts on that text.
+// gives as its `returnSubmits` a function that tells whether Return in its field submits it; a
+// field whose typed text waits (a filter that passes on its text a moment later) gets `settle()`
+// before a key that acts on that text.
+//
+// A view makes the routing's moves by handling their signals (`KeyTarget.onMoveUp: …`): it makes
+// the moves whose signals it handles, and hands the others to its `moveTarget` (a view that holds
+// a list names the list). An action panel's page handles `onActivate` too, for Return.
 //
 // GUI thread only.
 #pragma once
 
+#include <QJSValue>
 #include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
@@ -40,11 +45,32 @@ public:
   };
   Q_ENUM(Role)
 
+  // The moves of a view, each one signal of the attached object.
+  enum Move {
+    MoveUp,
+    MoveDown,
+    MoveLeft,
+    MoveRight,
+    MoveSectionUp,
+    MoveSectionDown,
+    MovePageUp,
+    MovePageDown,
+    MoveFirst,
+    MoveLast,
+    Activate, // the current row of a panel's page
+  };
+  Q_ENUM(Move)
+
   static KeyTargetAttached *qmlAttachedProperties(QObject *object);
   // The attached object of `item`, or null where QML gave it none.
   static KeyTargetAttached *of(const QObject *item);
   // The attached object of `item`, made where it has none (for items C++ makes).
   static KeyTargetAttached *attach(QObject *item);
+  // The attached object that makes `move` for `view`: the view's own, else that of the first of
+  // its `moveTarget`s that makes it (a few steps at most); null where none does.
+  static KeyTargetAttached *moverOf(const QObject *view, Move move);
+  // Makes `move` for `view`; false where nothing makes it.
+  static bool makeMove(const QObject *view, Move move);
 };
 
 class KeyTargetAttached : public QObject {
@@ -60,6 +86,8 @@ class KeyTargetAttached : public QObject {
   Q_PROPERTY(QQuickItem *tabTarget READ tabTarget WRITE setTabTarget NOTIFY tabTargetChanged FINAL)
   Q_PROPERTY(QQuickItem *backtabTarget READ backtabTarget WRITE setBacktabTarget NOTIFY backtabTargetChanged FINAL)
   Q_PROPERTY(QObject *host READ host WRITE setHost NOTIFY hostChanged FINAL)
+  Q_PROPERTY(QObject *moveTarget READ moveTarget WRITE setMoveTarget NOTIFY moveTargetChanged FINAL)
+  Q_PROPERTY(QJSValue returnSubmits READ returnSubmits WRITE setReturnSubmits NOTIFY returnSubmitsChanged FINAL)
 
 public:
   explicit KeyTargetAttached(QObject *attachee) : QObject(attachee) {}
@@ -102,6 +130,21 @@ public:
   QObject *host() const { return m_host; }
   void setHost(QObject *host);
 
+  // Where the moves go that the attachee does not make itself (the list a view holds).
+  QObject *moveTarget() const { return m_moveTarget; }
+  void setMoveTarget(QObject *target);
+
+  // A form's function without arguments that tells whether Return in its text field submits it
+  // (a form of one such field): asked only of that Return, as it counts the form's fields.
+  QJSValue returnSubmits() const { return m_returnSubmits; }
+  void setReturnSubmits(const QJSValue &asks);
+  // Its answer; false without one.
+  bool asksReturnSubmits() const;
+
+  // Whether the attachee makes `move` (its QML handles the move's signal), and the move made.
+  bool makes(KeyTarget::Move move) const;
+  void make(KeyTarget::Move move);
+
   // Whether the attachee passes on its typed text a moment later (it handles settle()).
   bool settles() const { return isSignalConnected(QMetaMethod::fromSignal(&KeyTargetAttached::settle)); }
 
@@ -127,6 +170,20 @@ signals:
   // A key typed here goes to the typing target, which has the keyboard now.
   void typingRedirected();
   void focusStepRequested(bool forward);
+  void moveTargetChanged();
+  void returnSubmitsChanged();
+  // The moves, in the order of KeyTarget::Move.
+  void moveUp();
+  void moveDown();
+  void moveLeft();
+  void moveRight();
+  void moveSectionUp();
+  void moveSectionDown();
+  void movePageUp();
+  void movePageDown();
+  void moveFirst();
+  void moveLast();
+  void activate();
 
 private:
   KeyTarget::Role m_role = KeyTarget::None;
@@ -140,4 +197,6 @@ private:
   QPointer<QQuickItem> m_tabTarget;
   QPointer<QQuickItem> m_backtabTarget;
   QPointer<QObject> m_host;
+  QPointer<QObject> m_moveTarget;
+  QJSValue m_returnSubmits;
 };

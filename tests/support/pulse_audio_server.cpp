@@ -202,11 +202,18 @@ PulseAudioServer::~PulseAudioServer() {
   kill();
 }
 
-void useNoPulseAudioServer() {
+QProcessEnvironment noPulseAudioServerEnvironment(QProcessEnvironment base) {
   static QTemporaryDir folder;
-  qputenv("PULSE_SERVER", (QStringLiteral("unix:") + folder.path() + QStringLiteral("/no-server")).toUtf8());
-  qputenv("PULSE_CLIENTCONFIG", writeClientConfig(folder.path()).toUtf8());
-  qputenv("PULSE_COOKIE", (folder.path() + QStringLiteral("/cookie")).toUtf8());
+  base.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + folder.path() + QStringLiteral("/no-server"));
+  base.insert(QStringLiteral("PULSE_CLIENTCONFIG"), writeClientConfig(folder.path()));
+  base.insert(QStringLiteral("PULSE_COOKIE"), folder.path() + QStringLiteral("/cookie"));
+  return base;
+}
+
+void useNoPulseAudioServer() {
+  const QProcessEnvironment none = noPulseAudioServerEnvironment({});
+  for (const char *name : {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_COOKIE"})
+    qputenv(name, none.value(QString::fromLatin1(name)).toUtf8());
 }
 
 } // namespace testsupport

@@ -74,5 +74,7 @@ private:
 // Points this process's PulseAudio clients at a server that does not exist: Qt Multimedia then
 // finds no audio device. Before the first use of audio, like PulseAudioServer::useInThisProcess().
 void useNoPulseAudioServer();
+// `base` with a program's PulseAudio clients pointed at that server that does not exist.
+QProcessEnvironment noPulseAudioServerEnvironment(QProcessEnvironment base);
 
 } // namespace testsupport

@@ -1486,6 +1486,30 @@ TEST_F(LauncherEndToEnd, AnExtensionCommandWhoseFileIsAFifoOrADeviceIsRefusedAnd
   EXPECT_TRUE(pings()) << log();
 }
 
+// A speech server whose one model the dictation is set to use, in the profile's settings.
+void useSpeechServer(testsupport::LocalHttpServer &speech, const testsupport::TempProfile &profile) {
+  speech.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"whisper"}]})", "application/json"});
+  writeFile(profile.localAppData() + "/orvanta/config/settings.json",
+            R"({"providers":{"ai":{"preferences":{"providers":{"speech":{"type":"audio-cpp","fields":{"url":")" +
+                speech.baseUrl().toString().toUtf8() +
+                R"("}}}}},"dictation":{"preferences":{"model":"speech:whisper"}}}})");
+}
+
+// `orvanta dictation start` until it fails: until the model list has come, the command shows its
+// set-up page and the start succeeds.
+testsupport::ProgramRun failedDictationStart(const testsupport::TempProfile &profile) {
+  testsupport::ProgramRun start;
+  testsupport::waitUntil(
+      [&] {
+        start = testsupport::runProgram(QStringLiteral("orvanta"),
+                                        {QStringLiteral("dictation"), QStringLiteral("start")},
+                                        testsupport::keyringEnvironment(profile));
+        return start.exitCode != 0;
+      },
+      std::chrono::seconds(60));
+  return start;
+}
+
 // The first dictation over an audio module cut short, beside a copy of the server: it ended the
 // server with SIGBUS inside the system's loader. Now the HUD says why (artefacts/e2e/dictation-
 // cut-module-hud.png), the command line fails with the reason, and the server answers and ends
@@ -1498,27 +1522,12 @@ TEST_F(LauncherEndToEnd, ADictationOverACutAudioModuleSaysWhyInTheHud) {
   writeFile(programs + "/liborvanta_dictation_multimedia.so", module.read(4096));
   program = programs + "/orvanta-server";
   ASSERT_TRUE(QFile::copy(testsupport::programPath(QStringLiteral("orvanta-server")), program));
-  // A speech server whose one model the dictation is set to use.
   testsupport::LocalHttpServer speech;
-  speech.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"whisper"}]})", "application/json"});
-  writeFile(profile.localAppData() + "/orvanta/config/settings.json",
-            R"({"providers":{"ai":{"preferences":{"providers":{"speech":{"type":"audio-cpp","fields":{"url":")" +
-                speech.baseUrl().toString().toUtf8() +
-                R"("}}}}},"dictation":{"preferences":{"model":"speech:whisper"}}}})");
+  useSpeechServer(speech, profile);
   ASSERT_FALSE(startShown().isEmpty());
 
-  // Until the model list has come, the command shows its set-up page and the start succeeds.
-  testsupport::ProgramRun start;
-  ASSERT_TRUE(testsupport::waitUntil(
-      [&] {
-        start = testsupport::runProgram(QStringLiteral("orvanta"),
-                                        {QStringLiteral("dictation"), QStringLiteral("start")},
-                                        testsupport::keyringEnvironment(profile));
-        return start.exitCode != 0;
-      },
-      std::chrono::seconds(60)))
-      << log();
-  EXPECT_EQ(start.exitCode, 1);
+  const testsupport::ProgramRun start = failedDictationStart(profile);
+  EXPECT_EQ(start.exitCode, 1) << log();
   EXPECT_EQ(start.standardError.toStdString(), "Failed to start dictation: The audio module is cut short\n");
   // The HUD's window is titled with what it says.
   EXPECT_TRUE(testsupport::waitUntil(
@@ -1531,6 +1540,21 @@ TEST_F(LauncherEndToEnd, ADictationOverACutAudioModuleSaysWhyInTheHud) {
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 
+// `orvanta dictation start` on a machine without a microphone: the audio module finds no input on
+// its thread a moment after the start, and the command line waits for that and fails with why (as
+// the HUD says it), where it answered success.
+TEST_F(LauncherEndToEnd, ADictationStartWithoutAMicrophoneFailsAndSaysWhy) {
+  environment = testsupport::noPulseAudioServerEnvironment(environment);
+  testsupport::LocalHttpServer speech;
+  useSpeechServer(speech, profile);
+  ASSERT_FALSE(startShown().isEmpty());
+
+  const testsupport::ProgramRun start = failedDictationStart(profile);
+  EXPECT_EQ(start.exitCode, 1) << log();
+  EXPECT_EQ(start.standardError.toStdString(), "Failed to start dictation: Could not start recording\n") << log();
+  EXPECT_TRUE(pings()) << log();
+}
+
 // A server that dictates as a person dictates with it: a sound server of the test's own (its
 // microphone a pipe the test feeds, its speaker a null sink, which holds each sound about two
 // seconds), a transcriber on 127.0.0.1 whose one model the dictation uses, and the command line's
@@ -1541,12 +1565,8 @@ protected:
     LauncherEndToEnd::SetUp();
     ASSERT_TRUE(sound.started()) << sound.error().toStdString();
     environment = sound.environment(environment);
-    transcriber.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"whisper"}]})", "application/json"});
+    useSpeechServer(transcriber, profile);
     transcriber.setResponse("/v1/audio/transcriptions", {200, R"({"text":"hello there"})", "application/json"});
-    writeFile(profile.localAppData() + "/orvanta/config/settings.json",
-              R"({"providers":{"ai":{"preferences":{"providers":{"speech":{"type":"audio-cpp","fields":{"url":")" +
-                  transcriber.baseUrl().toString().toUtf8() +
-                  R"("}}}}},"dictation":{"preferences":{"model":"speech:whisper"}}}})");
     start(QStringLiteral("{}"));
     ASSERT_TRUE(logged(testsupport::kServerStarted)) << log();
   }

@@ -5,6 +5,7 @@
 #include "server/ipc/deeplink_router.h"
 
 #include "server/core/application_context.h"
+#include "server/dictation/dictation_session.h"
 #include "server/launcher/launcher_window.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
@@ -85,6 +86,23 @@ TEST(DeeplinkDictationTest, EachVerbActsOnTheDictationOrSaysWhyNot) {
   EXPECT_EQ(links.link("orvanta://dictation/start"), "<ok>");
   ASSERT_TRUE(links.active());
   EXPECT_EQ(links.link("orvanta://dictation/stop"), "<ok>");
+  links.world.service().cancelActive();
+}
+
+// A start answers once the microphone has opened: a refusal a moment later is the start's failure.
+TEST(DeeplinkDictationTest, AStartAnswersOnceTheMicrophoneListens) {
+  ASSERT_TRUE(dictationtest::microphone().started());
+  DictationLinks links;
+  QFuture<ipc::Result<void>> answer = DeeplinkRouter(links.context).routeAndAnswer(QUrl(u"orvanta://dictation/start"_s));
+  ASSERT_TRUE(links.active());
+  DictationSession *session = links.active();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answer.isFinished(); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(answer.result().has_value());
+  EXPECT_TRUE(session->inputOpen()) << "answered once it listens";
+  // Busy: nothing starts, and nothing is waited for.
+  answer = DeeplinkRouter(links.context).routeAndAnswer(QUrl(u"orvanta://dictation/start"_s));
+  EXPECT_TRUE(answer.isFinished());
+  EXPECT_EQ(links.dictateRuns, 1);
   links.world.service().cancelActive();
 }
 

@@ -44,15 +44,21 @@ Window {
         onTextEdited: Launcher.search.forwardText(text)
     }
 
+    // A grid's sideways moves are its cells'.
     Item {
         id: view
         property bool grid: false
         property var calls: []
-        function moveUp() { calls = calls.concat(["up"]); return true; }
-        function moveDown() { calls = calls.concat(["down"]); return true; }
-        function moveLeft() { if (!grid) return false; calls = calls.concat(["left"]); return true; }
-        function moveRight() { if (!grid) return false; calls = calls.concat(["right"]); return true; }
-        function movePageDown() { calls = calls.concat(["pageDown"]); return true; }
+        KeyTarget.onMoveUp: calls = calls.concat(["up"])
+        KeyTarget.onMoveDown: calls = calls.concat(["down"])
+        KeyTarget.onMovePageDown: calls = calls.concat(["pageDown"])
+        KeyTarget.moveTarget: grid ? cells : null
+
+        Item {
+            id: cells
+            KeyTarget.onMoveLeft: view.calls = view.calls.concat(["left"])
+            KeyTarget.onMoveRight: view.calls = view.calls.concat(["right"])
+        }
     }
 
     FocusScope {

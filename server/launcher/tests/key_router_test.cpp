@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -762,6 +763,24 @@ struct KeyBench {
     up.setTimestamp(clock += 80);
     QCoreApplication::sendEvent(window, &up);
   }
+  // A press as the platform brings one: its ShortcutOverride first, then the press of the same
+  // time, with `between` done between the two.
+  void pressWithOverride(int key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {},
+                         const std::function<void()> &between = {}) {
+    const quint64 at = clock += 300;
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, text);
+    override.setTimestamp(at);
+    override.ignore();
+    QCoreApplication::sendEvent(window, &override);
+    if (between)
+      between();
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    down.setTimestamp(at);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    up.setTimestamp(clock += 80);
+    QCoreApplication::sendEvent(window, &up);
+  }
   // What the presses ran, once the keys kept for what an action opens were handed over.
   Log take() {
     QCoreApplication::processEvents();
@@ -801,6 +820,33 @@ TEST(KeyRouter, PressesInTheWindowReachTheFieldTheViewOrAnAction) {
   bench.press(Qt::Key_Return);
   bench.press(Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(bench.take(), (Log{"run Ctrl+N", "run Ctrl+Shift+C", "run Open", "run Open"}));
+}
+
+// A press that came with its ShortcutOverride goes where it goes without one, described and routed
+// at the override: a move, an action and typing each happen once. A press whose keyboard moved
+// after its override is described again where the keyboard is now.
+TEST(KeyRouter, APressIsRoutedAtItsOverride) {
+  KeyBench bench;
+  bench.pressWithOverride(Qt::Key_Down);
+  bench.pressWithOverride(Qt::Key_N, kCtrl);
+  EXPECT_EQ(bench.take(), Log{"run Ctrl+N"});
+  bench.pressWithOverride(Qt::Key_A, {}, u"a"_s);
+  EXPECT_EQ(bench.moves(), QStringList{u"down"_s});
+  EXPECT_EQ(bench.searchText(), u"a"_s);
+
+  // Routed in the search field at its override, typed where the keyboard went: a letter on the
+  // clicked text goes to the search field, never to the text.
+  QQuickItem *viewer = bench.window->findChild<QQuickItem *>(u"viewer"_s);
+  ASSERT_NE(viewer, nullptr);
+  bench.pressWithOverride(Qt::Key_B, {}, u"b"_s, [&] { bench.focus("focusViewer"); });
+  EXPECT_EQ(bench.searchText(), u"ab"_s);
+  EXPECT_TRUE(viewer->property("kept").toList().isEmpty());
+  // And the other way round: routed on the text, whose own Page Down it is, pressed in the field,
+  // where it moves the list.
+  bench.focus("focusViewer");
+  bench.pressWithOverride(Qt::Key_PageDown, {}, {}, [&] { bench.focus("focusSearch"); });
+  EXPECT_EQ(bench.moves(), (QStringList{u"down"_s, u"pageDown"_s}));
+  EXPECT_TRUE(viewer->property("kept").toList().isEmpty());
 }
 
 // The navigation keys of the configured scheme move in the list even where an action is bound to

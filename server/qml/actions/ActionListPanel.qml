@@ -15,6 +15,11 @@ Item {
     KeyTarget.role: KeyTarget.Panel
     KeyTarget.panel: root.controller
     KeyTarget.onSettle: root.settleTyped()
+    KeyTarget.onMoveUp: root.moveUp()
+    KeyTarget.onMoveDown: root.moveDown()
+    KeyTarget.onMoveSectionUp: root.moveSectionUp()
+    KeyTarget.onMoveSectionDown: root.moveSectionDown()
+    KeyTarget.onActivate: root.activateCurrent()
 
     property PopupMaterialStyle popupStyle: null
     required property ActionPanelModel model

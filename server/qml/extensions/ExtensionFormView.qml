@@ -17,17 +17,14 @@ Item {
     id: root
 
     KeyTarget.role: KeyTarget.Form
+    // A form of one single-line text field submits on Return: there is nothing else to fill in.
+    KeyTarget.returnSubmits: () => root.formModel.singleTextField()
     required property ExtensionViewHost host
     required property ExtensionFormModel formModel
     property bool _autoFocusDone: false
     property int _focusIndex: -1
     readonly property alias formView: form
     readonly property alias rows: form.list
-
-    // A form of one single-line text field submits on Return: there is nothing else to fill in.
-    function returnSubmits() {
-        return root.formModel.singleTextField();
-    }
 
     // Requests made within one turn run the first-focus rule once.
     function restoreFocus() {

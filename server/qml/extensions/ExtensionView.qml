@@ -29,7 +29,7 @@ Item {
     }
     readonly property Item content: contentLoader.item
     // The search bar's moves go to whatever content is shown; a form or no content takes none.
-    readonly property Item navigationTarget: root.content
+    KeyTarget.moveTarget: root.content
 
     function restoreFocus() {
         if (root.content !== null && typeof root.content.restoreFocus === "function")
@@ -53,7 +53,7 @@ Item {
 
             readonly property ExtensionListModel model: root.host ? root.host.listContent : null
             readonly property alias listView: list
-            readonly property alias navigationTarget: list
+            KeyTarget.moveTarget: list
 
             Component {
                 id: detailPane

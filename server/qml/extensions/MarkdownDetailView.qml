@@ -19,6 +19,14 @@ RowLayout {
     readonly property alias metadataBar: bar
 
     // The document is asked also while it is hidden: the key still belongs to this page.
+    KeyTarget.onMoveUp: root.moveUp()
+    KeyTarget.onMoveDown: root.moveDown()
+    KeyTarget.onMoveSectionUp: root.moveSectionUp()
+    KeyTarget.onMoveSectionDown: root.moveSectionDown()
+    KeyTarget.onMovePageUp: root.movePageUp()
+    KeyTarget.onMovePageDown: root.movePageDown()
+    KeyTarget.onMoveFirst: root.moveFirst()
+    KeyTarget.onMoveLast: root.moveLast()
     function moveUp() {
         document.scrollUp();
         return true;

@@ -15,7 +15,7 @@ Item {
     readonly property var _tierColors: [Theme.toastSuccess, Theme.toastWarning, Theme.toastDanger, Theme.textMuted]
 
     // The search bar's moves go to the list.
-    readonly property alias navigationTarget: list
+    KeyTarget.moveTarget: list
 
     GenericListView {
         id: list

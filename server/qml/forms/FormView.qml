@@ -11,6 +11,12 @@ ScrollViewport {
     id: root
 
     KeyTarget.role: KeyTarget.Form
+    // A form of one single-line text field submits on Return: there is nothing else to fill in.
+    KeyTarget.returnSubmits: () => {
+        const stops = [];
+        root._collectStops(column, stops);
+        return stops.length === 1 && stops[0] instanceof FormTextInput;
+    }
     default property alias contentData: column.data
     property real padding: 16
     property real maxContentWidth: Infinity
@@ -19,13 +25,6 @@ ScrollViewport {
     // The first item, depth first, that Tab would stop at; read-only inputs do not take Tab.
     function focusFirst() {
         root._focusFirstIn(column);
-    }
-
-    // A form of one single-line text field submits on Return: there is nothing else to fill in.
-    function returnSubmits() {
-        const stops = [];
-        root._collectStops(column, stops);
-        return stops.length === 1 && stops[0] instanceof FormTextInput;
     }
 
     function _collectStops(item, stops) {

@@ -15,7 +15,7 @@ Item {
 
     // The search bar's moves go to the list, which uses its keys also where the selection cannot
     // move.
-    readonly property alias navigationTarget: list
+    KeyTarget.moveTarget: list
 
     GenericListView {
         id: list

@@ -44,6 +44,17 @@ Item {
 
     signal endReached()
 
+    KeyTarget.onMoveUp: root.moveUp()
+    KeyTarget.onMoveDown: root.moveDown()
+    KeyTarget.onMoveLeft: root.moveLeft()
+    KeyTarget.onMoveRight: root.moveRight()
+    KeyTarget.onMoveSectionUp: root.moveSectionUp()
+    KeyTarget.onMoveSectionDown: root.moveSectionDown()
+    KeyTarget.onMovePageUp: root.movePageUp()
+    KeyTarget.onMovePageDown: root.movePageDown()
+    KeyTarget.onMoveFirst: root.moveFirst()
+    KeyTarget.onMoveLast: root.moveLast()
+
     function moveUp() { if (cmdModel) cmdModel.navigateUp(); return true; }
     function moveDown() { if (cmdModel) cmdModel.navigateDown(); return true; }
     function moveLeft() { if (cmdModel) cmdModel.navigateLeft(); return true; }

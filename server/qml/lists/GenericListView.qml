@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Orvanta
 
 // The list beneath every sectioned list of the launcher. A consumer sets `model` and `listModel`
-// to the same model and supplies the row delegate; the search bar calls the move functions. Row
+// to the same model and supplies the row delegate; the key routing makes the moves. Row
 // positions, header skipping, section jumps and wrap-around all come from the model: the view
 // only moves its current row where the model says and scrolls so that the row (with its section
 // header when it is a section's first item) shows in the uncovered part of the view.
@@ -43,6 +43,15 @@ Item {
     signal itemActivated(int index)
     signal itemSelected(int index)
     signal endReached()
+
+    KeyTarget.onMoveDown: root.moveDown()
+    KeyTarget.onMoveUp: root.moveUp()
+    KeyTarget.onMoveSectionDown: root.moveSectionDown()
+    KeyTarget.onMoveSectionUp: root.moveSectionUp()
+    KeyTarget.onMovePageDown: root.movePageDown()
+    KeyTarget.onMovePageUp: root.movePageUp()
+    KeyTarget.onMoveFirst: root.moveFirst()
+    KeyTarget.onMoveLast: root.moveLast()
 
     // Without a model every move is a no-op that still consumes the key.
     function moveDown() {

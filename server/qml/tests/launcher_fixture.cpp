@@ -11,7 +11,6 @@
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/footer_menu.h"
-#include "server/launcher/key_router.h"
 #include "server/launcher/launcher_window.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"
@@ -408,13 +407,11 @@ void LauncherFixture::showToast(const QString &title, const QString &message, in
 
 void LauncherFixture::clearToast() { m_launcher->services().toastService()->clear(); }
 
-bool LauncherFixture::offersMove(QObject *view, const QString &name) const {
-  return viewMoveTarget(view, name.toLatin1().constData()) != nullptr;
+bool LauncherFixture::offersMove(QObject *view, KeyTarget::Move move) const {
+  return KeyTarget::moverOf(view, move) != nullptr;
 }
 
-bool LauncherFixture::runMove(QObject *view, const QString &name) {
-  return runViewMove(view, name.toLatin1().constData());
-}
+bool LauncherFixture::runMove(QObject *view, KeyTarget::Move move) { return KeyTarget::makeMove(view, move); }
 
 void LauncherFixture::sendKey(QObject *window, int key, int modifiers, const QString &text, bool autoRepeat) {
   auto *target = qobject_cast<QWindow *>(window);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "server/core/entrypoint_id.h"
+#include "server/quick/key_target.h"
 
 #include <QObject>
 #include <QStringList>
@@ -111,10 +112,10 @@ public:
   // An input method's event to `window`'s focus item: the composition shown so far, and the text
   // it commits (empty for none).
   Q_INVOKABLE void compose(QObject *window, const QString &preedit, const QString &commit);
-  // What the launcher's keys do with a view: whether it (or the target it names) makes the move
-  // `name` ("moveUp", "movePageDown", ...), and the move's answer (false where none makes it).
-  Q_INVOKABLE bool offersMove(QObject *view, const QString &name) const;
-  Q_INVOKABLE bool runMove(QObject *view, const QString &name);
+  // What the launcher's keys do with a view: whether it (or the target it names) makes `move`
+  // (KeyTarget.MoveUp, KeyTarget.MovePageDown, ...), and makes it: false where none does.
+  Q_INVOKABLE bool offersMove(QObject *view, KeyTarget::Move move) const;
+  Q_INVOKABLE bool runMove(QObject *view, KeyTarget::Move move);
   // Moves the pointer, which the controller reads during a window drag.
   Q_INVOKABLE void setCursorPos(int x, int y);
 

@@ -11,7 +11,7 @@ Item {
     required property DMenuViewHost host
     readonly property alias listView: list
     // The search bar's moves go to the list.
-    readonly property alias navigationTarget: list
+    KeyTarget.moveTarget: list
     readonly property alias rowMargins: list.rowMargins
 
     GenericListView {

@@ -9,6 +9,9 @@ Item {
     required property FontDemoViewHost host
     readonly property alias markdownText: document
 
+    KeyTarget.onMoveUp: root.moveUp()
+    KeyTarget.onMoveDown: root.moveDown()
+
     function moveUp() {
         document.scrollUp();
         return true;

@@ -26,6 +26,11 @@ ScrollViewport {
     flickable: root.flick
     verticalScrollBar: scrollBar
 
+    KeyTarget.onMoveUp: root.moveUp()
+    KeyTarget.onMoveDown: root.moveDown()
+    KeyTarget.onMoveSectionUp: root.moveSectionUp()
+    KeyTarget.onMoveSectionDown: root.moveSectionDown()
+
     function moveUp() {
         root.scrollTo(root.flick.contentY - 40);
         return true;

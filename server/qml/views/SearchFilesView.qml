@@ -12,7 +12,7 @@ Item {
     required property var host
     readonly property alias listView: list
     // The search bar's moves go to the list.
-    readonly property alias navigationTarget: list
+    KeyTarget.moveTarget: list
 
     CommandListView {
         id: list

@@ -109,8 +109,8 @@ TestCase {
             viewHosts.render(h, data.root);
         const p = page(h);
         p.view.restoreFocus();
-        const moves = ["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "moveLeft", "moveRight",
-                       "movePageDown", "moveLast"];
+        const moves = [KeyTarget.MoveUp, KeyTarget.MoveDown, KeyTarget.MoveSectionUp, KeyTarget.MoveSectionDown,
+                       KeyTarget.MoveLeft, KeyTarget.MoveRight, KeyTarget.MovePageDown, KeyTarget.MoveLast];
         compare(moves.map(move => launcherFixture.runMove(p.view, move)), data.moves);
         compare(p.view.content === null, data.tag === "loading");
     }

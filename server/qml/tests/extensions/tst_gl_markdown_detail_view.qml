@@ -293,7 +293,8 @@ TestCase {
         compare(d.metadata.length, 1);
         verify(d.divider.visible);
         tryCompare(d.metadataBar, "width", 400);
-        compare(["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "moveLeft", "moveRight"]
+        compare([KeyTarget.MoveUp, KeyTarget.MoveDown, KeyTarget.MoveSectionUp, KeyTarget.MoveSectionDown,
+                 KeyTarget.MoveLeft, KeyTarget.MoveRight]
                     .map(move => launcherFixture.runMove(p.view, move)), [true, true, true, true, false, false]);
 
         // A later detail render updates the same page.

@@ -301,7 +301,8 @@ TestCase {
         compare(list.currentIndex, 1);
         keyClick(Qt.Key_Down);
         // The page offers no Left or Right, so they move the search text's cursor.
-        verify(!launcherFixture.offersMove(p.view, "moveLeft") && !launcherFixture.offersMove(p.view, "moveRight"));
+        verify(!launcherFixture.offersMove(p.view, KeyTarget.MoveLeft)
+               && !launcherFixture.offersMove(p.view, KeyTarget.MoveRight));
         const input = findChild(b, "searchInput");
         keyClick("a");
         keyClick("b");

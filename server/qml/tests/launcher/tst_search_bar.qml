@@ -19,8 +19,8 @@ TestCase {
         id: listView
         property int ups: 0
         property int downs: 0
-        function moveUp() { ++ups; return true; }
-        function moveDown() { ++downs; return true; }
+        KeyTarget.onMoveUp: ++ups
+        KeyTarget.onMoveDown: ++downs
     }
 
     TextInput {

@@ -18,10 +18,10 @@ TestCase {
     component ViewMoves: Item {
         property bool grid: false
         property var calls: []
-        function moveUp() { calls.push("up"); return true; }
-        function moveDown() { calls.push("down"); return true; }
-        function moveSectionUp() { calls.push("sectionUp"); return true; }
-        function moveSectionDown() { calls.push("sectionDown"); return true; }
+        KeyTarget.onMoveUp: calls.push("up")
+        KeyTarget.onMoveDown: calls.push("down")
+        KeyTarget.onMoveSectionUp: calls.push("sectionUp")
+        KeyTarget.onMoveSectionDown: calls.push("sectionDown")
     }
 
     ViewMoves {
@@ -31,38 +31,38 @@ TestCase {
     ViewMoves {
         id: gridView
         grid: true
-        function moveLeft() { calls.push("left"); return true; }
-        function moveRight() { calls.push("right"); return true; }
+        KeyTarget.onMoveLeft: calls.push("left")
+        KeyTarget.onMoveRight: calls.push("right")
     }
 
-    // A grid at its left and right edges: the move is not made.
+    // A grid at its left and right edges: nothing moves, and the key is still the grid's.
     ViewMoves {
         id: edgeGridView
         grid: true
-        function moveLeft() { calls.push("left"); return false; }
-        function moveRight() { calls.push("right"); return false; }
+        KeyTarget.onMoveLeft: calls.push("left")
+        KeyTarget.onMoveRight: calls.push("right")
     }
 
     // A list with the long moves too, and a view that only names it, as the views that hold a
     // list do.
     ViewMoves {
         id: longList
-        function movePageUp() { calls.push("pageUp"); return true; }
-        function movePageDown() { calls.push("pageDown"); return true; }
-        function moveFirst() { calls.push("first"); return true; }
-        function moveLast() { calls.push("last"); return true; }
+        KeyTarget.onMovePageUp: calls.push("pageUp")
+        KeyTarget.onMovePageDown: calls.push("pageDown")
+        KeyTarget.onMoveFirst: calls.push("first")
+        KeyTarget.onMoveLast: calls.push("last")
     }
 
     Item {
         id: holdingView
-        readonly property Item navigationTarget: longList
+        KeyTarget.moveTarget: longList
     }
 
     // A view without moves in one direction: Ctrl+Up has no section move to call.
     Item {
         id: plainListView
         property var calls: []
-        function moveUp() { calls.push("up"); return true; }
+        KeyTarget.onMoveUp: calls.push("up")
     }
 
     Component {

@@ -168,14 +168,14 @@ TestCase {
             { title: "Markdown", content: "*md*", markdown: true },
         ]);
         verify(findChild(pane(view), "detailText"));
-        verify(launcherFixture.runMove(view, "moveDown"));
+        verify(launcherFixture.runMove(view, KeyTarget.MoveDown));
         compare(view.listView.currentIndex, 1);
         // The pane goes with everything in it.
         verify(!findChild(view, "detailLoader").active);
         tryVerify(() => !pane(view));
         // The row layout gives the list the freed width in its own polish.
         tryCompare(findChild(view, "viewport"), "width", view.width);
-        verify(launcherFixture.runMove(view, "moveDown"));
+        verify(launcherFixture.runMove(view, KeyTarget.MoveDown));
         verify(pane(view));
         verify(findChild(pane(view), "detailMarkdown"));
         verify(!findChild(pane(view), "metadataBar").visible);
@@ -184,8 +184,8 @@ TestCase {
     function test_arrowKeysAreAlwaysUsed() {
         const view = show([{ title: "Only" }]);
         compare(view.listView.currentIndex, 0);
-        for (const move of ["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "movePageUp", "movePageDown",
-                            "moveFirst", "moveLast"])
+        for (const move of [KeyTarget.MoveUp, KeyTarget.MoveDown, KeyTarget.MoveSectionUp, KeyTarget.MoveSectionDown,
+                            KeyTarget.MovePageUp, KeyTarget.MovePageDown, KeyTarget.MoveFirst, KeyTarget.MoveLast])
             compare(launcherFixture.runMove(view, move), true, move);
         compare(view.listView.currentIndex, 0);
     }
