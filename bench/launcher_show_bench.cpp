@@ -7,6 +7,7 @@
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/config/config_qml.h"
+#include "server/launcher/hidden_window_cleanup.h"
 #include "server/launcher/launcher_window.h"
 #include "server/quick/window_keyboard.h"
 #include "server/platform/windows/windows_window.h"
@@ -84,7 +85,7 @@ void BM_ShowToFirstFrameAfterRelease(benchmark::State &state) {
   std::vector<double> samples;
   samples.reserve(std::size_t(state.max_iterations));
   for (auto _ : state) {
-    launcher.launcher().releaseHiddenGraphics();
+    launcher.launcher().hiddenCleanup().releaseGraphics();
     QCoreApplication::processEvents();
     bool swapped = false;
     const QMetaObject::Connection connection =

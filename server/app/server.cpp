@@ -40,6 +40,9 @@
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
+#include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/compact_form.h"
+#include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/foreground_input.h"
@@ -380,7 +383,7 @@ private:
         scopedForegroundInput(std::make_shared<WindowsForegroundInput>(WindowsForegroundInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
     MarkdownModel::setEngineServices(m_launcherWindow->engine(), &m_registry);
-    m_launcherWindow->setFooterMenuLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
+    m_launcherWindow->footerMenu()->setLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
     presentFileDialogsOfOtherWindows();
     installAskAIAvailability();
     installLauncherNotices();
@@ -410,8 +413,8 @@ private:
     if (!ai || !config || !rootItems)
       return;
     LauncherWindow *launcher = m_launcherWindow.get();
-    launcher->setAskAIAvailability(std::make_shared<QuickAIAvailability>(*config, *rootItems, *ai));
-    const auto update = [launcher] { launcher->updateAskAIAvailability(); };
+    launcher->askAI()->setAvailability(std::make_shared<QuickAIAvailability>(*config, *rootItems, *ai));
+    const auto update = [launcher] { launcher->askAI()->updateAvailability(); };
     QObject::connect(ai, &AI::Service::modelsChanged, launcher, update);
     QObject::connect(config, &config::Manager::configChanged, launcher, update);
     QObject::connect(rootItems, &RootItemManager::itemsChanged, launcher, update);
@@ -421,9 +424,9 @@ private:
   void installLauncherNotices() {
     LauncherWindow *launcher = m_launcherWindow.get();
     UpdateService *updates = m_registry.updateService();
-    launcher->setNotices(std::make_shared<ServiceLauncherNotices>(m_registry.newsService(), updates));
+    launcher->compact()->setNotices(std::make_shared<ServiceLauncherNotices>(m_registry.newsService(), updates));
     if (updates)
-      QObject::connect(updates, &UpdateService::updateChanged, launcher, [launcher] { launcher->updateCompacted(); });
+      QObject::connect(updates, &UpdateService::updateChanged, launcher, [launcher] { launcher->compact()->update(); });
   }
 
   // The first-run window, until its last step has been completed once. Its engine is made only

@@ -1,9 +1,9 @@
-// The argument fields of the root's selection, as the launcher window hands them to QML: each
-// argument's name, placeholder, type and choices, and the values typed so far.
-#include "server/launcher/launcher_window.h"
+// The argument fields of the root's selection; see the header.
+#include "server/launcher/argument_fields.h"
 
-#include "server/core/application_context.h"
 #include "server/views/navigation_controller.h"
+
+#include <utility>
 
 namespace {
 
@@ -29,30 +29,25 @@ QVariantList valueMaps(const ArgumentValues &values) {
 
 } // namespace
 
-void LauncherWindow::connectArgumentFields() {
+ArgumentFields::ArgumentFields(NavigationController &navigation, std::function<void()> activeChanging, QObject *parent)
+    : QObject(parent), m_navigation(navigation), m_activeChanging(std::move(activeChanging)) {}
+
+void ArgumentFields::follow() {
   using Nav = NavigationController;
-  Nav *navigation = m_context.navigation;
-  connect(navigation, &Nav::completerFocusedRequested, this, &LauncherWindow::completerFocusRequested);
-  connect(navigation, &Nav::completionCreated, this, &LauncherWindow::onCompletionCreated);
-  connect(navigation, &Nav::completionDestroyed, this, [this] {
-    m_hasCompleter = false;
-    m_completerArgs.clear();
-    m_completerIcon.clear();
-    m_completerValues.clear();
-    updateCanAskAI();
-    emit completerChanged();
-    emit completerValuesChanged();
-  });
+  Nav *navigation = &m_navigation;
+  connect(navigation, &Nav::completerFocusedRequested, this, &ArgumentFields::focusRequested);
+  connect(navigation, &Nav::completionCreated, this, &ArgumentFields::onCreated);
+  connect(navigation, &Nav::completionDestroyed, this, &ArgumentFields::onDestroyed);
   connect(navigation, &Nav::completionValuesChanged, this, [this](const ArgumentValues &values) {
-    m_completerValues = valueMaps(values);
-    emit completerValuesChanged();
+    m_values = valueMaps(values);
+    emit valuesChanged();
   });
-  connect(navigation, &Nav::invalidCompletionFired, this, &LauncherWindow::completerValidationFailed);
+  connect(navigation, &Nav::invalidCompletionFired, this, &ArgumentFields::validationFailed);
 }
 
-void LauncherWindow::onCompletionCreated(const CompleterState &state) {
-  m_hasCompleter = true;
-  m_completerArgs.clear();
+void ArgumentFields::onCreated(const CompleterState &state) {
+  m_active = true;
+  m_fields.clear();
   for (const CommandArgument &arg : state.args) {
     QVariantMap map{{QStringLiteral("name"), arg.name},
                     {QStringLiteral("placeholder"), arg.placeholder},
@@ -64,23 +59,33 @@ void LauncherWindow::onCompletionCreated(const CompleterState &state) {
         choices.append(QVariantMap{{QStringLiteral("title"), choice.title}, {QStringLiteral("value"), choice.value}});
       map.insert(QStringLiteral("data"), choices);
     }
-    m_completerArgs.append(map);
+    m_fields.append(map);
   }
-  m_completerIcon = state.icon.toUrl().toString();
+  m_icon = state.icon.toUrl().toString();
   ArgumentValues empty;
   for (const CommandArgument &arg : state.args)
     empty.emplace_back(arg.name, QString());
-  m_completerValues = valueMaps(empty);
-  updateCanAskAI();
+  m_values = valueMaps(empty);
+  m_activeChanging();
   // The argument fields exist before their values arrive.
-  emit completerChanged();
-  emit completerValuesChanged();
+  emit fieldsChanged();
+  emit valuesChanged();
 }
 
-void LauncherWindow::setCompleterValue(int index, const QString &value) {
-  ArgumentValues values = m_context.navigation->completionValues();
+void ArgumentFields::onDestroyed() {
+  m_active = false;
+  m_fields.clear();
+  m_icon.clear();
+  m_values.clear();
+  m_activeChanging();
+  emit fieldsChanged();
+  emit valuesChanged();
+}
+
+void ArgumentFields::setValue(int index, const QString &value) {
+  ArgumentValues values = m_navigation.completionValues();
   if (index < 0 || std::size_t(index) >= values.size())
     return;
   values[std::size_t(index)].second = value;
-  m_context.navigation->setCompletionValues(values);
+  m_navigation.setCompletionValues(values);
 }

@@ -1,6 +1,5 @@
-// The launcher's footer menu: the settings, the store and the web pages, each reached from the
-// window's footer.
-#include "server/launcher/launcher_window.h"
+// The launcher's footer menu; see the header.
+#include "server/launcher/footer_menu.h"
 
 #include "build_info.h"
 
@@ -18,7 +17,12 @@
 
 #include <functional>
 
-void LauncherWindow::buildFooterMenu() {
+FooterMenu::FooterMenu(ApplicationContext &context, QObject *parent)
+    : QObject(parent), m_context(context), m_panel(new ActionPanelController(&context, this)) {
+  build();
+}
+
+void FooterMenu::build() {
   auto state = std::make_unique<ActionPanelState>();
   state->title = QStringLiteral("Orvanta");
   state->id = QStringLiteral("footer-menu");
@@ -44,27 +48,27 @@ void LauncherWindow::buildFooterMenu() {
         NavigationController *navigation = context->navigation;
         navigation->popToRoot(true);
         navigation->clearSearchText();
-        if (BaseView *listing = m_footerLinks ? m_footerLinks->createStoreListing() : nullptr)
+        if (BaseView *listing = m_links ? m_links->createStoreListing() : nullptr)
           navigation->pushView(listing);
       }));
 
   ActionPanelSectionState *links = state->addSection();
   links->addAction(std::make_shared<StaticAction>(tr("Documentation"), ImageURL(BuiltinIcon::Book), [this] {
-    reportPageOpened(m_footerLinks && m_footerLinks->openTarget(QString::fromLatin1(build_info::documentationUrl)));
+    reportPageOpened(m_links && m_links->openTarget(QString::fromLatin1(build_info::documentationUrl)));
   }));
   links->addAction(std::make_shared<StaticAction>(tr("Report a Bug"), ImageURL(BuiltinIcon::Bug), [this] {
-    reportPageOpened(m_footerLinks && m_footerLinks->openUrl(m_footerLinks->bugReportUrl()));
+    reportPageOpened(m_links && m_links->openUrl(m_links->bugReportUrl()));
   }));
   links->addAction(std::make_shared<StaticAction>(
       tr("About Orvanta"), ImageURL(BuiltinIcon::Info01),
       hideThen([](SettingsController &settings) { settings.openPage(SettingsPageKey::kAbout); })));
 
-  m_footerPanel->setActionState(std::move(state));
+  m_panel->setActionState(std::move(state));
 }
 
-void LauncherWindow::openFooterMenu() { m_footerPanel->toggle(true); }
+void FooterMenu::toggle() { m_panel->toggle(true); }
 
-void LauncherWindow::reportPageOpened(bool started) {
+void FooterMenu::reportPageOpened(bool started) {
   if (started) {
     m_context.navigation->showHud(tr("Opened in browser"));
     return;

@@ -1,7 +1,7 @@
 // Where the launcher window stands on the screen: centred on the pointer's screen or back where
 // it was dropped, and the drag by the pointer that snaps it to one of nine positions of a screen
-// and saves where it was let go. The launcher window's controller owns it and hands its figures to
-// QML as its own properties.
+// and saves where it was let go. The launcher window's controller owns it and hands it to QML as
+// its part "Launcher.placement".
 //
 // GUI thread only.
 #pragma once
@@ -21,6 +21,15 @@ class QScreen;
 
 class LauncherPlacement : public QObject {
   Q_OBJECT
+  Q_CLASSINFO("QML.Element", "anonymous")
+  Q_MOC_INCLUDE(<QQuickWindow>)
+  Q_PROPERTY(bool canPositionWindow READ canPositionWindow CONSTANT)
+  Q_PROPERTY(bool dragging READ dragging NOTIFY overlayChanged)
+  Q_PROPERTY(QRect overlayGeometry READ overlayGeometry NOTIFY overlayChanged)
+  Q_PROPERTY(QVariantList anchors READ anchors NOTIFY overlayChanged)
+  Q_PROPERTY(QVariantList guideXs READ guideXs NOTIFY overlayChanged)
+  Q_PROPERTY(QVariantList guideYs READ guideYs NOTIFY overlayChanged)
+  Q_PROPERTY(int activeAnchor READ activeAnchor NOTIFY activeAnchorChanged)
 
 public:
   // `fullSize` is the window's size when it is not compacted: a compacted window is centred as if
@@ -31,14 +40,20 @@ public:
   // False only on Wayland, where a client cannot place its windows.
   static bool canPositionWindow();
 
-  QRect cursorScreenGeometry() const;
-  void positionOnCursorScreen();
-  // The saved position, when its screen is still there and enough of the window stays on it.
-  bool restoreWindowPosition();
+  // Full geometry of the screen under the pointer, else of the primary screen; null without any.
+  Q_INVOKABLE QRect cursorScreenGeometry() const;
+  // Centres the window on the pointer's screen, a third of the way down its work area.
+  Q_INVOKABLE void positionOnCursorScreen();
+  // The saved position, when its screen is still there and enough of the window stays on it;
+  // false when there is none that fits a screen now.
+  Q_INVOKABLE bool restoreWindowPosition();
 
-  void beginDrag();
-  void updateDrag();
-  void endDrag();
+  // The drag of the window by the pointer, with snapping to nine positions on release.
+  Q_INVOKABLE void beginDrag();
+  Q_INVOKABLE void updateDrag();
+  Q_INVOKABLE void endDrag();
+  // The window that draws the drag's guides.
+  Q_INVOKABLE void registerGuideWindow(QQuickWindow *window) { m_guideWindow = window; }
 
   bool dragging() const { return m_dragging; }
   QRect overlayGeometry() const { return m_overlayGeometry; }
@@ -46,6 +61,8 @@ public:
   QVariantList guideXs() const { return m_guideXs; }
   QVariantList guideYs() const { return m_guideYs; }
   int activeAnchor() const { return m_activeAnchor; }
+  // The nine window positions (top-left corners, global) a drop snaps to; top left first, row
+  // by row.
   const QList<QPoint> &snapAnchors() const { return m_snapAnchors; }
 
 signals:
@@ -71,4 +88,5 @@ private:
   QRect m_overlayGeometry;
   int m_activeAnchor = -1;
   bool m_dragging = false;
+  QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
 };

@@ -3,7 +3,19 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/hud_bridge.h"
+#include "server/launcher/argument_fields.h"
+#include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/compact_form.h"
+#include "server/launcher/footer_menu.h"
+#include "server/launcher/launcher_file_dialog.h"
+#include "server/launcher/launcher_overlay.h"
+#include "server/launcher/launcher_placement.h"
+#include "server/launcher/launcher_search.h"
+#include "server/launcher/launcher_toast.h"
 #include "server/launcher/launcher_window.h"
+#include "server/launcher/search_paste.h"
+#include "server/launcher/view_leaving.h"
+#include "server/launcher/window_sizing.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_model.h"
 #include "server/views/action_panel_view.h"
@@ -33,9 +45,21 @@ void registerLauncherQmlTypes() {
   // Dropdowns make their own.
   qmlRegisterType<CompletionModel>("Orvanta", 1, 0, "CompletionModel");
   qmlRegisterUncreatableType<ActionPanelController>("Orvanta", 1, 0, "ActionPanelController", reason);
-  // Reached from QML only as properties of the launcher window controller.
+  // Reached from QML only as properties of the launcher window controller (its parts among them).
   qmlRegisterAnonymousType<NavigationController>("Orvanta", 1);
   qmlRegisterAnonymousType<AlertModel>("Orvanta", 1);
+  qmlRegisterAnonymousType<LauncherSearch>("Orvanta", 1);
+  qmlRegisterAnonymousType<AskAIOffer>("Orvanta", 1);
+  qmlRegisterAnonymousType<CompactForm>("Orvanta", 1);
+  qmlRegisterAnonymousType<ArgumentFields>("Orvanta", 1);
+  qmlRegisterAnonymousType<ViewLeaving>("Orvanta", 1);
+  qmlRegisterAnonymousType<SearchPaste>("Orvanta", 1);
+  qmlRegisterAnonymousType<FooterMenu>("Orvanta", 1);
+  qmlRegisterAnonymousType<LauncherToast>("Orvanta", 1);
+  qmlRegisterAnonymousType<LauncherOverlay>("Orvanta", 1);
+  qmlRegisterAnonymousType<LauncherFileDialog>("Orvanta", 1);
+  qmlRegisterAnonymousType<WindowSizing>("Orvanta", 1);
+  qmlRegisterAnonymousType<LauncherPlacement>("Orvanta", 1);
   // Each engine gets the controller entered for it; an engine without one gets none.
   qmlRegisterSingletonType<LauncherWindow>("Orvanta", 1, 0, "Launcher", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
     LauncherWindow *launcher = qmlSingletonInstances().find<LauncherWindow>(engine);

@@ -1,6 +1,5 @@
-// Leaving the launcher's current view: Escape (back, or closing the window, as configured), back
-// one view, back to the root; a view that holds unsaved edits asks first.
-#include "server/launcher/launcher_window.h"
+// Leaving the launcher's current view; see the header.
+#include "server/launcher/view_leaving.h"
 
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
@@ -10,9 +9,11 @@
 
 #include <QPointer>
 
-#include <functional>
+#include <utility>
 
-void LauncherWindow::handleEscape() {
+ViewLeaving::ViewLeaving(ApplicationContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+
+void ViewLeaving::escape() {
   if (m_context.services->config()->value().escape_key_behavior == "close_window") {
     m_context.navigation->closeWindow();
     return;
@@ -20,23 +21,23 @@ void LauncherWindow::handleEscape() {
   goBack();
 }
 
-void LauncherWindow::goBack() {
-  leaveView([this] {
+void ViewLeaving::goBack() {
+  leave([this] {
     m_context.navigation->goBack();
-    emit viewNavigatedBack();
+    emit navigatedBack();
   });
 }
 
-void LauncherWindow::popToRoot() {
-  leaveView([this] {
+void ViewLeaving::popToRoot() {
+  leave([this] {
     m_context.navigation->popToRoot(true);
-    emit viewNavigatedBack();
+    emit navigatedBack();
   });
 }
 
 // A view that holds what the person typed and has not saved asks before it goes; the answer
 // "Discard" leaves it, any other keeps it as it is.
-void LauncherWindow::leaveView(std::function<void()> leave) {
+void ViewLeaving::leave(std::function<void()> leave) {
   NavigationController *navigation = m_context.navigation;
   const BaseView *view = navigation->currentView();
   if (!view || navigation->isAtRoot() || !view->hasUnsavedEdits()) {

@@ -1,8 +1,6 @@
-// The launcher window's title: its own name, with the command it shows in brackets; a rename of a
-// visible window waits until the new view's page has been drawn.
-#include "server/launcher/launcher_window.h"
+// The launcher window's title; see the header.
+#include "server/launcher/window_title.h"
 
-#include "server/core/application_context.h"
 #include "server/views/navigation_controller.h"
 
 #include <QQuickWindow>
@@ -17,13 +15,20 @@ constexpr int kTitleDelayFrames = 2;
 
 } // namespace
 
-void LauncherWindow::updateWindowTitle() {
+WindowTitle::WindowTitle(const NavigationController &navigation, QObject *parent)
+    : QObject(parent), m_navigation(navigation) {}
+
+void WindowTitle::setWindow(QQuickWindow *window) {
+  m_window = window;
+  m_baseTitle = window ? window->title() : QString();
+}
+
+void WindowTitle::update() {
   if (!m_window)
     return;
-  const NavigationController *navigation = m_context.navigation;
   QString title = m_baseTitle;
-  if (!navigation->isAtRoot()) {
-    if (const AbstractCmd *command = navigation->activeCommand())
+  if (!m_navigation.isAtRoot()) {
+    if (const AbstractCmd *command = m_navigation.activeCommand())
       title = QStringLiteral("%1 [%2]").arg(m_baseTitle, QString::fromStdString(command->uniqueId().toString()));
   }
   m_pendingTitle.clear();
@@ -32,13 +37,13 @@ void LauncherWindow::updateWindowTitle() {
   // Renaming a visible window that already names a command waits for the new page to be drawn.
   if (m_window->isVisible() && m_window->title() != m_baseTitle) {
     m_pendingTitle = title;
-    applyPendingTitle(kTitleDelayFrames);
+    applyPending(kTitleDelayFrames);
     return;
   }
   m_window->setTitle(title);
 }
 
-void LauncherWindow::applyPendingTitle(int framesLeft) {
+void WindowTitle::applyPending(int framesLeft) {
   // frameSwapped comes from the render side; queued, the handler runs here on the GUI thread.
   connect(
       m_window, &QQuickWindow::frameSwapped, this,
@@ -46,7 +51,7 @@ void LauncherWindow::applyPendingTitle(int framesLeft) {
         if (m_pendingTitle.isEmpty() || !m_window)
           return;
         if (framesLeft > 1) {
-          applyPendingTitle(framesLeft - 1);
+          applyPending(framesLeft - 1);
           return;
         }
         m_window->setTitle(std::exchange(m_pendingTitle, QString()));

@@ -11,6 +11,7 @@
 #include "server/core/toast_service.h"
 #include "server/extensions/core/bug_report_url.h"
 #include "server/extensions/store/orvanta_store_view_host.h"
+#include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_window.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/views/action_panel_controller.h"
@@ -60,7 +61,7 @@ struct FooterLinksWorld {
     ServiceRegistry &services = launcher.services();
     services.setAppService(std::make_unique<AppService>(
         []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<WindowsAppDatabase>(); }));
-    launcher.launcher().setFooterMenuLinks(std::make_shared<AppFooterMenuLinks>(services));
+    launcher.launcher().footerMenu()->setLinks(std::make_shared<AppFooterMenuLinks>(services));
     launcher.nav().pushView(new FooterRootView);
     launcher.nav().showWindow();
     QObject::connect(&launcher.nav(), &NavigationController::showHudRequested,
@@ -73,7 +74,7 @@ struct FooterLinksWorld {
   }
 
   void run(const QString &title) {
-    auto *list = qobject_cast<ActionListView *>(launcher.launcher().footerPanel()->panelView());
+    auto *list = qobject_cast<ActionListView *>(launcher.launcher().footerMenu()->panel()->panelView());
     ASSERT_NE(list, nullptr);
     for (const auto &section : list->state()->sections())
       for (const auto &action : section->actions())

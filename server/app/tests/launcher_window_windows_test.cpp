@@ -5,6 +5,7 @@
 #include "server/config/config_qml.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
+#include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/saved_window_position.h"
 #include "server/platform/windows/windows_window.h"
@@ -97,14 +98,14 @@ TEST_P(LauncherWindowDeactivationTest, StaysUpBehindItsFileDialog) {
     SCOPED_TRACE(dialog.name);
     showLauncher();
     dialog.start();
-    ASSERT_TRUE(fixture->launcher().filePicking());
+    ASSERT_TRUE(fixture->launcher().fileDialog()->picking());
     // The dialog shows and takes the keyboard as it opens, before another window can.
     QCoreApplication::processEvents();
     QSignalSpy visibility(&fixture->nav(), &NavigationController::windowVisiblityChanged);
 
     activateOther();
     dialog.cancel();
-    EXPECT_FALSE(fixture->launcher().filePicking());
+    EXPECT_FALSE(fixture->launcher().fileDialog()->picking());
     ASSERT_TRUE(waitUntil([&] { return fixture->window()->isActive(); }));
     EXPECT_TRUE(visibility.isEmpty());
     EXPECT_TRUE(fixture->window()->isVisible());

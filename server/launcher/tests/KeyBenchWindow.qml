@@ -41,7 +41,7 @@ Window {
         width: 300
         height: 30
         focus: true
-        onTextEdited: Launcher.forwardSearchText(text)
+        onTextEdited: Launcher.search.forwardText(text)
     }
 
     // A grid's sideways moves are its cells'.
@@ -98,8 +98,8 @@ Window {
     }
 
     Connections {
-        target: Launcher
-        function onSearchFocusRequested() {
+        target: Launcher.search
+        function onFocusRequested() {
             search.forceActiveFocus();
         }
     }

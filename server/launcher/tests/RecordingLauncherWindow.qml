@@ -9,7 +9,7 @@ Window {
 
     property var pages: []
     readonly property bool atRoot: Launcher.atRoot
-    readonly property string placeholder: Launcher.searchPlaceholder
+    readonly property string placeholder: Launcher.search.placeholder
     readonly property int configuredWidth: Config.windowWidth
 
     title: "Orvanta"

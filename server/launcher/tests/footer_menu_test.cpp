@@ -7,6 +7,7 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/toast_service.h"
+#include "server/launcher/footer_menu.h"
 #include "server/launcher/footer_menu_links.h"
 #include "server/launcher/launcher_window.h"
 #include "server/views/action_panel_controller.h"
@@ -57,7 +58,7 @@ struct FooterBench {
   FooterBench() {
     fixture.context().settings = &settings.controller;
     links = std::make_shared<FakeFooterLinks>(&journal);
-    launcher.setFooterMenuLinks(links);
+    launcher.footerMenu()->setLinks(links);
     root = new TestView(u"root"_s, &journal);
     fixture.nav().pushView(root);
     fixture.nav().showWindow();
@@ -68,7 +69,7 @@ struct FooterBench {
   }
 
   ActionPanelState &menu() const {
-    auto *list = qobject_cast<ActionListView *>(launcher.footerPanel()->panelView());
+    auto *list = qobject_cast<ActionListView *>(launcher.footerMenu()->panel()->panelView());
     EXPECT_NE(list, nullptr);
     return *list->state();
   }
@@ -128,26 +129,26 @@ TEST(FooterMenu, IsOnePanelOfSixEntriesInTwoUntitledSections) {
 
 TEST(FooterMenu, TheButtonTogglesAndAClickRightAfterAFocusLossCloseLeavesItClosed) {
   FooterBench bench;
-  ActionPanelController &panel = *bench.launcher.footerPanel();
+  ActionPanelController &panel = *bench.launcher.footerMenu()->panel();
   std::chrono::milliseconds now{10'000};
   panel.setClock([&now] { return now; });
 
-  bench.launcher.openFooterMenu();
+  bench.launcher.footerMenu()->toggle();
   EXPECT_TRUE(panel.isOpen());
   now += std::chrono::milliseconds(50);
-  bench.launcher.openFooterMenu();
+  bench.launcher.footerMenu()->toggle();
   EXPECT_FALSE(panel.isOpen()) << "a second click closes it";
 
   now += std::chrono::seconds(1);
-  bench.launcher.openFooterMenu();
+  bench.launcher.footerMenu()->toggle();
   ASSERT_TRUE(panel.isOpen());
   // The pop-up loses the focus to the button: it closes, then the click arrives.
   panel.close();
   now += std::chrono::milliseconds(299);
-  bench.launcher.openFooterMenu();
+  bench.launcher.footerMenu()->toggle();
   EXPECT_FALSE(panel.isOpen()) << "the click that took the focus does not reopen it";
   now += std::chrono::milliseconds(301);
-  bench.launcher.openFooterMenu();
+  bench.launcher.footerMenu()->toggle();
   EXPECT_TRUE(panel.isOpen());
 }
 
@@ -232,7 +233,7 @@ TEST(FooterMenu, WebPagesShowTheHudOnlyWhenOpeningStarted) {
 
 TEST(FooterMenu, WithoutLinksTheStoreEntryStaysAtTheRootAndThePagesFail) {
   FooterBench bench;
-  bench.launcher.setFooterMenuLinks(nullptr);
+  bench.launcher.footerMenu()->setLinks(nullptr);
   bench.run(u"Extension Store"_s);
   EXPECT_EQ(bench.fixture.nav().viewCount(), 1u);
   bench.run(u"Documentation"_s);

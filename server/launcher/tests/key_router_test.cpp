@@ -6,9 +6,12 @@
 // hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
 // for it.
 #include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/key_router.h"
+#include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/type_ahead.h"
+#include "server/launcher/view_leaving.h"
 #include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/section_list_model.h"
@@ -1048,7 +1051,7 @@ TEST(KeyRouter, HoldingControlAloneSetsTheHoldAndAnythingElseClearsIt) {
 
 TEST(KeyRouter, EscapeThatClosesTheWindowHidesAtAnyDepthWithoutGoingBack) {
   KeyBench bench(uR"({"escape_key_behavior": "close_window"})"_s);
-  QSignalSpy back(&bench.launcher, &LauncherWindow::viewNavigatedBack);
+  QSignalSpy back(bench.launcher.leaving(), &ViewLeaving::navigatedBack);
   bench.fixture.nav().pushView(new TestView(u"a"_s, nullptr));
   bench.fixture.nav().showWindow();
   bench.press(Qt::Key_Escape);
@@ -1057,14 +1060,14 @@ TEST(KeyRouter, EscapeThatClosesTheWindowHidesAtAnyDepthWithoutGoingBack) {
   EXPECT_EQ(back.count(), 0);
 
   ASSERT_TRUE(bench.fixture.writeUserConfig(u"{}"_s));
-  bench.launcher.handleEscape();
+  bench.launcher.leaving()->escape();
   EXPECT_EQ(bench.fixture.nav().viewCount(), 1u);
   EXPECT_EQ(back.count(), 1);
 }
 
 TEST(KeyRouter, PopToRootClearsTheRootsTextAndGoBackAtTheRootOnlyClearsIt) {
   KeyBench bench;
-  QSignalSpy back(&bench.launcher, &LauncherWindow::viewNavigatedBack);
+  QSignalSpy back(bench.launcher.leaving(), &ViewLeaving::navigatedBack);
   NavigationController &nav = bench.fixture.nav();
   nav.setSearchText(u"query"_s);
   nav.pushView(new TestView(u"a"_s, nullptr));
@@ -1076,7 +1079,7 @@ TEST(KeyRouter, PopToRootClearsTheRootsTextAndGoBackAtTheRootOnlyClearsIt) {
 
   nav.showWindow();
   nav.setSearchText(u"again"_s);
-  bench.launcher.goBack();
+  bench.launcher.leaving()->goBack();
   EXPECT_TRUE(nav.searchText().isEmpty());
   EXPECT_TRUE(nav.isWindowVisible());
   EXPECT_EQ(back.count(), 2);
@@ -1098,9 +1101,9 @@ public:
 TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
   KeyBench bench;
   NavigationController &nav = bench.fixture.nav();
-  bench.launcher.setAskAIAvailability(std::make_shared<AvailableAskAI>());
-  bench.launcher.forwardSearchText(u"greet"_s);
-  ASSERT_TRUE(bench.launcher.canAskAI());
+  bench.launcher.askAI()->setAvailability(std::make_shared<AvailableAskAI>());
+  bench.launcher.search()->forwardText(u"greet"_s);
+  ASSERT_TRUE(bench.launcher.askAI()->offered());
 
   // The headless launcher has no Quick AI to open: asking it is said in the log.
   const auto tabAsks = [&bench] {
@@ -1110,15 +1113,15 @@ TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
     return std::ranges::any_of(warnings, [](const std::string &line) { return line.contains("ai:quick"); });
   };
   nav.createCompletion({CommandArgument{.name = u"name"_s}}, ImageURL());
-  EXPECT_FALSE(bench.launcher.canAskAI());
+  EXPECT_FALSE(bench.launcher.askAI()->offered());
   EXPECT_FALSE(tabAsks());
-  bench.launcher.forwardSearchText(u"greet someone"_s);
-  EXPECT_FALSE(bench.launcher.canAskAI());
+  bench.launcher.search()->forwardText(u"greet someone"_s);
+  EXPECT_FALSE(bench.launcher.askAI()->offered());
   nav.setSearchText(u"greet anyone"_s);
-  EXPECT_FALSE(bench.launcher.canAskAI());
+  EXPECT_FALSE(bench.launcher.askAI()->offered());
 
   nav.destroyCompletion();
-  EXPECT_TRUE(bench.launcher.canAskAI());
+  EXPECT_TRUE(bench.launcher.askAI()->offered());
   // The Tabs that Ask AI left alone went along the window's chain.
   bench.focus("focusSearch");
   EXPECT_TRUE(tabAsks());

@@ -2,6 +2,7 @@
 // side (two_screens.json): "Left", 1920×1040 at (0, 0), and "Right", 1280×1024 at (1920, 0). The
 // pointer is moved with QCursor::setPos; the window is 770×480 unless a test configures it.
 #include "server/core/file_io.h"
+#include "server/launcher/launcher_placement.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/saved_window_position.h"
 #include "server/quick/work_area_fit.h"
@@ -45,9 +46,9 @@ protected:
   // Drags the window by a point 10 px inside it so that its corner ends at `corner`.
   void dragTo(QPoint corner) {
     QCursor::setPos(window->position() + QPoint(10, 10));
-    launcher.beginWindowDrag();
+    launcher.placement()->beginDrag();
     QCursor::setPos(corner + QPoint(10, 10));
-    launcher.updateWindowDrag();
+    launcher.placement()->updateDrag();
   }
 
   HeadlessLauncher fixture;
@@ -63,53 +64,53 @@ QVariantList ints(std::initializer_list<int> values) {
 }
 
 TEST_F(LauncherPlacement, CentresOnThePointersScreenAThirdOfTheWayDown) {
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   EXPECT_EQ(window->position(), QPoint(575, 186));
   // The requested height, not the configured one, decides the height.
   fixture.nav().requestWindowSize(QSize(770, 300));
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   EXPECT_EQ(window->position(), QPoint(575, 246));
   fixture.nav().requestWindowSize(QSize(0, 0));
 
   QCursor::setPos(2000, 500);
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   EXPECT_EQ(window->position(), QPoint(1920 + 255, 181));
-  EXPECT_EQ(launcher.cursorScreenGeometry(), QRect(1920, 0, 1280, 1024));
+  EXPECT_EQ(launcher.placement()->cursorScreenGeometry(), QRect(1920, 0, 1280, 1024));
   QCursor::setPos(-500, -500); // under no screen: the primary one
-  EXPECT_EQ(launcher.cursorScreenGeometry(), QRect(0, 0, 1920, 1040));
+  EXPECT_EQ(launcher.placement()->cursorScreenGeometry(), QRect(0, 0, 1920, 1040));
 }
 
 TEST_F(LauncherPlacement, ADragOffersNineAnchorsWithGuidesThroughTheirCentres) {
-  launcher.positionOnCursorScreen();
-  launcher.beginWindowDrag();
-  EXPECT_TRUE(launcher.dragOverlayVisible());
-  EXPECT_EQ(launcher.dragOverlayGeometry(), QRect(0, 0, 1920, 1040));
+  launcher.placement()->positionOnCursorScreen();
+  launcher.placement()->beginDrag();
+  EXPECT_TRUE(launcher.placement()->dragging());
+  EXPECT_EQ(launcher.placement()->overlayGeometry(), QRect(0, 0, 1920, 1040));
   QList<QPoint> expected;
   for (const int y : {0, 280, 560})
     for (const int x : {0, 575, 1150})
       expected.append(QPoint(x, y));
-  EXPECT_EQ(launcher.snapAnchors(), expected);
-  EXPECT_EQ(launcher.dragGuideXs(), ints({385, 960, 1535}));
-  EXPECT_EQ(launcher.dragGuideYs(), ints({240, 520, 800}));
-  EXPECT_EQ(launcher.dragAnchors().at(4).toMap(), (QVariantMap{{u"x"_s, 960}, {u"y"_s, 520}}));
-  EXPECT_EQ(launcher.dragActiveAnchor(), -1); // 94 px above the centre anchor
-  launcher.endWindowDrag();
-  EXPECT_FALSE(launcher.dragOverlayVisible());
+  EXPECT_EQ(launcher.placement()->snapAnchors(), expected);
+  EXPECT_EQ(launcher.placement()->guideXs(), ints({385, 960, 1535}));
+  EXPECT_EQ(launcher.placement()->guideYs(), ints({240, 520, 800}));
+  EXPECT_EQ(launcher.placement()->anchors().at(4).toMap(), (QVariantMap{{u"x"_s, 960}, {u"y"_s, 520}}));
+  EXPECT_EQ(launcher.placement()->activeAnchor(), -1); // 94 px above the centre anchor
+  launcher.placement()->endDrag();
+  EXPECT_FALSE(launcher.placement()->dragging());
 }
 
 TEST_F(LauncherPlacement, ADropSnapsFromThirtyOnePixelsButNotFromThirtyTwo) {
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   dragTo(QPoint(575 + 31, 280));
-  EXPECT_EQ(launcher.dragActiveAnchor(), 4);
-  launcher.endWindowDrag();
+  EXPECT_EQ(launcher.placement()->activeAnchor(), 4);
+  launcher.placement()->endDrag();
   EXPECT_EQ(window->position(), QPoint(575, 280));
-  EXPECT_EQ(launcher.dragActiveAnchor(), -1);
+  EXPECT_EQ(launcher.placement()->activeAnchor(), -1);
   EXPECT_EQ(savedFile(), R"({"screen":"Left","x":575,"y":280})");
   EXPECT_FALSE(std::filesystem::exists(launcherWindowPositionPath().string() + ".tmp"));
 
   dragTo(QPoint(575 + 32, 280));
-  EXPECT_EQ(launcher.dragActiveAnchor(), -1);
-  launcher.endWindowDrag();
+  EXPECT_EQ(launcher.placement()->activeAnchor(), -1);
+  launcher.placement()->endDrag();
   EXPECT_EQ(window->position(), QPoint(607, 280));
   EXPECT_EQ(savedFile(), R"({"screen":"Left","x":607,"y":280})");
 }
@@ -117,12 +118,12 @@ TEST_F(LauncherPlacement, ADropSnapsFromThirtyOnePixelsButNotFromThirtyTwo) {
 TEST_F(LauncherPlacement, AWindowAsWideAsTheWorkAreaHasOneGuideAcross) {
   ASSERT_TRUE(fixture.writeUserConfig(uR"({"launcher_window": {"size": {"width": 1920, "height": 480}}})"_s));
   ASSERT_EQ(window->width(), 1920);
-  launcher.beginWindowDrag();
-  EXPECT_EQ(launcher.dragGuideXs(), ints({960}));
-  EXPECT_EQ(launcher.dragGuideYs().size(), 3);
-  for (const QPoint &anchor : launcher.snapAnchors())
+  launcher.placement()->beginDrag();
+  EXPECT_EQ(launcher.placement()->guideXs(), ints({960}));
+  EXPECT_EQ(launcher.placement()->guideYs().size(), 3);
+  for (const QPoint &anchor : launcher.placement()->snapAnchors())
     EXPECT_EQ(anchor.x(), 0);
-  launcher.endWindowDrag();
+  launcher.placement()->endDrag();
 }
 
 struct SavedCase {
@@ -149,11 +150,11 @@ TEST_F(LauncherPlacement, OnlyAStrictlyValidFileThatFitsAScreenRestores) {
     SCOPED_TRACE(saved.name);
     window->setPosition(1, 1);
     writeSaved(saved.text);
-    EXPECT_EQ(launcher.restoreWindowPosition(), saved.restored.has_value());
+    EXPECT_EQ(launcher.placement()->restoreWindowPosition(), saved.restored.has_value());
     EXPECT_EQ(window->position(), saved.restored.value_or(QPoint(1, 1)));
   }
   std::filesystem::remove(launcherWindowPositionPath());
-  EXPECT_FALSE(launcher.restoreWindowPosition());
+  EXPECT_FALSE(launcher.placement()->restoreWindowPosition());
 }
 
 TEST_F(LauncherPlacement, AFailedWriteIsLoggedAndLeavesTheOldFileWhole) {
@@ -163,30 +164,30 @@ TEST_F(LauncherPlacement, AFailedWriteIsLoggedAndLeavesTheOldFileWhole) {
   std::filesystem::create_directory(blocker);
   std::ofstream(blocker / "keep") << "x";
   testsupport::LogCapture log;
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   dragTo(QPoint(575, 280));
-  launcher.endWindowDrag();
+  launcher.placement()->endDrag();
   EXPECT_EQ(window->position(), QPoint(575, 280));
   EXPECT_EQ(savedFile(), R"({"screen":"Left","x":1,"y":2})");
   const std::string expected = "Failed to write launcher window position " + launcherWindowPositionPath().string();
   const auto warnings = log.texts(QtWarningMsg);
   EXPECT_NE(std::ranges::find(warnings, expected), warnings.end());
-  EXPECT_FALSE(launcher.dragOverlayVisible());
+  EXPECT_FALSE(launcher.placement()->dragging());
 }
 
 TEST_F(LauncherPlacement, DraggingOntoTheOtherScreenRebuildsTheAnchorsAndSavesThatScreen) {
   // Shown, so that the platform moves the window to the screen under its centre.
   fixture.nav().showWindow();
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   QCursor::setPos(window->position() + QPoint(10, 10));
-  launcher.beginWindowDrag();
-  ASSERT_EQ(launcher.dragOverlayGeometry(), QRect(0, 0, 1920, 1040));
+  launcher.placement()->beginDrag();
+  ASSERT_EQ(launcher.placement()->overlayGeometry(), QRect(0, 0, 1920, 1040));
   QCursor::setPos(QPoint(1920 + 100, 200)); // the pointer enters the right screen
-  launcher.updateWindowDrag();
-  EXPECT_EQ(launcher.dragOverlayGeometry(), QRect(1920, 0, 1280, 1024));
-  EXPECT_EQ(launcher.snapAnchors().first(), QPoint(1920, 0));
-  EXPECT_EQ(launcher.snapAnchors().last(), QPoint(1920 + 510, 544));
-  launcher.endWindowDrag();
+  launcher.placement()->updateDrag();
+  EXPECT_EQ(launcher.placement()->overlayGeometry(), QRect(1920, 0, 1280, 1024));
+  EXPECT_EQ(launcher.placement()->snapAnchors().first(), QPoint(1920, 0));
+  EXPECT_EQ(launcher.placement()->snapAnchors().last(), QPoint(1920 + 510, 544));
+  launcher.placement()->endDrag();
   EXPECT_EQ(window->position(), QPoint(2010, 190));
   EXPECT_EQ(savedFile(), R"({"screen":"Right","x":90,"y":190})");
 }
@@ -194,12 +195,12 @@ TEST_F(LauncherPlacement, DraggingOntoTheOtherScreenRebuildsTheAnchorsAndSavesTh
 TEST_F(LauncherPlacement, HidingDuringADragSnapsAndSavesFirst) {
   fixture.nav().showWindow();
   ASSERT_TRUE(window->isVisible());
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   dragTo(QPoint(1150 - 20, 560 + 5));
-  ASSERT_EQ(launcher.dragActiveAnchor(), 8);
+  ASSERT_EQ(launcher.placement()->activeAnchor(), 8);
   fixture.nav().closeWindow();
   EXPECT_FALSE(window->isVisible());
-  EXPECT_FALSE(launcher.dragOverlayVisible());
+  EXPECT_FALSE(launcher.placement()->dragging());
   EXPECT_EQ(window->position(), QPoint(1150, 560));
   EXPECT_EQ(savedFile(), R"({"screen":"Left","x":1150,"y":560})");
 }
@@ -210,7 +211,7 @@ TEST_F(LauncherPlacement, HidingDuringADragSnapsAndSavesFirst) {
 TEST_F(LauncherPlacement, TheWindowsItOpensOpenOnItsScreenInsideItsWorkArea) {
   QCursor::setPos(2000, 500);
   fixture.nav().showWindow();
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   ASSERT_TRUE(testsupport::waitUntil([&] { return window->screen()->name() == u"Right"_s; }));
   QCursor::setPos(100, 100); // the pointer wanders off; the launcher is still on the right
 
@@ -255,7 +256,7 @@ TEST(NarrowScreen, EachWindowFitsItsScreenOrOpensOnTheLargest) {
   // The pointer on the narrow screen: the launcher, 770 wide, opens centred on the laptop's.
   QCursor::setPos(1500, 500);
   fixture.nav().showWindow();
-  launcher.positionOnCursorScreen();
+  launcher.placement()->positionOnCursorScreen();
   EXPECT_EQ(window->screen()->name(), u"Laptop"_s);
   EXPECT_EQ(window->x(), (1366 - 770) / 2);
   EXPECT_LE(window->x() + window->width(), 1366) << "it reaches onto the narrow screen";
@@ -291,15 +292,15 @@ TEST(LauncherPlacementWhileLoading, CallsMadeBeforeTheWindowIsKnownDoNothing) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("import QtQuick\nimport QtQuick.Window\nimport Orvanta\n"
              "Window { x: 5; y: 7; width: 770; height: 480; visible: false\n"
-             "  Component.onCompleted: { Launcher.positionOnCursorScreen(); Launcher.beginWindowDrag();\n"
-             "    Launcher.restoreWindowPosition() } }\n");
+             "  Component.onCompleted: { Launcher.placement.positionOnCursorScreen(); Launcher.placement.beginDrag();\n"
+             "    Launcher.placement.restoreWindowPosition() } }\n");
   file.close();
   QCursor::setPos(100, 100);
   HeadlessLauncher fixture(QUrl::fromLocalFile(path));
   ASSERT_NE(fixture.window(), nullptr);
   EXPECT_EQ(fixture.window()->position(), QPoint(5, 7));
-  EXPECT_FALSE(fixture.launcher().dragOverlayVisible());
-  fixture.launcher().positionOnCursorScreen();
+  EXPECT_FALSE(fixture.launcher().placement()->dragging());
+  fixture.launcher().placement()->positionOnCursorScreen();
   EXPECT_EQ(fixture.window()->position(), QPoint(575, 186));
 }
 

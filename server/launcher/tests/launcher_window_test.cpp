@@ -4,10 +4,21 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/hook_guard.h"
 #include "server/core/toast_service.h"
+#include "server/launcher/argument_fields.h"
+#include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/compact_form.h"
+#include "server/launcher/footer_menu.h"
+#include "server/launcher/hidden_window_cleanup.h"
+#include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_notices.h"
+#include "server/launcher/launcher_overlay.h"
+#include "server/launcher/launcher_search.h"
+#include "server/launcher/launcher_toast.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/foreground_input.h"
 #include "server/launcher/window_size_bounds.h"
+#include "server/launcher/window_sizing.h"
+#include "server/launcher/window_title.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/overlay_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -131,10 +142,10 @@ TEST(LauncherWindowMirror, EveryWindowSizeIsKeptToTheScreen) {
   const QSize area = screen->availableGeometry().size();
   ASSERT_GT(area.width(), kMinimumWindowSize.width());
   ASSERT_GT(area.height(), 300);
-  EXPECT_EQ(bench.launcher.windowSize(), area) << "the configured size";
+  EXPECT_EQ(bench.launcher.sizing()->size(), area) << "the configured size";
 
   bench.push(u"root"_s);
-  QSignalSpy sizes(&bench.launcher, &LauncherWindow::windowSizeChanged);
+  QSignalSpy sizes(bench.launcher.sizing(), &WindowSizing::sizeChanged);
   const struct {
     QSize requested;
     QSize shown;
@@ -148,7 +159,7 @@ TEST(LauncherWindowMirror, EveryWindowSizeIsKeptToTheScreen) {
   };
   for (const auto &c : cases) {
     bench.nav.requestWindowSize(c.requested);
-    EXPECT_EQ(bench.launcher.windowSize(), c.shown) << c.requested.width() << "x" << c.requested.height();
+    EXPECT_EQ(bench.launcher.sizing()->size(), c.shown) << c.requested.width() << "x" << c.requested.height();
   }
   EXPECT_EQ(sizes.count(), int(std::size(cases)));
 }
@@ -178,15 +189,15 @@ TEST(LauncherWindowSize, ClampKeepsEachSideBetweenTheBounds) {
 TEST(LauncherWindowMirror, AViewChangeResetsTheRequestedSizeWithOneMoreSignal) {
   LauncherBench bench;
   bench.push(u"root"_s);
-  QSignalSpy overrides(&bench.launcher, &LauncherWindow::windowSizeOverrideChanged);
+  QSignalSpy overrides(bench.launcher.sizing(), &WindowSizing::requestChanged);
   bench.nav.requestWindowSize(QSize(500, 300));
   bench.nav.requestWindowSize(QSize(500, 300));
-  EXPECT_EQ(bench.launcher.overrideWidth(), 500);
-  EXPECT_EQ(bench.launcher.overrideHeight(), 300);
+  EXPECT_EQ(bench.launcher.sizing()->overrideWidth(), 500);
+  EXPECT_EQ(bench.launcher.sizing()->overrideHeight(), 300);
   EXPECT_EQ(overrides.count(), 2); // an equal request is announced too
   bench.push(u"a"_s);
-  EXPECT_EQ(bench.launcher.overrideWidth(), 0);
-  EXPECT_EQ(bench.launcher.overrideHeight(), 0);
+  EXPECT_EQ(bench.launcher.sizing()->overrideWidth(), 0);
+  EXPECT_EQ(bench.launcher.sizing()->overrideHeight(), 0);
   EXPECT_EQ(overrides.count(), 3);
   bench.push(u"b"_s);
   EXPECT_EQ(overrides.count(), 3); // nothing to reset
@@ -197,47 +208,47 @@ TEST(LauncherWindowMirror, AViewChangeResetsTheRequestedSizeWithOneMoreSignal) {
 TEST(LauncherWindowMirror, RequestedRowsTakeTheHeightTheWindowMeasuresUntilTheViewChanges) {
   LauncherBench bench;
   bench.push(u"root"_s);
-  const int configured = bench.launcher.windowHeight();
-  bench.launcher.fitRows(300);
-  EXPECT_EQ(bench.launcher.windowHeight(), configured) << "no rows were asked for";
+  const int configured = bench.launcher.sizing()->height();
+  bench.launcher.sizing()->fitRows(300);
+  EXPECT_EQ(bench.launcher.sizing()->height(), configured) << "no rows were asked for";
 
   bench.push(u"picker"_s);
   bench.nav.requestWindowRows(3, 1);
-  EXPECT_EQ(bench.launcher.requestedRows(), 3);
-  EXPECT_EQ(bench.launcher.requestedHeaderRows(), 1);
-  EXPECT_EQ(bench.launcher.windowHeight(), configured) << "not measured yet";
-  QSignalSpy sizes(&bench.launcher, &LauncherWindow::windowSizeChanged);
-  bench.launcher.fitRows(250);
-  bench.launcher.fitRows(250);
-  EXPECT_EQ(bench.launcher.windowHeight(), 250);
+  EXPECT_EQ(bench.launcher.sizing()->requestedRows(), 3);
+  EXPECT_EQ(bench.launcher.sizing()->requestedHeaderRows(), 1);
+  EXPECT_EQ(bench.launcher.sizing()->height(), configured) << "not measured yet";
+  QSignalSpy sizes(bench.launcher.sizing(), &WindowSizing::sizeChanged);
+  bench.launcher.sizing()->fitRows(250);
+  bench.launcher.sizing()->fitRows(250);
+  EXPECT_EQ(bench.launcher.sizing()->height(), 250);
   EXPECT_EQ(sizes.count(), 1) << "an equal measure is no change";
-  bench.launcher.fitRows(2147483647);
-  EXPECT_EQ(bench.launcher.windowHeight(), QGuiApplication::primaryScreen()->availableGeometry().height());
-  bench.launcher.fitRows(-1);
-  EXPECT_EQ(bench.launcher.windowHeight(), QGuiApplication::primaryScreen()->availableGeometry().height())
+  bench.launcher.sizing()->fitRows(2147483647);
+  EXPECT_EQ(bench.launcher.sizing()->height(), QGuiApplication::primaryScreen()->availableGeometry().height());
+  bench.launcher.sizing()->fitRows(-1);
+  EXPECT_EQ(bench.launcher.sizing()->height(), QGuiApplication::primaryScreen()->availableGeometry().height())
       << "a broken measure is ignored";
 
   bench.nav.requestWindowSize(QSize(600, 0));
-  EXPECT_EQ(bench.launcher.windowSize(), QSize(600, QGuiApplication::primaryScreen()->availableGeometry().height()))
+  EXPECT_EQ(bench.launcher.sizing()->size(), QSize(600, QGuiApplication::primaryScreen()->availableGeometry().height()))
       << "a width alone leaves the rows their height";
   bench.nav.requestWindowSize(QSize(600, 200));
-  EXPECT_EQ(bench.launcher.windowHeight(), 200) << "a requested height wins";
+  EXPECT_EQ(bench.launcher.sizing()->height(), 200) << "a requested height wins";
 
   bench.nav.requestWindowRows(2147483647, -4);
-  EXPECT_EQ(bench.launcher.requestedRows(), kMaximumWindowSide);
-  EXPECT_EQ(bench.launcher.requestedHeaderRows(), 0);
+  EXPECT_EQ(bench.launcher.sizing()->requestedRows(), kMaximumWindowSide);
+  EXPECT_EQ(bench.launcher.sizing()->requestedHeaderRows(), 0);
 
   bench.push(u"next"_s);
-  EXPECT_EQ(bench.launcher.requestedRows(), 0);
-  EXPECT_EQ(bench.launcher.windowHeight(), configured);
+  EXPECT_EQ(bench.launcher.sizing()->requestedRows(), 0);
+  EXPECT_EQ(bench.launcher.sizing()->height(), configured);
 }
 
 TEST(LauncherWindowMirror, AnEqualPlaceholderIsNotAnnouncedButTheNavigationStatusAlwaysIs) {
   LauncherBench bench;
-  QSignalSpy placeholder(&bench.launcher, &LauncherWindow::searchPlaceholderChanged);
+  QSignalSpy placeholder(bench.launcher.search(), &LauncherSearch::placeholderChanged);
   QSignalSpy status(&bench.launcher, &LauncherWindow::navigationStatusChanged);
   bench.push(u"root"_s);
-  EXPECT_EQ(bench.launcher.searchPlaceholder(), u"Search..."_s);
+  EXPECT_EQ(bench.launcher.search()->placeholder(), u"Search..."_s);
   const qsizetype placeholdersAfterRoot = placeholder.count();
   const qsizetype statusAfterRoot = status.count();
   EXPECT_EQ(placeholdersAfterRoot, 1);
@@ -251,48 +262,48 @@ TEST(LauncherWindowMirror, AnEqualPlaceholderIsNotAnnouncedButTheNavigationStatu
 TEST(LauncherWindowMirror, OnlyAProgrammaticChangeOfTheTextIsEchoed) {
   LauncherBench bench;
   bench.push(u"root"_s);
-  QSignalSpy updated(&bench.launcher, &LauncherWindow::searchTextUpdated);
-  bench.launcher.forwardSearchText(u"typed"_s);
+  QSignalSpy updated(bench.launcher.search(), &LauncherSearch::textUpdated);
+  bench.launcher.search()->forwardText(u"typed"_s);
   EXPECT_EQ(updated.count(), 0);
   EXPECT_EQ(bench.nav.searchText(), u"typed"_s);
   bench.nav.setSearchText(u"set"_s);
   ASSERT_EQ(updated.count(), 1);
   EXPECT_EQ(updated.at(0).at(0).toString(), u"set"_s);
   // No AI service: Ask AI is never offered.
-  EXPECT_FALSE(bench.launcher.canAskAI());
+  EXPECT_FALSE(bench.launcher.askAI()->offered());
 }
 
 TEST(LauncherWindowMirror, CompactModeFollowsTheRootTextAndToasts) {
   LauncherBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
   bench.push(u"root"_s);
-  EXPECT_TRUE(bench.launcher.compacted());
-  bench.launcher.forwardSearchText(u"a"_s);
-  EXPECT_FALSE(bench.launcher.compacted());
-  bench.launcher.forwardSearchText(QString());
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.compact()->active());
+  bench.launcher.search()->forwardText(u"a"_s);
+  EXPECT_FALSE(bench.launcher.compact()->active());
+  bench.launcher.search()->forwardText(QString());
+  EXPECT_TRUE(bench.launcher.compact()->active());
 
   ToastService &toasts = *bench.fixture.services().toastService();
-  QSignalSpy toastChanged(&bench.launcher, &LauncherWindow::toastChanged);
+  QSignalSpy toastChanged(bench.launcher.toast(), &LauncherToast::contentChanged);
   toasts.setToast(u"Copied"_s, ToastStyle::warning, u"details"_s);
-  EXPECT_FALSE(bench.launcher.compacted());
-  EXPECT_TRUE(bench.launcher.toastActive());
-  EXPECT_EQ(bench.launcher.toastTitle(), u"Copied"_s);
-  EXPECT_EQ(bench.launcher.toastMessage(), u"details"_s);
-  EXPECT_EQ(bench.launcher.toastStyle(), 2);
+  EXPECT_FALSE(bench.launcher.compact()->active());
+  EXPECT_TRUE(bench.launcher.toast()->active());
+  EXPECT_EQ(bench.launcher.toast()->title(), u"Copied"_s);
+  EXPECT_EQ(bench.launcher.toast()->message(), u"details"_s);
+  EXPECT_EQ(bench.launcher.toast()->style(), 2);
   EXPECT_EQ(toastChanged.count(), 1);
   toasts.clear();
-  EXPECT_FALSE(bench.launcher.toastActive());
-  EXPECT_FALSE(bench.launcher.compacted()); // until the next evaluation
-  bench.launcher.forwardSearchText(QString());
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_FALSE(bench.launcher.toast()->active());
+  EXPECT_FALSE(bench.launcher.compact()->active()); // until the next evaluation
+  bench.launcher.search()->forwardText(QString());
+  EXPECT_TRUE(bench.launcher.compact()->active());
 
   // Off in a view above the root, and off when the configuration turns it off.
   bench.push(u"a"_s);
-  EXPECT_FALSE(bench.launcher.compacted());
+  EXPECT_FALSE(bench.launcher.compact()->active());
   bench.nav.popCurrentView();
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.compact()->active());
   ASSERT_TRUE(bench.fixture.writeUserConfig(u"{}"_s));
-  EXPECT_FALSE(bench.launcher.compacted());
+  EXPECT_FALSE(bench.launcher.compact()->active());
 }
 
 // What the test says is shown above the root list.
@@ -308,48 +319,49 @@ TEST(LauncherWindowMirror, ShownNewsOrAShownUpdateKeepTheWindowExpanded) {
   bench.push(u"root"_s);
   auto notices = std::make_shared<ShownNotices>();
   notices->news = true;
-  bench.launcher.setNotices(notices);
-  EXPECT_FALSE(bench.launcher.compacted());
+  bench.launcher.compact()->setNotices(notices);
+  EXPECT_FALSE(bench.launcher.compact()->active());
 
   notices->news = false;
   notices->update = true;
-  bench.launcher.updateCompacted();
-  EXPECT_FALSE(bench.launcher.compacted());
+  bench.launcher.compact()->update();
+  EXPECT_FALSE(bench.launcher.compact()->active());
 
   // An update that is not shown does not count.
   ASSERT_TRUE(bench.fixture.writeUserConfig(
       uR"({"launcher_window": {"compact_mode": {"enabled": true}}, "updates": {"show_notice": false}})"_s));
-  EXPECT_TRUE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.compact()->active());
   notices->update = false;
-  bench.launcher.updateCompacted();
-  EXPECT_TRUE(bench.launcher.compacted());
+  bench.launcher.compact()->update();
+  EXPECT_TRUE(bench.launcher.compact()->active());
 }
 
 TEST(LauncherWindowMirror, OpeningOnePanelClosesTheOtherAndExpands) {
   LauncherBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
   HostView *root = bench.push(u"root"_s);
   root->setActions(makeState({{{}, {action(u"Open"_s)}}}));
-  bench.launcher.footerPanel()->setActionState(makeState({{{}, {action(u"Settings"_s)}}}));
-  ASSERT_TRUE(bench.launcher.compacted());
+  bench.launcher.footerMenu()->panel()->setActionState(makeState({{{}, {action(u"Settings"_s)}}}));
+  ASSERT_TRUE(bench.launcher.compact()->active());
 
   bench.launcher.actionPanel()->open();
   ASSERT_TRUE(bench.launcher.actionPanel()->isOpen());
-  EXPECT_FALSE(bench.launcher.compacted());
-  bench.launcher.footerPanel()->open();
-  EXPECT_TRUE(bench.launcher.footerPanel()->isOpen());
+  EXPECT_FALSE(bench.launcher.compact()->active());
+  bench.launcher.footerMenu()->panel()->open();
+  EXPECT_TRUE(bench.launcher.footerMenu()->panel()->isOpen());
   EXPECT_FALSE(bench.launcher.actionPanel()->isOpen());
   bench.launcher.actionPanel()->open();
   EXPECT_TRUE(bench.launcher.actionPanel()->isOpen());
-  EXPECT_FALSE(bench.launcher.footerPanel()->isOpen());
+  EXPECT_FALSE(bench.launcher.footerMenu()->panel()->isOpen());
 }
 
 TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
   LauncherBench bench;
   bench.push(u"root"_s);
   Journal order;
-  QObject::connect(&bench.launcher, &LauncherWindow::completerChanged, [&] { order.push_back("completerChanged"); });
-  QObject::connect(&bench.launcher, &LauncherWindow::completerValuesChanged,
-                   [&] { order.push_back("completerValuesChanged"); });
+  QObject::connect(bench.launcher.arguments(), &ArgumentFields::fieldsChanged,
+                   [&] { order.push_back("fieldsChanged"); });
+  QObject::connect(bench.launcher.arguments(), &ArgumentFields::valuesChanged,
+                   [&] { order.push_back("valuesChanged"); });
 
   CommandArgument query = typedArgument(u"query"_s, CommandArgument::Type::Text);
   query.placeholder = u"Query"_s;
@@ -360,9 +372,9 @@ TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
   const CommandArgument odd = typedArgument(u"odd"_s, CommandArgument::Type(9));
   bench.nav.createCompletion({query, secret, pick, odd}, ImageURL(BuiltinIcon::Hammer));
 
-  EXPECT_EQ(order, (Journal{"completerChanged", "completerValuesChanged"}));
-  EXPECT_TRUE(bench.launcher.hasCompleter());
-  const QVariantList args = bench.launcher.completerArgs();
+  EXPECT_EQ(order, (Journal{"fieldsChanged", "valuesChanged"}));
+  EXPECT_TRUE(bench.launcher.arguments()->active());
+  const QVariantList args = bench.launcher.arguments()->fields();
   ASSERT_EQ(args.size(), 3); // at most three are kept
   EXPECT_EQ(args[0].toMap(), (QVariantMap{{u"name"_s, u"query"_s},
                                           {u"placeholder"_s, u"Query"_s},
@@ -374,45 +386,46 @@ TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
   EXPECT_EQ(args[2].toMap().value(u"data"_s).toList(),
             (QVariantList{QVariantMap{{u"title"_s, u"One"_s}, {u"value"_s, u"1"_s}},
                           QVariantMap{{u"title"_s, u"Two"_s}, {u"value"_s, u"2"_s}}}));
-  EXPECT_EQ(bench.launcher.completerIcon(), ImageURL(BuiltinIcon::Hammer).toUrl().toString());
-  EXPECT_EQ(bench.launcher.completerValues()[0].toMap(), (QVariantMap{{u"name"_s, u"query"_s}, {u"value"_s, u""_s}}));
+  EXPECT_EQ(bench.launcher.arguments()->icon(), ImageURL(BuiltinIcon::Hammer).toUrl().toString());
+  EXPECT_EQ(bench.launcher.arguments()->values()[0].toMap(),
+            (QVariantMap{{u"name"_s, u"query"_s}, {u"value"_s, u""_s}}));
 
   order.clear();
-  bench.launcher.setCompleterValue(5, u"ignored"_s);
-  bench.launcher.setCompleterValue(-1, u"ignored"_s);
+  bench.launcher.arguments()->setValue(5, u"ignored"_s);
+  bench.launcher.arguments()->setValue(-1, u"ignored"_s);
   EXPECT_TRUE(order.empty());
-  bench.launcher.setCompleterValue(0, u"hello"_s);
-  EXPECT_EQ(order, (Journal{"completerValuesChanged"}));
-  EXPECT_EQ(bench.launcher.completerValues()[0].toMap().value(u"value"_s), u"hello"_s);
+  bench.launcher.arguments()->setValue(0, u"hello"_s);
+  EXPECT_EQ(order, (Journal{"valuesChanged"}));
+  EXPECT_EQ(bench.launcher.arguments()->values()[0].toMap().value(u"value"_s), u"hello"_s);
   EXPECT_EQ(bench.nav.completionValues()[0].second, u"hello"_s);
 
   bench.nav.destroyCompletion();
-  EXPECT_FALSE(bench.launcher.hasCompleter());
-  EXPECT_TRUE(bench.launcher.completerArgs().isEmpty());
-  EXPECT_TRUE(bench.launcher.completerValues().isEmpty());
+  EXPECT_FALSE(bench.launcher.arguments()->active());
+  EXPECT_TRUE(bench.launcher.arguments()->fields().isEmpty());
+  EXPECT_TRUE(bench.launcher.arguments()->values().isEmpty());
 }
 
 TEST(LauncherWindowMirror, AnArgumentOfAnotherTypeListsAsText) {
   LauncherBench bench;
   bench.push(u"root"_s);
   bench.nav.createCompletion({typedArgument(u"odd"_s, CommandArgument::Type(9))}, ImageURL());
-  EXPECT_EQ(bench.launcher.completerArgs()[0].toMap().value(u"type"_s), u"text"_s);
+  EXPECT_EQ(bench.launcher.arguments()->fields()[0].toMap().value(u"type"_s), u"text"_s);
 }
 
 TEST(LauncherWindowMirror, TheOverlayIsMirroredWithItsComponent) {
   LauncherBench bench;
-  QSignalSpy changed(&bench.launcher, &LauncherWindow::overlayChanged);
+  QSignalSpy changed(bench.launcher.overlay(), &LauncherOverlay::changed);
   auto *host = new QObject;
   host->setProperty("qmlComponentUrl", QUrl(u"qrc:/Overlay.qml"_s));
   bench.fixture.overlay().setHost(host);
-  EXPECT_TRUE(bench.launcher.hasOverlay());
-  EXPECT_EQ(bench.launcher.overlayHost(), host);
-  EXPECT_EQ(bench.launcher.overlayUrl(), QUrl(u"qrc:/Overlay.qml"_s));
+  EXPECT_TRUE(bench.launcher.overlay()->active());
+  EXPECT_EQ(bench.launcher.overlay()->host(), host);
+  EXPECT_EQ(bench.launcher.overlay()->url(), QUrl(u"qrc:/Overlay.qml"_s));
   bench.fixture.overlay().setHost(new QObject); // without a component
-  EXPECT_TRUE(bench.launcher.hasOverlay());
-  EXPECT_TRUE(bench.launcher.overlayUrl().isEmpty());
+  EXPECT_TRUE(bench.launcher.overlay()->active());
+  EXPECT_TRUE(bench.launcher.overlay()->url().isEmpty());
   bench.fixture.overlay().clear();
-  EXPECT_FALSE(bench.launcher.hasOverlay());
+  EXPECT_FALSE(bench.launcher.overlay()->active());
   EXPECT_EQ(changed.count(), 3);
 }
 
@@ -448,7 +461,7 @@ struct WindowBench : LauncherBench {
 TEST(LauncherWindowShowing, ShowAndHideEventsKeepTheNavigationInStep) {
   WindowBench bench;
   ASSERT_NE(bench.window(), nullptr);
-  EXPECT_EQ(bench.launcher.baseTitle(), u"Orvanta"_s);
+  EXPECT_EQ(bench.launcher.title().baseTitle(), u"Orvanta"_s);
   bench.window()->show();
   EXPECT_TRUE(bench.nav.isWindowVisible());
   bench.window()->hide();
@@ -473,15 +486,15 @@ TEST(LauncherWindowShowing, ShowingSendsOneEmptyInputAndHidingSuppressesHeldRele
 TEST(LauncherWindowShowing, AWindowHiddenForAWhileReleasesItsGraphicsAndDrawsAgainWhenShown) {
   WindowBench bench;
   ASSERT_TRUE(bench.showActive());
-  EXPECT_FALSE(bench.launcher.hiddenReleaseTimer().isActive());
+  EXPECT_FALSE(bench.launcher.hiddenCleanup().releaseTimer().isActive());
   bench.nav.closeWindow();
-  EXPECT_TRUE(bench.launcher.hiddenReleaseTimer().isActive());
-  EXPECT_EQ(bench.launcher.hiddenReleaseTimer().interval(), LauncherWindow::kHiddenReleaseMs);
+  EXPECT_TRUE(bench.launcher.hiddenCleanup().releaseTimer().isActive());
+  EXPECT_EQ(bench.launcher.hiddenCleanup().releaseTimer().interval(), HiddenWindowCleanup::kReleaseMs);
   ASSERT_TRUE(bench.showActive());
-  EXPECT_FALSE(bench.launcher.hiddenReleaseTimer().isActive()) << "shown again in time: nothing is released";
+  EXPECT_FALSE(bench.launcher.hiddenCleanup().releaseTimer().isActive()) << "shown again in time: nothing is released";
 
   bench.nav.closeWindow();
-  bench.launcher.releaseHiddenGraphics();
+  bench.launcher.hiddenCleanup().releaseGraphics();
   EXPECT_TRUE(bench.window()->isPersistentGraphics()) << "kept across the shows that follow";
   EXPECT_TRUE(bench.window()->isPersistentSceneGraph());
   bool swapped = false;
@@ -517,12 +530,12 @@ TEST(LauncherWindowShowing, AFileDialogKeepsTheWindowUpAndAResumeActivatesItAgai
   FileChooserService &chooser = *bench.fixture.services().fileChooser();
   ASSERT_TRUE(bench.showActive());
   chooser.openDialog(true, false, false);
-  EXPECT_TRUE(bench.launcher.filePicking());
+  EXPECT_TRUE(bench.launcher.fileDialog()->picking());
   ASSERT_TRUE(bench.deactivate());
   EXPECT_TRUE(bench.nav.isWindowVisible()); // the focus loss went unreported
 
   chooser.notifyFallbackDone();
-  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.launcher.fileDialog()->picking());
   EXPECT_TRUE(waitUntil([&] { return bench.window()->isActive(); }));
   EXPECT_TRUE(bench.nav.isWindowVisible());
 }
@@ -535,12 +548,12 @@ TEST(LauncherWindowShowing, ASavedFileHidesTheWindowAndReleasesAKeptStack) {
   SaveFileRequest request;
   request.fileName = "notes.txt";
   chooser.saveFile(request, [&](std::optional<std::filesystem::path> path) { saved = path; });
-  ASSERT_TRUE(bench.launcher.filePicking());
+  ASSERT_TRUE(bench.launcher.fileDialog()->picking());
   // The stack is kept for the dialog; once it closes the configuration decides again.
   bench.nav.closeWindow(CloseWindowOptions{.popToRootType = PopToRootType::Suspended});
   chooser.acceptFallbackSave(QUrl::fromLocalFile(bench.fixture.profile().root() + u"/notes.txt"_s));
   ASSERT_TRUE(saved.has_value());
-  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.launcher.fileDialog()->picking());
   EXPECT_FALSE(bench.nav.isWindowVisible());
   ASSERT_TRUE(bench.nav.pendingClose().has_value());
   EXPECT_EQ(bench.nav.pendingClose()->popToRootType, PopToRootType::Default);
@@ -550,7 +563,7 @@ TEST(LauncherWindowShowing, ADialogOpenedOverAnInactiveWindowChangesNothing) {
   WindowBench bench;
   FileChooserService &chooser = *bench.fixture.services().fileChooser();
   chooser.openDialog(true, false, false);
-  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.launcher.fileDialog()->picking());
   chooser.notifyFallbackDone();
   EXPECT_FALSE(bench.nav.isWindowVisible());
 }
@@ -564,7 +577,7 @@ TEST(LauncherWindowShowing, APopCancelsAPendingFileDialog) {
   ASSERT_TRUE(chooser.active());
   bench.nav.popCurrentView();
   EXPECT_FALSE(chooser.active());
-  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.launcher.fileDialog()->picking());
   EXPECT_TRUE(waitUntil([&] { return bench.window()->isActive(); }));
 }
 

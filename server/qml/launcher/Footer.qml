@@ -11,7 +11,7 @@ Item {
     // A toast of a moment (every style but work in progress) is read as one with the button next
     // to it: "Failed to …" beside "Learn more ↵" reads as the failure's own. The selected item's
     // action stays on Return; its button comes back when the toast goes, at most 2 s later.
-    readonly property bool _momentaryToast: Launcher.toastActive && Launcher.toastStyle !== 4
+    readonly property bool _momentaryToast: Launcher.toast.active && Launcher.toast.style !== 4
 
     RowLayout {
         anchors.fill: parent
@@ -32,10 +32,10 @@ Item {
                 objectName: "navStatus"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                visible: !Launcher.toastActive
+                visible: !Launcher.toast.active
                 clickable: Launcher.atRoot
                 availableWidth: statusSlot.width
-                onClicked: Launcher.openFooterMenu()
+                onClicked: Launcher.footerMenu.toggle()
             }
 
             FooterToast {
@@ -43,7 +43,7 @@ Item {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 width: statusSlot.width
-                visible: Launcher.toastActive
+                visible: Launcher.toast.active
             }
         }
 

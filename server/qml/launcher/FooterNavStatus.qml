@@ -26,7 +26,7 @@ Item {
         height: root.buttonSize
         radius: 6
         color: Theme.listItemHoverBg
-        visible: root.clickable && (clickArea.containsMouse || Launcher.footerPanel.open)
+        visible: root.clickable && (clickArea.containsMouse || Launcher.footerMenu.panel.open)
     }
 
     Row {

@@ -9,11 +9,11 @@ import Orvanta
 RowLayout {
     id: root
 
-    readonly property int _style: Launcher.toastStyle
+    readonly property int _style: Launcher.toast.style
     readonly property bool _progress: _style === 4
     // The row less the indicator and the gaps beside the title (the message's too while it shows).
     readonly property real _titleRoom: Math.max(0, width - (_progress ? 12 : 10)
-                                                 - spacing * (Launcher.toastMessage !== "" ? 3 : 2))
+                                                 - spacing * (Launcher.toast.message !== "" ? 3 : 2))
 
     function _dotColor(style) {
         switch (style) {
@@ -57,7 +57,7 @@ RowLayout {
         Layout.preferredWidth: Math.ceil(implicitWidth)
         Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), root._titleRoom)
         Layout.maximumWidth: Math.ceil(implicitWidth)
-        text: Launcher.toastTitle
+        text: Launcher.toast.title
         textFormat: Text.PlainText
         maximumLineCount: 1
         wrapMode: Text.NoWrap
@@ -76,7 +76,7 @@ RowLayout {
         Layout.maximumWidth: Math.ceil(implicitWidth)
         Layout.minimumWidth: 0
         visible: text !== ""
-        text: Launcher.toastMessage
+        text: Launcher.toast.message
         textFormat: Text.PlainText
         color: Theme.textMuted
         font.family: Theme.fontFamily
@@ -100,6 +100,7 @@ RowLayout {
         objectName: "wholeText"
         visible: hover.hovered && (titleText.truncated || messageText.truncated)
         delay: 300
-        text: Launcher.toastMessage !== "" ? Launcher.toastTitle + "\n" + Launcher.toastMessage : Launcher.toastTitle
+        text: Launcher.toast.message !== "" ? Launcher.toast.title + "\n" + Launcher.toast.message
+                                            : Launcher.toast.title
     }
 }

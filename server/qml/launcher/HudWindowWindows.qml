@@ -13,7 +13,7 @@ HudWindow {
     function reposition() {
         if (!window.visible)
             return;
-        const screen = Launcher.cursorScreenGeometry();
+        const screen = Launcher.placement.cursorScreenGeometry();
         window.x = screen.x + Math.round((screen.width - window.width) / 2);
         window.y = screen.y + screen.height - window.height - window.bottomMargin;
     }

@@ -30,12 +30,12 @@ LauncherWindowBase {
     readonly property QtObject _pageHost: commandStack.currentItem instanceof LauncherPage
                                           ? commandStack.currentItem.viewHost : null
     // Requested or configured, already kept to what the screen and the renderer take.
-    readonly property int _w: Launcher.windowWidth
-    readonly property int _h: Launcher.windowHeight
-    readonly property int _contentH: Launcher.compacted
+    readonly property int _w: Launcher.size.width
+    readonly property int _h: Launcher.size.height
+    readonly property int _contentH: Launcher.compact.active
                                      ? appearance.searchBarHeight + 2 * appearance.contentInset : _h
     readonly property int expandedHeight: _h + 2 * shadowPadding
-    readonly property bool _statusSlotShown: !Launcher.compacted && !Launcher.hasOverlay
+    readonly property bool _statusSlotShown: !Launcher.compact.active && !Launcher.overlay.active
                                              && (pageFooter !== null || Launcher.statusBarVisible)
 
     signal aboutToShow()
@@ -53,7 +53,7 @@ LauncherWindowBase {
     minimumHeight: expandedHeight
     maximumHeight: expandedHeight
 
-    headerVisible: pageHeader !== null || Launcher.searchVisible
+    headerVisible: pageHeader !== null || Launcher.search.visible
     headerHeight: pageHeader ? pageHeader.implicitHeight : appearance.searchBarHeight
     statusBarOverlap: _statusSlotShown && appearance.floatingStatusBar
                       ? Math.round(statusBarSlot.height - appearance.contentInset) : 0
@@ -108,23 +108,23 @@ LauncherWindowBase {
     }
 
     onWidthChanged: {
-        if (Launcher.canPositionWindow && screen)
+        if (Launcher.placement.canPositionWindow && screen)
             x = _centredX();
     }
     onExpandedHeightChanged: {
-        if (Launcher.canPositionWindow && screen)
+        if (Launcher.placement.canPositionWindow && screen)
             y = _thirdDownY();
     }
 
     QtObject {
         Component.onCompleted: {
-            if (!Launcher.canPositionWindow || !window.screen)
+            if (!Launcher.placement.canPositionWindow || !window.screen)
                 return;
             window.x = window._centredX();
             window.y = window._thirdDownY();
             // The controller does not know this window yet: the move to the pointer's screen
             // happens at the first show.
-            Launcher.positionOnCursorScreen();
+            Launcher.placement.positionOnCursorScreen();
         }
     }
 
@@ -139,18 +139,18 @@ LauncherWindowBase {
         parent: content
         anchors.fill: parent
         z: 300
-        enabled: Launcher.canPositionWindow
+        enabled: Launcher.placement.canPositionWindow
         acceptedButtons: Qt.LeftButton
         onPressed: mouse => {
             if (!(mouse.modifiers & Qt.ControlModifier) && mouse.y >= topGrabHeight) {
                 mouse.accepted = false;
                 return;
             }
-            Launcher.beginWindowDrag();
+            Launcher.placement.beginDrag();
         }
-        onPositionChanged: Launcher.updateWindowDrag()
-        onReleased: Launcher.endWindowDrag()
-        onCanceled: Launcher.endWindowDrag()
+        onPositionChanged: Launcher.placement.updateDrag()
+        onReleased: Launcher.placement.endDrag()
+        onCanceled: Launcher.placement.endDrag()
     }
 
     component GuideLine: Shape {
@@ -179,23 +179,23 @@ LauncherWindowBase {
     Window {
         id: anchorOverlay
 
-        readonly property var activeAnchor: Launcher.dragActiveAnchor >= 0
-                                            ? Launcher.dragAnchors[Launcher.dragActiveAnchor] : null
+        readonly property var activeAnchor: Launcher.placement.activeAnchor >= 0
+                                            ? Launcher.placement.anchors[Launcher.placement.activeAnchor] : null
 
         objectName: "anchorOverlay"
         flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowTransparentForInput
                | Qt.WindowDoesNotAcceptFocus
         color: "transparent"
-        visible: Launcher.dragOverlayVisible
-        x: Launcher.dragOverlayGeometry.x
-        y: Launcher.dragOverlayGeometry.y
-        width: Launcher.dragOverlayGeometry.width
-        height: Launcher.dragOverlayGeometry.height
+        visible: Launcher.placement.dragging
+        x: Launcher.placement.overlayGeometry.x
+        y: Launcher.placement.overlayGeometry.y
+        width: Launcher.placement.overlayGeometry.width
+        height: Launcher.placement.overlayGeometry.height
 
-        Component.onCompleted: Launcher.registerDragOverlay(anchorOverlay)
+        Component.onCompleted: Launcher.placement.registerGuideWindow(anchorOverlay)
 
         Repeater {
-            model: Launcher.dragGuideXs
+            model: Launcher.placement.guideXs
 
             GuideLine {
                 required property int modelData
@@ -210,7 +210,7 @@ LauncherWindowBase {
         }
 
         Repeater {
-            model: Launcher.dragGuideYs
+            model: Launcher.placement.guideYs
 
             GuideLine {
                 required property int modelData
@@ -233,14 +233,14 @@ LauncherWindowBase {
     // the status bar that covers it.
     function _fitRows() {
         const view = window.commandView;
-        if (Launcher.requestedRows <= 0 || !view || view.rowMargins === undefined)
+        if (Launcher.size.requestedRows <= 0 || !view || view.rowMargins === undefined)
             return;
         _polishTree(pageColumn);
         if (view.height <= 0)
             return;
-        const rows = Launcher.requestedRows * appearance.rowHeight
-            + Launcher.requestedHeaderRows * appearance.sectionHeaderHeight;
-        Launcher.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
+        const rows = Launcher.size.requestedRows * appearance.rowHeight
+            + Launcher.size.requestedHeaderRows * appearance.sectionHeaderHeight;
+        Launcher.size.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
     }
 
     function _polishTree(item) {
@@ -265,9 +265,9 @@ LauncherWindowBase {
     }
 
     Connections {
-        target: Launcher
+        target: Launcher.size
 
-        function onWindowSizeOverrideChanged() {
+        function onRequestChanged() {
             Qt.callLater(window._fitRows);
         }
     }
@@ -318,7 +318,7 @@ LauncherWindowBase {
             height: window.appearance.searchBarHeight + 2 * window.appearance.contentInset
             radius: window.cornerRadius
             color: window.appearance.windowBackground
-            visible: Launcher.compacted
+            visible: Launcher.compact.active
         }
 
         Rectangle {
@@ -327,7 +327,7 @@ LauncherWindowBase {
             height: window._h
             radius: window.cornerRadius
             color: window.appearance.windowBackground
-            visible: !Launcher.compacted
+            visible: !Launcher.compact.active
         }
 
         ColumnLayout {
@@ -337,7 +337,7 @@ LauncherWindowBase {
             anchors.fill: parent
             anchors.margins: window.appearance.contentInset
             spacing: 0
-            visible: !Launcher.hasOverlay
+            visible: !Launcher.overlay.active
 
             Item {
                 objectName: "headerSpacer"
@@ -349,8 +349,8 @@ LauncherWindowBase {
             HorizontalLoadingBar {
                 objectName: "loadingBar"
                 Layout.fillWidth: true
-                implicitHeight: Launcher.searchVisible ? 1 : 0
-                visible: Launcher.searchVisible && !Launcher.compacted
+                implicitHeight: Launcher.search.visible ? 1 : 0
+                visible: Launcher.search.visible && !Launcher.compact.active
                 loading: Launcher.isLoading
                 dividerVisible: window.appearance.searchDividerVisible
             }
@@ -383,7 +383,7 @@ LauncherWindowBase {
 
                             objectName: "commandStack"
                             anchors.fill: parent
-                            visible: !Launcher.compacted
+                            visible: !Launcher.compact.active
                         }
                     }
                 }
@@ -398,7 +398,7 @@ LauncherWindowBase {
             y: window.appearance.contentInset
             width: content.width - 2 * window.appearance.contentInset
             height: window.headerHeight
-            visible: window.headerVisible && !Launcher.hasOverlay
+            visible: window.headerVisible && !Launcher.overlay.active
             enabled: !Launcher.alertModel.visible
             active: window.pageHeader === null
             sourceComponent: window.searchBarComponent
@@ -407,7 +407,7 @@ LauncherWindowBase {
 
             // A search field that takes no text (a form's, a detail's) leaves the keyboard to the page.
             function focusInput() {
-                if (Launcher.searchVisible && Launcher.searchInteractive) {
+                if (Launcher.search.visible && Launcher.search.interactive) {
                     if (searchBar.item && typeof searchBar.item.focusInput === "function")
                         searchBar.item.focusInput();
                 } else if (commandStack.currentItem instanceof LauncherPage) {
@@ -449,8 +449,8 @@ LauncherWindowBase {
             window.aboutToShow();
             // The rows' height before the first frame, not after it.
             window._fitRows();
-            if (!Launcher.restoreWindowPosition())
-                Launcher.positionOnCursorScreen();
+            if (!Launcher.placement.restoreWindowPosition())
+                Launcher.placement.positionOnCursorScreen();
             window.visible = true;
             window.raise();
             window.requestActivate();
@@ -461,21 +461,26 @@ LauncherWindowBase {
     }
 
     Connections {
-        target: Launcher
+        target: Launcher.search
 
-        function onSearchVisibleChanged() {
+        function onVisibleChanged() {
             // The page's view takes the focus once the header band has gone.
-            if (!Launcher.searchVisible)
+            if (!Launcher.search.visible)
                 Qt.callLater(searchBar.focusInput);
         }
-        function onOverlayFocusRequested() {
+    }
+
+    Connections {
+        target: Launcher.overlay
+
+        function onFocusRequested() {
             window._focusOverlay();
         }
-        function onOverlayChanged() {
-            if (Launcher.hasOverlay) {
+        function onChanged() {
+            if (Launcher.overlay.active) {
                 // A new host gets a new item even when it shows the same component.
                 overlayLoader.source = "";
-                overlayLoader.setSource(Launcher.overlayUrl, { host: Launcher.overlayHost });
+                overlayLoader.setSource(Launcher.overlay.url, { host: Launcher.overlay.host });
             } else {
                 overlayLoader.source = "";
                 searchBar.focusInput();
@@ -494,10 +499,10 @@ LauncherWindowBase {
     // A closed pop-up hands the keyboard back to the search field (or the page), however it
     // closed; an alert or overlay that the action opened keeps it.
     function _resumeInput() {
-        if (Launcher.alertModel.visible || Launcher.hasOverlay || Launcher.actionPanel.open
-                || Launcher.footerPanel.open)
+        if (Launcher.alertModel.visible || Launcher.overlay.active || Launcher.actionPanel.open
+                || Launcher.footerMenu.panel.open)
             return;
-        if (Launcher.searchVisible && Launcher.searchInteractive && searchBar.item
+        if (Launcher.search.visible && Launcher.search.interactive && searchBar.item
                 && typeof searchBar.item.resumeInput === "function")
             searchBar.item.resumeInput();
         else if (commandStack.currentItem instanceof LauncherPage)
@@ -519,7 +524,7 @@ LauncherWindowBase {
 
         objectName: "footerMenuPopover"
         parent: window._popupAnchor
-        controller: Launcher.footerPanel
+        controller: Launcher.footerMenu.panel
         alignLeft: true
         maxHeight: window._popupMaxHeight
         onClosed: window._resumeInput()
@@ -534,20 +539,20 @@ LauncherWindowBase {
         parent: content
         anchors.fill: parent
         anchors.margins: window.appearance.contentInset
-        visible: Launcher.hasOverlay
+        visible: Launcher.overlay.active
         onLoaded: window._focusOverlay()
     }
 
     // The overlay keeps the keyboard while it shows: a page that becomes current under it, or the
     // search field, does not take it away.
     function _focusOverlay() {
-        if (!Launcher.hasOverlay || !overlayLoader.item)
+        if (!Launcher.overlay.active || !overlayLoader.item)
             return false;
         overlayLoader.item.forceActiveFocus();
         return true;
     }
     onActiveFocusItemChanged: {
-        if (Launcher.hasOverlay && !Launcher.alertModel.visible && overlayLoader.item && activeFocusItem
+        if (Launcher.overlay.active && !Launcher.alertModel.visible && overlayLoader.item && activeFocusItem
                 && !overlayLoader.item.activeFocus)
             Qt.callLater(window._focusOverlay);
     }

@@ -7,7 +7,7 @@ import Orvanta
 Window {
     property int shadowPadding: 0
     property LauncherAppearance appearance: LauncherAppearance {}
-    property bool headerVisible: Launcher.searchVisible
+    property bool headerVisible: Launcher.search.visible
     property real headerHeight: appearance.searchBarHeight
     readonly property real headerOverlap: headerVisible && appearance.overlaySearchBar ? headerHeight : 0
     property int statusBarOverlap: 0

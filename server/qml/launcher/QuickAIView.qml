@@ -98,7 +98,7 @@ LauncherView {
 
                 TapHandler {
                     acceptedButtons: Qt.LeftButton
-                    onTapped: Launcher.goBack()
+                    onTapped: Launcher.leaving.goBack()
                 }
             }
 

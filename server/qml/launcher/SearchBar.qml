@@ -20,10 +20,10 @@ FocusScope {
     property bool flatAccessories: false
 
     // Replaceable so tests can count what reaches the launcher; the default is the launcher's.
-    property var _forwardSearchText: text => Launcher.forwardSearchText(text)
+    property var _forwardSearchText: text => Launcher.search.forwardText(text)
 
     function focusInput() {
-        if (!Launcher.searchInteractive || !Launcher.searchVisible)
+        if (!Launcher.search.interactive || !Launcher.search.visible)
             return;
         searchInput.forceActiveFocus();
         searchInput.selectAll();
@@ -31,7 +31,7 @@ FocusScope {
 
     // Back from a pop-up: the keyboard returns to the input with its text and cursor as they were.
     function resumeInput() {
-        if (Launcher.searchInteractive && Launcher.searchVisible)
+        if (Launcher.search.interactive && Launcher.search.visible)
             searchInput.forceActiveFocus();
     }
 
@@ -84,7 +84,7 @@ FocusScope {
     function _paste() {
         const start = searchInput.selectionStart;
         const end = searchInput.selectionEnd;
-        const pasted = Launcher.pastedSearchText(searchInput.text.length - (end - start));
+        const pasted = Launcher.paste.searchText(searchInput.text.length - (end - start));
         if (pasted === "")
             return;
         searchInput.remove(start, end);
@@ -143,7 +143,7 @@ FocusScope {
         anchors.fill: parent
         anchors.leftMargin: root.horizontalPadding
         anchors.rightMargin: root.horizontalPadding
-        spacing: Launcher.hasCompleter ? 4 : 12
+        spacing: Launcher.arguments.active ? 4 : 12
 
         VelmImage {
             id: backButton
@@ -162,7 +162,7 @@ FocusScope {
 
             TapHandler {
                 acceptedButtons: Qt.LeftButton
-                onTapped: Launcher.goBack()
+                onTapped: Launcher.leaving.goBack()
             }
         }
 
@@ -171,8 +171,8 @@ FocusScope {
 
             objectName: "searchInputContainer"
             Layout.fillHeight: true
-            Layout.fillWidth: !Launcher.hasCompleter
-            Layout.preferredWidth: Launcher.hasCompleter ? Math.ceil(searchInputMetrics.advanceWidth) : -1
+            Layout.fillWidth: !Launcher.arguments.active
+            Layout.preferredWidth: Launcher.arguments.active ? Math.ceil(searchInputMetrics.advanceWidth) : -1
 
             // As wide as what was typed; while nothing is, as the placeholder it shows, which a
             // space's width would cut to a stray ".".
@@ -197,10 +197,10 @@ FocusScope {
                 selectedTextColor: Theme.textSelectionFg
                 selectByMouse: true
                 clip: true
-                readOnly: !Launcher.searchInteractive
-                echoMode: Launcher.searchRedacted ? TextInput.Password : TextInput.Normal
+                readOnly: !Launcher.search.interactive
+                echoMode: Launcher.search.redacted ? TextInput.Password : TextInput.Normal
                 Accessible.name: "search-input"
-                Accessible.description: Launcher.searchPlaceholder
+                Accessible.description: Launcher.search.placeholder
 
                 onTextEdited: {
                     if (!Config.considerPreedit)
@@ -232,9 +232,9 @@ FocusScope {
                     verticalAlignment: Text.AlignVCenter
                     font: searchInput.font
                     color: Theme.textPlaceholder
-                    text: Launcher.hasCompleter ? "..." : Launcher.searchPlaceholder
+                    text: Launcher.arguments.active ? "..." : Launcher.search.placeholder
                     textFormat: Text.PlainText
-                    visible: searchInput.text === "" && searchInput.preeditText === "" && Launcher.searchInteractive
+                    visible: searchInput.text === "" && searchInput.preeditText === "" && Launcher.search.interactive
                 }
             }
 
@@ -252,15 +252,15 @@ FocusScope {
             id: argCompleter
 
             objectName: "argCompleter"
-            visible: Launcher.hasCompleter
+            visible: Launcher.arguments.active
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.alignment: Qt.AlignVCenter
             commandView: root.commandView
             searchInput: searchInput
-            args: Launcher.completerArgs
-            icon: Launcher.completerIcon
-            onValueChanged: (index, value) => Launcher.setCompleterValue(index, value)
+            args: Launcher.arguments.fields
+            icon: Launcher.arguments.icon
+            onValueChanged: (index, value) => Launcher.arguments.setValue(index, value)
         }
 
         Row {
@@ -269,7 +269,7 @@ FocusScope {
             objectName: "tabHint"
             Layout.alignment: Qt.AlignVCenter
             spacing: 6
-            visible: Launcher.canAskAI && !Launcher.hasCompleter
+            visible: Launcher.askAI.offered && !Launcher.arguments.active
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -281,7 +281,7 @@ FocusScope {
 
             ShortcutBadge {
                 anchors.verticalCenter: parent.verticalCenter
-                tokens: Launcher.askAITokens
+                tokens: Launcher.askAI.tokens
             }
         }
 
@@ -293,9 +293,9 @@ FocusScope {
 
             Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: root.flatAccessories && _dropdown ? Math.min(200, (item as SearchableDropdown).preferredWidth) : 200
-            active: String(Launcher.searchAccessoryUrl) !== ""
+            active: String(Launcher.search.accessoryUrl) !== ""
             visible: active
-            source: Launcher.searchAccessoryUrl
+            source: Launcher.search.accessoryUrl
         }
     }
 
@@ -328,53 +328,61 @@ FocusScope {
     }
 
     Connections {
-        target: Launcher
+        target: Launcher.search
 
-        function onSearchTextUpdated(text) {
+        function onTextUpdated(text) {
             if (searchInput.text !== text)
                 searchInput.text = text;
         }
 
-        function onSearchVisibleChanged() {
-            if (Launcher.searchVisible && Launcher.searchInteractive)
+        function onVisibleChanged() {
+            if (Launcher.search.visible && Launcher.search.interactive)
                 searchInput.forceActiveFocus();
         }
 
-        function onSearchInteractiveChanged() {
-            if (Launcher.searchVisible && Launcher.searchInteractive)
+        function onInteractiveChanged() {
+            if (Launcher.search.visible && Launcher.search.interactive)
                 searchInput.forceActiveFocus();
         }
 
-        function onViewNavigatedBack() {
-            root.focusInput();
-        }
-
-        function onCompleterChanged() {
-            if (Launcher.searchVisible && !Launcher.hasCompleter && !searchInput.activeFocus)
-                searchInput.forceActiveFocus();
-        }
-
-        function onSearchFocusRequested() {
+        function onFocusRequested() {
             root.resumeInput();
         }
 
-        function onSearchAccessoryRequested() {
+        function onAccessoryRequested() {
             if (accessoryLoader._dropdown)
                 (accessoryLoader.item as SearchableDropdown).open();
         }
+    }
 
-        function onCompleterFocusRequested() {
-            if (Launcher.hasCompleter)
+    Connections {
+        target: Launcher.leaving
+
+        function onNavigatedBack() {
+            root.focusInput();
+        }
+    }
+
+    Connections {
+        target: Launcher.arguments
+
+        function onFieldsChanged() {
+            if (Launcher.search.visible && !Launcher.arguments.active && !searchInput.activeFocus)
+                searchInput.forceActiveFocus();
+        }
+
+        function onFocusRequested() {
+            if (Launcher.arguments.active)
                 argCompleter.focusFirst();
         }
 
-        function onCompleterValidationFailed() {
+        function onValidationFailed() {
             argCompleter.validate();
         }
 
-        function onCompleterValuesChanged() {
-            if (Launcher.hasCompleter)
-                argCompleter.setValues(Launcher.completerValues);
+        function onValuesChanged() {
+            if (Launcher.arguments.active)
+                argCompleter.setValues(Launcher.arguments.values);
         }
     }
 }

@@ -335,7 +335,7 @@ Item {
                 topInset: viewport.topInset
                 bottomInset: viewport.bottomInset
                 active: !!Launcher && Launcher.commandHeld && !Launcher.alertModel.visible && !Launcher.actionPanel.open
-                        && !Launcher.footerPanel.open && !Launcher.hasOverlay
+                        && !Launcher.footerMenu.panel.open && !Launcher.overlay.active
             }
         }
 

@@ -18,7 +18,8 @@ Item {
     readonly property bool hovered: mouseArea.containsMouse && HoverActivation.active
     readonly property bool quickAccessActive: quickAccessIndex >= 0 && !!Launcher && Launcher.commandHeld
         && !(Launcher.quickAccessClaims & (1 << quickAccessIndex))
-        && !Launcher.alertModel.visible && !Launcher.actionPanel.open && !Launcher.footerPanel.open && !Launcher.hasOverlay
+        && !Launcher.alertModel.visible && !Launcher.actionPanel.open && !Launcher.footerMenu.panel.open
+        && !Launcher.overlay.active
     readonly property alias mouseArea: mouseArea
     readonly property alias contentItem: contentItem
     default property alias contentData: contentItem.data

@@ -23,7 +23,7 @@ public:
   // `rows`: maps with "title", "subtitle", "icon" (a built-in icon name), "detail" (bool, default
   // true), "content", "markdown" (bool), "metadata" (a metadata list) and "url" (a component
   // URL). `empty` may hold "title", "description" and "icon" (a built-in icon name). The host has
-  // an `activations` count; Launcher.popToRoot() takes it away.
+  // an `activations` count; Launcher.leaving.popToRoot() takes it away.
   Q_INVOKABLE QObject *pushHost(const QVariantList &rows, const QVariantMap &empty = {});
   // One mark per character of the document (a text item's textDocument): "^" where a highlight
   // background lies, "." elsewhere, paragraphs joined by a line break.

@@ -9,6 +9,8 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_window.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"
@@ -281,7 +283,7 @@ void LauncherFixture::setFooterActions(const QStringList &titles) {
   ActionPanelSectionState *section = state->addSection();
   for (const QString &title : titles)
     section->addAction(std::make_shared<StaticAction>(title, std::nullopt, std::function<void()>([] {})));
-  m_launcher->launcher().footerPanel()->setActionState(std::move(state));
+  m_launcher->launcher().footerMenu()->panel()->setActionState(std::move(state));
 }
 
 void LauncherFixture::setNavigation(const QString &title, const QString &icon) {
@@ -363,7 +365,7 @@ private:
 } // namespace
 
 void LauncherFixture::setAskAIAvailable(bool available) {
-  m_launcher->launcher().setAskAIAvailability(std::make_shared<FixedAskAIAvailability>(available));
+  m_launcher->launcher().askAI()->setAvailability(std::make_shared<FixedAskAIAvailability>(available));
 }
 
 QString LauncherFixture::searchText() const { return m_launcher->nav().searchText(); }

@@ -56,7 +56,8 @@ public:
   Q_INVOKABLE void setSections(QObject *model, const QVariantList &sections, bool inPlace = false);
 
   // The view stack: a root view is pushed on first use. `options` may hold "placeholder",
-  // "accessory" (the search accessory's URL) and "searchVisible" (false hides the search bar). Launcher.popToRoot() takes pushed views away.
+  // "accessory" (the search accessory's URL) and "searchVisible" (false hides the search bar).
+  // Launcher.leaving.popToRoot() takes pushed views away.
   Q_INVOKABLE void ensureRoot();
   Q_INVOKABLE void pushView(const QVariantMap &options = {});
   // Takes pushed views away without the question a view holding typed text asks: between tests,

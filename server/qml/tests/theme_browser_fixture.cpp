@@ -1,6 +1,7 @@
 #include "server/qml/tests/theme_browser_fixture.h"
 
 #include "server/launcher/launcher_window.h"
+#include "server/launcher/view_leaving.h"
 #include "server/themes/theme_service.h"
 #include "server/themes/views/theme_view_host.h"
 #include "server/views/list_view_host.h"
@@ -54,6 +55,6 @@ QObject *ThemeBrowserFixture::open() {
   return host->listModel();
 }
 
-void ThemeBrowserFixture::escape() { m_launcher.launcher().handleEscape(); }
+void ThemeBrowserFixture::escape() { m_launcher.launcher().leaving()->escape(); }
 
 QString ThemeBrowserFixture::currentThemeId() const { return ThemeService::instance()->theme()->id(); }

@@ -4,6 +4,8 @@
 #include "server/ai/chat/quick_ai_availability.h"
 #include "server/ai/chat/tests/chat_front_world.h"
 
+#include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_window.h"
 #include "server/markdown/intro_view_host.h"
 #include "server/views/action_panel_view.h"
@@ -265,7 +267,7 @@ TEST(ConversationHistoryViewHost, OnlyTheLatestListingFillsTheList) {
   EXPECT_FALSE(view->isLoading()) << "the latest answer cleared the loading mark";
   for (const auto &state : states)
     EXPECT_NE(state, std::vector<std::string>{"a"}) << "the superseded answer filled the list";
-  EXPECT_EQ(world.launcher.launcher().searchPlaceholder(), "Filter conversations...");
+  EXPECT_EQ(world.launcher.launcher().search()->placeholder(), "Filter conversations...");
 }
 
 TEST(ConversationHistoryViewHost, ACoveredListReloadsOnReturn) {
@@ -349,24 +351,24 @@ TEST(AskAI, ADefaultCompletionModelAndRootTextOfferItAndTabOpensQuickAI) {
   FrontWorld world;
   LauncherWindow &launcher = world.launcher.launcher();
   ServiceRegistry &services = world.services();
-  launcher.setAskAIAvailability(
+  launcher.askAI()->setAvailability(
       std::make_shared<QuickAIAvailability>(world.launcher.config(), *services.rootItemManager(), *services.ai()));
-  EXPECT_FALSE(launcher.canAskAI()) << "no text yet";
-  launcher.forwardSearchText("what is a pangram");
-  EXPECT_TRUE(launcher.canAskAI());
+  EXPECT_FALSE(launcher.askAI()->offered()) << "no text yet";
+  launcher.search()->forwardText("what is a pangram");
+  EXPECT_TRUE(launcher.askAI()->offered());
 
-  launcher.handleTab();
+  launcher.askAI()->run();
   auto *host = world.current<QuickAIViewHost>();
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(requestStream(world));
   EXPECT_EQ(lastQuery(world, *host->session()), "what is a pangram");
-  EXPECT_FALSE(launcher.canAskAI()) << "not at the root";
+  EXPECT_FALSE(launcher.askAI()->offered()) << "not at the root";
 
   world.nav().popToRoot(false);
   AI::setDefaultModel(world.launcher.config(), {"test", "missing"});
-  launcher.updateAskAIAvailability();
-  launcher.forwardSearchText("again");
-  EXPECT_FALSE(launcher.canAskAI()) << "the default model is not one the service can complete with";
+  launcher.askAI()->updateAvailability();
+  launcher.search()->forwardText("again");
+  EXPECT_FALSE(launcher.askAI()->offered()) << "the default model is not one the service can complete with";
 }
 
 } // namespace

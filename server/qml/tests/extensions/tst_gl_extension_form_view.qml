@@ -286,7 +286,7 @@ TestCase {
         compare(viewHosts.sent.filter(s => s.startsWith("change-")),
                 data.kind === "password-field" ? [] : ['change-name ["tick 1",2]', 'change-name ["tick 2",3]']);
         compare(rowOf(form, 0).value, "tick 2");
-        Launcher.goBack();
+        Launcher.leaving.goBack();
         verify(!Launcher.alertModel.visible);
     }
 
@@ -298,7 +298,7 @@ TestCase {
                                        { "$t": "password-field", id: "secret", value: "hunter2" }])));
         settle();
         compare(inputOf(form, 1).text, "Notes");
-        Launcher.goBack();
+        Launcher.leaving.goBack();
         verify(!Launcher.alertModel.visible);
         compare(viewHosts.sent.filter(s => s.startsWith("change-")), []);
     }
@@ -414,7 +414,7 @@ TestCase {
 
         launcherFixture.pushView();
         tryVerify(() => !inputOf(form, 0).activeFocus);
-        Launcher.goBack();
+        Launcher.leaving.goBack();
         tryVerify(() => inputOf(form, 1).activeFocus);
         verify(!inputOf(form, 0).activeFocus);
     }
@@ -610,7 +610,7 @@ TestCase {
             inputOf(form, 2).forceActiveFocus();
             verify(inputOf(form, 2).activeFocus);
             p.destroy();
-            Launcher.popToRoot();
+            Launcher.leaving.popToRoot();
         }
     }
 
@@ -674,7 +674,7 @@ TestCase {
         keyClick("2");
         if (data.pop) {
             // What was typed asks first; the answer lets it go.
-            Launcher.goBack();
+            Launcher.leaving.goBack();
             tryVerify(() => Launcher.alertModel.visible);
             Launcher.alertModel.confirm();
         } else
@@ -720,8 +720,8 @@ TestCase {
         }
         tryVerify(() => inputOf(form, 2).activeFocus);
         compare(viewHosts.sent, ["send []"]);
-        compare(Launcher.toastTitle, "Failed to submit the form");
-        compare(Launcher.toastMessage, "Email: Enter a whole address");
+        compare(Launcher.toast.title, "Failed to submit the form");
+        compare(Launcher.toast.message, "Email: Enter a whole address");
         // The focus stays there when the launcher hands it back to the form.
         form.restoreFocus();
         settle();
@@ -753,7 +753,7 @@ TestCase {
             pixels.frame(p);
             verify(pixels.grab(p, "extension_form_" + theme));
             p.destroy();
-            Launcher.popToRoot();
+            Launcher.leaving.popToRoot();
         }
         verify(pixels.setTheme("orvanta-dark"));
     }

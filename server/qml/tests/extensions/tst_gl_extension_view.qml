@@ -412,7 +412,7 @@ TestCase {
         const link = '{"$t":"link-accessory","text":"Docs","target":"https://docs.test/"}';
         viewHosts.render(h, '{"$t":"form","children":[' + link + ']}');
         viewHosts.render(h, '{"$t":"list","children":[{"$t":"dropdown","onChange":"kind","children":[]}]}');
-        compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/extensions/FormLinkAccessory.qml");
+        compare(String(Launcher.search.accessoryUrl), "qrc:/qt/qml/Orvanta/extensions/FormLinkAccessory.qml");
         const bar = createTemporaryObject(barComponent, testCase);
         const loader = findChild(bar.bar, "accessoryLoader");
         tryVerify(() => loader.item !== null);
@@ -422,7 +422,7 @@ TestCase {
 
         viewHosts.render(h, '{"$t":"list","children":[{"$t":"dropdown","onChange":"kind","placeholder":"Kind","children":['
                          + '{"$t":"dropdown-item","title":"All","value":"all"},{"$t":"dropdown-item","title":"Docs","value":"docs"}]}]}');
-        compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/extensions/ExtensionDropdownAccessory.qml");
+        compare(String(Launcher.search.accessoryUrl), "qrc:/qt/qml/Orvanta/extensions/ExtensionDropdownAccessory.qml");
         tryVerify(() => loader.item !== null && loader.item.host === h && loader.item.model !== null);
         compare(loader.item.currentItem.id, "all");
         pixels.frame(bar);

@@ -148,7 +148,7 @@ TestCase {
             pixels.frame(m);
             verify(pixels.grab(m, "intro_page_" + theme));
             m.destroy();
-            Launcher.popToRoot();
+            Launcher.leaving.popToRoot();
         }
         verify(pixels.setTheme("orvanta-dark"));
     }

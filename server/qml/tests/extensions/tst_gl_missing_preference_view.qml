@@ -290,14 +290,14 @@ TestCase {
         tryVerify(() => inputOf(view, 0).editing);
         pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_missing_preferences"));
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
 
         formViews.openKeywordsForm("euro\ncurrency", "Additional keywords that will be used to index this glyph");
         view = viewOf("editKeywordsFormView");
         tryVerify(() => view.keywordsArea.editor.inputItem.activeFocus);
         pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_keywords"));
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
 
         formViews.openCreateExtension();
         view = viewOf("createExtensionFormView");

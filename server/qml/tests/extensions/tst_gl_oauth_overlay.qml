@@ -60,7 +60,7 @@ TestCase {
     // The overlay view once the window loaded it for the current host.
     function overlayOf(w) {
         const loader = find(w, "overlayLoader");
-        tryVerify(() => loader.item !== null && loader.item.host === Launcher.overlayHost);
+        tryVerify(() => loader.item !== null && loader.item.host === Launcher.overlay.host);
         return loader.item;
     }
 
@@ -83,7 +83,7 @@ TestCase {
         const w = activeWindow();
         pushCommand();
         extensionPages.requestSignIn("GitHub", "Connect your repositories", "stars", nextState());
-        verify(Launcher.hasOverlay);
+        verify(Launcher.overlay.active);
         const o = overlayOf(w);
         verify(!find(w, "pageColumn").visible);
         verify(!find(w, "headerSlot").visible);
@@ -124,7 +124,7 @@ TestCase {
         pixels.frame(w.contentItem);
         verify(pixels.grab(w.contentItem, "oauth_waiting_dark"));
         keyClick(Qt.Key_Escape);
-        tryVerify(() => !Launcher.hasOverlay);
+        tryVerify(() => !Launcher.overlay.active);
         verify(Launcher.atRoot);
         verify(!extensionPages.waiting(state));
     }
@@ -158,7 +158,7 @@ TestCase {
             keyClick(Qt.Key_Escape);
         else
             mouseClick(findChild(o, "oauthBack"));
-        tryVerify(() => !Launcher.hasOverlay);
+        tryVerify(() => !Launcher.overlay.active);
         verify(Launcher.atRoot);
         compare(launcherFixture.searchText(), "");
         verify(!extensionPages.waiting(state));
@@ -186,7 +186,7 @@ TestCase {
         compare(extensionPages.successDelay(), 2000);
 
         extensionPages.elapseSuccess();
-        tryVerify(() => !Launcher.hasOverlay);
+        tryVerify(() => !Launcher.overlay.active);
         verify(!Launcher.atRoot);
         verify(find(w, "pageColumn").visible);
         verify(find(w, "headerSlot").visible);
@@ -224,8 +224,9 @@ TestCase {
     function test_theColumnWidth(data) {
         activeWindow();
         extensionPages.requestSignIn("A provider with a rather long name that wraps", "", "", nextState());
-        tryVerify(() => Launcher.overlayHost !== null);
-        const p = createTemporaryObject(standaloneComponent, testCase, { host: Launcher.overlayHost, width: data.width });
+        tryVerify(() => Launcher.overlay.host !== null);
+        const p = createTemporaryObject(standaloneComponent, testCase,
+                                        { host: Launcher.overlay.host, width: data.width });
         const o = p.view;
         compare(findChild(o, "oauthBody").width, data.width);
         compare(o.promptColumn.width, data.column);
@@ -240,11 +241,11 @@ TestCase {
         const w = activeWindow();
         const first = nextState();
         extensionPages.requestSignIn("GitHub", "", "", first);
-        const firstHost = Launcher.overlayHost;
+        const firstHost = Launcher.overlay.host;
         overlayOf(w);
         const second = nextState();
         extensionPages.requestSignIn("Slack", "Your workspace", "", second);
-        verify(Launcher.overlayHost !== firstHost);
+        verify(Launcher.overlay.host !== firstHost);
         const o = overlayOf(w);
         compare(o.continueButton.text, "Continue with Slack");
         verify(o.promptColumn.visible);
@@ -258,10 +259,10 @@ TestCase {
         const state = nextState();
         extensionPages.requestSignIn("GitHub", "", "", state);
         const o = overlayOf(w);
-        const host = Launcher.overlayHost;
+        const host = Launcher.overlay.host;
         verify(extensionPages.redirect("nobody-waits", "c"));
         wait(0);
-        compare(Launcher.overlayHost, host);
+        compare(Launcher.overlay.host, host);
         verify(o.promptColumn.visible);
         verify(!o.host.success);
         verify(extensionPages.waiting(state));

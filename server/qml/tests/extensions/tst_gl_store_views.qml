@@ -132,7 +132,7 @@ TestCase {
         if (Launcher.commandHeld)
             launcherFixture.releaseControl();
         Launcher.nav.showWindow();
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
         launcherFixture.setSearchText("");
         stores.clearOpened();
         pixels.setTheme("orvanta-light");
@@ -351,7 +351,7 @@ TestCase {
         verify(p);
         tryCompare(listOf(p), "count", 51, 10000);
 
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
         tryCompare(p, "host", null, 5000);
         for (let i = 0; i < 5; ++i)
             wait(20);

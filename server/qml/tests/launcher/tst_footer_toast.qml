@@ -42,7 +42,7 @@ TestCase {
     function test_indicatorFollowsTheStyle(data) {
         const t = toast();
         launcherFixture.showToast("Copied", "", data.style);
-        compare(Launcher.toastStyle, data.style);
+        compare(Launcher.toast.style, data.style);
         const dot = findChild(t, "dot");
         const spinner = findChild(t, "spinner");
         compare(dot.visible, data.dot);
@@ -138,6 +138,6 @@ TestCase {
         compare(findChild(t, "message").text, "2 of 5");
         verify(!findChild(t, "dot").visible);
         verify(findChild(t, "spinner").visible);
-        verify(Launcher.toastActive);
+        verify(Launcher.toast.active);
     }
 }

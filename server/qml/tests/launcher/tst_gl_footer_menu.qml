@@ -30,7 +30,7 @@ TestCase {
     }
 
     function cleanup() {
-        Launcher.footerPanel.close();
+        Launcher.footerMenu.panel.close();
     }
 
     function test_theIconOpensAndClosesTheMenu() {
@@ -42,7 +42,7 @@ TestCase {
         const menu = findChild(w, "footerMenuPopover");
 
         mouseClick(button);
-        tryVerify(() => Launcher.footerPanel.open && menu.opened);
+        tryVerify(() => Launcher.footerMenu.panel.open && menu.opened);
         const list = findChild(menu.contentItem, "list");
         verify(list !== null);
         // Six entries, with the divider between the two sections.
@@ -54,7 +54,7 @@ TestCase {
         verify(pixels.grab(w.contentItem, "footer_menu"));
 
         mouseClick(button);
-        tryVerify(() => !Launcher.footerPanel.open);
+        tryVerify(() => !Launcher.footerMenu.panel.open);
         tryVerify(() => !menu.visible);
     }
 }

@@ -41,7 +41,7 @@ TestCase {
                 y: 66
                 width: parent.width - 32
                 height: 22
-                visible: Launcher.toastActive
+                visible: Launcher.toast.active
             }
         }
     }
@@ -105,7 +105,7 @@ TestCase {
             { name: "colour", type: "dropdown", placeholder: "Colour", data: [{ title: "Green", value: "g" }] },
         ]);
         launcherFixture.setCompleterValues(["", "secret", "g"]);
-        Launcher.completerValidationFailed();
+        Launcher.arguments.validationFailed();
         const completer = findChild(b, "argCompleter");
         verify(completer.field(0).showError);
         keyClick(Qt.Key_Tab);
@@ -116,7 +116,7 @@ TestCase {
         launcherFixture.setAskAIAvailable(true);
         const b = band();
         launcherFixture.setSearchText("what is a pangram");
-        tryCompare(Launcher, "canAskAI", true);
+        tryCompare(Launcher.askAI, "offered", true);
         const hint = findChild(b, "tabHint");
         verify(hint.visible);
         picture(b, "ask_ai");
@@ -129,7 +129,7 @@ TestCase {
         verify(found);
         launcherFixture.setSearchText("");
         launcherFixture.setAskAIAvailable(false);
-        compare(Launcher.canAskAI, false);
+        compare(Launcher.askAI.offered, false);
     }
 
     function test_accessoryDropdown() {

@@ -95,8 +95,8 @@ TestCase {
         if (data.view)
             push(ownBandsView);
         // The controller looks again when the search text changes.
-        Launcher.forwardSearchText("");
-        tryVerify(() => Launcher.compacted);
+        Launcher.search.forwardText("");
+        tryVerify(() => Launcher.compact.active);
         compare(w._contentH, 62);
         compare(find(w, "compactBackground").height, 62);
         verify(find(w, "compactBackground").visible);
@@ -242,7 +242,7 @@ TestCase {
         tryVerify(() => Math.abs(view.height - view.rowMargins - rowsHeight) < 0.5, 5000,
                   "the list has " + (view.height - view.rowMargins) + " for rows of " + rowsHeight);
         // The window takes its new height once the display server has resized it.
-        tryCompare(w, "height", Launcher.windowHeight);
+        tryCompare(w, "height", Launcher.size.height);
         verify(w.height !== 480);
         // The first rows fill the list to its bottom: the next one is the first out of sight.
         const list = findChild(view, "list");
@@ -325,7 +325,7 @@ TestCase {
     function test_loadingBarFollowsTheSearchBar(data) {
         const w = launcherWindow();
         launcherFixture.pushView({ searchVisible: data.search });
-        compare(Launcher.searchVisible, data.search);
+        compare(Launcher.search.visible, data.search);
         launcherFixture.setLoading(true);
         push(ownBandsView);
         // The view's own header band shows either way.
@@ -340,7 +340,7 @@ TestCase {
         // The page starts right below the band, and the bar when it is there.
         tryCompare(find(w, "contentViewport"), "y", 80 + data.barHeight);
         launcherFixture.setLoading(false);
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
     }
 
     // Root rows of every kind; the calculator here answers only "1+1", so a fuller root view is
@@ -406,7 +406,7 @@ TestCase {
     function test_anOverlayHidesColumnAndSlots() {
         const w = launcherWindow();
         launcherFixture.setOverlayShown(true);
-        verify(Launcher.hasOverlay);
+        verify(Launcher.overlay.active);
         verify(!find(w, "pageColumn").visible);
         verify(!find(w, "headerSlot").visible);
         verify(!find(w, "statusBarSlot").visible);

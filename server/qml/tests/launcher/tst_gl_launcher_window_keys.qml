@@ -21,8 +21,8 @@ TestCase {
 
     SignalSpy {
         id: navigatedBack
-        target: Launcher
-        signalName: "viewNavigatedBack"
+        target: Launcher.leaving
+        signalName: "navigatedBack"
     }
 
     function launcherWindow(config) {
@@ -74,7 +74,7 @@ TestCase {
 
     function cleanup() {
         Launcher.actionPanel.close();
-        Launcher.footerPanel.close();
+        Launcher.footerMenu.panel.close();
         launcherFixture.setOverlayShown(false);
         launcherFixture.setKeybind("", "");
         launcherFixture.leaveToRoot();
@@ -122,7 +122,7 @@ TestCase {
         }
         if (data.footer) {
             launcherFixture.setFooterActions(actionTitles(2));
-            Launcher.footerPanel.toggle();
+            Launcher.footerMenu.panel.toggle();
             tryVerify(() => popoverReady(w, "footerMenuPopover"));
         }
         if (data.overlay)
@@ -131,12 +131,12 @@ TestCase {
         compare(navigatedBack.count, data.reaches ? 1 : 0);
         compare(Launcher.atRoot, data.reaches || !!data.leaves);
         if (data.leaves)
-            tryVerify(() => !Launcher.hasOverlay);
+            tryVerify(() => !Launcher.overlay.active);
         // The pop-up took it instead: its controller stepped back and closed.
         if (data.panel)
             tryVerify(() => !Launcher.actionPanel.open);
         if (data.footer)
-            tryVerify(() => !Launcher.footerPanel.open);
+            tryVerify(() => !Launcher.footerMenu.panel.open);
     }
 
     function test_shiftEscapeGoesToTheRootPastAnOpenPanel() {
@@ -184,15 +184,15 @@ TestCase {
         const w = activeWindow({ compact_mode: { enabled: data.compact } });
         if (data.height)
             launcherFixture.requestWindowSize(0, data.height);
-        Launcher.forwardSearchText("");
-        tryCompare(Launcher, "compacted", data.compact);
+        Launcher.search.forwardText("");
+        tryCompare(Launcher.compact, "active", data.compact);
         const order = [];
-        const onCompacted = () => order.push("compacted:" + Launcher.compacted);
+        const onCompacted = () => order.push("compacted:" + Launcher.compact.active);
         const onOpen = () => order.push("open:" + Launcher.actionPanel.open);
-        Launcher.compactedChanged.connect(onCompacted);
+        Launcher.compact.activeChanged.connect(onCompacted);
         Launcher.actionPanel.openChanged.connect(onOpen);
         keyClick(Qt.Key_B, Qt.ControlModifier);
-        Launcher.compactedChanged.disconnect(onCompacted);
+        Launcher.compact.activeChanged.disconnect(onCompacted);
         Launcher.actionPanel.openChanged.disconnect(onOpen);
         compare(order, data.compact ? ["compacted:false", "open:true"] : ["open:true"]);
         const panel = popover(w, "actionPanelPopover");
@@ -237,7 +237,7 @@ TestCase {
     function test_footerMenuOpensOnTheLeft() {
         launcherFixture.setFooterActions(actionTitles(3));
         const w = activeWindow();
-        Launcher.footerPanel.toggle();
+        Launcher.footerMenu.panel.toggle();
         const menu = popover(w, "footerMenuPopover");
         tryVerify(() => menu.opened);
         verify(menu.alignLeft);
@@ -287,7 +287,7 @@ TestCase {
         launcherFixture.setOverlayShown(true, Qt.resolvedUrl("../data/OverlayMissing.qml"));
         tryCompare(loader, "status", Loader.Error);
         compare(loader.item, null);
-        verify(Launcher.hasOverlay);
+        verify(Launcher.overlay.active);
         verify(!find(w, "pageColumn").visible);
         verify(!find(w, "headerSlot").visible);
         verify(!searchInput(w).activeFocus);

@@ -107,8 +107,8 @@ TestCase {
         const w = launcherWindow({ compact_mode: { enabled: true }, client_side_decorations: { border_width: 1 } });
         const inset = w.appearance.contentInset;
         compare(inset, acrylic ? 1 : 2);
-        Launcher.forwardSearchText("");
-        tryVerify(() => Launcher.compacted);
+        Launcher.search.forwardText("");
+        tryVerify(() => Launcher.compact.active);
         compare(w._contentH, 60 + 2 * inset);
         tryCompare(w, "height", 60 + 2 * inset);
         compare(w.maximumHeight, 60 + 2 * inset);
@@ -119,7 +119,7 @@ TestCase {
         verify(pixels.grab(w.contentItem, name));
         compare(pixels.width(name), 770);
         verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: { compact_mode: { enabled: false } } })));
-        tryVerify(() => !Launcher.compacted);
+        tryVerify(() => !Launcher.compact.active);
         tryCompare(w, "height", 480);
     }
 

@@ -294,7 +294,7 @@ TestCase {
             tryVerify(() => view.greeting.visible && view.composer.activeFocus);
             pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "quick_ai_empty_" + theme));
-            Launcher.popToRoot();
+            Launcher.leaving.popToRoot();
             wait(0);
 
             view = open("What is a good name for a cat?");
@@ -304,7 +304,7 @@ TestCase {
             tryVerify(() => chatFixture.revealed(view.host.session), 5000);
             pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "quick_ai_answer_" + theme));
-            Launcher.popToRoot();
+            Launcher.leaving.popToRoot();
             wait(0);
         }
     }

@@ -77,8 +77,8 @@ TestCase {
     function cleanup() {
         if (Launcher.alertModel.visible)
             Launcher.alertModel.cancel();
-        if (Launcher.dragOverlayVisible)
-            Launcher.endWindowDrag();
+        if (Launcher.placement.dragging)
+            Launcher.placement.endDrag();
         launcherFixture.leaveToRoot();
         launcherFixture.requestWindowSize(0, 0);
         launcherFixture.setSearchText("");
@@ -87,7 +87,7 @@ TestCase {
 
     function initTestCase() {
         launcherFixture.ensureRoot();
-        verify(Launcher.canPositionWindow);
+        verify(Launcher.placement.canPositionWindow);
     }
 
     function test_pressesThatDrag_data() {
@@ -114,11 +114,11 @@ TestCase {
             verify(Launcher.alertModel.visible);
         }
         mousePress(content, 200, data.y, data.button, data.mods);
-        compare(Launcher.dragOverlayVisible, data.drags);
+        compare(Launcher.placement.dragging, data.drags);
         // A declined press reaches the header beneath as if the drag area were not there.
         compare(view.headerPresses, data.drags ? 0 : 1);
         mouseRelease(content, 200, data.y, data.button, data.mods);
-        verify(!Launcher.dragOverlayVisible);
+        verify(!Launcher.placement.dragging);
     }
 
     function test_controlPressOverARowDragsAndSelectsNothing() {
@@ -132,15 +132,15 @@ TestCase {
         verify(at.y >= 12);
 
         mousePress(find(w, "content"), at.x, at.y, Qt.LeftButton, Qt.ControlModifier);
-        verify(Launcher.dragOverlayVisible);
+        verify(Launcher.placement.dragging);
         mouseMove(find(w, "content"), at.x + 5, at.y + 5, -1, Qt.LeftButton, Qt.ControlModifier);
         mouseRelease(find(w, "content"), at.x + 5, at.y + 5, Qt.LeftButton, Qt.ControlModifier);
-        verify(!Launcher.dragOverlayVisible);
+        verify(!Launcher.placement.dragging);
         compare(list.currentIndex, before);
 
         // The same press without Control selects the row.
         mouseClick(find(w, "content"), at.x, at.y);
-        verify(!Launcher.dragOverlayVisible);
+        verify(!Launcher.placement.dragging);
         tryCompare(list, "currentIndex", 2);
     }
 
@@ -156,19 +156,19 @@ TestCase {
         // The controller's window centred on the pointer's screen, a third of the way down; the
         // press holds it 10 px inside.
         launcherFixture.setCursorPos(100, 100);
-        Launcher.positionOnCursorScreen();
+        Launcher.placement.positionOnCursorScreen();
         const content = find(w, "content");
         mousePress(content, 200, 5);
-        verify(Launcher.dragOverlayVisible);
+        verify(Launcher.placement.dragging);
         tryVerify(() => overlay.visible);
-        compare(Launcher.dragActiveAnchor, -1);
-        const geometry = Launcher.dragOverlayGeometry;
+        compare(Launcher.placement.activeAnchor, -1);
+        const geometry = Launcher.placement.overlayGeometry;
         compare(overlay.width, geometry.width);
         compare(overlay.height, geometry.height);
         const verticals = guides(overlay, "verticalGuide");
         const horizontals = guides(overlay, "horizontalGuide");
-        compare(verticals.length, Launcher.dragGuideXs.length);
-        compare(horizontals.length, Launcher.dragGuideYs.length);
+        compare(verticals.length, Launcher.placement.guideXs.length);
+        compare(horizontals.length, Launcher.placement.guideYs.length);
         verify(verticals.length === 3 && horizontals.length === 3);
         for (const line of verticals.concat(horizontals))
             verify(!line.active, "no anchor is active");
@@ -178,11 +178,11 @@ TestCase {
             compare(line.width, geometry.width);
 
         // Down to the centre anchor: its two lines light up, and only those.
-        const anchors = Launcher.dragAnchors;
+        const anchors = Launcher.placement.anchors;
         const down = Math.floor((anchors[3].y - anchors[0].y) / 3);
         launcherFixture.setCursorPos(100, 100 + down);
         mouseMove(content, 200, 5 + down, -1, Qt.LeftButton);
-        compare(Launcher.dragActiveAnchor, 4);
+        compare(Launcher.placement.activeAnchor, 4);
         const centre = anchors[4];
         for (const line of verticals)
             compare(line.active, line.x === centre.x, "vertical at " + line.x);
@@ -199,7 +199,7 @@ TestCase {
         verify(drawn > 10 && drawn < 50, "drawn " + drawn + " of 60");
 
         mouseRelease(content, 200, 5 + down);
-        verify(!Launcher.dragOverlayVisible);
+        verify(!Launcher.placement.dragging);
         tryVerify(() => !overlay.visible);
     }
 
@@ -224,13 +224,13 @@ TestCase {
         const s = w.screen;
         const y = s.virtualY + Math.floor((s.height - 480) / 3);
         tryCompare(w, "y", y);
-        Launcher.forwardSearchText("");
-        tryVerify(() => Launcher.compacted);
+        Launcher.search.forwardText("");
+        tryVerify(() => Launcher.compact.active);
         tryCompare(w, "height", w._contentH);
         verify(w.height < 480);
         compare(w.y, y);
-        Launcher.expand();
-        tryVerify(() => !Launcher.compacted);
+        Launcher.compact.expand();
+        tryVerify(() => !Launcher.compact.active);
         tryCompare(w, "height", 480);
         compare(w.y, y);
     }

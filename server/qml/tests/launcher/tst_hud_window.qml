@@ -112,7 +112,7 @@ TestCase {
         compare(shown, 1);
         verify(w.width > firstWidth);
         // Re-centred on the screen once the system has resized the window.
-        const screen = Launcher.cursorScreenGeometry();
+        const screen = Launcher.placement.cursorScreenGeometry();
         tryVerify(() => w.x === screen.x + Math.round((screen.width - w.width) / 2));
         verify(w.x < firstX);
         // Hidden 1500 ms after the second notice, not the first.
@@ -152,7 +152,7 @@ TestCase {
 
     function test_theBottomEdgeIs96AboveTheCursorsScreen(data) {
         launcherFixture.setCursorPos(data.x + 40, data.y + 40);
-        compare(Launcher.cursorScreenGeometry(), Qt.rect(data.x, data.y, data.width, data.height));
+        compare(Launcher.placement.cursorScreenGeometry(), Qt.rect(data.x, data.y, data.width, data.height));
         const w = makeHud();
         hudFixture.notice("Copied");
         tryVerify(() => w.visible);
@@ -246,7 +246,7 @@ TestCase {
         compare(w.widthAnimation.duration, 320);
         verify(w.widthAnimation.running || w.width === target);
         // Centred all along: each step of the growth places the window again.
-        const screen = Launcher.cursorScreenGeometry();
+        const screen = Launcher.placement.cursorScreenGeometry();
         tryVerify(() => w.width > 172 && w.width < target);
         tryVerify(() => w.x === screen.x + Math.round((screen.width - w.width) / 2));
         tryCompare(w, "width", target);

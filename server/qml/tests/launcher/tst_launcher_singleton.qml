@@ -25,13 +25,13 @@ TestCase {
         Launcher.alertModel.cancel();
         compare(Launcher.alertModel.visible, false);
 
-        compare(Launcher.hasOverlay, false);
+        compare(Launcher.overlay.active, false);
         launcherFixture.setOverlayShown(true);
-        compare(Launcher.hasOverlay, true);
+        compare(Launcher.overlay.active, true);
         launcherFixture.setOverlayShown(false);
-        compare(Launcher.hasOverlay, false);
+        compare(Launcher.overlay.active, false);
 
         compare(Launcher.actionPanel.open, false);
-        compare(Launcher.footerPanel.open, false);
+        compare(Launcher.footerMenu.panel.open, false);
     }
 }

@@ -5,7 +5,7 @@ import Orvanta
 // SearchBar against the real launcher controller and its key routing: forwarding with its
 // debounce, mirroring the controller's text, redaction, the completer's place and wiring, the
 // "Ask AI" hint and what Tab does beside the completer, the search accessory and the focus rules.
-// What reaches Launcher.forwardSearchText is counted on its way to the real launcher.
+// What reaches Launcher.search.forwardText is counted on its way to the real launcher.
 TestCase {
     id: testCase
 
@@ -41,7 +41,7 @@ TestCase {
             _forwardSearchText: text => {
                 sent.push(text);
                 events.push("text " + text);
-                Launcher.forwardSearchText(text);
+                Launcher.search.forwardText(text);
             }
         }
     }
@@ -107,8 +107,8 @@ TestCase {
         keyClick(Qt.Key_V, Qt.ControlModifier);
         compare(input(b).text.length, 16384);
         compare(input(b).cursorPosition, 16384);
-        compare(Launcher.toastTitle, "Pasted text cut to 16,384 characters");
-        compare(Launcher.toastMessage, "The clipboard held 1,048,576.");
+        compare(Launcher.toast.title, "Pasted text cut to 16,384 characters");
+        compare(Launcher.toast.message, "The clipboard held 1,048,576.");
         tryCompare(b.sent, "length", 1);
         compare(b.sent[0].length, 16384);
         keyClick("z");
@@ -123,7 +123,7 @@ TestCase {
         launcherFixture.clearToast();
         keyClick(Qt.Key_V, Qt.ControlModifier);
         compare(input(b).text.length, 16384, "nothing pasted");
-        compare(Launcher.toastTitle, "Failed to paste");
+        compare(Launcher.toast.title, "Failed to paste");
         // Over a selection the paste replaces it; line breaks become blanks.
         documentFixture.setClipboardText("two\nlines");
         keyClick(Qt.Key_A, Qt.ControlModifier);
@@ -273,13 +273,13 @@ TestCase {
         const b = bar();
         const completer = findChild(b, "argCompleter");
         // Values pushed while no completer is shown change nothing.
-        Launcher.completerValuesChanged();
+        Launcher.arguments.valuesChanged();
         launcherFixture.createCompleter(threeArgs);
         launcherFixture.setCompleterValues(["bob", "", ""]);
         compare(completer.field(0).currentValue, "bob");
         // A new completer does not take the focus; asking does.
         verify(input(b).activeFocus);
-        Launcher.completerFocusRequested();
+        Launcher.arguments.focusRequested();
         verify(completer.field(0).input.activeFocus);
         // Edits reach the launcher's values.
         keyClick(Qt.Key_Z);
@@ -293,7 +293,7 @@ TestCase {
         verify(completer.field(0).input.activeFocus);
         // A refused run marks the empty required field.
         launcherFixture.setCompleterValues(["", "", ""]);
-        Launcher.completerValidationFailed();
+        Launcher.arguments.validationFailed();
         verify(completer.field(0).showError);
         verify(completer.field(0).input.activeFocus);
         // When the completer goes, the input takes the focus back.
@@ -322,7 +322,7 @@ TestCase {
         const b = bar();
         typeText("what is");
         tryCompare(b.sent, "length", 1);
-        compare(Launcher.canAskAI, false);
+        compare(Launcher.askAI.offered, false);
         verify(!findChild(b, "tabHint").visible);
         // Tab is left to the focus chain: nothing here takes it from the field.
         keyClick(Qt.Key_Tab);
@@ -336,16 +336,16 @@ TestCase {
         const b = bar();
         const completer = findChild(b, "argCompleter");
         typeText("greet");
-        tryCompare(Launcher, "canAskAI", true);
+        tryCompare(Launcher.askAI, "offered", true);
         verify(findChild(b, "tabHint").visible);
         launcherFixture.createCompleter(threeArgs);
-        compare(Launcher.canAskAI, false);
+        compare(Launcher.askAI.offered, false);
         verify(!findChild(b, "tabHint").visible);
         keyClick(Qt.Key_Tab);
         verify(completer.field(0).input.activeFocus);
         input(b).forceActiveFocus();
         launcherFixture.destroyCompleter();
-        compare(Launcher.canAskAI, true);
+        compare(Launcher.askAI.offered, true);
         verify(findChild(b, "tabHint").visible);
     }
 

@@ -73,7 +73,7 @@ TestCase {
             height: 60
             _forwardSearchText: text => {
                 sent.push(text);
-                Launcher.forwardSearchText(text);
+                Launcher.search.forwardText(text);
             }
         }
     }
@@ -316,12 +316,12 @@ TestCase {
         verify(configFixture.writeUserConfig('{"launcher_window": {"compact_mode": {"enabled": true}}}'));
         const view = data.long ? holdingView : listView;
         const b = bar(view);
-        verify(Launcher.compacted);
+        verify(Launcher.compact.active);
         keyClick(data.key, data.modifiers ?? Qt.NoModifier);
-        compare(Launcher.compacted, data.compacted);
+        compare(Launcher.compact.active, data.compacted);
         compare(input(b).text, data.text);
         compare(listView.calls, data.calls);
         compare(longList.calls, data.calls);
-        Launcher.expand();
+        Launcher.compact.expand();
     }
 }

@@ -219,7 +219,7 @@ TestCase {
         const view = show(data.row ? [data.row] : []);
         if (data.row)
             tryVerify(() => pane(view) !== null && pane(view).hasContent);
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
         tryVerify(() => view.host === null);
         pixels.frame(view);
     }

@@ -82,7 +82,7 @@ TestCase {
         const second = listDetail.openSearchFiles();
         tryCompare(accessory, "model", second.categoryFilterModel);
         compare(label(accessory), "All");
-        Launcher.goBack();
+        Launcher.leaving.goBack();
         tryCompare(accessory, "model", first.categoryFilterModel);
         compare(label(accessory), "Images");
         accessory.activated(accessory.model.itemDataById("0"));

@@ -57,7 +57,7 @@ TestCase {
             wait(0);
         }
         launcherFixture.setSearchText("");
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
         wait(0);
     }
 

@@ -49,7 +49,7 @@ TestCase {
             wait(0);
         }
         launcherFixture.setSearchText("");
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
         wait(0);
     }
 

@@ -49,7 +49,7 @@ TestCase {
             testCase.window = null;
             wait(0);
         }
-        Launcher.popToRoot();
+        Launcher.leaving.popToRoot();
         wait(0);
     }
 

@@ -12,6 +12,7 @@
 #include "server/core/directories.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_window.h"
+#include "server/launcher/view_leaving.h"
 #include "server/root/root_item_actions.h"
 #include "server/themes/theme_database.h"
 #include "server/themes/theme_qml.h"
@@ -340,7 +341,7 @@ TEST(ThemeViewHost, SelectingPreviewsAndLeavingRestoresTheConfiguredTheme) {
     EXPECT_THAT(previewed, ElementsAre(u"dusk"_s, u"orvanta-light"_s, u"stone"_s));
     EXPECT_EQ(bench.configuredThemeId(), test.configured);
 
-    bench.fixture.launcher().handleEscape();
+    bench.fixture.launcher().leaving()->escape();
     EXPECT_EQ(bench.fixture.nav().viewCount(), 1u);
     EXPECT_EQ(bench.currentThemeId(), test.restored);
     EXPECT_EQ(testsupport::readFile(bench.settingsPath()), settings);
@@ -393,7 +394,7 @@ TEST(ThemeViewHost, PreviewRecoloursTheLauncherAndReturnStoresTheTheme) {
   EXPECT_THAT(bench.rows(), ElementsAre("# Current Theme", kSandstone, "# Available Themes", kInkwell));
 
   // Leaving the view keeps the theme that is now configured.
-  bench.fixture.launcher().handleEscape();
+  bench.fixture.launcher().leaving()->escape();
   EXPECT_EQ(ThemeService::instance()->theme()->id(), kLightThemeId);
   ThemeService::instance()->setTheme(kDarkThemeId);
 }
