@@ -41,9 +41,7 @@ void registerDesktopServices(ServiceRegistry &registry) {
   // Windows offers no screenshot provider: the service stays empty and its browser unlisted.
   registry.setScreenshotService(std::make_unique<ScreenshotService>());
   // Before the root providers: the power commands are listed only when it exists.
-  auto power = std::make_unique<PowerManagerHolder>();
-  power->manager = std::make_unique<WindowsPowerManager>();
-  registry.setPowerManager(std::move(power));
+  registry.setPowerManager(std::unique_ptr<AbstractPowerManager>(std::make_unique<WindowsPowerManager>()));
   // The Windows backend is the one candidate; the facade starts it, which lists the windows.
   WindowManager::Candidates windowBackends;
   windowBackends.push_back(std::make_unique<Win::WindowManager>());
@@ -144,14 +142,14 @@ core::HookGuard installDesktopFacades(ServiceRegistry &registry) {
 }
 
 // Windows has no backend for the attached window material and shortcut inhibitor: its windows
-// get their look from WindowsWindow, so the null ones keep those QML types inert.
-core::HookGuard installWindowSystemBackends(ServiceRegistry &registry) {
-  registry.setWindowMaterial(
-      std::make_unique<WindowMaterialHolder>(std::make_unique<NullWindowMaterialBackend>()));
-  core::HookGuard hooks = scopedWindowMaterialHolder(registry.windowMaterial());
-  registry.setShortcutInhibitor(
-      std::make_unique<ShortcutInhibitorHolder>(std::make_unique<DummyShortcutInhibitManager>()));
-  hooks.add(scopedShortcutInhibitorHolder(registry.shortcutInhibitor()));
+// get their look from WindowsWindow, so the null ones keep those QML types inert. The guard owns
+// both holders: they go once the hooks no longer point at them.
+core::HookGuard installWindowSystemBackends() {
+  auto material = std::make_shared<WindowMaterialHolder>(std::make_unique<NullWindowMaterialBackend>());
+  auto inhibitor = std::make_shared<ShortcutInhibitorHolder>(std::make_unique<DummyShortcutInhibitManager>());
+  core::HookGuard hooks([material, inhibitor] {});
+  hooks.add(scopedWindowMaterialHolder(material.get()));
+  hooks.add(scopedShortcutInhibitorHolder(inhibitor.get()));
   return hooks;
 }
 

@@ -300,7 +300,7 @@ private:
     // controller exists.
     m_registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(
         *m_registry.config(), m_registry.appRuntime(), createGlobalShortcutBackend()));
-    m_serviceHooks.add(installWindowSystemBackends(m_registry));
+    m_serviceHooks.add(installWindowSystemBackends());
     // A new "shortcuts.json" takes the links of the main database's old table once.
     m_registry.setShortcutService(
         std::make_unique<ShortcutService>(core::dataDir() / "shortcuts" / "shortcuts.json", m_registry.mainDatabase()));

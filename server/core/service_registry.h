@@ -10,6 +10,7 @@
 #include <concepts>
 #include <memory>
 
+class AbstractPowerManager;
 class AbstractSelectionService;
 class AbstractSnippetServer;
 class AppRuntime;
@@ -46,9 +47,6 @@ class WallpaperManager;
 class WindowManager;
 struct AudioControlHolder;
 struct MediaControlHolder;
-struct PowerManagerHolder;
-struct ShortcutInhibitorHolder;
-struct WindowMaterialHolder;
 namespace AI {
 class ConversationStore;
 class Service;
@@ -161,7 +159,7 @@ public:
   ORVANTA_REGISTRY_MEMBER(OrvantaStoreService, orvantaStore, OrvantaStore)
   ORVANTA_REGISTRY_MEMBER(ExtensionRegistry, extensionRegistry, ExtensionRegistry)
   ORVANTA_REGISTRY_MEMBER(OAuthService, oauthTokenStore, OauthTokenStore)
-  ORVANTA_REGISTRY_MEMBER(PowerManagerHolder, powerManager, PowerManager)
+  ORVANTA_REGISTRY_MEMBER(AbstractPowerManager, powerManager, PowerManager)
   ORVANTA_REGISTRY_MEMBER(TrayService, trayHost, TrayHost)
   ORVANTA_REGISTRY_MEMBER(ScriptCommandService, scriptCommands, ScriptCommands)
   ORVANTA_REGISTRY_MEMBER(BrowserExtensionService, browserExtension, BrowserExtension)
@@ -171,8 +169,6 @@ public:
   ORVANTA_REGISTRY_MEMBER(AbstractSelectionService, selectionService, SelectionService)
   ORVANTA_REGISTRY_MEMBER(FileChooserService, fileChooser, FileChooser)
   ORVANTA_REGISTRY_MEMBER(NewsService, newsService, NewsService)
-  ORVANTA_REGISTRY_MEMBER(WindowMaterialHolder, windowMaterial, WindowMaterial)
-  ORVANTA_REGISTRY_MEMBER(ShortcutInhibitorHolder, shortcutInhibitor, ShortcutInhibitor)
   ORVANTA_REGISTRY_MEMBER(TelemetryService, telemetryService, TelemetryService)
   ORVANTA_REGISTRY_MEMBER(UpdateService, updateService, UpdateService)
   ORVANTA_REGISTRY_MEMBER(AudioControlHolder, audioControl, AudioControl)

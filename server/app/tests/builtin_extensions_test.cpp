@@ -109,9 +109,7 @@ struct CatalogueWorld {
     // The calculator's backend is chosen when its extension is adopted; no rates are fetched here.
     qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
     if (power) {
-      auto holder = std::make_unique<PowerManagerHolder>();
-      holder->manager = std::make_unique<WindowsPowerManager>();
-      registry.setPowerManager(std::move(holder));
+      registry.setPowerManager(std::unique_ptr<AbstractPowerManager>(std::make_unique<WindowsPowerManager>()));
     }
     registry.setScreenshotService(
         std::make_unique<ScreenshotService>(screenshots ? new IdleScreenshotProvider : nullptr));

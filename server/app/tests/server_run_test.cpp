@@ -350,8 +350,7 @@ void recordSystemServicesOnceStarted() {
     ServiceRegistry *registry = ServiceRegistry::instance();
     if (!registry || !registry->appContext())
       return recordSystemServicesOnceStarted();
-    if (PowerManagerHolder *power = registry->powerManager())
-      systemRun.windowsPower = dynamic_cast<WindowsPowerManager *>(power->manager.get()) != nullptr;
+    systemRun.windowsPower = dynamic_cast<WindowsPowerManager *>(registry->powerManager()) != nullptr;
     systemRun.audioId = registry->audioControl()->control().id();
     systemRun.mediaId = registry->mediaControl()->control().id();
     systemRun.wallpaperSupported = registry->wallpaperManager()->isSupported();
