@@ -95,7 +95,7 @@ void createSnippetService(ServiceRegistry &registry) {
   registry.setSnippetServer(std::unique_ptr<AbstractSnippetServer>(std::make_unique<WindowsSnippetServer>()));
   registry.setSnippetService(std::make_unique<SnippetService>(
       core::dataDir() / "snippets" / "snippets.json", registry.snippetServer(), registry.windowManager(),
-      registry.appRuntime(), registry.appService(), registry.clipboard()));
+      registry.appRuntime(), registry.appService(), registry.clipboard(), registry.toastService()));
 }
 
 // The wallpaper, the paste and selection services and the audio and media controls, each over

@@ -26,6 +26,7 @@
 #include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/hook_guard.h"
+#include "server/core/state_file.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/logging.h"
 #include "server/core/main_database.h"
@@ -65,6 +66,7 @@
 #include "server/updates/service_notices.h"
 #include "server/updates/telemetry_service.h"
 #include "server/updates/update_service.h"
+#include "server/views/list_stepping.h"
 #include "server/views/navigation_controller.h"
 
 #include <QGuiApplication>
@@ -287,14 +289,18 @@ private:
     registerDesktopServices(m_registry);
     createClipboardService(m_registry, *m_databaseKeys);
     m_serviceHooks.add(installDesktopFacades(m_registry));
-    createSnippetService(m_registry);
+    // Before the snippets, whose store tells its writes in toasts.
     m_registry.setToastService(std::make_unique<ToastService>());
+    m_serviceHooks.add(core::scopedStateFileToasts(*m_registry.toastService()));
+    createSnippetService(m_registry);
     m_registry.setConfig(std::move(m_config));
+    m_serviceHooks.add(scopedNavigationConfig(*m_registry.config()));
     // After the database: while "emojis.json" holds no record it is filled from the old table.
     m_registry.setGlyphService(
         std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
     createFileService(m_registry);
     m_registry.setFontService(std::make_unique<FontService>());
+    m_serviceHooks.add(ImageRendering::scopedFontService(m_registry.fontService()));
     m_serviceHooks.add(installRootItems(m_registry));
     // Its keyboard hook starts now; the configured shortcuts are bound once the navigation
     // controller exists.

@@ -2,7 +2,9 @@
 // a time and destroys it last; everyone else asks it for a service, and gets null for a service
 // that was never set. The members are destroyed in the reverse of their declaration order.
 // Services are only forward-declared here: the deleter of each member is fixed where the setter
-// is called, with the complete type, so any folder can include this header cheaply.
+// is called, with the complete type, so any folder can include this header cheaply. A window
+// enters the registry it was made with for its QML engine (qmlSingletonInstances), so that the
+// QML singletons that stand for a service serve that window's.
 #pragma once
 
 #include <QObject>
@@ -111,6 +113,8 @@ private:                                                                        
   RegistryMember<Type> m_##name;
 
 class ServiceRegistry : public QObject {
+  Q_OBJECT
+
 public:
   ServiceRegistry() { s_instance = this; }
   ServiceRegistry(const ServiceRegistry &) = delete;

@@ -42,6 +42,8 @@ ChatWindow::ChatWindow(ApplicationContext &context, QObject *parent)
     });
   newChat();
   qmlSingletonInstances().insert(m_engine.get(), this);
+  if (context.services)
+    qmlSingletonInstances().insert(m_engine.get(), context.services);
   if (config::Manager *config = context.services ? context.services->config() : nullptr) {
     // The chat window draws opaque whatever the launcher's opacities say.
     m_configBridge = new ConfigBridge(*config, true, this);

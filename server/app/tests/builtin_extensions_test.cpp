@@ -372,7 +372,7 @@ TEST(BuiltinExtensions, SnippetFlagsReachTheService) {
   ServiceRegistry registry;
   registry.setSnippetService(std::make_unique<SnippetService>(
       std::filesystem::path(folder.path().toStdString()) / "snippets.json", &server, nullptr, nullptr, nullptr,
-      nullptr));
+      nullptr, nullptr));
   SnippetService &service = *registry.snippetService();
   const auto extension = std::make_shared<SnippetExtension>(registry.snippetService());
   extension->applyPreferenceValues(catalogueValues(R"({"enabled":false,"undo":true})"));

@@ -110,8 +110,10 @@ void quitOnceStarted() {
     record(registry->config(), "config");
     record(registry, "registry");
     record(QCoreApplication::instance(), "application");
-    // QML reaches the registry's file chooser and the platform answers.
+    // QML reaches the registry's file chooser, entered for the engine as a window enters it, and
+    // the platform answers.
     QQmlEngine engine;
+    qmlSingletonInstances().insert(&engine, registry);
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport Orvanta\nQtObject { property var answers: "
                       "[FileChooser.active, Platform.supports('layerShell'), Platform.preferItemPopup('menu'), "

@@ -69,7 +69,7 @@ DictationWorld::DictationWorld(bool dummyMedia, bool dummyAudio) {
 
   registry.setSnippetService(std::make_unique<SnippetService>(root / "snippets" / "snippets.json", &snippetServer,
                                                               registry.windowManager(), registry.appRuntime(),
-                                                              nullptr, clipboard));
+                                                              nullptr, clipboard, registry.toastService()));
 
   auto backend = std::make_unique<testsupport::TestGlobalShortcutBackend>();
   shortcutBackend = backend.get();
