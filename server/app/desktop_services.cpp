@@ -119,9 +119,9 @@ core::HookGuard installDesktopFacades(ServiceRegistry &registry) {
           return app && app->isTerminalEmulator();
         })));
   }
-  registry.setAudioControl(std::make_unique<AudioControlHolder>(std::make_unique<WasapiAudioControl>()));
+  registry.setAudioControl(std::unique_ptr<AbstractAudioControl>(std::make_unique<WasapiAudioControl>()));
   // Its session manager is requested on a thread of its own; the list fills in when it answers.
-  registry.setMediaControl(std::make_unique<MediaControlHolder>(std::make_unique<WindowsMediaControl>()));
+  registry.setMediaControl(std::unique_ptr<AbstractMediaControl>(std::make_unique<WindowsMediaControl>()));
   ServiceRegistry *services = &registry;
   core::HookGuard hooks;
   hooks.assign(preferenceSources().supportsPaste, [services] {
@@ -130,12 +130,12 @@ core::HookGuard installDesktopFacades(ServiceRegistry &registry) {
   });
   hooks.assign(preferenceSources().mediaBackends, [services] {
     MediaBackends backends;
-    if (const MediaControlHolder *media = services->mediaControl()) {
-      backends.mediaControlId = media->control().id();
+    if (const AbstractMediaControl *media = services->mediaControl()) {
+      backends.mediaControlId = media->id();
       backends.mediaControlUsable = media->isUsable();
     }
-    if (const AudioControlHolder *audio = services->audioControl())
-      backends.audioControlId = audio->control().id();
+    if (const AbstractAudioControl *audio = services->audioControl())
+      backends.audioControlId = audio->id();
     return backends;
   });
   return hooks;

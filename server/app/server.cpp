@@ -178,7 +178,7 @@ public:
     // Shortcuts typed on other keyboard layouts than US English match from here on.
     Keyboard::setLayoutResolver(std::make_unique<Keyboard::WindowsLayoutResolver>());
     createIntervalScheduler();
-    createTray(m_registry, m_appContext);
+    m_tray = createTray(m_registry, m_appContext);
     connectApplicationEvents();
     bindConfiguredShortcuts();
     applyInitialConfiguration();
@@ -349,10 +349,12 @@ private:
         [manager](Keybind bind, const Keyboard::Shortcut &shortcut) { persistKeybind(*manager, bind, shortcut); });
     NavigationController *navigation = m_appContext.navigation;
     ServiceRegistry *registry = &m_registry;
+    // The configuration outlives the run, the tray does not.
+    QPointer<TrayService> tray = m_tray.get();
     QObject::connect(
         manager, &config::Manager::configChanged, manager,
-        [navigation, registry](const config::ConfigValue &next, const config::ConfigValue &prev) {
-          applyConfig(next, prev, navigation, registry->trayHost(), registry->fontService());
+        [navigation, registry, tray](const config::ConfigValue &next, const config::ConfigValue &prev) {
+          applyConfig(next, prev, navigation, tray, registry->fontService());
           if (TelemetryService *telemetry = registry->telemetryService())
             telemetry->setSystemInfoEnabled(next.telemetry.system_info);
         },
@@ -371,7 +373,7 @@ private:
     QIcon::setFallbackSearchPaths({});
     const config::ConfigValue &current = m_registry.config()->value();
     QGuiApplication::setFont(appFontFromConfig(current.font.normal, m_registry.fontService()));
-    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_registry.trayHost(), m_registry.fontService());
+    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_tray.get(), m_registry.fontService());
     if (TelemetryService *telemetry = m_registry.telemetryService())
       telemetry->setSystemInfoEnabled(current.telemetry.system_info);
   }
@@ -462,6 +464,7 @@ private:
   ApplicationContext m_appContext;
   // The context's controllers, deleted after everything below that shows or asks them.
   core::HookGuard m_controllers;
+  std::unique_ptr<TrayService> m_tray;
   std::unique_ptr<ConfigNotices> m_configNotices;
   // Its handles call into the navigation controller and the service.
   std::unique_ptr<ConfigGlobalShortcuts> m_configShortcuts;

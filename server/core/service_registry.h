@@ -12,6 +12,8 @@
 #include <concepts>
 #include <memory>
 
+class AbstractAudioControl;
+class AbstractMediaControl;
 class AbstractPowerManager;
 class AbstractSelectionService;
 class AbstractSnippetServer;
@@ -43,12 +45,9 @@ class ShortcutService;
 class SnippetService;
 class TelemetryService;
 class ToastService;
-class TrayService;
 class UpdateService;
 class WallpaperManager;
 class WindowManager;
-struct AudioControlHolder;
-struct MediaControlHolder;
 namespace AI {
 class ConversationStore;
 class Service;
@@ -164,7 +163,6 @@ public:
   ORVANTA_REGISTRY_MEMBER(ExtensionRegistry, extensionRegistry, ExtensionRegistry)
   ORVANTA_REGISTRY_MEMBER(OAuthService, oauthTokenStore, OauthTokenStore)
   ORVANTA_REGISTRY_MEMBER(AbstractPowerManager, powerManager, PowerManager)
-  ORVANTA_REGISTRY_MEMBER(TrayService, trayHost, TrayHost)
   ORVANTA_REGISTRY_MEMBER(ScriptCommandService, scriptCommands, ScriptCommands)
   ORVANTA_REGISTRY_MEMBER(BrowserExtensionService, browserExtension, BrowserExtension)
   ORVANTA_REGISTRY_MEMBER(AbstractSnippetServer, snippetServer, SnippetServer)
@@ -175,8 +173,8 @@ public:
   ORVANTA_REGISTRY_MEMBER(NewsService, newsService, NewsService)
   ORVANTA_REGISTRY_MEMBER(TelemetryService, telemetryService, TelemetryService)
   ORVANTA_REGISTRY_MEMBER(UpdateService, updateService, UpdateService)
-  ORVANTA_REGISTRY_MEMBER(AudioControlHolder, audioControl, AudioControl)
-  ORVANTA_REGISTRY_MEMBER(MediaControlHolder, mediaControl, MediaControl)
+  ORVANTA_REGISTRY_MEMBER(AbstractAudioControl, audioControl, AudioControl)
+  ORVANTA_REGISTRY_MEMBER(AbstractMediaControl, mediaControl, MediaControl)
   ORVANTA_REGISTRY_MEMBER(AppRuntime, appRuntime, AppRuntime)
   ORVANTA_REGISTRY_MEMBER(GlobalShortcutService, globalShortcuts, GlobalShortcuts)
   ORVANTA_REGISTRY_MEMBER(LocalModelRegistry, localModelRegistry, LocalModelRegistry)

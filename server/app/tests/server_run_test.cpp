@@ -353,8 +353,8 @@ void recordSystemServicesOnceStarted() {
     if (!registry || !registry->appContext())
       return recordSystemServicesOnceStarted();
     systemRun.windowsPower = dynamic_cast<WindowsPowerManager *>(registry->powerManager()) != nullptr;
-    systemRun.audioId = registry->audioControl()->control().id();
-    systemRun.mediaId = registry->mediaControl()->control().id();
+    systemRun.audioId = registry->audioControl()->id();
+    systemRun.mediaId = registry->mediaControl()->id();
     systemRun.wallpaperSupported = registry->wallpaperManager()->isSupported();
     for (const RootProvider *provider : registry->rootItemManager()->providers())
       systemRun.powerProvider = systemRun.powerProvider || provider->uniqueId() == QStringLiteral("power");
