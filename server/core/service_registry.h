@@ -60,11 +60,6 @@ namespace core {
 class MainDatabase;
 }
 
-// Where the window controllers are, once they exist; the registry does not own them.
-struct AppContextBox {
-  ApplicationContext *context = nullptr;
-};
-
 // Owns one object exclusively, like unique_ptr, but its deleter is captured when the object is
 // handed over, so the owner's own destruction needs no complete type.
 template <typename T> class RegistryMember {
@@ -147,7 +142,15 @@ public:
   // used and stores them once it can.
   LocalStorageService *passwordStorage() const { return localStorage(); }
   ORVANTA_REGISTRY_MEMBER(ExtensionManager, extensionManager, ExtensionManager)
-  ORVANTA_REGISTRY_MEMBER(AppContextBox, appContext, AppContext)
+
+public:
+  // Where the window controllers are, once they exist; the registry does not own them.
+  ApplicationContext *appContext() const { return m_appContext; }
+  void setAppContext(ApplicationContext *context) { m_appContext = context; }
+
+private:
+  ApplicationContext *m_appContext = nullptr;
+
   ORVANTA_REGISTRY_MEMBER(ClipboardService, clipboard, Clipboard)
   ORVANTA_REGISTRY_MEMBER(FontService, fontService, FontService)
   ORVANTA_REGISTRY_MEMBER(ScreenshotService, screenshotService, ScreenshotService)

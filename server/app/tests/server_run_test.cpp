@@ -316,7 +316,7 @@ void quitApplicationOnceStarted() {
     auto notes = std::make_shared<testsupport::TestApplication>(
         QStringLiteral("notes"), QStringLiteral("Notes"), QStringList{QStringLiteral(R"(c:\apps\notes.exe)")});
     QuitAppAction quit(notes);
-    quit.execute(registry->appContext()->context);
+    quit.execute(registry->appContext());
     for (const win32sim::SimulatedMessage &message : win32sim::SimulatedWindows::instance().window(kNotesWindow).posted)
       windowRun.closeRequests += message.message == WM_CLOSE ? 1 : 0;
     QCoreApplication::exit(0);
