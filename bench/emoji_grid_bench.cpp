@@ -11,6 +11,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
+#include "server/images/image_rendering.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/quick/quick_qml.h"
 #include "server/themes/font_service.h"
@@ -126,6 +127,7 @@ int main(int argc, char **argv) {
   // The emoji are drawn with the font service's emoji font, as in the server.
   ServiceRegistry registry;
   registry.setFontService(std::make_unique<FontService>());
+  const core::HookGuard glyphFonts = ImageRendering::scopedFontService(registry.fontService());
   registerThemeQmlTypes();
   registerConfigQmlTypes();
   registerPlatformQmlType();

@@ -29,7 +29,7 @@ void BM_HeadlessNoViewRun(benchmark::State &state) {
   ServiceRegistry registry;
   ApplicationContext context;
   context.services = &registry;
-  registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&context}));
+  registry.setAppContext(&context);
   registry.setExtensionManager(std::make_unique<ExtensionManager>());
   if (!registry.extensionManager()->start()) {
     state.SkipWithError("the extension manager did not start");

@@ -81,7 +81,7 @@ struct World {
         testsupport::loopbackClipboardFactory(clipboardServer)));
     services.setSnippetService(std::make_unique<SnippetService>(core::dataDir() / "snippets" / "snippets.json",
                                                                 &server, nullptr, nullptr, services.appService(),
-                                                                services.clipboard()));
+                                                                services.clipboard(), services.toastService()));
     SnippetService &snippets = *services.snippetService();
     const auto add = [&](std::string name, std::string text) {
       snippet::SnippetPayload payload;

@@ -63,8 +63,8 @@ core::HookGuard installControllers(ApplicationContext &context, ServiceRegistry 
     context.chat = nullptr;
   });
   // Background work (headless extension runs) finds the controllers here, until they go.
-  registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&context}));
-  controllers.add([services] { services->setAppContext(std::unique_ptr<AppContextBox>()); });
+  registry.setAppContext(&context);
+  controllers.add([services] { services->setAppContext(nullptr); });
   // Shell code from outside asks in the launcher window before it runs.
   if (SnippetService *snippets = registry.snippetService()) {
     snippets->setShellApproval(shellApprovalByAlert(context.navigation));

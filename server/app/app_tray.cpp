@@ -36,9 +36,9 @@ QString trayVersionText() {
 
 } // namespace
 
-void createTray(ServiceRegistry &registry, ApplicationContext &context) {
-  registry.setTrayHost(createTrayService());
-  TrayService *tray = registry.trayHost();
+std::unique_ptr<TrayService> createTray(ServiceRegistry &registry, ApplicationContext &context) {
+  std::unique_ptr<TrayService> made = createTrayService();
+  TrayService *tray = made.get();
   tray->setVersion(trayVersionText());
   NavigationController *navigation = context.navigation;
   UpdateService *updates = registry.updateService();
@@ -69,4 +69,5 @@ void createTray(ServiceRegistry &registry, ApplicationContext &context) {
   AppService *apps = registry.appService();
   QObject::connect(tray, &TrayService::openLinkRequested, tray,
                    [apps](TrayService::Link link) { apps->openUrl(trayLinkAddress(link)); });
+  return made;
 }

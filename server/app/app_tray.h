@@ -3,7 +3,11 @@
 // Without an update service the menu has no update entry.
 #pragma once
 
+#include <memory>
+
 class ApplicationContext;
 class ServiceRegistry;
+class TrayService;
 
-void createTray(ServiceRegistry &registry, ApplicationContext &context);
+// The start-up's own: it follows the configuration as the start-up applies it.
+std::unique_ptr<TrayService> createTray(ServiceRegistry &registry, ApplicationContext &context);

@@ -41,9 +41,7 @@ void registerDesktopServices(ServiceRegistry &registry) {
   // Windows offers no screenshot provider: the service stays empty and its browser unlisted.
   registry.setScreenshotService(std::make_unique<ScreenshotService>());
   // Before the root providers: the power commands are listed only when it exists.
-  auto power = std::make_unique<PowerManagerHolder>();
-  power->manager = std::make_unique<WindowsPowerManager>();
-  registry.setPowerManager(std::move(power));
+  registry.setPowerManager(std::unique_ptr<AbstractPowerManager>(std::make_unique<WindowsPowerManager>()));
   // The Windows backend is the one candidate; the facade starts it, which lists the windows.
   WindowManager::Candidates windowBackends;
   windowBackends.push_back(std::make_unique<Win::WindowManager>());
@@ -97,7 +95,7 @@ void createSnippetService(ServiceRegistry &registry) {
   registry.setSnippetServer(std::unique_ptr<AbstractSnippetServer>(std::make_unique<WindowsSnippetServer>()));
   registry.setSnippetService(std::make_unique<SnippetService>(
       core::dataDir() / "snippets" / "snippets.json", registry.snippetServer(), registry.windowManager(),
-      registry.appRuntime(), registry.appService(), registry.clipboard()));
+      registry.appRuntime(), registry.appService(), registry.clipboard(), registry.toastService()));
 }
 
 // The wallpaper, the paste and selection services and the audio and media controls, each over
@@ -121,9 +119,9 @@ core::HookGuard installDesktopFacades(ServiceRegistry &registry) {
           return app && app->isTerminalEmulator();
         })));
   }
-  registry.setAudioControl(std::make_unique<AudioControlHolder>(std::make_unique<WasapiAudioControl>()));
+  registry.setAudioControl(std::unique_ptr<AbstractAudioControl>(std::make_unique<WasapiAudioControl>()));
   // Its session manager is requested on a thread of its own; the list fills in when it answers.
-  registry.setMediaControl(std::make_unique<MediaControlHolder>(std::make_unique<WindowsMediaControl>()));
+  registry.setMediaControl(std::unique_ptr<AbstractMediaControl>(std::make_unique<WindowsMediaControl>()));
   ServiceRegistry *services = &registry;
   core::HookGuard hooks;
   hooks.assign(preferenceSources().supportsPaste, [services] {
@@ -132,26 +130,26 @@ core::HookGuard installDesktopFacades(ServiceRegistry &registry) {
   });
   hooks.assign(preferenceSources().mediaBackends, [services] {
     MediaBackends backends;
-    if (const MediaControlHolder *media = services->mediaControl()) {
-      backends.mediaControlId = media->control().id();
+    if (const AbstractMediaControl *media = services->mediaControl()) {
+      backends.mediaControlId = media->id();
       backends.mediaControlUsable = media->isUsable();
     }
-    if (const AudioControlHolder *audio = services->audioControl())
-      backends.audioControlId = audio->control().id();
+    if (const AbstractAudioControl *audio = services->audioControl())
+      backends.audioControlId = audio->id();
     return backends;
   });
   return hooks;
 }
 
 // Windows has no backend for the attached window material and shortcut inhibitor: its windows
-// get their look from WindowsWindow, so the null ones keep those QML types inert.
-core::HookGuard installWindowSystemBackends(ServiceRegistry &registry) {
-  registry.setWindowMaterial(
-      std::make_unique<WindowMaterialHolder>(std::make_unique<NullWindowMaterialBackend>()));
-  core::HookGuard hooks = scopedWindowMaterialHolder(registry.windowMaterial());
-  registry.setShortcutInhibitor(
-      std::make_unique<ShortcutInhibitorHolder>(std::make_unique<DummyShortcutInhibitManager>()));
-  hooks.add(scopedShortcutInhibitorHolder(registry.shortcutInhibitor()));
+// get their look from WindowsWindow, so the null ones keep those QML types inert. The guard owns
+// both holders: they go once the hooks no longer point at them.
+core::HookGuard installWindowSystemBackends() {
+  auto material = std::make_shared<WindowMaterialHolder>(std::make_unique<NullWindowMaterialBackend>());
+  auto inhibitor = std::make_shared<ShortcutInhibitorHolder>(std::make_unique<DummyShortcutInhibitManager>());
+  core::HookGuard hooks([material, inhibitor] {});
+  hooks.add(scopedWindowMaterialHolder(material.get()));
+  hooks.add(scopedShortcutInhibitorHolder(inhibitor.get()));
   return hooks;
 }
 

@@ -26,6 +26,7 @@
 #include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/hook_guard.h"
+#include "server/core/state_file.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/logging.h"
 #include "server/core/main_database.h"
@@ -46,7 +47,6 @@
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/foreground_input.h"
-#include "server/markdown/markdown_model.h"
 #include "server/pickers/glyph_service.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/notification_identity.h"
@@ -69,6 +69,7 @@
 #include "server/updates/service_notices.h"
 #include "server/updates/telemetry_service.h"
 #include "server/updates/update_service.h"
+#include "server/views/list_stepping.h"
 #include "server/views/navigation_controller.h"
 
 #include <QGuiApplication>
@@ -180,7 +181,7 @@ public:
     // Shortcuts typed on other keyboard layouts than US English match from here on.
     Keyboard::setLayoutResolver(std::make_unique<Keyboard::WindowsLayoutResolver>());
     createIntervalScheduler();
-    createTray(m_registry, m_appContext);
+    m_tray = createTray(m_registry, m_appContext);
     connectApplicationEvents();
     bindConfiguredShortcuts();
     applyInitialConfiguration();
@@ -291,20 +292,24 @@ private:
     registerDesktopServices(m_registry);
     createClipboardService(m_registry, *m_databaseKeys);
     m_serviceHooks.add(installDesktopFacades(m_registry));
-    createSnippetService(m_registry);
+    // Before the snippets, whose store tells its writes in toasts.
     m_registry.setToastService(std::make_unique<ToastService>());
+    m_serviceHooks.add(core::scopedStateFileToasts(*m_registry.toastService()));
+    createSnippetService(m_registry);
     m_registry.setConfig(std::move(m_config));
+    m_serviceHooks.add(scopedNavigationConfig(*m_registry.config()));
     // After the database: while "emojis.json" holds no record it is filled from the old table.
     m_registry.setGlyphService(
         std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
     createFileService(m_registry);
     m_registry.setFontService(std::make_unique<FontService>());
+    m_serviceHooks.add(ImageRendering::scopedFontService(m_registry.fontService()));
     m_serviceHooks.add(installRootItems(m_registry));
     // Its keyboard hook starts now; the configured shortcuts are bound once the navigation
     // controller exists.
     m_registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(
         *m_registry.config(), m_registry.appRuntime(), createGlobalShortcutBackend()));
-    m_serviceHooks.add(installWindowSystemBackends(m_registry));
+    m_serviceHooks.add(installWindowSystemBackends());
     // A new "shortcuts.json" takes the links of the main database's old table once.
     m_registry.setShortcutService(
         std::make_unique<ShortcutService>(core::dataDir() / "shortcuts" / "shortcuts.json", m_registry.mainDatabase()));
@@ -347,10 +352,12 @@ private:
         [manager](Keybind bind, const Keyboard::Shortcut &shortcut) { persistKeybind(*manager, bind, shortcut); });
     NavigationController *navigation = m_appContext.navigation;
     ServiceRegistry *registry = &m_registry;
+    // The configuration outlives the run, the tray does not.
+    QPointer<TrayService> tray = m_tray.get();
     QObject::connect(
         manager, &config::Manager::configChanged, manager,
-        [navigation, registry](const config::ConfigValue &next, const config::ConfigValue &prev) {
-          applyConfig(next, prev, navigation, registry->trayHost(), registry->fontService());
+        [navigation, registry, tray](const config::ConfigValue &next, const config::ConfigValue &prev) {
+          applyConfig(next, prev, navigation, tray, registry->fontService());
           if (TelemetryService *telemetry = registry->telemetryService())
             telemetry->setSystemInfoEnabled(next.telemetry.system_info);
         },
@@ -369,7 +376,7 @@ private:
     QIcon::setFallbackSearchPaths({});
     const config::ConfigValue &current = m_registry.config()->value();
     QGuiApplication::setFont(appFontFromConfig(current.font.normal, m_registry.fontService()));
-    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_registry.trayHost(), m_registry.fontService());
+    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_tray.get(), m_registry.fontService());
     if (TelemetryService *telemetry = m_registry.telemetryService())
       telemetry->setSystemInfoEnabled(current.telemetry.system_info);
   }
@@ -382,7 +389,6 @@ private:
     m_windowInput =
         scopedForegroundInput(std::make_shared<WindowsForegroundInput>(WindowsForegroundInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
-    MarkdownModel::setEngineServices(m_launcherWindow->engine(), &m_registry);
     m_launcherWindow->footerMenu()->setLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
     presentFileDialogsOfOtherWindows();
     installAskAIAvailability();
@@ -462,6 +468,7 @@ private:
   ApplicationContext m_appContext;
   // The context's controllers, deleted after everything below that shows or asks them.
   core::HookGuard m_controllers;
+  std::unique_ptr<TrayService> m_tray;
   std::unique_ptr<ConfigNotices> m_configNotices;
   // Its handles call into the navigation controller and the service.
   std::unique_ptr<ConfigGlobalShortcuts> m_configShortcuts;

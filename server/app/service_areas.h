@@ -35,7 +35,7 @@ void createClipboardService(ServiceRegistry &registry, const core::DatabaseKeys 
 core::HookGuard installDesktopFacades(ServiceRegistry &registry);
 void createSnippetService(ServiceRegistry &registry);
 void createFileService(ServiceRegistry &registry);
-core::HookGuard installWindowSystemBackends(ServiceRegistry &registry);
+core::HookGuard installWindowSystemBackends();
 
 core::HookGuard installRootItems(ServiceRegistry &registry);
 core::HookGuard installNewsAndUpdates(ServiceRegistry &registry);

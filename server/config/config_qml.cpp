@@ -145,9 +145,11 @@ void registerPlatformQmlType() {
 }
 
 void registerFileChooserQmlType() {
-  qmlRegisterSingletonType<FileChooserService>("Orvanta", 1, 0, "FileChooser", [](QQmlEngine *, QJSEngine *) {
-    FileChooserService *service = ServiceRegistry::instance()->fileChooser();
-    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+  qmlRegisterSingletonType<FileChooserService>("Orvanta", 1, 0, "FileChooser", [](QQmlEngine *engine, QJSEngine *) {
+    const ServiceRegistry *services = qmlSingletonInstances().find<ServiceRegistry>(engine);
+    FileChooserService *service = services ? services->fileChooser() : nullptr;
+    if (service)
+      QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
     return static_cast<QObject *>(service);
   });
 }

@@ -113,6 +113,7 @@ void registerConfigQmlTypes();
 // "Orvanta" 1.0, one per engine; the server and the QML test runner both call it.
 void registerPlatformQmlType();
 
-// Registers "FileChooser" as a singleton of the module "Orvanta" 1.0: the registry's file
-// chooser service, owned by the registry.
+// Registers "FileChooser" as a singleton of the module "Orvanta" 1.0: the file chooser service of
+// the registry entered for the engine in qmlSingletonInstances (its window's), owned by that
+// registry; an engine without one gets none.
 void registerFileChooserQmlType();

@@ -2,10 +2,10 @@
 // keybind manager.
 #include "server/config/keyboard_qml.h"
 
-#include "server/config/config_manager.h"
+#include "server/config/config_qml.h"
 #include "server/config/keybind_manager.h"
 #include "server/config/keyboard_shortcut.h"
-#include "server/core/service_registry.h"
+#include "server/core/qml_singleton_instances.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -39,7 +39,7 @@ template <typename Bridge> QObject *sharedInstance(QQmlEngine *, QJSEngine *) {
 
 } // namespace
 
-KeyboardBridge::KeyboardBridge(QObject *parent) : QObject(parent) {}
+KeyboardBridge::KeyboardBridge(const QObject *engine, QObject *parent) : QObject(parent), m_engine(engine) {}
 
 int KeyboardBridge::resolveKey(int key, quint32 scanCode) const { return Keyboard::resolveKey(key, scanCode); }
 
@@ -61,9 +61,8 @@ QString KeyboardBridge::validate(int key, int modifiers) const {
 }
 
 int KeyboardBridge::matchNavigation(int key, int modifiers) const {
-  QString scheme = QStringLiteral("default");
-  if (ServiceRegistry *registry = ServiceRegistry::instance(); registry && registry->config())
-    scheme = QString::fromStdString(registry->config()->value().keybinding);
+  const ConfigBridge *config = m_engine ? qmlSingletonInstances().find<ConfigBridge>(m_engine) : nullptr;
+  const QStringView scheme = config && config->emacsMode() ? u"emacs" : u"default";
   return Keyboard::matchNavigationScheme(key, Qt::KeyboardModifiers::fromInt(modifiers), scheme);
 }
 
@@ -82,6 +81,7 @@ QString KeybindBridge::openSearchAccessorySequence() const { return sequenceOf(K
 QVariantList KeybindBridge::openSearchAccessoryTokens() const { return tokensOf(Keybind::OpenSearchFilter); }
 
 void registerKeyboardQmlTypes() {
-  qmlRegisterSingletonType<KeyboardBridge>("Orvanta", 1, 0, "Keyboard", sharedInstance<KeyboardBridge>);
+  qmlRegisterSingletonType<KeyboardBridge>("Orvanta", 1, 0, "Keyboard",
+                                           [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new KeyboardBridge(engine); });
   qmlRegisterSingletonType<KeybindBridge>("Orvanta", 1, 0, "Keybinds", sharedInstance<KeybindBridge>);
 }

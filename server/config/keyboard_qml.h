@@ -1,9 +1,12 @@
 // The QML singletons "Keyboard" (shortcut forms for the views and the shortcut recorder) and
-// "Keybinds" (the labels of the two keybinds the launcher window shows). One instance of each,
-// a child of the application object, shared by every QML engine. GUI thread only.
+// "Keybinds" (the labels of the two keybinds the launcher window shows). Every engine has its own
+// "Keyboard", owned by the engine, whose navigation scheme is the one its window's "Config"
+// follows; one "Keybinds", a child of the application object, is shared by every engine. GUI
+// thread only.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -12,7 +15,8 @@ class KeyboardBridge : public QObject {
   Q_PROPERTY(int physicalCtrlModifier READ physicalCtrlModifier CONSTANT)
 
 public:
-  explicit KeyboardBridge(QObject *parent = nullptr);
+  // The navigation scheme is that of the "Config" entered for `engine`; without one, the default.
+  explicit KeyboardBridge(const QObject *engine = nullptr, QObject *parent = nullptr);
 
   int physicalCtrlModifier() const { return Qt::ControlModifier; }
 
@@ -26,6 +30,9 @@ public:
   Q_INVOKABLE QString validate(int key, int modifiers) const;
   // The list-navigation direction under the configured scheme: 0 none, 1 up, 2 down, 3 left, 4 right.
   Q_INVOKABLE int matchNavigation(int key, int modifiers) const;
+
+private:
+  QPointer<const QObject> m_engine;
 };
 
 class KeybindBridge : public QObject {

@@ -1,16 +1,17 @@
 #include "server/core/platform_capabilities.h"
 
-#include "server/core/service_registry.h"
 #include "win32/win32.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
 // The first build of Windows 11 22H2.
 constexpr unsigned long firstAcrylicBuild = 22621;
 
-GlobalShortcutsUsableProbe globalShortcutsProbe = nullptr;
+const void *globalShortcutsProbeOwner = nullptr;
+GlobalShortcutsUsableProbe globalShortcutsProbe;
 
 struct NamedFeature {
   QStringView name;
@@ -29,11 +30,7 @@ constexpr std::array namedFeatures{
     NamedFeature{u"customWindowRounding", PlatformFeature::CustomWindowRounding},
 };
 
-bool globalShortcutsUsable() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  GlobalShortcutService *service = registry ? registry->globalShortcuts() : nullptr;
-  return service && globalShortcutsProbe && globalShortcutsProbe(*service);
-}
+bool globalShortcutsUsable() { return globalShortcutsProbe && globalShortcutsProbe(); }
 
 unsigned long runningWindowsBuild() {
   // RtlGetVersion, unlike GetVersionExW, is not capped by the compatibility manifest.
@@ -51,7 +48,17 @@ bool isAcrylicSupported() {
   return supported;
 }
 
-void setGlobalShortcutsUsableProbe(GlobalShortcutsUsableProbe probe) { globalShortcutsProbe = probe; }
+void setGlobalShortcutsUsableProbe(const void *owner, GlobalShortcutsUsableProbe probe) {
+  globalShortcutsProbeOwner = owner;
+  globalShortcutsProbe = std::move(probe);
+}
+
+void clearGlobalShortcutsUsableProbe(const void *owner) {
+  if (owner != globalShortcutsProbeOwner)
+    return;
+  globalShortcutsProbeOwner = nullptr;
+  globalShortcutsProbe = nullptr;
+}
 
 bool isPlatformFeatureSupported(PlatformFeature feature) {
   switch (feature) {

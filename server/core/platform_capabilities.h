@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class GlobalShortcutService;
+#include <functional>
 
 enum class PlatformFeature {
   LayerShell,
@@ -30,11 +30,13 @@ bool isAcrylicSupported();
 // The rule behind isAcrylicSupported for a given Windows build number, without the cache.
 bool acrylicSupportedForBuild(unsigned long build);
 
-// Global shortcuts are usable when the registry holds the global shortcut service and that
-// service's backend says it can bind keys. The service installs this probe where its type is
-// complete; until then (and after an empty probe) global shortcuts count as unsupported.
-using GlobalShortcutsUsableProbe = bool (*)(GlobalShortcutService &service);
-void setGlobalShortcutsUsableProbe(GlobalShortcutsUsableProbe probe);
+// Global shortcuts are usable when the global shortcut service's backend says it can bind keys.
+// The service installs its probe while it exists (the one made last answers); without a probe, or
+// with an empty one, global shortcuts count as unsupported.
+using GlobalShortcutsUsableProbe = std::function<bool()>;
+void setGlobalShortcutsUsableProbe(const void *owner, GlobalShortcutsUsableProbe probe);
+// Takes `owner`'s probe away; the probe of a later owner stays.
+void clearGlobalShortcutsUsableProbe(const void *owner);
 
 class PlatformBridge : public QObject {
   Q_OBJECT

@@ -2,7 +2,9 @@
 // a time and destroys it last; everyone else asks it for a service, and gets null for a service
 // that was never set. The members are destroyed in the reverse of their declaration order.
 // Services are only forward-declared here: the deleter of each member is fixed where the setter
-// is called, with the complete type, so any folder can include this header cheaply.
+// is called, with the complete type, so any folder can include this header cheaply. A window
+// enters the registry it was made with for its QML engine (qmlSingletonInstances), so that the
+// QML singletons that stand for a service serve that window's.
 #pragma once
 
 #include <QObject>
@@ -10,6 +12,9 @@
 #include <concepts>
 #include <memory>
 
+class AbstractAudioControl;
+class AbstractMediaControl;
+class AbstractPowerManager;
 class AbstractSelectionService;
 class AbstractSnippetServer;
 class AppRuntime;
@@ -40,15 +45,9 @@ class ShortcutService;
 class SnippetService;
 class TelemetryService;
 class ToastService;
-class TrayService;
 class UpdateService;
 class WallpaperManager;
 class WindowManager;
-struct AudioControlHolder;
-struct MediaControlHolder;
-struct PowerManagerHolder;
-struct ShortcutInhibitorHolder;
-struct WindowMaterialHolder;
 namespace AI {
 class ConversationStore;
 class Service;
@@ -60,11 +59,6 @@ class Manager;
 namespace core {
 class MainDatabase;
 }
-
-// Where the window controllers are, once they exist; the registry does not own them.
-struct AppContextBox {
-  ApplicationContext *context = nullptr;
-};
 
 // Owns one object exclusively, like unique_ptr, but its deleter is captured when the object is
 // handed over, so the owner's own destruction needs no complete type.
@@ -113,6 +107,8 @@ private:                                                                        
   RegistryMember<Type> m_##name;
 
 class ServiceRegistry : public QObject {
+  Q_OBJECT
+
 public:
   ServiceRegistry() { s_instance = this; }
   ServiceRegistry(const ServiceRegistry &) = delete;
@@ -146,7 +142,15 @@ public:
   // used and stores them once it can.
   LocalStorageService *passwordStorage() const { return localStorage(); }
   ORVANTA_REGISTRY_MEMBER(ExtensionManager, extensionManager, ExtensionManager)
-  ORVANTA_REGISTRY_MEMBER(AppContextBox, appContext, AppContext)
+
+public:
+  // Where the window controllers are, once they exist; the registry does not own them.
+  ApplicationContext *appContext() const { return m_appContext; }
+  void setAppContext(ApplicationContext *context) { m_appContext = context; }
+
+private:
+  ApplicationContext *m_appContext = nullptr;
+
   ORVANTA_REGISTRY_MEMBER(ClipboardService, clipboard, Clipboard)
   ORVANTA_REGISTRY_MEMBER(FontService, fontService, FontService)
   ORVANTA_REGISTRY_MEMBER(ScreenshotService, screenshotService, ScreenshotService)
@@ -161,8 +165,7 @@ public:
   ORVANTA_REGISTRY_MEMBER(OrvantaStoreService, orvantaStore, OrvantaStore)
   ORVANTA_REGISTRY_MEMBER(ExtensionRegistry, extensionRegistry, ExtensionRegistry)
   ORVANTA_REGISTRY_MEMBER(OAuthService, oauthTokenStore, OauthTokenStore)
-  ORVANTA_REGISTRY_MEMBER(PowerManagerHolder, powerManager, PowerManager)
-  ORVANTA_REGISTRY_MEMBER(TrayService, trayHost, TrayHost)
+  ORVANTA_REGISTRY_MEMBER(AbstractPowerManager, powerManager, PowerManager)
   ORVANTA_REGISTRY_MEMBER(ScriptCommandService, scriptCommands, ScriptCommands)
   ORVANTA_REGISTRY_MEMBER(BrowserExtensionService, browserExtension, BrowserExtension)
   ORVANTA_REGISTRY_MEMBER(AbstractSnippetServer, snippetServer, SnippetServer)
@@ -171,12 +174,10 @@ public:
   ORVANTA_REGISTRY_MEMBER(AbstractSelectionService, selectionService, SelectionService)
   ORVANTA_REGISTRY_MEMBER(FileChooserService, fileChooser, FileChooser)
   ORVANTA_REGISTRY_MEMBER(NewsService, newsService, NewsService)
-  ORVANTA_REGISTRY_MEMBER(WindowMaterialHolder, windowMaterial, WindowMaterial)
-  ORVANTA_REGISTRY_MEMBER(ShortcutInhibitorHolder, shortcutInhibitor, ShortcutInhibitor)
   ORVANTA_REGISTRY_MEMBER(TelemetryService, telemetryService, TelemetryService)
   ORVANTA_REGISTRY_MEMBER(UpdateService, updateService, UpdateService)
-  ORVANTA_REGISTRY_MEMBER(AudioControlHolder, audioControl, AudioControl)
-  ORVANTA_REGISTRY_MEMBER(MediaControlHolder, mediaControl, MediaControl)
+  ORVANTA_REGISTRY_MEMBER(AbstractAudioControl, audioControl, AudioControl)
+  ORVANTA_REGISTRY_MEMBER(AbstractMediaControl, mediaControl, MediaControl)
   ORVANTA_REGISTRY_MEMBER(AppRuntime, appRuntime, AppRuntime)
   ORVANTA_REGISTRY_MEMBER(GlobalShortcutService, globalShortcuts, GlobalShortcuts)
   ORVANTA_REGISTRY_MEMBER(LocalModelRegistry, localModelRegistry, LocalModelRegistry)

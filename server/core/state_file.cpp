@@ -2,7 +2,6 @@
 
 #include "common/file_descriptor.h"
 #include "server/core/folder_watch.h"
-#include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 
@@ -118,6 +117,20 @@ public:
         pending.copy = copy;
   }
 
+  // The service the notices are shown in; null keeps them waiting.
+  ToastService *toasts() const { return m_toasts; }
+  void setToasts(ToastService *toasts) {
+    if (m_toasts == toasts)
+      return;
+    if (m_toasts)
+      disconnect(m_toasts, nullptr, this, nullptr);
+    m_toasts = toasts;
+    if (!toasts)
+      return;
+    connect(toasts, &ToastService::toastHidden, this, &StateFileNotices::scheduleDelivery);
+    scheduleDelivery();
+  }
+
   void forget() {
     m_told.clear();
     m_pending.clear();
@@ -167,12 +180,6 @@ private:
         if (window)
           scheduleDelivery();
       });
-    }
-    ServiceRegistry *registry = ServiceRegistry::instance();
-    ToastService *toasts = registry ? registry->toastService() : nullptr;
-    if (toasts && m_toasts != toasts) {
-      m_toasts = toasts;
-      connect(toasts, &ToastService::toastHidden, this, &StateFileNotices::scheduleDelivery);
     }
   }
 
@@ -553,6 +560,13 @@ void tellFileNotice(const fs::path &file, const QString &title, const QString &m
 void forgetFileNotice(const fs::path &file) { StateFileNotices::instance().forget(file); }
 
 void forgetStateFileNotices() { StateFileNotices::instance().forget(); }
+
+HookGuard scopedStateFileToasts(ToastService &toasts) {
+  StateFileNotices &notices = StateFileNotices::instance();
+  QPointer<ToastService> previous = notices.toasts();
+  notices.setToasts(&toasts);
+  return HookGuard([previous] { StateFileNotices::instance().setToasts(previous); });
+}
 
 void tellUnsaved(const fs::path &file, const QString &what, const QString &reason, const QLoggingCategory *category,
                  const char *component) {

@@ -12,8 +12,9 @@
 // - An empty file holds nothing to keep: the store logs its reader's error and the next save
 //   replaces it, with no copy and no word to the person.
 // - The person is told once per file per run: a toast "Failed to read <file name>" through the
-//   registry's toast service, shown the next time a window of the program is active, with a
-//   message that says where what the file held is kept (the copy's name once it is made).
+//   toast service the start-up hands over (scopedStateFileToasts), shown the next time a window
+//   of the program is active, with a message that says where what the file held is kept (the
+//   copy's name once it is made).
 // - Saves go through core::replaceFile: never a half-written file. The temporary file of a save
 //   that a kill cut short is removed when the store opens its file at the next start.
 // - A store of texts of megabytes saves in the background (writeInBackground): the text is made
@@ -36,6 +37,7 @@
 #pragma once
 
 #include "server/core/file_io.h"
+#include "server/core/hook_guard.h"
 #include "server/core/write_retry.h"
 
 #include <QFuture>
@@ -55,6 +57,7 @@
 #include <utility>
 
 class QThreadPool;
+class ToastService;
 
 namespace core {
 
@@ -222,5 +225,9 @@ void unsavedGone(const std::filesystem::path &file);
 
 // For tests: forgets which files the person was told about and drops the notices not yet shown.
 void forgetStateFileNotices();
+
+// The notices above are toasts of `toasts` (the launcher's footer) until the guard goes, then of
+// the service shown in before; without one they wait.
+HookGuard scopedStateFileToasts(ToastService &toasts);
 
 } // namespace core

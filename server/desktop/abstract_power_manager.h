@@ -35,8 +35,3 @@ public:
   // Which platform answers, for logs and reports.
   virtual QString backendId() const = 0;
 };
-
-// The registry's member: it owns the platform's power manager.
-struct PowerManagerHolder {
-  std::unique_ptr<AbstractPowerManager> manager;
-};

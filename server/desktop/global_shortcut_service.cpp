@@ -58,7 +58,7 @@ GlobalShortcutService::GlobalShortcutService(config::Manager &config, AppRuntime
                                              std::unique_ptr<AbstractGlobalShortcutBackend> backend,
                                              QObject *parent)
     : QObject(parent), m_config(config), m_runtime(runtime), m_backend(std::move(backend)) {
-  setGlobalShortcutsUsableProbe([](GlobalShortcutService &service) { return backendUsable(service); });
+  setGlobalShortcutsUsableProbe(this, [this] { return backendUsable(*this); });
   if (m_backend) {
     connect(m_backend.get(), &AbstractGlobalShortcutBackend::shortcutActivated, this,
             [this](const QString &id, qint64) { onShortcutActivated(id); });
@@ -77,6 +77,7 @@ GlobalShortcutService::GlobalShortcutService(config::Manager &config, AppRuntime
 
 // The backend goes with the service; no callback runs.
 GlobalShortcutService::~GlobalShortcutService() {
+  clearGlobalShortcutsUsableProbe(this);
   if (m_backend)
     m_backend->disconnect(this);
 }

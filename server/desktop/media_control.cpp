@@ -18,8 +18,4 @@ std::optional<MediaPlayer> AbstractMediaControl::activePlayer() const {
   return playing != listed.end() ? *playing : listed.front();
 }
 
-AudioControlHolder::AudioControlHolder(std::unique_ptr<AbstractAudioControl> backend)
-    : m_backend(backend ? std::move(backend) : std::make_unique<DummyAudioControl>()) {}
 
-MediaControlHolder::MediaControlHolder(std::unique_ptr<AbstractMediaControl> backend)
-    : m_backend(backend ? std::move(backend) : std::make_unique<DummyMediaControl>()) {}

@@ -1,7 +1,6 @@
-// The system's audio volume and its media players as the media commands see them. One backend of
-// each stands behind a holder in the service registry; where the platform gives none, the
-// placeholders with the id "dummy" stand in and refuse every change, so the commands report the
-// failure rather than pretend.
+// The system's audio volume and its media players as the media commands see them. The service
+// registry holds one backend of each; where the platform gives none, the placeholders with the id
+// "dummy" stand in and refuse every change, so the commands report the failure rather than pretend.
 //
 // GUI thread for every call and for playersChanged; a backend that watches sessions on a thread of
 // its own hands out copies and queues the signal.
@@ -100,22 +99,3 @@ public:
   bool previous(const QString &) override { return false; }
 };
 
-// The registry's members: each holds its backend, the placeholder when given none.
-struct AudioControlHolder {
-  explicit AudioControlHolder(std::unique_ptr<AbstractAudioControl> backend = {});
-  AbstractAudioControl &control() const { return *m_backend; }
-  bool isDummy() const { return m_backend->id() == QLatin1String("dummy"); }
-
-private:
-  std::unique_ptr<AbstractAudioControl> m_backend;
-};
-
-struct MediaControlHolder {
-  explicit MediaControlHolder(std::unique_ptr<AbstractMediaControl> backend = {});
-  AbstractMediaControl &control() const { return *m_backend; }
-  bool isDummy() const { return m_backend->id() == QLatin1String("dummy"); }
-  bool isUsable() const { return m_backend->isUsable(); }
-
-private:
-  std::unique_ptr<AbstractMediaControl> m_backend;
-};

@@ -17,7 +17,7 @@ DictationSettings dictationSettingsFrom(const DictationPreferences &preferences)
 }
 
 DictationService::DictationService(const std::filesystem::path &dataDir, AI::Service &ai,
-                                   MediaControlHolder *mediaControl, ServiceRegistry &registry, QObject *parent)
+                                   AbstractMediaControl *mediaControl, ServiceRegistry &registry, QObject *parent)
     : QObject(parent), m_ai(ai), m_mediaControl(mediaControl), m_registry(registry),
       m_history(dataDir / kHistoryFile), m_vocabulary(dataDir / kVocabularyFile), m_styles(dataDir / kStylesFile) {}
 

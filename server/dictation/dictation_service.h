@@ -27,7 +27,7 @@
 
 class DictationSession;
 class ServiceRegistry;
-struct MediaControlHolder;
+class AbstractMediaControl;
 
 struct DictationSettings {
   std::optional<AI::ModelRef> model{};
@@ -60,7 +60,7 @@ public:
   static constexpr const char *kStylesFile = "dictation-styles.json";
 
   // None of the references is owned; `mediaControl` may be null (nothing is paused).
-  DictationService(const std::filesystem::path &dataDir, AI::Service &ai, MediaControlHolder *mediaControl,
+  DictationService(const std::filesystem::path &dataDir, AI::Service &ai, AbstractMediaControl *mediaControl,
                    ServiceRegistry &registry, QObject *parent = nullptr);
   ~DictationService() override;
 
@@ -68,7 +68,7 @@ public:
   DictationVocabulary &vocabulary() { return m_vocabulary; }
   DictationStyles &styles() { return m_styles; }
   AI::Service &ai() const { return m_ai; }
-  MediaControlHolder *mediaControl() const { return m_mediaControl; }
+  AbstractMediaControl *mediaControl() const { return m_mediaControl; }
   ServiceRegistry &registry() const { return m_registry; }
 
   // Only sessions started afterwards see the new settings.
@@ -98,7 +98,7 @@ public:
 
 private:
   AI::Service &m_ai;
-  MediaControlHolder *m_mediaControl;
+  AbstractMediaControl *m_mediaControl;
   ServiceRegistry &m_registry;
   DictationHistory m_history;
   DictationVocabulary m_vocabulary;

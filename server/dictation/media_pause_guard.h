@@ -11,13 +11,13 @@
 
 #include <set>
 
-struct AudioControlHolder;
-struct MediaControlHolder;
+class AbstractAudioControl;
+class AbstractMediaControl;
 
 class MediaPauseGuard {
 public:
-  // Either holder may be null: it then pauses or mutes nothing.
-  MediaPauseGuard(MediaControlHolder *media, AudioControlHolder *audio);
+  // Either control may be null, or the placeholder: it then pauses or mutes nothing.
+  MediaPauseGuard(AbstractMediaControl *media, AbstractAudioControl *audio);
   ~MediaPauseGuard();
   MediaPauseGuard(const MediaPauseGuard &) = delete;
   MediaPauseGuard &operator=(const MediaPauseGuard &) = delete;
@@ -26,8 +26,8 @@ public:
   bool mutedOutput() const { return m_muted; }
 
 private:
-  MediaControlHolder *m_media;
-  AudioControlHolder *m_audio;
+  AbstractMediaControl *m_media;
+  AbstractAudioControl *m_audio;
   std::set<QString> m_paused;
   bool m_muted = false;
 };

@@ -1,23 +1,25 @@
 #include "server/hotkeys/global_shortcut_bridge.h"
 
 #include "server/config/keyboard_shortcut.h"
+#include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/abstract_global_shortcut_backend.h"
 #include "server/desktop/global_shortcut_service.h"
 #include "server/hotkeys/config_global_shortcuts.h"
 #include "server/hotkeys/shortcut_conflict.h"
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
 
-GlobalShortcutBridge::GlobalShortcutBridge(QObject *parent) : QObject(parent) { service(); }
+GlobalShortcutBridge::GlobalShortcutBridge(const ServiceRegistry *services, QObject *parent)
+    : QObject(parent), m_services(services) {
+  service();
+}
 
 QString GlobalShortcutBridge::toggleId() const { return ConfigGlobalShortcuts::toggleId; }
 
 GlobalShortcutService *GlobalShortcutBridge::service() {
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  GlobalShortcutService *current = registry ? registry->globalShortcuts() : nullptr;
+  GlobalShortcutService *current = m_services ? m_services->globalShortcuts() : nullptr;
   AbstractGlobalShortcutBackend *backend = current ? current->backend() : nullptr;
   if (backend != m_backend) {
     if (m_backend)
@@ -48,12 +50,8 @@ QString GlobalShortcutBridge::validate(int key, int modifiers, const QString &ex
 
 void registerGlobalShortcutsQmlType() {
   qmlRegisterSingletonType<GlobalShortcutBridge>("Orvanta", 1, 0, "GlobalShortcuts",
-                                                 [](QQmlEngine *, QJSEngine *) -> QObject * {
-                                                   // Owned by the application, shared by every engine.
-                                                   static QPointer<GlobalShortcutBridge> instance;
-                                                   if (!instance)
-                                                     instance = new GlobalShortcutBridge(QCoreApplication::instance());
-                                                   QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-                                                   return instance.data();
+                                                 [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                                   return new GlobalShortcutBridge(
+                                                       qmlSingletonInstances().find<ServiceRegistry>(engine));
                                                  });
 }

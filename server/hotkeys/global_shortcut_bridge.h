@@ -1,10 +1,10 @@
 // The global shortcut service as the shortcut recorders see it, the QML singleton
-// "GlobalShortcuts" of every engine. It exists also when the service does not: then switching
+// "GlobalShortcuts", one per engine. It exists also when the service does not: then switching
 // capture mode does nothing and validate() runs only the conflict rules.
 //
-// The service is looked up in the service registry at every call, so a service made or dropped
-// later is followed; the backend's keyCaptured is passed on from the backend of the last service
-// seen.
+// The service is looked up at every call in the registry its window entered for the engine, so a
+// service made or dropped later is followed; the backend's keyCaptured is passed on from the
+// backend of the last service seen.
 //
 // GUI thread only.
 #pragma once
@@ -15,6 +15,7 @@
 
 class AbstractGlobalShortcutBackend;
 class GlobalShortcutService;
+class ServiceRegistry;
 
 class GlobalShortcutBridge : public QObject {
   Q_OBJECT
@@ -22,7 +23,8 @@ class GlobalShortcutBridge : public QObject {
   Q_PROPERTY(QString toggleId READ toggleId CONSTANT)
 
 public:
-  explicit GlobalShortcutBridge(QObject *parent = nullptr);
+  // Without a registry there is never a service.
+  explicit GlobalShortcutBridge(const ServiceRegistry *services, QObject *parent = nullptr);
 
   QString toggleId() const;
 
@@ -39,8 +41,9 @@ signals:
 private:
   GlobalShortcutService *service();
 
+  QPointer<const ServiceRegistry> m_services;
   QPointer<AbstractGlobalShortcutBackend> m_backend;
 };
 
-// Registers "GlobalShortcuts" (one object for every engine) in the module "Orvanta" 1.0.
+// Registers "GlobalShortcuts" (one object per engine, owned by the engine) in the module "Orvanta" 1.0.
 void registerGlobalShortcutsQmlType();

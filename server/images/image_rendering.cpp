@@ -1,6 +1,5 @@
 #include "server/images/image_rendering.h"
 
-#include "server/core/service_registry.h"
 #include "server/themes/font_service.h"
 
 #include <QBuffer>
@@ -69,10 +68,10 @@ template <typename DrawShape> void clipToShape(QImage &image, DrawShape drawShap
   image = std::move(canvas);
 }
 
-FontService *fontService() {
-  auto *registry = ServiceRegistry::instance();
-  return registry ? registry->fontService() : nullptr;
-}
+// The start-up's, read by workers too.
+std::atomic<FontService *> glyphFonts{nullptr};
+
+FontService *fontService() { return glyphFonts.load(std::memory_order_acquire); }
 
 double contrastRatio(const QColor &a, const QColor &b) {
   const double la = relativeLuminance(a);
@@ -412,6 +411,11 @@ QImage loadStockIcon(int id, QSize size) {
 }
 
 void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons) { shellIcons.store(std::move(icons)); }
+
+core::HookGuard scopedFontService(FontService *fonts) {
+  FontService *previous = glyphFonts.exchange(fonts, std::memory_order_acq_rel);
+  return core::HookGuard([previous] { glyphFonts.store(previous, std::memory_order_release); });
+}
 
 core::HookGuard scopedShellIcons(std::shared_ptr<const AbstractShellIcons> icons) {
   setShellIcons(std::move(icons));

@@ -23,6 +23,7 @@
 
 #include <memory>
 
+class FontService;
 class QIODevice;
 
 namespace ImageRendering {
@@ -46,6 +47,9 @@ QImage decodeImageBytes(const QByteArray &bytes, QSize size, const QColor &fill,
 
 QImage renderEmoji(const QString &text, QSize size);
 QImage renderSymbol(const QString &text, QSize size);
+// The fonts the glyph images above are drawn with, until the guard goes; without them each gives
+// a transparent image of the size.
+core::HookGuard scopedFontService(FontService *fonts);
 QImage drawCenteredText(const QString &text, QSize size, QFont font, bool allowFontMerging);
 // Whether the font itself has every code point of the text, joiners, variation selectors 15/16
 // and tag characters aside.

@@ -143,6 +143,8 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
 
   qmlSingletonInstances().insert(m_engine.get(), this);
   qmlSingletonInstances().insert(m_engine.get(), m_configBridge);
+  if (m_context.services)
+    qmlSingletonInstances().insert(m_engine.get(), m_context.services);
 
   m_askAI->follow();
   connect(this, &LauncherWindow::atRootChanged, m_askAI, &AskAIOffer::update);

@@ -10,6 +10,7 @@
 #include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/core/link_policy.h"
+#include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/image_stream.h"
@@ -37,24 +38,6 @@ Q_LOGGING_CATEGORY(lcMarkdown, "orvanta.markdown")
 
 using namespace Markdown;
 
-namespace {
-
-// The registry that an engine's models act through, a child of the engine so that it goes with it.
-class MarkdownEngineServices : public QObject {
-public:
-  MarkdownEngineServices(ServiceRegistry *services, QObject *engine) : QObject(engine), services(services) {}
-  ServiceRegistry *services;
-};
-
-MarkdownEngineServices *markdownEngineServices(const QObject *engine) {
-  for (QObject *child : engine->children())
-    if (auto *entry = dynamic_cast<MarkdownEngineServices *>(child))
-      return entry;
-  return nullptr;
-}
-
-} // namespace
-
 MarkdownModel::MarkdownModel(QObject *parent) : MarkdownModel(nullptr, parent) {}
 
 MarkdownModel::MarkdownModel(ServiceRegistry *services, QObject *parent) : DocumentModel(parent), m_services(services) {
@@ -62,19 +45,12 @@ MarkdownModel::MarkdownModel(ServiceRegistry *services, QObject *parent) : Docum
   connect(ThemeService::instance(), &ThemeService::themeChanged, this, &MarkdownModel::onThemeChanged);
 }
 
-void MarkdownModel::setEngineServices(QObject *engine, ServiceRegistry *services) {
-  if (MarkdownEngineServices *entry = markdownEngineServices(engine))
-    entry->services = services;
-  else
-    new MarkdownEngineServices(services, engine);
-}
-
 void MarkdownModel::classBegin() {
   const QQmlEngine *engine = qmlEngine(this);
-  const MarkdownEngineServices *entry = engine ? markdownEngineServices(engine) : nullptr;
-  if (!entry || m_services)
+  ServiceRegistry *entered = engine ? qmlSingletonInstances().find<ServiceRegistry>(engine) : nullptr;
+  if (!entered || m_services)
     return;
-  m_services = entry->services;
+  m_services = entered;
   refreshFonts();
 }
 

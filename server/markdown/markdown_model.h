@@ -55,9 +55,9 @@
 // text that may define link references is parsed whole, as they reach back.
 //
 // Links open, and images are copied, through the services of the registry the model was made
-// with; a model made by QML takes the registry entered for its engine (setEngineServices), and one
-// made without a registry only logs what it could not do. The registry's font service names the
-// code's font.
+// with; a model made by QML takes the registry its window entered for its engine
+// (qmlSingletonInstances), and one made without a registry only logs what it could not do. The
+// registry's font service names the code's font.
 //
 // GUI thread only, except what textSnapshot returns.
 #pragma once
@@ -137,10 +137,6 @@ public:
   explicit MarkdownModel(QObject *parent = nullptr);
   // Acts through `services` (none: only logs what it could not do), which outlives the model.
   explicit MarkdownModel(ServiceRegistry *services, QObject *parent = nullptr);
-
-  // The registry that the models `engine`'s QML makes act through: that of the window owning the
-  // engine, entered before the engine makes any. It outlives the engine.
-  static void setEngineServices(QObject *engine, ServiceRegistry *services);
 
   Q_INVOKABLE void setMarkdown(const QString &markdown);
   // The text given so far, with `more` after it: a streamed answer hands on only what is new, and

@@ -174,7 +174,9 @@ std::unique_ptr<ActionPanelState> buildEmojiActionPanel(const emoji::EmojiInfo *
   // Where nothing can be pasted "Copy" leads, whatever the command's default says.
   if (canPasteToFocusedWindow(context ? context->services : nullptr)) {
     auto visitPaste = std::make_shared<VisitEmojiActionWrapper>(
-        std::make_unique<PasteToFocusedWindowAction>(ClipboardText{QString::fromStdString(copyText)}), item->emoji);
+        std::make_unique<PasteToFocusedWindowAction>(ClipboardText{QString::fromStdString(copyText)},
+                                                     context->services->appRuntime()),
+        item->emoji);
     const bool pasteFirst = defaultEmojiAction(context) == EmojiDefaultAction::Paste;
     main->addAction(pasteFirst ? visitPaste : visitCopy);
     main->addAction(pasteFirst ? visitCopy : visitPaste);

@@ -3,8 +3,8 @@
 // held for the top of the window's chain of transient parents, so a dialog inhibits for the
 // window it belongs to.
 //
-// The manager is a service of the registry, reached through a process-wide pointer to its holder
-// that the start-up sets. Windows gets the dummy manager, so there the attached type only keeps
+// The manager is the start-up's, reached through a process-wide pointer to its holder that the
+// start-up sets. Windows gets the dummy manager, so there the attached type only keeps
 // its property. GUI thread only.
 #pragma once
 
@@ -42,7 +42,7 @@ public:
   void release(QWindow *) override {}
 };
 
-// The registry's member: it owns the manager.
+// It owns the manager.
 struct ShortcutInhibitorHolder {
   std::unique_ptr<AbstractShortcutInhibitManager> manager;
 };

@@ -1,8 +1,8 @@
 // The attached type "WindowMaterial": lets a window, or any item in one, ask a window material
 // backend to blur what lies behind the window, with a corner radius and an optional region.
 //
-// The backend is a service of the registry, reached through a process-wide pointer to its holder
-// that the start-up sets; without a holder or an available backend the attached object keeps
+// The backend is the start-up's, reached through a process-wide pointer to its holder that the
+// start-up sets; without a holder or an available backend the attached object keeps
 // its properties and signals but never changes a window. The Windows build ships only the null
 // backend (its look comes from WindowsWindow); another backend can be plugged in the same way.
 // GUI thread only.
@@ -42,13 +42,13 @@ public:
   bool clearMaterial(QWindow *) override { return false; }
 };
 
-// The registry's member: it owns the backend.
+// It owns the backend.
 struct WindowMaterialHolder {
   std::unique_ptr<WindowMaterialBackend> backend;
 };
 
-// The holder the attached objects read; null (the default) means no backend. The start-up sets
-// it next to the registry member and clears it before the registry goes away.
+// The holder the attached objects read; null (the default) means no backend. The start-up's guard
+// owns the holder and clears this before the holder goes.
 void setWindowMaterialHolder(WindowMaterialHolder *holder);
 // Sets the holder until the guard goes.
 core::HookGuard scopedWindowMaterialHolder(WindowMaterialHolder *holder);

@@ -2,10 +2,11 @@
 
 #include "server/apps/app_service.h"
 #include "server/core/link_policy.h"
-#include "server/core/service_registry.h"
 #include "server/root/root_logging.h"
 
 #include <QUrl>
+
+LinkOpener::LinkOpener(AppService *apps, QObject *parent) : QObject(parent), m_apps(apps) {}
 
 bool LinkOpener::open(const QString &link) {
   const std::optional<QString> target = core::openableLink(link);
@@ -13,9 +14,7 @@ bool LinkOpener::open(const QString &link) {
     qCWarning(lcRoot).noquote() << "LinkOpener: refusing to open link of scheme" << QUrl(link).scheme();
     return false;
   }
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  AppService *apps = registry ? registry->appService() : nullptr;
-  if (!apps || !apps->openTarget(*target)) {
+  if (!m_apps || !m_apps->openTarget(*target)) {
     qCWarning(lcRoot) << "LinkOpener: failed to open link";
     return false;
   }

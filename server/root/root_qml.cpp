@@ -1,6 +1,8 @@
 #include "server/root/root_qml.h"
 
 #include "server/apps/app_selector_model.h"
+#include "server/core/qml_singleton_instances.h"
+#include "server/core/service_registry.h"
 #include "server/root/alias_form_view_host.h"
 #include "server/root/link_opener.h"
 
@@ -11,6 +13,8 @@ void registerRootQmlTypes() {
                                                 QStringLiteral("made by the program"));
   // Reached only as the appSelectorModel property of a form.
   qmlRegisterAnonymousType<AppSelectorModel>("Orvanta", 1);
-  qmlRegisterSingletonType<LinkOpener>("Orvanta", 1, 0, "LinkOpener",
-                                       [](QQmlEngine *, QJSEngine *) -> QObject * { return new LinkOpener; });
+  qmlRegisterSingletonType<LinkOpener>("Orvanta", 1, 0, "LinkOpener", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+    const ServiceRegistry *services = qmlSingletonInstances().find<ServiceRegistry>(engine);
+    return new LinkOpener(services ? services->appService() : nullptr);
+  });
 }

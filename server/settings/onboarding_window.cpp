@@ -161,6 +161,8 @@ void OnboardingWindow::ensureLoaded() {
   qmlSingletonInstances().insert(&m_engine, this);
   if (m_configBridge)
     qmlSingletonInstances().insert(&m_engine, m_configBridge);
+  if (registry)
+    qmlSingletonInstances().insert(&m_engine, registry);
 
   m_permissions = new MacosPermissionService(this);
 

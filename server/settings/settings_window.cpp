@@ -76,6 +76,8 @@ void SettingsWindow::ensureLoaded() {
   qmlSingletonInstances().insert(&m_engine, this);
   if (m_configBridge)
     qmlSingletonInstances().insert(&m_engine, m_configBridge);
+  if (ServiceRegistry *services = registry())
+    qmlSingletonInstances().insert(&m_engine, services);
 
   m_engine.load(m_component);
   const QList<QObject *> roots = m_engine.rootObjects();

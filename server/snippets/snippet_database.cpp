@@ -1,6 +1,5 @@
 #include "server/snippets/snippet_database.h"
 
-#include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/snippets/placeholder_string.h"
@@ -87,8 +86,9 @@ std::string normalizeVoicePhrase(std::string_view text) {
   return kept.toStdString();
 }
 
-SnippetDatabase::SnippetDatabase(fs::path path)
-    : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Snippets", .tellsUnsaved = false}) {
+SnippetDatabase::SnippetDatabase(fs::path path, ToastService *toasts)
+    : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Snippets", .tellsUnsaved = false}),
+      m_toasts(toasts) {
   m_file.setWrittenHandler([this](const core::StoreWriteResult &result) { written(result); });
   const storesetup::Opened opened =
       storesetup::prepare(m_file.path(), kFileNames, [this]() -> std::expected<void, QString> {
@@ -301,8 +301,8 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
       m_unsavedIds.clear();
     if (!wasUnsaved || m_closing)
       return;
-    if (ServiceRegistry *registry = ServiceRegistry::instance(); registry && registry->toastService())
-      registry->toastService()->success(
+    if (m_toasts)
+      m_toasts->success(
           storeText("Snippets saved to %1").arg(core::pathText(m_file.path().filename())));
     if (m_unsavedChanged)
       m_unsavedChanged();
@@ -318,8 +318,7 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
   // A form waiting for this write says it where the person looks: one word of it, not two.
   if (std::exchange(m_failureClaimant, nullptr))
     return;
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  if (ToastService *toasts = registry ? registry->toastService() : nullptr)
-    toasts->failure(failureWords(reasonOf(result.error()), m_file.path()),
+  if (m_toasts)
+    m_toasts->failure(failureWords(reasonOf(result.error()), m_file.path()),
                     m_file.file().unsaved() ? storeText("Saved as soon as the folder can be written to") : QString());
 }

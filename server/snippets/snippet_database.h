@@ -8,7 +8,8 @@
 // the person with a toast ("Operation not permitted: snippets not saved to snippets.json") and
 // leaves the store unsaved: the list is written again once the folder changes, after a while, or
 // with the next change (core::StateFile), and a last time as the store goes. The toast of the
-// write that lands at last says so. A form that saves waits for lastSave() before it closes.
+// write that lands at last says so. The toasts go to the toast service the store is handed; without
+// one the failures are only logged. A form that saves waits for lastSave() before it closes.
 //
 // Records are shared, never changed in place: a write reads the list as it was when it was asked
 // for while the GUI thread goes on.
@@ -118,6 +119,8 @@ std::expected<void, core::WriteFailure> writeStoreJson(const std::vector<std::sh
 // "euro symbol" all give "eurosymbol", "café" gives "cafe". UTF-8 in and out.
 std::string normalizeVoicePhrase(std::string_view text);
 
+class ToastService;
+
 class SnippetDatabase {
 public:
   static constexpr std::size_t kMaxSnippets = 10000;
@@ -129,7 +132,7 @@ public:
   // Creates the folder and a file holding "[]" when there is no file, then loads it. A path whose
   // status cannot be read, or whose folder cannot be made, is logged: the store then starts empty
   // and refuses every change, so nothing is written over a file it could not see.
-  explicit SnippetDatabase(std::filesystem::path path);
+  explicit SnippetDatabase(std::filesystem::path path, ToastService *toasts = nullptr);
   // Waits for the writes in progress, and writes once more what a failed one left unsaved.
   ~SnippetDatabase();
   SnippetDatabase(const SnippetDatabase &) = delete;
@@ -194,6 +197,7 @@ private:
   std::set<std::string, std::less<>> m_unsavedIds;
   std::function<void()> m_unsavedChanged;
   QPointer<QObject> m_failureClaimant;
+  QPointer<ToastService> m_toasts;
   // Off when the path could not be examined: no change is ever saved over it.
   bool m_writable = true;
   bool m_unsaved = false;

@@ -38,8 +38,8 @@ QStringList shellCommands(const std::string &text) {
 
 SnippetService::SnippetService(std::filesystem::path path, AbstractSnippetServer *server,
                                WindowManager *windowManager, AppRuntime *appRuntime, AppService *appService,
-                               ClipboardService *clipboard)
-    : m_server(server), m_database(std::move(path)), m_appRuntime(appRuntime), m_appService(appService),
+                               ClipboardService *clipboard, ToastService *toasts)
+    : m_server(server), m_database(std::move(path), toasts), m_appRuntime(appRuntime), m_appService(appService),
       m_clipboard(clipboard) {
   // The views mark the snippets a failed write left out of the file, and drop the marks.
   m_database.setUnsavedChangedHandler([this] { emit snippetsChanged(); });

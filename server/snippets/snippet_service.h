@@ -33,6 +33,7 @@
 class AppRuntime;
 class AppService;
 class ClipboardService;
+class ToastService;
 class WindowManager;
 
 class SnippetService : public QObject {
@@ -52,9 +53,11 @@ public:
   // How long the clipboard keeps a pasted expansion before the user's content comes back.
   static constexpr int kRestoreDelayMs = 800;
 
-  // None of the pointers is owned; only the server must be given. The store is made from `path`.
+  // None of the pointers is owned; only the server must be given. The store is made from `path`
+  // and tells its failed and landed writes through `toasts`.
   SnippetService(std::filesystem::path path, AbstractSnippetServer *server, WindowManager *windowManager,
-                 AppRuntime *appRuntime, AppService *appService, ClipboardService *clipboard);
+                 AppRuntime *appRuntime, AppService *appService, ClipboardService *clipboard,
+                 ToastService *toasts);
 
   SnippetDatabase &database() { return m_database; }
   const SnippetDatabase &database() const { return m_database; }

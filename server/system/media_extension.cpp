@@ -22,14 +22,12 @@ ServiceRegistry *servicesOf(const ApplicationContext *context) { return context 
 
 AbstractAudioControl *audioOf(const ApplicationContext *context) {
   ServiceRegistry *services = servicesOf(context);
-  AudioControlHolder *holder = services ? services->audioControl() : nullptr;
-  return holder ? &holder->control() : nullptr;
+  return services ? services->audioControl() : nullptr;
 }
 
 AbstractMediaControl *mediaOf(const ApplicationContext *context) {
   ServiceRegistry *services = servicesOf(context);
-  MediaControlHolder *holder = services ? services->mediaControl() : nullptr;
-  return holder ? &holder->control() : nullptr;
+  return services ? services->mediaControl() : nullptr;
 }
 
 NavigationController *navigationOf(const CommandController &controller) {

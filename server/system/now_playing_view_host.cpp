@@ -19,8 +19,7 @@ QString text(const char *source) { return QCoreApplication::translate("NowPlayin
 
 AbstractMediaControl *NowPlayingViewHost::control() const {
   ServiceRegistry *services = context() ? context()->services : nullptr;
-  MediaControlHolder *holder = services ? services->mediaControl() : nullptr;
-  return holder ? &holder->control() : nullptr;
+  return services ? services->mediaControl() : nullptr;
 }
 
 void NowPlayingViewHost::setupView() {

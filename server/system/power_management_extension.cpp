@@ -59,8 +59,7 @@ void PowerManagementCommand::execute(const TypedCommandController<PowerCommandPr
 
 bool PowerManagementCommand::perform(ApplicationContext *context) const {
   const Operation op = operation();
-  PowerManagerHolder *holder = context->services ? context->services->powerManager() : nullptr;
-  AbstractPowerManager *manager = holder ? holder->manager.get() : nullptr;
+  AbstractPowerManager *manager = context->services ? context->services->powerManager() : nullptr;
   if (!manager || !(manager->*op.can)()) {
     powerDangerToast(context, op.cannot);
     return false;

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-core::HookGuard installSystem(RootItemManager &rootItems, const PowerManagerHolder *power, WindowManager *windows,
+core::HookGuard installSystem(RootItemManager &rootItems, const AbstractPowerManager *power, WindowManager *windows,
                               const ScreenshotService *screenshots) {
-  if (power && power->manager)
+  if (power)
     rootItems.addBuiltinExtension(std::make_shared<PowerManagementExtension>());
   // Its commands follow what the window manager can do, asked once here.
   rootItems.addBuiltinExtension(std::make_shared<WindowManagementExtension>(windows));

@@ -6,10 +6,10 @@
 
 #include "server/core/hook_guard.h"
 
+class AbstractPowerManager;
 class RootItemManager;
 class ScreenshotService;
 class WindowManager;
-struct PowerManagerHolder;
 
-core::HookGuard installSystem(RootItemManager &rootItems, const PowerManagerHolder *power, WindowManager *windows,
+core::HookGuard installSystem(RootItemManager &rootItems, const AbstractPowerManager *power, WindowManager *windows,
                               const ScreenshotService *screenshots);

@@ -36,10 +36,16 @@ std::chrono::milliseconds steadyNow() {
 
 ActionPanelController::ActionPanelController(ApplicationContext *context, QObject *parent)
     : QObject(parent), m_context(context), m_clock(&steadyNow) {
-  // The primary action's title may name the application in front.
+  // The primary action's title, and those of the panels shown, may name the application in front.
   const ServiceRegistry *services = context ? context->services : nullptr;
   if (AppRuntime *runtime = services ? services->appRuntime() : nullptr)
-    connect(runtime, &AppRuntime::frontmostAppChanged, this, &ActionPanelController::primaryActionChanged);
+    connect(runtime, &AppRuntime::frontmostAppChanged, this, [this] {
+      if (ActionPanelView *root = panelView())
+        root->frontmostAppChanged();
+      for (ActionPanelView *submenu : m_submenuStack)
+        submenu->frontmostAppChanged();
+      emit primaryActionChanged();
+    });
 }
 
 // The submenu views and the connection receiver are children and go with the controller.

@@ -1,7 +1,5 @@
 #include "server/views/action_panel_model.h"
 
-#include "server/core/service_registry.h"
-#include "server/desktop/app_runtime.h"
 #include "server/search/fuzzy_matcher.h"
 #include "server/themes/theme_service.h"
 #include "server/views/action_panel_state.h"
@@ -20,15 +18,12 @@ ActionPanelModel::ActionPanelModel(const ActionPanelState *state, QObject *paren
     if (!m_rows.empty())
       emit dataChanged(index(0), index(int(m_rows.size()) - 1), {IconSourceRole});
   });
-  // Titles and icons may name the application in front ("Paste to …").
-  const ServiceRegistry *registry = ServiceRegistry::instance();
-  if (AppRuntime *runtime = registry ? registry->appRuntime() : nullptr) {
-    connect(runtime, &AppRuntime::frontmostAppChanged, this, [this] {
-      if (!m_rows.empty())
-        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {TitleRole, IconSourceRole});
-      updateHasIcons();
-    });
-  }
+}
+
+void ActionPanelModel::frontmostAppChanged() {
+  if (!m_rows.empty())
+    emit dataChanged(index(0), index(int(m_rows.size()) - 1), {TitleRole, IconSourceRole});
+  updateHasIcons();
 }
 
 int ActionPanelModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

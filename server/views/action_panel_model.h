@@ -62,6 +62,8 @@ public:
   void resetState(const ActionPanelState *state);
   // Activates the first shown action holding one of the candidates, tried in order.
   bool activateShortcut(std::span<const Keyboard::Shortcut> candidates);
+  // Another application came in front: titles and icons may name it ("Paste to …").
+  void frontmostAppChanged();
 
   Q_INVOKABLE void activate(int index);
   Q_INVOKABLE void setFilter(const QString &text);

@@ -49,6 +49,8 @@ bool ActionListView::hasMultipleActions() const { return m_state->actionCount() 
 
 void ActionListView::reset() { m_model->resetState(m_state.get()); }
 
+void ActionListView::frontmostAppChanged() { m_model->frontmostAppChanged(); }
+
 ActionPanelView *ListSubmenuAction::createView(ApplicationContext *context, QObject *parent) {
   std::unique_ptr<ActionPanelState> state = buildState(context);
   if (!state)

@@ -35,6 +35,9 @@ public:
   virtual void opened() {}
   virtual void closed() {}
   virtual void detached() {}
+  // Called by the controller when another application comes in front, for the titles and icons
+  // that name it ("Paste to …").
+  virtual void frontmostAppChanged() {}
 
   virtual QUrl componentUrl() const = 0;
   virtual QVariantMap properties() const = 0;
@@ -78,6 +81,7 @@ public:
 
   QUrl componentUrl() const override;
   QVariantMap properties() const override;
+  void frontmostAppChanged() override;
   AbstractAction *boundAction(std::span<const Keyboard::Shortcut> candidates) const override;
   AbstractAction *primaryAction() const override;
   std::shared_ptr<AbstractAction> ownerOf(const AbstractAction *action) const override;

@@ -1,13 +1,20 @@
 // Stepping a keyboard selection through a flattened list of sections: row by row, section by
 // section, and which row to scroll to. The QML list models all offer these three helpers with one
 // rule; the models describe their rows, these functions walk them. Stepping past either end wraps
-// only while the configuration's wrap_navigation is on, read at every step (navigationWraps()).
+// only while the configuration's wrap_navigation is on, read at every step (navigationWraps()) from
+// the configuration the start-up hands over.
 //
 // Rows are described by a callable `rowAt(i)` giving a StepRow for 0 <= i < count. A section's
 // rows are contiguous. GUI thread only (navigationWraps() reads the configuration).
 #pragma once
 
+#include "server/core/hook_guard.h"
+
 #include <algorithm>
+
+namespace config {
+class Manager;
+}
 
 struct StepRow {
   bool selectable = false; // an item the selection may rest on
@@ -15,8 +22,10 @@ struct StepRow {
   int section = -1;        // -1: belongs to no section (a divider)
 };
 
-// The configuration's wrap_navigation; false while there is no configuration.
+// The configuration's wrap_navigation; false while none is handed over, or once it is gone.
 bool navigationWraps();
+// Steps follow `config` until the guard goes, then the configuration handed over before.
+core::HookGuard scopedNavigationConfig(const config::Manager &config);
 
 namespace stepping {
 

@@ -10,30 +10,26 @@
 
 namespace {
 
-ApplicationPtr frontmostApp() {
-  const ServiceRegistry *services = ServiceRegistry::instance();
-  AppRuntime *runtime = services ? services->appRuntime() : nullptr;
-  return runtime ? runtime->frontmostApp() : nullptr;
-}
+ApplicationPtr frontmostApp(const AppRuntime *apps) { return apps ? apps->frontmostApp() : nullptr; }
 
 } // namespace
 
-PasteToFocusedWindowAction::PasteToFocusedWindowAction(ClipboardContent content, ImageURL icon)
-    : AbstractAction(tr("Copy to focused window"), std::move(icon)), m_content(std::move(content)) {}
+PasteToFocusedWindowAction::PasteToFocusedWindowAction(ClipboardContent content, AppRuntime *apps, ImageURL icon)
+    : AbstractAction(tr("Copy to focused window"), std::move(icon)), m_content(std::move(content)), m_apps(apps) {}
 
-PasteToFocusedWindowAction::PasteToFocusedWindowAction(ContentSource source, ImageURL icon)
-    : AbstractAction(tr("Copy to focused window"), std::move(icon)), m_source(std::move(source)) {}
+PasteToFocusedWindowAction::PasteToFocusedWindowAction(ContentSource source, AppRuntime *apps, ImageURL icon)
+    : AbstractAction(tr("Copy to focused window"), std::move(icon)), m_source(std::move(source)), m_apps(apps) {}
 
 PasteToFocusedWindowAction::~PasteToFocusedWindowAction() = default;
 
 QString PasteToFocusedWindowAction::title() const {
-  if (const ApplicationPtr app = frontmostApp())
+  if (const ApplicationPtr app = frontmostApp(m_apps))
     return tr("Paste to %1").arg(app->name());
   return tr("Paste to active window");
 }
 
 std::optional<ImageURL> PasteToFocusedWindowAction::icon() const {
-  if (const ApplicationPtr app = frontmostApp())
+  if (const ApplicationPtr app = frontmostApp(m_apps))
     return app->icon();
   return m_icon;
 }

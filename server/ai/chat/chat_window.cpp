@@ -8,7 +8,6 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/settings_page_keys.h"
-#include "server/markdown/markdown_model.h"
 #include "server/quick/window_keyboard.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
@@ -43,7 +42,8 @@ ChatWindow::ChatWindow(ApplicationContext &context, QObject *parent)
     });
   newChat();
   qmlSingletonInstances().insert(m_engine.get(), this);
-  MarkdownModel::setEngineServices(m_engine.get(), context.services);
+  if (context.services)
+    qmlSingletonInstances().insert(m_engine.get(), context.services);
   if (config::Manager *config = context.services ? context.services->config() : nullptr) {
     // The chat window draws opaque whatever the launcher's opacities say.
     m_configBridge = new ConfigBridge(*config, true, this);

@@ -109,9 +109,7 @@ struct CatalogueWorld {
     // The calculator's backend is chosen when its extension is adopted; no rates are fetched here.
     qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
     if (power) {
-      auto holder = std::make_unique<PowerManagerHolder>();
-      holder->manager = std::make_unique<WindowsPowerManager>();
-      registry.setPowerManager(std::move(holder));
+      registry.setPowerManager(std::unique_ptr<AbstractPowerManager>(std::make_unique<WindowsPowerManager>()));
     }
     registry.setScreenshotService(
         std::make_unique<ScreenshotService>(screenshots ? new IdleScreenshotProvider : nullptr));
@@ -374,7 +372,7 @@ TEST(BuiltinExtensions, SnippetFlagsReachTheService) {
   ServiceRegistry registry;
   registry.setSnippetService(std::make_unique<SnippetService>(
       std::filesystem::path(folder.path().toStdString()) / "snippets.json", &server, nullptr, nullptr, nullptr,
-      nullptr));
+      nullptr, nullptr));
   SnippetService &service = *registry.snippetService();
   const auto extension = std::make_shared<SnippetExtension>(registry.snippetService());
   extension->applyPreferenceValues(catalogueValues(R"({"enabled":false,"undo":true})"));

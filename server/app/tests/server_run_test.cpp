@@ -110,8 +110,10 @@ void quitOnceStarted() {
     record(registry->config(), "config");
     record(registry, "registry");
     record(QCoreApplication::instance(), "application");
-    // QML reaches the registry's file chooser and the platform answers.
+    // QML reaches the registry's file chooser, entered for the engine as a window enters it, and
+    // the platform answers.
     QQmlEngine engine;
+    qmlSingletonInstances().insert(&engine, registry);
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport Orvanta\nQtObject { property var answers: "
                       "[FileChooser.active, Platform.supports('layerShell'), Platform.preferItemPopup('menu'), "
@@ -314,7 +316,7 @@ void quitApplicationOnceStarted() {
     auto notes = std::make_shared<testsupport::TestApplication>(
         QStringLiteral("notes"), QStringLiteral("Notes"), QStringList{QStringLiteral(R"(c:\apps\notes.exe)")});
     QuitAppAction quit(notes);
-    quit.execute(registry->appContext()->context);
+    quit.execute(registry->appContext());
     for (const win32sim::SimulatedMessage &message : win32sim::SimulatedWindows::instance().window(kNotesWindow).posted)
       windowRun.closeRequests += message.message == WM_CLOSE ? 1 : 0;
     QCoreApplication::exit(0);
@@ -350,10 +352,9 @@ void recordSystemServicesOnceStarted() {
     ServiceRegistry *registry = ServiceRegistry::instance();
     if (!registry || !registry->appContext())
       return recordSystemServicesOnceStarted();
-    if (PowerManagerHolder *power = registry->powerManager())
-      systemRun.windowsPower = dynamic_cast<WindowsPowerManager *>(power->manager.get()) != nullptr;
-    systemRun.audioId = registry->audioControl()->control().id();
-    systemRun.mediaId = registry->mediaControl()->control().id();
+    systemRun.windowsPower = dynamic_cast<WindowsPowerManager *>(registry->powerManager()) != nullptr;
+    systemRun.audioId = registry->audioControl()->id();
+    systemRun.mediaId = registry->mediaControl()->id();
     systemRun.wallpaperSupported = registry->wallpaperManager()->isSupported();
     for (const RootProvider *provider : registry->rootItemManager()->providers())
       systemRun.powerProvider = systemRun.powerProvider || provider->uniqueId() == QStringLiteral("power");

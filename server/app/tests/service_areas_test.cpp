@@ -70,7 +70,7 @@ TEST(ServiceAreas, TheControllersGoBeforeTheirHooks) {
     ASSERT_TRUE(navigation);
     ASSERT_TRUE(context.overlay && context.settings && context.chat);
     ASSERT_TRUE(world.registry.appContext());
-    EXPECT_EQ(world.registry.appContext()->context, &context);
+    EXPECT_EQ(world.registry.appContext(), &context);
     EXPECT_TRUE(buildFileActionPanel("/tmp/a.txt", &context));
     // The file rows' builder is still there while the navigation controller goes.
     bool builderWhileDeleted = false;

@@ -120,7 +120,7 @@ std::unique_ptr<ActionPanelState> clipboardEntryActionPanel(const ClipboardHisto
     copy->shortcuts = {entryKeybind(Keybind::CopyAction)};
     // The first two take Return and Shift+Return, in the order of the view's default action.
     if (canPasteToFocusedWindow(context ? context->services : nullptr)) {
-      auto paste = std::make_shared<PasteClipboardSelection>(entry.id);
+      auto paste = std::make_shared<PasteClipboardSelection>(entry.id, context->services->appRuntime());
       if (defaultAction == ClipboardDefaultAction::Paste) {
         main->addAction(std::move(paste));
         main->addAction(std::move(copy));
@@ -206,8 +206,8 @@ std::unique_ptr<ActionPanelState> clipboardEntryActionPanel(const ClipboardHisto
 
 // --- PasteClipboardSelection ---
 
-PasteClipboardSelection::PasteClipboardSelection(const QString &id)
-    : PasteToFocusedWindowAction(ClipboardSelectionId{id}) {
+PasteClipboardSelection::PasteClipboardSelection(const QString &id, AppRuntime *apps)
+    : PasteToFocusedWindowAction(ClipboardSelectionId{id}, apps) {
   m_concealed = true;
 }
 

@@ -46,7 +46,7 @@ private:
 // recorded as a new entry.
 class PasteClipboardSelection : public PasteToFocusedWindowAction {
 public:
-  explicit PasteClipboardSelection(const QString &id);
+  PasteClipboardSelection(const QString &id, AppRuntime *apps);
 };
 
 // Exports the entry's data to a file of the given name and opens it with the application.

@@ -5,10 +5,12 @@
 #include "server/config/keyboard_shortcut.h"
 
 #include "server/config/config_manager.h"
-#include "server/core/service_registry.h"
+#include "server/config/config_qml.h"
+#include "server/core/qml_singleton_instances.h"
 #include "tests/support/temp_profile.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -618,36 +620,45 @@ TEST(KeyboardQmlTest, SingletonAnswers) {
   EXPECT_EQ(evaluate(engine, u"Keyboard.matchNavigation(0x4A, 0x04000000)"_s).toInt(), 2);
 }
 
-TEST(KeyboardQmlTest, OneInstanceOwnedByTheApplication) {
+TEST(KeyboardQmlTest, EveryEngineHasItsOwnKeyboard) {
   registerKeyboardQmlTypes();
-  QObject *first = nullptr;
+  QPointer<QObject> first;
   {
     QQmlEngine engine;
     first = engine.singletonInstance<QObject *>("Orvanta", "Keyboard");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->parent(), QCoreApplication::instance());
-    EXPECT_EQ(QJSEngine::objectOwnership(first), QJSEngine::CppOwnership);
+    QQmlEngine second;
+    QObject *other = second.singletonInstance<QObject *>("Orvanta", "Keyboard");
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first.data());
   }
-  QQmlEngine second;
-  EXPECT_EQ(second.singletonInstance<QObject *>("Orvanta", "Keyboard"), first); // survived the first engine
+  EXPECT_TRUE(first.isNull()) << "went with its engine";
 }
 
-TEST(KeyboardQmlTest, NavigationFollowsTheConfiguredScheme) {
+// Each engine's navigation scheme is its window's configuration's, also after a change; an engine
+// without a configuration, or whose configuration went, has the default one.
+TEST(KeyboardQmlTest, NavigationFollowsTheSchemeOfItsEnginesConfiguration) {
   registerKeyboardQmlTypes();
   testsupport::TempProfile profile;
   const std::filesystem::path userFile = std::filesystem::path(profile.root().toStdString()) / "settings.json";
   std::ofstream(userFile) << R"({"keybinding": "emacs"})";
-
-  // ServiceRegistry::instance() is never cleared, so the registry stays until the application goes.
-  auto *registry = new ServiceRegistry;
-  registry->setParent(QCoreApplication::instance());
-  registry->setConfig(std::make_unique<config::Manager>(userFile));
+  auto manager = std::make_unique<config::Manager>(userFile);
 
   QQmlEngine engine;
+  QQmlEngine plain;
+  ConfigBridge bridge(*manager, false);
+  qmlSingletonInstances().insert(&engine, &bridge);
   EXPECT_EQ(evaluate(engine, u"Keyboard.matchNavigation(0x50, 0x04000000)"_s).toInt(), 1); // Control+P
   EXPECT_EQ(evaluate(engine, u"Keyboard.matchNavigation(0x46, 0x0C000000)"_s).toInt(), 4); // Control+Alt+F
   EXPECT_EQ(evaluate(engine, u"Keyboard.matchNavigation(0x4A, 0x04000000)"_s).toInt(), 0); // Control+J
+  EXPECT_EQ(evaluate(plain, u"Keyboard.matchNavigation(0x4A, 0x04000000)"_s).toInt(), 2);
 
-  registry->setConfig(std::unique_ptr<config::Manager>());
+  std::ofstream(userFile, std::ios::trunc) << R"({"keybinding": "default"})";
+  manager->reload();
+  EXPECT_EQ(evaluate(engine, u"Keyboard.matchNavigation(0x4A, 0x04000000)"_s).toInt(), 2);
+  std::ofstream(userFile, std::ios::trunc) << R"({"keybinding": "emacs"})";
+  manager->reload();
+  ASSERT_EQ(evaluate(engine, u"Keyboard.matchNavigation(0x4A, 0x04000000)"_s).toInt(), 0);
+  manager.reset();
   EXPECT_EQ(evaluate(engine, u"Keyboard.matchNavigation(0x4A, 0x04000000)"_s).toInt(), 2);
 }

@@ -50,6 +50,7 @@ protected:
   DatabaseFileTest() {
     core::forgetStateFileNotices();
     registry.setToastService(std::make_unique<ToastService>());
+    shownIn = core::scopedStateFileToasts(*registry.toastService());
     fs::create_directories(folder);
   }
   ~DatabaseFileTest() override { core::forgetStateFileNotices(); }
@@ -115,6 +116,7 @@ protected:
   }
 
   ServiceRegistry registry;
+  core::HookGuard shownIn; // the state files' notices are the registry's toasts
   QWindow window;
   QTemporaryDir dir;
   fs::path folder = fs::path(dir.path().toStdString()) / "data";

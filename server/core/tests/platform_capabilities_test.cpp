@@ -1,32 +1,26 @@
 #include "server/core/platform_capabilities.h"
 
-#include "server/core/service_registry.h"
 #include "win32/simulated_desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-// The real service lives in a folder above this one; the registry only needs a complete type to
-// own one, and the probe decides what "usable" means.
-class GlobalShortcutService {
-public:
-  bool backendUsable = false;
-};
+#include <memory>
 
 namespace {
 
+// The real service lives in a folder above this one and installs its probe as it is made; here two
+// stand-ins of it do.
+struct ShortcutService {
+  bool backendUsable = false;
+  void install() { setGlobalShortcutsUsableProbe(this, [this] { return backendUsable; }); }
+  ~ShortcutService() { clearGlobalShortcutsUsableProbe(this); }
+};
+
 class PlatformCapabilities : public testing::Test {
 protected:
-  void TearDown() override {
-    setGlobalShortcutsUsableProbe(nullptr);
-    win32sim::SimulatedDesktop::instance().reset();
-  }
-
-  static void installProbe() {
-    setGlobalShortcutsUsableProbe([](GlobalShortcutService &service) { return service.backendUsable; });
-  }
+  void TearDown() override { win32sim::SimulatedDesktop::instance().reset(); }
 
   PlatformBridge bridge;
 };
@@ -43,27 +37,31 @@ TEST_F(PlatformCapabilities, FeaturesOfOtherDesktopsAreNeverSupported) {
 }
 
 TEST_F(PlatformCapabilities, GlobalShortcutsNeedTheServiceAndAUsableBackend) {
-  ServiceRegistry registry;
-  installProbe();
-  EXPECT_FALSE(bridge.supports("globalShortcuts")) << "no service in the registry";
-
-  auto owned = std::make_unique<GlobalShortcutService>();
-  GlobalShortcutService *service = owned.get();
-  registry.setGlobalShortcuts(std::move(owned));
+  EXPECT_FALSE(bridge.supports("globalShortcuts")) << "no service";
+  auto first = std::make_unique<ShortcutService>();
+  first->install();
   EXPECT_FALSE(bridge.supports("globalShortcuts")) << "backend not usable";
-
-  service->backendUsable = true;
+  first->backendUsable = true;
   EXPECT_TRUE(bridge.supports("globalShortcuts"));
   EXPECT_TRUE(isPlatformFeatureSupported(PlatformFeature::GlobalShortcuts));
 
-  setGlobalShortcutsUsableProbe(nullptr);
-  EXPECT_FALSE(bridge.supports("globalShortcuts")) << "no probe installed: nothing can tell";
+  // The one made last answers; the end of an earlier one leaves it in place.
+  auto later = std::make_unique<ShortcutService>();
+  later->install();
+  EXPECT_FALSE(bridge.supports("globalShortcuts")) << "the later one's backend is not usable";
+  first.reset();
+  later->backendUsable = true;
+  EXPECT_TRUE(bridge.supports("globalShortcuts"));
+  later.reset();
+  EXPECT_FALSE(bridge.supports("globalShortcuts")) << "the last one went: nothing can tell";
+
+  setGlobalShortcutsUsableProbe(nullptr, {});
+  EXPECT_FALSE(bridge.supports("globalShortcuts")) << "an empty probe";
 }
 
 TEST_F(PlatformCapabilities, NamesMatchExactly) {
-  ServiceRegistry registry;
-  registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(GlobalShortcutService{true}));
-  installProbe();
+  ShortcutService service{.backendUsable = true};
+  service.install();
   ASSERT_TRUE(bridge.supports("globalShortcuts"));
   ASSERT_NE(bridge.supports("windowMaterial"), bridge.supports("customWindowRounding"));
   for (const char *name : {"GlobalShortcuts", "globalshortcuts", "globalShortcuts ", " globalShortcuts",

@@ -69,6 +69,7 @@ protected:
   StateFileTest() {
     core::forgetStateFileNotices();
     registry.setToastService(std::make_unique<ToastService>());
+    shownIn = core::scopedStateFileToasts(*registry.toastService());
   }
   ~StateFileTest() override { core::forgetStateFileNotices(); }
 
@@ -96,6 +97,7 @@ protected:
   }
 
   ServiceRegistry registry;
+  core::HookGuard shownIn; // the state files' notices are the registry's toasts
   std::unique_ptr<QWindow> window;
 
 private:

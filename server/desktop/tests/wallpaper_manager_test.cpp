@@ -140,18 +140,18 @@ TEST(ReadOsRelease, NoFileIsNotFound) {
   }
 }
 
-TEST(MediaControlHolders, ThePlaceholdersRefuseEveryChange) {
-  AudioControlHolder audio;
-  MediaControlHolder media;
-  EXPECT_TRUE(audio.isDummy());
-  EXPECT_TRUE(media.isDummy());
+TEST(MediaControlPlaceholders, RefuseEveryChange) {
+  DummyAudioControl audio;
+  DummyMediaControl media;
+  EXPECT_EQ(audio.id(), u"dummy");
+  EXPECT_EQ(media.id(), u"dummy");
   EXPECT_FALSE(media.isUsable());
-  EXPECT_EQ(audio.control().setVolume(0.5F), std::nullopt);
-  EXPECT_EQ(audio.control().adjustVolume(0.05F), std::nullopt);
-  EXPECT_FALSE(audio.control().toggleMute());
-  EXPECT_TRUE(media.control().players().empty());
-  EXPECT_EQ(media.control().activePlayer(), std::nullopt);
-  EXPECT_FALSE(media.control().playPause("x"));
+  EXPECT_EQ(audio.setVolume(0.5F), std::nullopt);
+  EXPECT_EQ(audio.adjustVolume(0.05F), std::nullopt);
+  EXPECT_FALSE(audio.toggleMute());
+  EXPECT_TRUE(media.players().empty());
+  EXPECT_EQ(media.activePlayer(), std::nullopt);
+  EXPECT_FALSE(media.playPause("x"));
 }
 
 } // namespace

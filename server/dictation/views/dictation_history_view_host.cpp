@@ -150,7 +150,7 @@ std::unique_ptr<ActionPanelState> DictationHistoryViewHost::buildActionPanel(con
   // Where nothing can be pasted the entry would only close the window.
   const ApplicationContext *app = context();
   if (canPasteToFocusedWindow(app ? app->services : nullptr))
-    section->addAction(std::make_shared<PasteToFocusedWindowAction>(text));
+    section->addAction(std::make_shared<PasteToFocusedWindowAction>(text, app->services->appRuntime()));
   if (entry->original)
     section->addAction(std::make_shared<CopyToClipboardAction>(
         [entry]() -> ClipboardContent { return ClipboardText{QString::fromStdString(*entry->original)}; },

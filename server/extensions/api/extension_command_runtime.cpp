@@ -508,8 +508,8 @@ runBackgroundExtensionCommand(ServiceRegistry &services, const std::shared_ptr<A
   if (!manager || !manager->isRunning())
     return std::unexpected(std::string("The extension runtime is not running."));
   auto *runtime = new ExtensionCommandRuntime(command, headlessTimeoutMs);
-  if (AppContextBox *box = services.appContext())
-    runtime->setContext(box->context);
+  if (ApplicationContext *context = services.appContext())
+    runtime->setContext(context);
   runtime->setCompletion(std::move(completion));
   runtime->setHeadless(true);
   runtime->setToolArguments(std::move(toolArguments));

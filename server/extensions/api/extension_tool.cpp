@@ -32,7 +32,7 @@ std::string ExtensionTool::schema() const {
 
 AI::ToolTask<AI::ToolOutput> ExtensionTool::runRaw(const std::string &arguments) {
   ServiceRegistry *services = m_services;
-  if (!services || !services->appContext() || !services->appContext()->context)
+  if (!services || !services->appContext())
     return AI::finishedToolTask(std::unexpected(tr("Extension tools are not available.").toStdString()));
 
   glz::generic parsed;

@@ -124,7 +124,7 @@ std::unique_ptr<ActionPanelState> fileItemActionPanel(const std::filesystem::pat
 
   ActionPanelSectionState *second = panel->addSection();
   if (canPasteToFocusedWindow(services)) {
-    auto paste = std::make_shared<PasteToFocusedWindowAction>(ClipboardFilePath{text});
+    auto paste = std::make_shared<PasteToFocusedWindowAction>(ClipboardFilePath{text}, services->appRuntime());
     paste->shortcuts = {Keyboard::Shortcut(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier)};
     second->addAction(std::move(paste));
   }

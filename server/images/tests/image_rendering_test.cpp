@@ -3,7 +3,6 @@
 #include "server/images/builtin_icons.h"
 #include "server/images/image_rendering.h"
 
-#include "server/core/service_registry.h"
 #include "tests/support/test_images.h"
 #include "server/themes/font_service.h"
 
@@ -451,18 +450,20 @@ TEST(ImageRenderingTest, FontPreviewCentresTheSampleAtSeventyPercent) {
 
 TEST(ImageRenderingTest, GlyphTextNeedsTheFontService) {
   // Without a font service the glyph sources give a transparent image of the size.
-  ServiceRegistry registry;
   const QImage emoji = renderEmoji(QStringLiteral("\U0001F600"), QSize(32, 32));
   EXPECT_EQ(emoji.size(), QSize(32, 32));
   EXPECT_TRUE(isFullyTransparent(emoji));
   EXPECT_TRUE(isFullyTransparent(renderSymbol(QStringLiteral("\u2654"), QSize(32, 32))));
 
-  registry.setFontService(std::make_unique<FontService>());
-  EXPECT_FALSE(isFullyTransparent(renderSymbol(QStringLiteral("\u2654"), QSize(32, 32))));
-  const QImage drawn = renderEmoji(QStringLiteral("\U0001F600"), QSize(32, 32));
-  EXPECT_EQ(drawn.size(), QSize(32, 32));
-  EXPECT_FALSE(isFullyTransparent(drawn));
-  registry.setFontService(std::unique_ptr<FontService>());
+  FontService fonts;
+  {
+    const core::HookGuard handed = scopedFontService(&fonts);
+    EXPECT_FALSE(isFullyTransparent(renderSymbol(QStringLiteral("\u2654"), QSize(32, 32))));
+    const QImage drawn = renderEmoji(QStringLiteral("\U0001F600"), QSize(32, 32));
+    EXPECT_EQ(drawn.size(), QSize(32, 32));
+    EXPECT_FALSE(isFullyTransparent(drawn));
+  }
+  EXPECT_TRUE(isFullyTransparent(renderEmoji(QStringLiteral("\U0001F600"), QSize(32, 32)))) << "taken back";
 }
 
 TEST(ImageRenderingTest, CenteredTextUsesEightyPercentOfTheHeight) {

@@ -3,6 +3,7 @@
 // the registry the model was handed, or that of its QML engine.
 #include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
+#include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/image_url.h"
@@ -210,7 +211,7 @@ TEST(MarkdownServicesTest, AModelActsThroughTheRegistryItWasGiven) {
   registerMarkdownQmlTypes();
   QQmlEngine entered;
   QQmlEngine plain;
-  MarkdownModel::setEngineServices(&entered, &given);
+  qmlSingletonInstances().insert(&entered, &given);
   const auto madeBy = [](QQmlEngine &engine) {
     QQmlComponent component(&engine);
     component.setData("import Orvanta\nMarkdownModel {}", QUrl());

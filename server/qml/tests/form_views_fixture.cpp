@@ -204,7 +204,8 @@ void FormViewsFixture::ensureApps() {
   // The snippet service keeps the application service it was made with.
   services.setSnippetService(std::make_unique<SnippetService>(core::dataDir() / "snippets" / "snippets.json",
                                                               &m_world->snippetServer, nullptr, nullptr,
-                                                              services.appService(), nullptr));
+                                                              services.appService(), nullptr,
+                                                              services.toastService()));
 }
 
 QStringList FormViewsFixture::appCalls() const {

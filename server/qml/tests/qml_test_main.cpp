@@ -8,14 +8,13 @@
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/config/keyboard_qml.h"
-#include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/views/extension_views_qml.h"
 #include "server/images/image_qml.h"
+#include "server/images/image_rendering.h"
 #include "server/launcher/launcher_qml.h"
-#include "server/markdown/markdown_model.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
@@ -220,9 +219,6 @@ public slots:
     registerPlatformQmlType();
     qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
     registerKeyboardQmlTypes();
-    // The file chooser is the registry's, as in the server.
-    if (!m_registry.fileChooser())
-      m_registry.setFileChooser(std::make_unique<FileChooserService>());
     registerFileChooserQmlType();
     registerLauncherQmlTypes();
     registerMarkdownQmlTypes();
@@ -241,10 +237,11 @@ public slots:
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();
     m_launcher->enter(engine);
-    MarkdownModel::setEngineServices(engine, &m_launcher->launcher().services());
     // Emoji and symbol images are drawn with the font service's fonts, as in the server.
-    if (ServiceRegistry *registry = ServiceRegistry::instance(); registry && !registry->fontService())
-      registry->setFontService(std::make_unique<FontService>());
+    if (ServiceRegistry &services = m_launcher->launcher().services(); !services.fontService()) {
+      services.setFontService(std::make_unique<FontService>());
+      m_glyphFonts = ImageRendering::scopedFontService(services.fontService());
+    }
     engine->rootContext()->setContextProperty(QStringLiteral("launcherFixture"), m_launcher.get());
     engine->rootContext()->setContextProperty(QStringLiteral("themeBrowser"),
                                               new ThemeBrowserFixture(m_launcher->launcher(), engine));
@@ -257,6 +254,8 @@ public slots:
     // The simulated system has the acrylic backdrop unless the process chose an older build.
     auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport::ofThisSystem(), engine);
     qmlSingletonInstances().insert(engine, bridge);
+    // The singletons that stand for a service serve the launcher's, as a window's do in the server.
+    qmlSingletonInstances().insert(engine, &m_launcher->launcher().services());
     engine->rootContext()->setContextProperty(QStringLiteral("configFixture"),
                                               new ConfigFixture(m_launcher->config(), *bridge, engine));
     // The image items and helpers, and grabs of what the scene graph draws.
@@ -307,6 +306,7 @@ public slots:
 private:
   ServiceRegistry m_registry;
   std::unique_ptr<LauncherFixture> m_launcher;
+  core::HookGuard m_glyphFonts;
   QPointer<ChatFixture> m_chat;
   std::shared_ptr<DragFixture> m_drags = std::make_shared<DragFixture>();
 };

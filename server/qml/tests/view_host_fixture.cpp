@@ -110,7 +110,7 @@ QStringList ViewHostFixture::openedTargets() const {
 
 QObject *ViewHostFixture::pushNowPlayingHost() {
   ServiceRegistry &services = m_launcher.launcher().services();
-  services.setMediaControl(std::make_unique<MediaControlHolder>(std::make_unique<TwoPlayers>()));
+  services.setMediaControl(std::unique_ptr<AbstractMediaControl>(std::make_unique<TwoPlayers>()));
   m_launcher.ensureRoot();
   auto *host = new NowPlayingViewHost;
   m_launcher.launcher().nav().pushView(host);

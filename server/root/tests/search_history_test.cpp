@@ -4,6 +4,7 @@
 
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
+#include "server/core/state_file.h"
 #include "server/core/toast_service.h"
 #include "server/core/write_retry.h"
 #include "tests/support/log_capture.h"
@@ -155,6 +156,7 @@ TEST_F(SearchHistoryTest, ASearchRecordedWhileItsFolderCannotBeWrittenIsToldAndW
   core::forgetStateFileNotices();
   ServiceRegistry registry;
   registry.setToastService(std::make_unique<ToastService>());
+  const core::HookGuard shownIn = core::scopedStateFileToasts(*registry.toastService());
   const fs::path folder = core::dataDir() / "searches";
   fs::create_directories(folder);
   const fs::path path = folder / "search-history.json";

@@ -69,7 +69,7 @@ public:
     clipboard->setMonitoring(true);
     service = std::make_unique<SnippetService>(core::dataDir() / "snippets" / "snippets.json", &server,
                                                desktop.windowManager.get(), desktop.appRuntime.get(), nullptr,
-                                               clipboard.get());
+                                               clipboard.get(), nullptr);
   }
 
   SerializedSnippet add(const SnippetSpec &spec, Origin origin = Origin::User) {

@@ -99,10 +99,10 @@ public:
   MediaBench() {
     auto audioControl = std::make_unique<TestAudioControl>();
     audio = audioControl.get();
-    registry.setAudioControl(std::make_unique<AudioControlHolder>(std::move(audioControl)));
+    registry.setAudioControl(std::unique_ptr<AbstractAudioControl>(std::move(audioControl)));
     auto mediaControl = std::make_unique<TestMediaControl>();
     media = mediaControl.get();
-    registry.setMediaControl(std::make_unique<MediaControlHolder>(std::move(mediaControl)));
+    registry.setMediaControl(std::unique_ptr<AbstractMediaControl>(std::move(mediaControl)));
     QObject::connect(navigation.get(), &NavigationController::showHudRequested,
                      [this](const QString &title, const std::optional<ImageURL> &icon) {
                        huds.push_back(title.toStdString() + " / " + (icon ? icon->name().toStdString() : ""));
@@ -269,8 +269,8 @@ TEST(MediaExtension, PlayerCommandsFindTheirPlayer) {
 
 TEST(MediaExtension, ThePlaceholdersFailEveryCommand) {
   MediaBench bench;
-  bench.registry.setAudioControl(std::make_unique<AudioControlHolder>());
-  bench.registry.setMediaControl(std::make_unique<MediaControlHolder>());
+  bench.registry.setAudioControl(std::unique_ptr<AbstractAudioControl>(std::make_unique<DummyAudioControl>()));
+  bench.registry.setMediaControl(std::unique_ptr<AbstractMediaControl>(std::make_unique<DummyMediaControl>()));
   bench.run("volume-50");
   EXPECT_EQ(bench.toast(), "Failed to set volume danger");
   bench.run("next-track");

@@ -4,6 +4,7 @@
 #include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_model.h"
+#include "server/views/action_panel_view.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/views/action_fixtures.h"
 #include "tests/support/views/navigation_fixtures.h"
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace launchertest;
 using namespace Qt::StringLiterals;
@@ -429,6 +431,7 @@ TEST(ActionPanelControllerTest, CapturesAllKeysWhenTheOpenPageSaysSo) {
   EXPECT_FALSE(b.controller.capturesAllKeys());
 }
 
+// And the titles and icons of the panel shown.
 TEST(ActionPanelControllerTest, AnotherFrontmostApplicationRereadsThePrimaryAction) {
   if (!ServiceRegistry::instance()) {
     // Never cleared once made, so it lives with the application.
@@ -447,10 +450,17 @@ TEST(ActionPanelControllerTest, AnotherFrontmostApplicationRereadsThePrimaryActi
     PanelBench b;
     b.bench.application.services = registry;
     ActionPanelController controller(&b.bench.application);
+    controller.setActionState(makeState({{u"Item"_s, {action(u"Paste to Editor"_s), action(u"Open"_s)}}}));
+    auto *panel = qobject_cast<ActionListView *>(controller.panelView());
+    ASSERT_NE(panel, nullptr);
     int changes = 0;
     QObject::connect(&controller, &ActionPanelController::primaryActionChanged, [&changes] { ++changes; });
+    std::vector<QList<int>> reread;
+    QObject::connect(panel->model(), &QAbstractItemModel::dataChanged,
+                     [&reread](const QModelIndex &, const QModelIndex &, const QList<int> &roles) { reread.push_back(roles); });
     runtime->changeFrontmost(std::make_shared<testsupport::TestApplication>(u"win32:mail"_s, u"Mail"_s));
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(reread, (std::vector<QList<int>>{{ActionPanelModel::TitleRole, ActionPanelModel::IconSourceRole}}));
   }
   registry->setAppRuntime(std::unique_ptr<AppRuntime>());
 }

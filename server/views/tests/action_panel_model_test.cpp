@@ -1,10 +1,6 @@
 #include "server/config/config_manager.h"
-#include "server/core/service_registry.h"
-#include "server/desktop/app_runtime.h"
-#include "server/desktop/window_manager.h"
 #include "server/themes/theme_service.h"
 #include "server/views/action_panel_model.h"
-#include "tests/support/desktop/test_desktop.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/views/action_fixtures.h"
 #include "tests/support/views/list_fixtures.h"
@@ -276,32 +272,16 @@ TEST(ActionPanelModelTest, ThemeChangeRereadsOnlyIcons) {
 }
 
 TEST(ActionPanelModelTest, AnotherFrontmostApplicationRereadsTitlesAndIcons) {
-  if (!ServiceRegistry::instance()) {
-    // Never cleared once made, so it lives with the application.
-    auto *registry = new ServiceRegistry;
-    registry->setParent(QCoreApplication::instance());
-  }
-  ServiceRegistry *registry = ServiceRegistry::instance();
-  WindowManager windowManager;
-  testsupport::TestAppRuntime *runtime = nullptr;
-  registry->setAppRuntime(std::make_unique<AppRuntime>(windowManager, [&runtime] {
-    auto made = std::make_unique<testsupport::TestAppRuntime>();
-    runtime = made.get();
-    return made;
-  }));
-
   const auto state = makeState({{u"Item"_s, {action(u"Paste to Editor"_s), action(u"Open"_s)}}});
   Recorded recorded(state.get());
   recorded.take();
-  runtime->changeFrontmost(std::make_shared<testsupport::TestApplication>(u"win32:mail"_s, u"Mail"_s));
+  recorded.model.frontmostAppChanged();
   EXPECT_EQ(recorded.take(), Log{"change 0-2 258 259"});
 
   recorded.model.resetState(nullptr);
   recorded.take();
-  runtime->changeFrontmost(nullptr);
+  recorded.model.frontmostAppChanged();
   EXPECT_EQ(recorded.take(), Log{}); // nothing to say without rows
-
-  registry->setAppRuntime(std::unique_ptr<AppRuntime>());
 }
 
 TEST(ActionPanelModelTest, SteppingWithAndWithoutWrapping) {

@@ -116,7 +116,7 @@ struct PasteBench : CopyBench {
 TEST(PasteToFocusedWindowAction, NamedAfterTheApplicationInFront) {
   PasteBench bench(true);
   EXPECT_TRUE(canPasteToFocusedWindow(&bench.registry));
-  const PasteToFocusedWindowAction action(ClipboardText{u"x"_s});
+  const PasteToFocusedWindowAction action(ClipboardText{u"x"_s}, bench.registry.appRuntime());
   EXPECT_EQ(action.title(), u"Paste to active window"_s);
   ASSERT_TRUE(action.icon());
   EXPECT_EQ(action.icon()->name(), u"copy-clipboard"_s);
@@ -133,7 +133,7 @@ TEST(PasteToFocusedWindowAction, ClosesTheWindowWhateverThePasteReports) {
     SCOPED_TRACE(supports);
     PasteBench bench(supports);
     EXPECT_EQ(canPasteToFocusedWindow(&bench.registry), supports);
-    PasteToFocusedWindowAction action(ClipboardText{u"pasted"_s});
+    PasteToFocusedWindowAction action(ClipboardText{u"pasted"_s}, bench.registry.appRuntime());
     bench.nav.executeAction(&action);
     EXPECT_FALSE(bench.nav.isWindowVisible());
     EXPECT_TRUE(bench.huds.empty());

@@ -69,7 +69,7 @@ DictationWorld::DictationWorld(bool dummyMedia, bool dummyAudio) {
 
   registry.setSnippetService(std::make_unique<SnippetService>(root / "snippets" / "snippets.json", &snippetServer,
                                                               registry.windowManager(), registry.appRuntime(),
-                                                              nullptr, clipboard));
+                                                              nullptr, clipboard, registry.toastService()));
 
   auto backend = std::make_unique<testsupport::TestGlobalShortcutBackend>();
   shortcutBackend = backend.get();
@@ -78,18 +78,18 @@ DictationWorld::DictationWorld(bool dummyMedia, bool dummyAudio) {
       std::make_unique<GlobalShortcutService>(*registry.config(), registry.appRuntime(), std::move(backend)));
 
   if (dummyMedia) {
-    registry.setMediaControl(std::make_unique<MediaControlHolder>());
+    registry.setMediaControl(std::unique_ptr<AbstractMediaControl>(std::make_unique<DummyMediaControl>()));
   } else {
     auto scripted = std::make_unique<ScriptedMediaControl>();
     media = scripted.get();
-    registry.setMediaControl(std::make_unique<MediaControlHolder>(std::move(scripted)));
+    registry.setMediaControl(std::unique_ptr<AbstractMediaControl>(std::move(scripted)));
   }
   if (dummyAudio) {
-    registry.setAudioControl(std::make_unique<AudioControlHolder>());
+    registry.setAudioControl(std::unique_ptr<AbstractAudioControl>(std::make_unique<DummyAudioControl>()));
   } else {
     auto scripted = std::make_unique<ScriptedAudioControl>();
     audio = scripted.get();
-    registry.setAudioControl(std::make_unique<AudioControlHolder>(std::move(scripted)));
+    registry.setAudioControl(std::unique_ptr<AbstractAudioControl>(std::move(scripted)));
   }
 
   registry.setAi(std::make_unique<AI::Service>(nullptr, AI::ProviderFactory{}));

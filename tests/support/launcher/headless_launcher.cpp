@@ -5,6 +5,7 @@
 #include "server/config/config_qml.h"
 #include "server/config/keyboard_qml.h"
 #include "server/core/directories.h"
+#include "server/core/state_file.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/toast_service.h"
 #include "server/images/image_qml.h"
@@ -13,6 +14,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
+#include "server/views/list_stepping.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/overlay_controller.h"
 #include "tests/support/wait_until.h"
@@ -65,7 +67,9 @@ HeadlessLauncher::HeadlessLauncher(const QUrl &window, const QString &userConfig
     writeFile(configPath, userConfig);
   m_services = std::make_unique<ServiceRegistry>();
   m_services->setConfig(std::make_unique<config::Manager>(configPath.toStdString()));
+  m_navigationConfig = scopedNavigationConfig(*m_services->config());
   m_services->setToastService(std::make_unique<ToastService>());
+  m_stateFileToasts = core::scopedStateFileToasts(*m_services->toastService());
   m_services->setFileChooser(std::make_unique<FileChooserService>());
 
   m_context.services = m_services.get();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "server/core/application_context.h"
+#include "server/core/hook_guard.h"
 #include "server/core/service_registry.h"
 #include "tests/support/temp_profile.h"
 
@@ -63,6 +64,10 @@ public:
 private:
   TempProfile m_profile;
   std::unique_ptr<ServiceRegistry> m_services;
+  // The lists step through the configuration's wrap_navigation, and the state files' notices are
+  // toasts of the launcher's footer, as in the server.
+  core::HookGuard m_navigationConfig;
+  core::HookGuard m_stateFileToasts;
   ApplicationContext m_context;
   std::unique_ptr<LauncherWindow> m_launcher;
 };

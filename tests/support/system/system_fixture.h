@@ -121,11 +121,9 @@ public:
                                   .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
         testsupport::loopbackClipboardFactory(clipboardServer)));
     registry.setRootItemManager(std::make_unique<RootItemManager>(*registry.config(), nullptr));
-    auto holder = std::make_unique<PowerManagerHolder>();
     auto manager = std::make_unique<FakePowerManager>();
     power = manager.get();
-    holder->manager = std::move(manager);
-    registry.setPowerManager(std::move(holder));
+    registry.setPowerManager(std::unique_ptr<AbstractPowerManager>(std::move(manager)));
 
     context.services = &registry;
     navigation = std::make_unique<NavigationController>(&context);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "server/config/config_manager.h"
-#include "server/core/service_registry.h"
+#include "server/views/list_stepping.h"
 #include "server/views/list_view_host.h"
 #include "server/views/section_list_model.h"
 #include "server/views/section_source.h"
@@ -189,23 +189,21 @@ struct ListBench {
   QAbstractItemModelTester tester;
 };
 
-// A configuration with wrap_navigation as given, in the process-wide registry.
+// A configuration with wrap_navigation as given, handed to the list steps as the start-up does.
 class WrapNavigation {
 public:
-  explicit WrapNavigation(bool wrap) {
-    if (!ServiceRegistry::instance()) {
-      // Never cleared once made, so it lives with the application.
-      auto *registry = new ServiceRegistry;
-      registry->setParent(QCoreApplication::instance());
-    }
-    const std::filesystem::path file = std::filesystem::path(m_profile.root().toStdString()) / "settings.json";
-    std::ofstream(file) << (wrap ? R"({"wrap_navigation": true})" : R"({"wrap_navigation": false})");
-    ServiceRegistry::instance()->setConfig(std::make_unique<config::Manager>(file));
-  }
-  ~WrapNavigation() { ServiceRegistry::instance()->setConfig(std::unique_ptr<config::Manager>()); }
+  explicit WrapNavigation(bool wrap) : m_config(configFile(m_profile, wrap)), m_stepping(scopedNavigationConfig(m_config)) {}
 
 private:
+  static std::filesystem::path configFile(const testsupport::TempProfile &profile, bool wrap) {
+    const std::filesystem::path file = std::filesystem::path(profile.root().toStdString()) / "settings.json";
+    std::ofstream(file) << (wrap ? R"({"wrap_navigation": true})" : R"({"wrap_navigation": false})");
+    return file;
+  }
+
   testsupport::TempProfile m_profile;
+  config::Manager m_config;
+  core::HookGuard m_stepping;
 };
 
 } // namespace launchertest

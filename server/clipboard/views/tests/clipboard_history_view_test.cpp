@@ -14,6 +14,7 @@
 #include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/hook_guard.h"
+#include "server/core/state_file.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -81,6 +82,7 @@ public:
     fs::create_directories(core::dataDir());
     registry.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
     registry.setToastService(std::make_unique<ToastService>());
+    shownIn = core::scopedStateFileToasts(*registry.toastService());
     registry.setLocalStorage(std::make_unique<LocalStorageService>(opened.database.connection()));
     registry.setAppService(std::make_unique<AppService>([this]() -> std::unique_ptr<AbstractAppDatabase> {
       auto made = std::make_unique<testsupport::FakeAppDatabase>();
@@ -177,6 +179,7 @@ public:
   testsupport::TempProfile profile;
   testsupport::ProfileMainDatabase opened;
   ServiceRegistry registry;
+  core::HookGuard shownIn; // the state files' notices are the registry's toasts
   testsupport::FakeAppDatabase *apps = nullptr;
   testsupport::LoopbackClipboardServer *server = nullptr;
   std::shared_ptr<ClipboardExtension> extension;

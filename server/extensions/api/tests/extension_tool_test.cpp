@@ -89,7 +89,7 @@ protected:
 
   void startRuntime() {
     qputenv("ORVANTA_HANDSHAKE_TIMEOUT_MS", "30000");
-    services.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&context}));
+    services.setAppContext(&context);
     services.setExtensionManager(std::make_unique<ExtensionManager>());
     ASSERT_TRUE(services.extensionManager()->start());
   }
@@ -218,7 +218,7 @@ TEST_F(ExtensionToolTest, CallsThatCannotRunFailAtOnceStartingNothing) {
   };
   EXPECT_EQ(failure(R"({"query":"Oslo"})"), "Extension tools are not available.");
 
-  services.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&context}));
+  services.setAppContext(&context);
   EXPECT_NE(failure("").find("no_read_input"), std::string::npos);
   const std::string broken = failure(R"({"query":)"); // glaze's description of the text
   EXPECT_FALSE(broken.empty());

@@ -65,7 +65,7 @@ protected:
     qputenv("ORVANTA_HANDSHAKE_TIMEOUT_MS", "30000");
     registry.setExtensionManager(std::make_unique<ExtensionManager>());
     registry.setToastService(std::make_unique<ToastService>());
-    registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&context}));
+    registry.setAppContext(&context);
     context.services = &registry;
     context.navigation = nav.get();
     nav->pushView(new ListViewHost);

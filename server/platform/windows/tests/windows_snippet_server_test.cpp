@@ -282,7 +282,7 @@ TEST(WindowsSnippetExpansion, KeywordTypedInAnEditorExpandsAndBackspaceBringsItB
                              testsupport::loopbackClipboardFactory(clipboardServer));
   WindowsSnippetServer server;
   SnippetService service(core::dataDir() / "snippets" / "snippets.json", &server, desktop.windowManager.get(),
-                         desktop.appRuntime.get(), nullptr, &clipboard);
+                         desktop.appRuntime.get(), nullptr, &clipboard, nullptr);
   snippet::SnippetPayload payload;
   payload.name = "greeting";
   payload.data = snippet::TextData{"hello there"};

@@ -73,7 +73,7 @@ public:
         testsupport::loopbackClipboardFactory(clipboardServer)));
     services.setSnippetService(std::make_unique<SnippetService>(core::dataDir() / "snippets" / "snippets.json",
                                                                 &server, nullptr, nullptr, services.appService(),
-                                                                services.clipboard()));
+                                                                services.clipboard(), services.toastService()));
     nav().pushView(new ListViewHost);
     nav().showWindow();
     QObject::connect(&nav(), &NavigationController::showHudRequested,
