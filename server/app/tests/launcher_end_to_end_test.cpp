@@ -207,12 +207,25 @@ protected:
     picker->write(lines);
     EXPECT_TRUE(picker->waitForBytesWritten());
     picker->closeWriteChannel();
+    waitForShownPicker(*picker);
+    return picker;
+  }
+  // `orvanta dmenu` at the end of the shell pipeline `pipeline`, where "$1" names the client; shown.
+  std::unique_ptr<QProcess> showPipedPicker(const QString &pipeline) {
+    auto picker = std::make_unique<QProcess>();
+    picker->setProcessEnvironment(testsupport::keyringEnvironment(profile));
+    picker->start(QStringLiteral("bash"), {QStringLiteral("-c"), pipeline, QStringLiteral("picker"),
+                                           testsupport::programPath(QStringLiteral("orvanta"))});
+    EXPECT_TRUE(picker->waitForStarted());
+    waitForShownPicker(*picker);
+    return picker;
+  }
+  void waitForShownPicker(QProcess &picker) {
     EXPECT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown))
-        << log() << picker->readAllStandardError().toStdString();
+        << log() << picker.readAllStandardError().toStdString();
     const QString window = waitForPickerWindow();
     EXPECT_FALSE(window.isEmpty()) << log();
     EXPECT_TRUE(waitForFocus(window));
-    return picker;
   }
 
   // The server's one viewable window; a picker's title names the command below it.
@@ -1042,16 +1055,8 @@ TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesTakesEveryKeyAndAnswersEveryPing)
     pinger.waitForFinished(60000);
   });
 
-  QProcess picker;
-  picker.setProcessEnvironment(clients);
-  picker.start(QStringLiteral("bash"),
-               {QStringLiteral("-c"), QStringLiteral(R"(seq 1 1000000 | "$1" dmenu)"), QStringLiteral("picker"), orvanta});
-  ASSERT_TRUE(picker.waitForStarted());
-  ASSERT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown))
-      << log() << picker.readAllStandardError().toStdString();
-  const QString window = waitForPickerWindow();
-  ASSERT_FALSE(window.isEmpty()) << log();
-  ASSERT_TRUE(waitForFocus(window));
+  const std::unique_ptr<QProcess> picker = showPipedPicker(QStringLiteral(R"(seq 1 1000000 | "$1" dmenu)"));
+  ASSERT_FALSE(HasFailure());
 
   const QImage untyped = xvfb.screen();
   ASSERT_TRUE(xdo.type(QStringLiteral("999999"))) << xdo.lastError().toStdString();
@@ -1059,7 +1064,7 @@ TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesTakesEveryKeyAndAnswersEveryPing)
       << describedSearchText().value_or("no answer") << "\n" << log();
   EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("dmenu-million-typed.png"))));
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
-  EXPECT_EQ(pickerResult(picker), std::pair(0, std::string("999999\n"))) << log();
+  EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("999999\n"))) << log();
 
   writeFile(stop, "");
   ASSERT_TRUE(pinger.waitForFinished(60000));
@@ -1074,20 +1079,13 @@ TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesTakesEveryKeyAndAnswersEveryPing)
 TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesMovesInTheRowsOfTheTextTypedBeforeTheMove) {
   start(QStringLiteral("{}"));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
-  QProcess picker;
-  picker.setProcessEnvironment(testsupport::keyringEnvironment(profile));
-  picker.start(QStringLiteral("bash"),
-               {QStringLiteral("-c"), QStringLiteral(R"({ printf 'apple1\napple2\n'; seq 1 999998; } | "$1" dmenu)"),
-                QStringLiteral("picker"), testsupport::programPath(QStringLiteral("orvanta"))});
-  ASSERT_TRUE(picker.waitForStarted());
-  ASSERT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown))
-      << log() << picker.readAllStandardError().toStdString();
-  const QString window = waitForPickerWindow();
-  ASSERT_FALSE(window.isEmpty()) << log();
-  ASSERT_TRUE(waitForFocus(window));
+  // The picker's limit is a million lines.
+  const std::unique_ptr<QProcess> picker =
+      showPipedPicker(QStringLiteral(R"({ printf 'apple1\napple2\n'; seq 1 999998; } | "$1" dmenu)"));
+  ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(xdo.key({QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("Down"), QStringLiteral("Return")}))
       << xdo.lastError().toStdString();
-  EXPECT_EQ(pickerResult(picker), std::pair(0, std::string("apple2\n"))) << log();
+  EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("apple2\n"))) << log();
 }
 
 // Sizes no screen holds, asked by a picker or configured, draw a window kept to the screen, and
