@@ -136,8 +136,12 @@ TEST_F(RootCalculatorTest, ACopiedAnswerIsKeptInTheHistory) {
   EXPECT_EQ(records.front().question, "6*7");
   EXPECT_EQ(records.front().answer, "42");
   EXPECT_EQ(records.front().typeHint, 0);
-  // A new start finds it in the table.
-  const std::vector<CalculatorHistoryRecord> read = CalculatorService(&opened.database).records();
+  // A new start finds it in the table, once the write has landed on the history's own thread.
+  std::vector<CalculatorHistoryRecord> read;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    read = CalculatorService(&opened.database).records();
+    return !read.empty();
+  }));
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read.front().id, records.front().id);
   EXPECT_EQ(read.front().answer, "42");
