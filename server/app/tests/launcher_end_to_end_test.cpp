@@ -422,6 +422,34 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatDoesNotReadIsShownAtTheStartAndLeftAsW
   EXPECT_EQ(file.readAll(), broken);
 }
 
+// A settings file saved with a value that does not read just before the launcher is opened, as a
+// person saves in the editor and opens the launcher at once: that show has the alert, before any
+// key reaches the root (whose Return would run its row); the watch's quiet period is not waited
+// for. Each change again, a syntax fault too, is told at the show that follows it.
+TEST_F(LauncherEndToEnd, ASettingsFileChangedJustBeforeAShowIsToldAtThatShow) {
+  const QString settings = profile.localAppData() + "/orvanta/config/settings.json";
+  writeFile(settings, "{}\n");
+  ASSERT_FALSE(startShown().isEmpty());
+  settle();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  ASSERT_TRUE(waitForHidden()) << log();
+  qsizetype opened = 0;
+  for (const QByteArray &text : {QByteArray("{\n  \"close_on_focus_loss\": \"yes\"\n}\n"),
+                                 QByteArray("{\n  \"keybinding\": \"vim\",\n}\n")}) {
+    SCOPED_TRACE(text.toStdString());
+    writeFile(settings, text);
+    ASSERT_FALSE(openWithClient().isEmpty()) << log();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Right"), QStringLiteral("Return")}));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return apps.launched().count(settings) == opened + 1; },
+                                       std::chrono::seconds(30)))
+        << "the alert's Open File took the keys\n" << apps.launched().join(' ').toStdString() << "\n" << log();
+    ++opened;
+    settle();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitForHidden()) << log();
+  }
+}
+
 // A settings file that stops reading while the server runs is told whole, in words, by the alert
 // the start shows: at once while the launcher shows, else when it next opens (never popping up
 // over the editor), and not at all when the file reads again by then; shown, it closes once the
