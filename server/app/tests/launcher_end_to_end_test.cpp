@@ -842,6 +842,85 @@ TEST_F(LauncherEndToEnd, DMenuTypedThenReturnPrintsThePickedLine) {
   EXPECT_EQ(pickerResult(*inside), std::pair(0, std::string("banana\n"))) << log();
 }
 
+// Scripts that offer words and wait for the one typed: among lines of the best score, Return
+// picks the line equal to the typed text (case as -i says), then the shorter. herbstcommander's
+// lists as `herbstclient complete 0` writes them ("add_monitor" before "add"), with its -i.
+TEST_F(LauncherEndToEnd, DMenuReturnPicksTheTypedLineAmongItsEquals) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const struct {
+    const char *name;
+    QByteArray lines;
+    QStringList options;
+    QString typed;
+    std::string printed;
+  } cases[] = {
+      {"herbstcommander's add", "add_monitor\nadd\nand\n", {"-i", "-p", "herbstluft: "}, "add", "add\n"},
+      {"herbstcommander's focus", "focus_monitor\nfocus\nfocus_edge\n", {"-i"}, "focus", "focus\n"},
+      {"-i takes another case", "add_monitor\nAdd\n", {"-i"}, "add", "Add\n"},
+      {"without -i the shorter", "add_monitor\nAdd\n", {}, "add", "Add\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto picker = showPicker(c.lines, c.options);
+    ASSERT_TRUE(xdo.type(c.typed)) << xdo.lastError().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return describedSearchText() == c.typed.toStdString(); },
+                                       std::chrono::seconds(30)))
+        << log();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(0, c.printed)) << log();
+    EXPECT_TRUE(waitForHidden()) << log();
+  }
+}
+
+// Inputs past what one frame carries, as `find / -xdev` (300,584 paths) and `apt-cache dumpavail`
+// (1.28 million lines) write them: the picker shows them, Down moves and Return prints the line,
+// and a typed line is found among them all. The server's peak memory is told for each.
+TEST_F(LauncherEndToEnd, DMenuPicksFromInputsOfMillionsOfLines) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const struct {
+    const char *name;
+    QString lines; // an awk program's printf for line i
+    int count;
+    QString typed;
+    std::string found;
+  } cases[] = {
+      {"find / -xdev", QStringLiteral(R"("/usr/share/doc/package-%06d/examples/file.txt\n")"), 300584,
+       QStringLiteral("package-300583/"), "/usr/share/doc/package-300583/examples/file.txt\n"},
+      {"apt-cache dumpavail", QStringLiteral(R"("Description-md5: %07d0f2b9c4e1a\n")"), 1280000,
+       QStringLiteral("1279999"), "Description-md5: 12799990f2b9c4e1a\n"},
+  };
+  const auto line = [](const QString &format, int i) {
+    return QString::asprintf(format.mid(1, format.size() - 4).toLatin1().constData(), i).toStdString() + "\n";
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString pipeline =
+        QStringLiteral("awk 'BEGIN { for (i = 0; i < %1; ++i) printf %2, i }' | \"$1\" dmenu").arg(c.count).arg(c.lines);
+    {
+      const auto picker = showPipedPicker(pipeline);
+      ASSERT_TRUE(xdo.key({QStringLiteral("Down")}));
+      ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+      EXPECT_EQ(pickerResult(*picker), std::pair(0, line(c.lines, 1))) << log();
+      EXPECT_TRUE(waitForHidden()) << log();
+    }
+    const auto picker = showPipedPicker(pipeline);
+    ASSERT_TRUE(xdo.type(c.typed)) << xdo.lastError().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return describedSearchText() == c.typed.toStdString(); },
+                                       std::chrono::seconds(60)))
+        << log();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(0, c.found)) << log();
+    EXPECT_TRUE(waitForHidden()) << log();
+    QFile status(QStringLiteral("/proc/%1/status").arg(server->pid()));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    for (const QByteArray &field : status.readAll().split('\n'))
+      if (field.startsWith("VmHWM:") || field.startsWith("VmRSS:"))
+        std::cout << "orvanta-server after the picker of " << c.name << ": " << field.simplified().toStdString() << "\n";
+  }
+}
+
 // Lines written with CR LF ends, as Windows tools write them, come back without the CR; Page Down
 // in the search field moves by pages and stops on the last line.
 TEST_F(LauncherEndToEnd, DMenuCrLfLinesAndPageDown) {
