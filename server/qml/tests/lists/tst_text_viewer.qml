@@ -219,7 +219,8 @@ TestCase {
 
     // The pieces of a long paragraph are read as the one text they are: a term that straddles a
     // cut is marked on both sides of it, the first match may stand across one, and every
-    // occurrence of a term the cuts run through is marked, as find in a document counts them.
+    // occurrence of a term the cuts run through is marked, as find in a document counts them
+    // (Clipboard History's preview showed 2,973 of 2,999 "dolor lorem").
     function test_aTermAcrossACutIsMarkedOnBothSides() {
         const viewer = createViewer(numberedWords(12000), []);
         const shown = viewer.textItem.text;
@@ -234,6 +235,10 @@ TestCase {
         compare(marks.slice(start, end), "^".repeat(cut - start) + "\n" + "^".repeat(end - cut - 1));
         compare(marks.split("^").length - 1, term.length, "marked only there");
         compare(viewer.textItem.getText(start, end).replace(/[\n\u2029]/g, ""), term);
+        // The mark on both lines (artefacts/qml/text_viewer_term_across_cut.png).
+        viewer.scrollTo(viewer.textItem.positionToRectangle(cut).y - 60);
+        pixels.frame(viewer);
+        verify(pixels.grab(viewer, "text_viewer_term_across_cut"));
 
         const repeated = "dolor lorem ".repeat(3000);
         viewer.text = repeated;
