@@ -122,7 +122,8 @@ void filterRange(const DMenuLines &lines, const LineQuery &query, std::size_t be
     const std::string_view line = lines.entries[i].text;
     const fuzzy::Match m = matchLine(matcher, line, query);
     if (m.coverage >= fuzzy::kMinCoverage)
-      kept.push_back({std::int32_t(i), m.score, isTyped(line, query)});
+      kept.push_back({std::int32_t(i), m.score,
+                      isTyped(line, query) ? 0u : 1u + std::uint32_t(std::min<std::size_t>(line.size(), 1u << 30))});
   }
 }
 
@@ -292,15 +293,10 @@ std::vector<Row> DMenuSection::filterLines(const DMenuLines &lines, std::string_
   }
   // Rows are in line order, so breaking the last ties by index keeps the sort stable without a
   // buffer.
-  const std::vector<DMenuEntry> &entries = lines.entries;
-  std::sort(rows.begin(), rows.end(), [&entries](const Row &a, const Row &b) {
+  std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
     if (a.score != b.score)
       return a.score > b.score;
-    if (a.exact != b.exact)
-      return a.exact;
-    const std::size_t lengthA = entries[std::size_t(a.index)].text.size();
-    const std::size_t lengthB = entries[std::size_t(b.index)].text.size();
-    return lengthA != lengthB ? lengthA < lengthB : a.index < b.index;
+    return a.tie != b.tie ? a.tie < b.tie : a.index < b.index;
   });
   return rows;
 }

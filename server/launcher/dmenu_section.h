@@ -74,7 +74,8 @@ public:
   struct Row {
     std::int32_t index; // into the entries
     std::int32_t score;
-    bool exact = false; // the line is the typed text
+    // Orders rows of one score: 0 for the line that is the typed text, else 1 + its length.
+    std::uint32_t tie = 0;
   };
 
 
