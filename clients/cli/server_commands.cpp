@@ -121,9 +121,9 @@ struct DMenuFlag {
   std::string_view ours;  // the option it stands for; empty when it is ignored
 };
 constexpr DMenuFlag kDMenuFlags[] = {
-    {"-p", "PROMPT", "--placeholder"}, {"-l", "LINES", "--lines"}, {"-b", "", ""},    {"-f", "", ""},
-    {"-i", "", "--case-insensitive"},                    {"-m", "MONITOR", ""},      {"-w", "WINDOWID", ""}, {"-fn", "FONT", ""},
-    {"-nb", "COLOR", ""},              {"-nf", "COLOR", ""},       {"-sb", "COLOR", ""},   {"-sf", "COLOR", ""},
+    {"-p", "PROMPT", "--placeholder"},   {"-l", "LINES", "--lines"}, {"-b", "", ""},             {"-f", "", ""},
+    {"-i", "", "--case-insensitive"},    {"-m", "MONITOR", ""},      {"-w", "WINDOWID", ""},     {"-fn", "FONT", ""},
+    {"-nb", "COLOR", ""},                {"-nf", "COLOR", ""},       {"-sb", "COLOR", ""},       {"-sf", "COLOR", ""},
 };
 
 // The flags of the table above as the help names them.

@@ -46,6 +46,7 @@ struct DMenuEntry {
   // GUI thread.
   mutable std::int8_t existing = -1;
 };
+static_assert(sizeof(DMenuEntry) <= 24);
 
 // The lines of a picker and the text they are views into, shared with the filter runs.
 struct DMenuLines {
@@ -77,7 +78,6 @@ public:
     // Orders rows of one score: 0 for the line that is the typed text, else 1 + its length.
     std::uint32_t tie = 0;
   };
-
 
   DMenuSection();
   ~DMenuSection() override;

@@ -1186,7 +1186,7 @@ TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesTakesEveryKeyAndAnswersEveryPing)
 TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesMovesInTheRowsOfTheTextTypedBeforeTheMove) {
   start(QStringLiteral("{}"));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
-  // The picker's limit is a million lines.
+  // A million lines, as `seq` writes them.
   const std::unique_ptr<QProcess> picker =
       showPipedPicker(QStringLiteral(R"({ printf 'apple1\napple2\n'; seq 1 999998; } | "$1" dmenu)"));
   ASSERT_FALSE(HasFailure());
