@@ -894,6 +894,15 @@ TEST_F(LauncherEndToEnd, DMenuPicksFromInputsOfMillionsOfLines) {
   const auto line = [](const QString &format, int i) {
     return QString::asprintf(format.mid(1, format.size() - 4).toLatin1().constData(), i).toStdString() + "\n";
   };
+  const auto tellMemory = [this](const std::string &when) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(server->pid()));
+    if (!status.open(QIODevice::ReadOnly))
+      return;
+    for (const QByteArray &field : status.readAll().split('\n'))
+      if (field.startsWith("VmHWM:") || field.startsWith("VmRSS:"))
+        std::cout << "orvanta-server " << when << ": " << field.simplified().toStdString() << "\n";
+  };
+  tellMemory("before the pickers");
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const QString pipeline =
@@ -913,11 +922,7 @@ TEST_F(LauncherEndToEnd, DMenuPicksFromInputsOfMillionsOfLines) {
     ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
     EXPECT_EQ(pickerResult(*picker), std::pair(0, c.found)) << log();
     EXPECT_TRUE(waitForHidden()) << log();
-    QFile status(QStringLiteral("/proc/%1/status").arg(server->pid()));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-    for (const QByteArray &field : status.readAll().split('\n'))
-      if (field.startsWith("VmHWM:") || field.startsWith("VmRSS:"))
-        std::cout << "orvanta-server after the picker of " << c.name << ": " << field.simplified().toStdString() << "\n";
+    tellMemory(std::string("after the pickers of ") + c.name);
   }
 }
 
