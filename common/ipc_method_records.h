@@ -134,6 +134,13 @@ struct DMenuRequest {
   // dmenu's -l: list rows the window is to show; without a value, or below 1, the window keeps
   // its height. An explicit height wins.
   std::optional<std::int32_t> lines{};
+  // dmenu's -i: the line equal to the typed text but for case counts as the typed one, which
+  // leads the lines of its score; without it, only the line equal byte for byte does.
+  bool caseInsensitive = false;
+  // An input too long for one frame comes in pieces: each but the last says that more follows,
+  // carries only its piece of "rawContent", and is answered at once with the empty output; the
+  // last one of the connection's pieces carries the options and shows the picker over them all.
+  bool moreFollows = false;
 };
 
 struct Ipc_dmenu_Params {

@@ -5,9 +5,12 @@
 //
 // Why these numbers: a picker line and the search text are each laid out as one line of text on
 // the GUI thread and matched on every keystroke, so 16 KiB is far past anything a person reads in
-// a row yet keeps either one cheap. 8 MiB of picker text stays well below the 16 MiB frame even
-// when escaping grows it, and a million lines is what a picker was seen to take without a stall
-// a person notices.
+// a row yet keeps either one cheap. 256 MiB of picker text holds `find / -xdev` and
+// `apt-cache dumpavail` many times over; the picker filters more than twenty thousand lines on the
+// thread pool, so 8 million lines keep a keystroke's frame, and each line costs the server
+// 24 bytes beside its text (192 MiB at most). Picker text travels in pieces of at most
+// kDMenuPieceBytes, cut after a line feed: escaping grows a piece at most sixfold, which stays
+// below the 16 MiB frame.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +20,9 @@
 
 namespace ipc {
 
-inline constexpr std::size_t kMaxDMenuBytes = 8u * 1024u * 1024u;
-inline constexpr std::size_t kMaxDMenuLines = 1'000'000;
+inline constexpr std::size_t kMaxDMenuBytes = 256u * 1024u * 1024u;
+inline constexpr std::size_t kMaxDMenuLines = 8'000'000;
+inline constexpr std::size_t kDMenuPieceBytes = 2u * 1024u * 1024u;
 inline constexpr std::size_t kMaxDMenuLineBytes = 16u * 1024u;
 inline constexpr std::size_t kMaxSearchTextBytes = 16u * 1024u;
 

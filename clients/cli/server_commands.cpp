@@ -121,16 +121,16 @@ struct DMenuFlag {
   std::string_view ours;  // the option it stands for; empty when it is ignored
 };
 constexpr DMenuFlag kDMenuFlags[] = {
-    {"-p", "PROMPT", "--placeholder"}, {"-l", "LINES", "--lines"}, {"-b", "", ""},    {"-f", "", ""},
-    {"-i", "", ""},                    {"-m", "MONITOR", ""},      {"-w", "WINDOWID", ""}, {"-fn", "FONT", ""},
-    {"-nb", "COLOR", ""},              {"-nf", "COLOR", ""},       {"-sb", "COLOR", ""},   {"-sf", "COLOR", ""},
+    {"-p", "PROMPT", "--placeholder"},   {"-l", "LINES", "--lines"}, {"-b", "", ""},             {"-f", "", ""},
+    {"-i", "", "--case-insensitive"},    {"-m", "MONITOR", ""},      {"-w", "WINDOWID", ""},     {"-fn", "FONT", ""},
+    {"-nb", "COLOR", ""},                {"-nf", "COLOR", ""},       {"-sb", "COLOR", ""},       {"-sf", "COLOR", ""},
 };
 
 // The flags of the table above as the help names them.
 constexpr const char *kDMenuFlagsHelp = "Accepted for dmenu compatibility:\n"
                                         "  -p PROMPT                   Same as --placeholder\n"
                                         "  -l LINES                    Same as --lines\n"
-                                        "  -i                          Ignored: matching never minds case\n"
+                                        "  -i                          Same as --case-insensitive\n"
                                         "  -b, -f                      Ignored (-f data and -f index are --format)\n"
                                         "  -m MONITOR, -w WINDOWID     Ignored\n"
                                         "  -fn FONT                    Ignored: the theme sets the font\n"
@@ -167,7 +167,7 @@ std::vector<std::string> DMenuCommand::adaptArguments(std::vector<std::string> a
     }
     const std::string value = flag->value.empty() ? std::string() : std::move(arguments[++i]);
     if (!flag->ours.empty())
-      adapted.push_back(std::string(flag->ours) + "=" + value);
+      adapted.push_back(flag->value.empty() ? std::string(flag->ours) : std::string(flag->ours) + "=" + value);
   }
   return adapted;
 }
@@ -195,16 +195,23 @@ void DMenuCommand::setup(CLI::App *app) {
   app->add_flag("--password", m_request.password, "Redact the search bar input");
   app->add_option("-l,--lines", m_request.lines, "Number of list rows to show, fewer where the screen has no room")
       ->type_name("INT");
+  app->add_flag("--case-insensitive", m_request.caseInsensitive,
+                "A line equal to the typed text but for case counts as typed, first among lines of its score");
 
   app->footer(kDMenuFlagsHelp);
 }
 
 bool DMenuCommand::run(CLI::App *) {
-  // No more than the picker may take is read: an endless input is refused, not held.
+  // No more than the picker may take is read: an endless input is refused, not held. It is read
+  // a block at a time, so a short input costs no more than itself.
   std::string &content = m_request.rawContent;
-  content.resize(ipc::kMaxDMenuBytes + 1);
-  std::cin.read(content.data(), std::streamsize(content.size()));
-  content.resize(std::size_t(std::cin.gcount()));
+  constexpr std::size_t kBlock = 1024 * 1024;
+  while (content.size() <= ipc::kMaxDMenuBytes && std::cin) {
+    const std::size_t had = content.size();
+    content.resize(had + std::min(kBlock, ipc::kMaxDMenuBytes + 1 - had));
+    std::cin.read(content.data() + had, std::streamsize(content.size() - had));
+    content.resize(had + std::size_t(std::cin.gcount()));
+  }
   if (content.size() > ipc::kMaxDMenuBytes) {
     std::cerr << "Failed to invoke dmenu: the input exceeds the limit of " << ipc::kMaxDMenuBytes << " bytes\n";
     return false;

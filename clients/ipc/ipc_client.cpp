@@ -2,6 +2,7 @@
 
 #include "common/ipc_envelopes.h"
 #include "common/paths.h"
+#include "common/request_limits.h"
 
 #include <algorithm>
 #include <format>
@@ -124,6 +125,21 @@ ipc::Result<ipc::DeeplinkResponse> IpcClient::deeplink(ipc::DeeplinkRequest requ
 }
 
 ipc::Result<ipc::DMenuResponse> IpcClient::dmenu(ipc::DMenuRequest request) {
+  // Lines past one piece go ahead in pieces, each cut after a line feed, so that no frame is
+  // near the frame limit however escaping grows them; the last request carries the rest.
+  std::string &content = request.rawContent;
+  std::size_t sent = 0;
+  while (content.size() - sent > ipc::kDMenuPieceBytes) {
+    const std::size_t end = content.rfind('\n', sent + ipc::kDMenuPieceBytes - 1);
+    const std::size_t cut = end == std::string::npos || end < sent ? sent + ipc::kDMenuPieceBytes : end + 1;
+    ipc::DMenuRequest piece{.rawContent = content.substr(sent, cut - sent), .moreFollows = true};
+    if (auto taken = call(ipc::method::dmenu, {.req = std::move(piece)}); !taken)
+      return std::unexpected(std::move(taken.error()));
+    sent = cut;
+  }
+  if (sent > 0)
+    content.erase(0, sent);
+  request.moreFollows = false;
   return call(ipc::method::dmenu, {.req = std::move(request)});
 }
 

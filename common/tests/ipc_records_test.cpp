@@ -172,7 +172,7 @@ TEST(IpcRecords, WritesCompactInDeclarationOrderWithoutEmptyOptionals) {
        R"({"req":{"prompt":"p","model":"a:b","attachments":[]}})"},
       {"dmenu defaults", [] { return toJson(Ipc_dmenu_Params{}); },
        R"({"req":{"rawContent":"","format":"Data","noSection":false,"noQuickLook":false,"noIcon":false,)"
-       R"("noMetadata":false,"noFooter":false,"password":false}})"},
+       R"("noMetadata":false,"noFooter":false,"password":false,"caseInsensitive":false,"moreFollows":false}})"},
       {"dmenu index and optionals",
        [] {
          DMenuRequest req{.rawContent = "a\nb", .format = DMenuOutputFormat::Index};
@@ -181,11 +181,13 @@ TEST(IpcRecords, WritesCompactInDeclarationOrderWithoutEmptyOptionals) {
          return toJson(req);
        },
        R"j({"rawContent":"a\nb","format":"Index","sectionTitle":"Lines ({count})","noSection":false,)j"
-       R"("noQuickLook":false,"noIcon":false,"noMetadata":false,"width":800,"noFooter":false,"password":false})"},
+       R"("noQuickLook":false,"noIcon":false,"noMetadata":false,"width":800,"noFooter":false,"password":false,)"
+       R"("caseInsensitive":false,"moreFollows":false})"},
       {"dmenu rows, last",
        [] { return toJson(DMenuRequest{.password = true, .lines = 10}); },
        R"({"rawContent":"","format":"Data","noSection":false,"noQuickLook":false,"noIcon":false,)"
-       R"("noMetadata":false,"noFooter":false,"password":true,"lines":10})"},
+       R"("noMetadata":false,"noFooter":false,"password":true,"lines":10,"caseInsensitive":false,)"
+       R"("moreFollows":false})"},
       {"dmenu format outside the enumeration",
        [] { return toJson(DMenuRequest{.format = static_cast<DMenuOutputFormat>(7)}).substr(0, 30); },
        R"({"rawContent":"","format":7,"n)"},

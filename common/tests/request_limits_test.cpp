@@ -27,12 +27,15 @@ TEST(RequestLimitsTest, DMenuContentIsCheckedLineByLine) {
       {"the last line too long", "a\n" + fullLine + "y", "line 2 of 16385 bytes exceeds the limit of 16384 bytes per line"},
       {"a carriage return counts", fullLine + "\r\nb", "line 1 of 16385 bytes exceeds the limit of 16384 bytes per line"},
       {"the most lines, the last one ended", std::string(ipc::kMaxDMenuLines, '\n'), std::nullopt},
-      {"one line more", std::string(ipc::kMaxDMenuLines, '\n') + "z", "the input has more than 1000000 lines"},
-      {"all the bytes", kilobyteLines(ipc::kMaxDMenuBytes / 1024), std::nullopt},
-      {"one byte more", std::string(ipc::kMaxDMenuBytes + 1, 'a'), "the input of 8388609 bytes exceeds the limit of 8388608 bytes"},
+      {"one line more", std::string(ipc::kMaxDMenuLines, '\n') + "z", "the input has more than 8000000 lines"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(ipc::dmenuContentError(c.content), c.error) << c.name;
+  // The largest inputs one at a time: each is a quarter of a gigabyte.
+  EXPECT_EQ(ipc::dmenuContentError(kilobyteLines(ipc::kMaxDMenuBytes / 1024)), std::nullopt) << "all the bytes";
+  EXPECT_EQ(ipc::dmenuContentError(std::string(ipc::kMaxDMenuBytes + 1, 'a')),
+            "the input of 268435457 bytes exceeds the limit of 268435456 bytes")
+      << "one byte more";
 }
 
 TEST(RequestLimitsTest, SearchTextsNameWhatWasRefused) {

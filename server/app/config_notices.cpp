@@ -55,7 +55,15 @@ ConfigNotices::ConfigNotices(config::Manager &config, ToastService *toasts, Navi
   });
   if (m_navigation)
     connect(m_navigation, &NavigationController::windowVisiblityChanged, this, [this](bool visible) {
-      if (!visible || m_pending == Pending::None)
+      if (!visible)
+        return;
+      // The file as it is now, though its watch may not have told of the last change yet (or
+      // its quiet period runs): an edit just before the show is told at this show. A load that
+      // fails now shows its alert itself.
+      m_config.reloadIfStale();
+      if (m_pending == Pending::LoadFailure && m_loadAlert && !m_loadAlert->isHandled())
+        m_pending = Pending::None;
+      if (m_pending == Pending::None)
         return;
       const Pending pending = std::exchange(m_pending, Pending::None);
       announce(pending);
@@ -74,7 +82,10 @@ void ConfigNotices::announce(Pending kind) {
   if (kind == Pending::Refusal) {
     showAlert(ConfigNoticeTexts::changeRefusedTitle(), m_refusal);
   } else if (const std::optional<config::LoadFailure> &failure = m_config.loadFailure()) {
-    // A file that reads again by now is not told about.
+    // A file that reads again by now is not told about; one that fails anew replaces the alert
+    // about its last failure, which says what no longer holds.
+    if (m_loadAlert && !m_loadAlert->isHandled())
+      m_loadAlert->cancel();
     m_loadAlert = showAlert(ConfigNoticeTexts::loadFailedTitle(), ConfigNoticeTexts::reloadMessage(*failure));
   }
 }

@@ -3,7 +3,8 @@
 // start's own load runs before anyone listens, so a file that does not read then is announced
 // once the launcher is up (the window shows for it). A file that stops reading while the server
 // runs, and a change that could not be saved, are announced at once when the launcher shows, or
-// else the next time it opens: the person is not interrupted while editing the file elsewhere,
+// else the next time it opens, however soon after the change (the show looks at the file itself,
+// before its watch may have told): the person is not interrupted while editing the file elsewhere,
 // and a file that reads again by then is not announced at all; an alert about a file that does
 // not read closes once it reads again.
 #pragma once

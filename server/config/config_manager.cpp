@@ -288,7 +288,32 @@ void Manager::removeStaleTemporary() {
                                << "left by a write-back that did not finish";
 }
 
+Manager::FileStamp Manager::stampOf(const fs::path &path) {
+  FileStamp stamp;
+  std::error_code error;
+  stamp.type = fs::status(path, error).type();
+  if (stamp.type != fs::file_type::regular)
+    return stamp;
+  stamp.size = fs::file_size(path, error);
+  if (error)
+    stamp.size = 0;
+  stamp.modified = fs::last_write_time(path, error);
+  return stamp;
+}
+
+bool Manager::reloadIfStale() {
+  if (!m_reloadTimer.isActive() && m_userFileStamp == stampOf(m_userConfigPath))
+    return false;
+  m_reloadTimer.stop();
+  // A watch that a replaced file ended is armed again, as its event would have done.
+  rearmUserFileWatch();
+  reload();
+  return true;
+}
+
 void Manager::reload() {
+  // Taken before the read: a write while it reads makes the next look find the file changed.
+  m_userFileStamp = stampOf(m_userConfigPath);
   // Nothing there (deleted, or between an editor's delete and write) keeps the value quietly;
   // a folder, FIFO or device in its place fails below like any file that does not read.
   std::error_code error;

@@ -98,6 +98,11 @@ public:
   bool reloadPending() const { return m_reloadTimer.isActive(); }
 
   void reload();
+  // Loads at once when a change waits for its quiet period, or when the user file is no longer
+  // the one the last load read (its kind, size or modification time differ), which a watch may
+  // not have told yet: whoever shows the settings' state next (the launcher's show) sees the
+  // file as it is now. True when it loaded.
+  bool reloadIfStale();
 
   // What the last load failed on; empty once a load went through (or none was tried).
   const std::optional<LoadFailure> &loadFailure() const { return m_loadFailure; }
@@ -182,6 +187,15 @@ private:
   std::vector<std::string> m_overridePaths;
   QString m_folderStandIn; // the nearest existing folder above the user file's folder, watched
   std::optional<FolderIdentity> m_folderIdentity; // of the folder the watch is on
+  // The user file as the last load found it, before it read it.
+  struct FileStamp {
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    bool operator==(const FileStamp &) const = default;
+  };
+  static FileStamp stampOf(const std::filesystem::path &path);
+  std::optional<FileStamp> m_userFileStamp;
   std::optional<LoadFailure> m_loadFailure;
   std::optional<LoadFailure> m_readFailure; // the first file of the running load that did not read
   std::string m_changeError;

@@ -58,6 +58,19 @@ qsizetype TextPieces::textPosition(qsizetype documentPosition) const {
   return documentPosition + before;
 }
 
+QList<qsizetype> TextPieces::documentCuts() const {
+  QList<qsizetype> found;
+  found.reserve(cuts.size());
+  // The pairs before a cut, in the text: pair k stands at text position crlfs[k] + k.
+  qsizetype pairs = 0;
+  for (const qsizetype cut : cuts) {
+    while (pairs < crlfs.size() && crlfs[pairs] + pairs < cut)
+      ++pairs;
+    found.append(cut - pairs);
+  }
+  return found;
+}
+
 QString TextPieces::original(qsizetype start, qsizetype end) const {
   start = std::clamp<qsizetype>(textPosition(std::max<qsizetype>(start, 0)), 0, text.size());
   end = std::clamp<qsizetype>(textPosition(std::max<qsizetype>(end, 0)), start, text.size());

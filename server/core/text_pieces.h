@@ -52,6 +52,9 @@ struct TextPieces {
   QString original(qsizetype start, qsizetype end) const;
   // The position in `text` of a document position.
   qsizetype textPosition(qsizetype documentPosition) const;
+  // Where the document holds each inserted separator, ascending: the blocks on either side of
+  // one are the two halves of one paragraph.
+  QList<qsizetype> documentCuts() const;
 };
 
 // A text past kLargeTextLength with every paragraph longer than `length` cut: at the first break

@@ -238,17 +238,26 @@ std::optional<std::string> dmenuRequestError(const ipc_gen::DMenuRequest &reques
 ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::dmenu(const ipc_gen::DMenuRequest &request) {
   if (!m_context.application || !m_context.application->navigation)
     return failed<ipc_gen::DMenuResponse>(kNoLauncher);
-  if (std::optional<std::string> refused = dmenuRequestError(request))
+  if (request.moreFollows) {
+    if (std::optional<std::string> refused = m_pickerInput.take(request.rawContent))
+      return failed<ipc_gen::DMenuResponse>(*refused);
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{}));
+  }
+  // The request is held, not copied, until its turn: its lines may be hundreds of megabytes.
+  auto whole = std::make_shared<ipc_gen::DMenuRequest>(request);
+  if (std::optional<std::string> refused = m_pickerInput.finish(whole->rawContent))
+    return failed<ipc_gen::DMenuResponse>(*refused);
+  if (std::optional<std::string> refused = dmenuRequestError(*whole))
     return failed<ipc_gen::DMenuResponse>(*refused);
   // A picker that waits for its turn while a later one is asked for would be replaced by it as
   // soon as it showed: it picks nothing, without being shown.
   IpcWorkKind<ipc_gen::DMenuResponse> kind{"dmenu", ipc::Result<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{})};
-  return paced<ipc_gen::DMenuResponse>([this, request] { return showPicker(request); }, std::move(kind), this);
+  return paced<ipc_gen::DMenuResponse>([this, whole] { return showPicker(std::move(*whole)); }, std::move(kind),
+                                       this);
 }
 
-ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::showPicker(const ipc_gen::DMenuRequest &request) {
+ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::showPicker(ipc_gen::DMenuRequest req) {
   NavigationController *nav = m_context.application->navigation;
-  ipc_gen::DMenuRequest req = request;
   if (req.width && *req.width < 500) {
     qCInfo(lcIpcService) << "dmenu: disabling quicklook and footer because width is too low";
     req.noFooter = true;

@@ -6,6 +6,7 @@
 
 #include "server/ipc/ipc_ai.h"
 #include "server/ipc/ipc_context.h"
+#include "server/ipc/ipc_dmenu_input.h"
 #include "server/ipc/ipc_dispatch.h"
 #include "server/ipc/ipc_peer.h"
 #include "server/ipc/ipc_work_queue.h"
@@ -52,6 +53,8 @@ public:
   // or the empty text when the picker goes without a pick (popped, hidden, replaced by a newer
   // picker, before it was shown too, or destroyed unanswered, which closes the window). A width below 500 drops the detail
   // pane and the footer. Fails, showing nothing, for lines or texts beyond the request limits.
+  // A request whose "moreFollows" is set only hands over a piece of the lines (DMenuInput) and
+  // is answered at once; the next one without it takes them all.
   ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request);
 
   // Registers the connection's browser, with a peer over this connection when its extension
@@ -125,8 +128,11 @@ private:
   template <class T>
   ipc_gen::IpcFuture<T> paced(std::function<ipc_gen::IpcFuture<T>()> work, IpcWorkKind<T> kind = {},
                               QObject *guard = nullptr);
+  // The pieces of a picker's lines that came before its last request.
+  DMenuInput m_pickerInput;
+
   // The picker's view, once the request has been checked.
-  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> showPicker(const ipc_gen::DMenuRequest &request);
+  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> showPicker(ipc_gen::DMenuRequest request);
 
   void continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
                    const std::vector<ipc::Result<IpcAttachment>> &attachments,

@@ -82,7 +82,24 @@ bool holds(fzf::Matcher &matcher, std::string_view line, std::string_view folded
 struct LineQuery {
   const fzf::Query &query;
   std::string folded;
+  std::string_view typed;
+  bool caseInsensitive = false;
 };
+
+// Whether the line is the typed text: byte for byte, or with -i but for case (ASCII case as it
+// stands, any other through Unicode's case folding).
+bool isTyped(std::string_view line, const LineQuery &query) {
+  if (!query.caseInsensitive)
+    return line == query.typed;
+  if (isAscii(line) && isAscii(query.typed))
+    return line.size() == query.typed.size() &&
+           std::ranges::equal(line, query.typed, [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+  // Case changes a character's UTF-8 length by little: far apart in length is never equal.
+  if (line.size() > 3 * query.typed.size() || query.typed.size() > 3 * line.size())
+    return false;
+  return QString::fromUtf8(line.data(), qsizetype(line.size()))
+             .compare(QString::fromUtf8(query.typed.data(), qsizetype(query.typed.size())), Qt::CaseInsensitive) == 0;
+}
 
 fuzzy::Match matchLine(fzf::Matcher &matcher, std::string_view line, const LineQuery &query) {
   const fuzzy::Match fuzzy = matcher.matchWeighted({{line, 1.0}}, query.query);
@@ -102,9 +119,11 @@ void filterRange(const DMenuLines &lines, const LineQuery &query, std::size_t be
   for (std::size_t i = begin; i < end; ++i) {
     if (cancel && (i - begin) % kCancelStride == 0 && cancel->load(std::memory_order_relaxed))
       return;
-    const fuzzy::Match m = matchLine(matcher, lines.entries[i].text, query);
+    const std::string_view line = lines.entries[i].text;
+    const fuzzy::Match m = matchLine(matcher, line, query);
     if (m.coverage >= fuzzy::kMinCoverage)
-      kept.push_back({std::int32_t(i), m.score});
+      kept.push_back({std::int32_t(i), m.score,
+                      isTyped(line, query) ? 0u : 1u + std::uint32_t(std::min<std::size_t>(line.size(), 1u << 30))});
   }
 }
 
@@ -115,7 +134,7 @@ std::vector<DMenuEntry> DMenuSection::splitLines(std::string_view content) {
   if (content.empty())
     return entries;
   entries.reserve(std::size_t(std::ranges::count(content, '\n')) + 1);
-  std::int64_t index = 0;
+  std::int32_t index = 0;
   std::size_t start = 0;
   // The line feed that ends the last line, as every line of a text file ends, starts no line.
   while (start < content.size()) {
@@ -205,7 +224,7 @@ void DMenuSection::setFilter(std::string_view text) {
     return;
   }
   if (m_lines->entries.size() <= kFilterInPlaceLines) {
-    m_rows = filterLines(*m_lines, m_filterText, false);
+    m_rows = filterLines(*m_lines, m_filterText, false, nullptr, m_caseInsensitive);
     m_all = false;
     m_shownText = m_filterText;
     return;
@@ -222,7 +241,9 @@ void DMenuSection::startRun() {
   std::shared_ptr<const DMenuLines> lines = m_lines;
   QFuture<std::vector<Row>> run = QtConcurrent::run(
       QThreadPool::globalInstance(),
-      [lines, text = m_filterText, cancel = m_cancel] { return filterLines(*lines, text, true, cancel.get()); });
+      [lines, text = m_filterText, cancel = m_cancel, caseInsensitive = m_caseInsensitive] {
+        return filterLines(*lines, text, true, cancel.get(), caseInsensitive);
+      });
   // The rows come on a later turn, also from a run that ended at once: the caller is not told
   // of them, nor a held action run, from inside setFilter.
   core::thenOnLaterTurn(run, &m_receiver, [this, generation, text = m_filterText](std::vector<Row> rows) {
@@ -242,13 +263,13 @@ void DMenuSection::startRun() {
 }
 
 std::vector<Row> DMenuSection::filterLines(const DMenuLines &lines, std::string_view text, bool chunked,
-                                           const std::atomic_bool *cancel) {
+                                           const std::atomic_bool *cancel, bool caseInsensitive) {
   std::vector<Row> rows;
   fzf::Matcher &matcher = fzf::Matcher::threadInstance();
   const fzf::Query parsed(text, matcher);
   if (!parsed.hasWords())
     return rows; // blanks only: nothing reaches the coverage
-  const LineQuery query{parsed, foldedLower(matcher, text)};
+  const LineQuery query{parsed, foldedLower(matcher, text), text, caseInsensitive};
   const std::size_t n = lines.entries.size();
   if (!chunked) {
     filterRange(lines, query, 0, n, rows, cancel);
@@ -270,9 +291,13 @@ std::vector<Row> DMenuSection::filterLines(const DMenuLines &lines, std::string_
     for (const std::vector<Row> &chunk : kept)
       rows.insert(rows.end(), chunk.begin(), chunk.end());
   }
-  // Rows are in line order, so breaking ties by index keeps the sort stable without a buffer.
-  std::sort(rows.begin(), rows.end(),
-            [](const Row &a, const Row &b) { return a.score != b.score ? a.score > b.score : a.index < b.index; });
+  // Rows are in line order, so breaking the last ties by index keeps the sort stable without a
+  // buffer.
+  std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+    if (a.score != b.score)
+      return a.score > b.score;
+    return a.tie != b.tie ? a.tie < b.tie : a.index < b.index;
+  });
   return rows;
 }
 

@@ -4,6 +4,10 @@
 // file name as title and, when the path exists, the file's icon (and its folder as subtitle when
 // the picker has no detail pane).
 //
+// Among lines of the best score the one equal to the typed text comes first (case minded only
+// without dmenu's -i), then the shorter, then input order: a script that offers words ("add"
+// after "add_monitor") expects back the one typed.
+//
 // The section owns the lines' text; each line is a view into it, so splitting copies nothing and
 // a filter run only builds the shown rows. Up to kFilterInPlaceLines lines a filter runs where it
 // is asked, within a few milliseconds. A longer list (a million lines piped in) is filtered on
@@ -34,13 +38,15 @@
 #include <string_view>
 #include <vector>
 
+// 24 bytes a line: a picker takes up to ipc::kMaxDMenuLines of them.
 struct DMenuEntry {
   std::string_view text;
-  std::int64_t index = 0; // among all lines, from 0
+  std::int32_t index = 0; // among all lines, from 0
   // Whether `text` names an existing file-system entry by an absolute path: asked once, on the
   // GUI thread.
   mutable std::int8_t existing = -1;
 };
+static_assert(sizeof(DMenuEntry) <= 24);
 
 // The lines of a picker and the text they are views into, shared with the filter runs.
 struct DMenuLines {
@@ -69,6 +75,8 @@ public:
   struct Row {
     std::int32_t index; // into the entries
     std::int32_t score;
+    // Orders rows of one score: 0 for the line that is the typed text, else 1 + its length.
+    std::uint32_t tie = 0;
   };
 
   DMenuSection();
@@ -87,6 +95,8 @@ public:
   void setNoQuickLook(bool value) { m_noQuickLook = value; }
   void setNoIcon(bool value) { m_noIcon = value; }
   void setNoMetadata(bool value) { m_noMetadata = value; }
+  // dmenu's -i: a line equal to the typed text but for case counts as the typed text.
+  void setCaseInsensitive(bool value) { m_caseInsensitive = value; }
   void setTitleTemplate(QString text) { m_titleTemplate = std::move(text); }
   void setAnswerCallback(AnswerCallback callback) { m_onAnswer = std::move(callback); }
   void setPickCallback(PickCallback callback) { m_onPick = std::move(callback); }
@@ -125,12 +135,13 @@ public:
   static bool isAbsolutePath(std::string_view text);
   bool isExistingPath(const DMenuEntry &entry) const;
 
-  // The rows of `text` over `lines`, best first, equal scores in line order: fuzzy matches at
-  // coverage fuzzy::kMinCoverage or more, then the lines that hold the text as it stands. Runs
-  // on any thread; with `chunked`, in chunks on the pool as well. A set `cancel` stops it early,
-  // with rows that mean nothing.
+  // The rows of `text` over `lines`, best first: fuzzy matches at coverage fuzzy::kMinCoverage or
+  // more, then the lines that hold the text as it stands; among equal scores the line equal to
+  // the text (case minded unless `caseInsensitive`), then the shorter, then line order. Runs on
+  // any thread; with `chunked`, in chunks on the pool as well. A set `cancel` stops it early, with
+  // rows that mean nothing.
   static std::vector<Row> filterLines(const DMenuLines &lines, std::string_view text, bool chunked,
-                                      const std::atomic_bool *cancel = nullptr);
+                                      const std::atomic_bool *cancel = nullptr, bool caseInsensitive = false);
 
 private:
   ipc_gen::DMenuOutputFormat m_format = ipc_gen::DMenuOutputFormat::Data;
@@ -138,6 +149,7 @@ private:
   bool m_noQuickLook = false;
   bool m_noIcon = false;
   bool m_noMetadata = false;
+  bool m_caseInsensitive = false;
   QString m_titleTemplate = tr("Entries ({count})");
   AnswerCallback m_onAnswer;
   PickCallback m_onPick;

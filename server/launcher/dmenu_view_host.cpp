@@ -30,6 +30,7 @@ void DMenuViewHost::initialize() {
   m_section.setNoSection(m_request.noSection);
   m_section.setNoIcon(m_request.noIcon);
   m_section.setNoMetadata(m_request.noMetadata);
+  m_section.setCaseInsensitive(m_request.caseInsensitive);
   if (m_request.sectionTitle)
     m_section.setTitleTemplate(QString::fromStdString(*m_request.sectionTitle));
 

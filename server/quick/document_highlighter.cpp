@@ -2,6 +2,7 @@
 
 #include "server/search/fold_tables.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -64,9 +65,12 @@ void MatchHighlighter::setTerms(const QStringList &terms) {
     return;
   m_terms = terms;
   m_foldedTerms.clear();
+  m_longestTerm = 0;
   for (const QString &term : terms) {
-    if (!term.isEmpty())
+    if (!term.isEmpty()) {
       m_foldedTerms.append(foldForMatching(term));
+      m_longestTerm = std::max(m_longestTerm, term.size());
+    }
   }
   emit termsChanged();
   if (attachedDocument())
@@ -83,6 +87,23 @@ void MatchHighlighter::setColor(const QColor &color) {
     rehighlight();
 }
 
+void MatchHighlighter::setPieces(PlainTextPieces *pieces) {
+  if (pieces == m_pieces)
+    return;
+  m_pieces = pieces;
+  emit piecesChanged();
+  if (attachedDocument() && !m_foldedTerms.isEmpty())
+    rehighlight();
+  updateFirstMatch();
+}
+
+bool MatchHighlighter::cutAt(qsizetype position) const {
+  if (!m_pieces)
+    return false;
+  const QList<qsizetype> &cuts = m_pieces->documentCuts();
+  return std::binary_search(cuts.begin(), cuts.end(), position);
+}
+
 void MatchHighlighter::documentChanged() {
   if (QTextDocument *document = attachedDocument())
     connect(document, &QTextDocument::contentsChanged, this, &MatchHighlighter::updateFirstMatch);
@@ -93,12 +114,32 @@ void MatchHighlighter::updateFirstMatch() {
   int first = -1;
   QTextDocument *document = attachedDocument();
   if (document && !m_foldedTerms.isEmpty()) {
-    const QString text = foldForMatching(document->toRawText());
+    // Searched without the inserted separators, each found position taken back past those
+    // before it.
+    const QString raw = document->toRawText();
+    const QList<qsizetype> cuts = m_pieces ? m_pieces->documentCuts() : QList<qsizetype>();
+    QString joined;
+    joined.reserve(raw.size());
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+      if (cut < from || cut >= raw.size())
+        continue;
+      joined += QStringView(raw).sliced(from, cut - from);
+      from = cut + 1;
+    }
+    joined += QStringView(raw).sliced(std::min(from, raw.size()));
+    const QString text = foldForMatching(joined);
     for (const QString &term : std::as_const(m_foldedTerms)) {
       const qsizetype at = text.indexOf(term);
       if (at >= 0 && (first < 0 || at < first))
         first = int(at);
     }
+    if (first >= 0)
+      for (const qsizetype cut : cuts)
+        if (cut <= first)
+          ++first;
+        else
+          break;
   }
   if (first == m_firstMatch)
     return;
@@ -111,10 +152,38 @@ void MatchHighlighter::highlightBlock(const QString &text) {
     return;
   QTextCharFormat format;
   format.setBackground(QBrush(m_color));
-  const QString folded = foldForMatching(text);
+  // A block that a cut joins to its neighbours is searched with as much of them as a term can
+  // reach into: the ends of the pieces before it and the starts of those after.
+  QString before;
+  QString after;
+  const QTextBlock block = currentBlock();
+  const qsizetype reach = m_longestTerm - 1;
+  if (m_pieces && reach > 0) {
+    for (QTextBlock previous = block; before.size() < reach && cutAt(previous.position() - 1);) {
+      previous = previous.previous();
+      if (!previous.isValid())
+        break;
+      const QString piece = previous.text();
+      before.prepend(QStringView(piece).last(std::min(piece.size(), reach - before.size())));
+    }
+    for (QTextBlock next = block; after.size() < reach && cutAt(next.position() + next.length() - 1);) {
+      next = next.next();
+      if (!next.isValid())
+        break;
+      const QString piece = next.text();
+      after += QStringView(piece).first(std::min(piece.size(), reach - after.size()));
+    }
+  }
+  const qsizetype start = before.size();
+  const qsizetype end = start + text.size();
+  const QString folded = foldForMatching(before.isEmpty() && after.isEmpty() ? text : before + text + after);
   for (const QString &term : std::as_const(m_foldedTerms)) {
-    for (qsizetype at = folded.indexOf(term); at >= 0; at = folded.indexOf(term, at + term.size()))
-      setFormat(int(at), int(term.size()), format);
+    for (qsizetype at = folded.indexOf(term); at >= 0; at = folded.indexOf(term, at + term.size())) {
+      const qsizetype from = std::max(at, start);
+      const qsizetype to = std::min(at + term.size(), end);
+      if (to > from)
+        setFormat(int(from - start), int(to - from), format);
+    }
   }
 }
 

@@ -1,10 +1,14 @@
 // Syntax highlighters bound to the document of a QML text editor (TextEdit.textDocument):
 // MatchHighlighter paints the background of every occurrence of a set of search terms, with
-// accents and case folded, and reports where the first one is so a viewer can scroll to it;
+// accents and case folded, and reports where the first one is so a viewer can scroll to it; over
+// the document of a PlainTextPieces it reads the pieces of a cut paragraph as the one text they
+// are, so an occurrence that straddles a cut is painted on both sides of it;
 // PlaceholderHighlighter colours the placeholder syntax of snippet and link editors
 // ({name key=value key="quoted value"}, a backslash escaping the next character).
 // GUI thread only.
 #pragma once
+
+#include "server/quick/plain_text_pieces.h"
 
 #include <QColor>
 #include <QPointer>
@@ -43,6 +47,7 @@ class MatchHighlighter : public DocumentHighlighter {
   Q_PROPERTY(QStringList terms READ terms WRITE setTerms NOTIFY termsChanged)
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
   Q_PROPERTY(int firstMatchPosition READ firstMatchPosition NOTIFY firstMatchPositionChanged)
+  Q_PROPERTY(PlainTextPieces *pieces READ pieces WRITE setPieces NOTIFY piecesChanged)
 
 public:
   using DocumentHighlighter::DocumentHighlighter;
@@ -56,11 +61,16 @@ public:
   void setColor(const QColor &color);
   // Position in the document's raw text of the earliest occurrence of any term; -1 for none.
   int firstMatchPosition() const { return m_firstMatch; }
+  // What the document shows, when it shows pieces: the blocks on either side of a cut are read
+  // as one text. Unset, every block is a text of its own.
+  PlainTextPieces *pieces() const { return m_pieces; }
+  void setPieces(PlainTextPieces *pieces);
 
 signals:
   void termsChanged();
   void colorChanged();
   void firstMatchPositionChanged();
+  void piecesChanged();
 
 protected:
   void highlightBlock(const QString &text) override;
@@ -68,11 +78,15 @@ protected:
 
 private:
   void updateFirstMatch();
+  // Whether the document holds an inserted separator at `position`.
+  bool cutAt(qsizetype position) const;
 
   QStringList m_terms;
   QStringList m_foldedTerms;
+  qsizetype m_longestTerm = 0;
   QColor m_color;
   int m_firstMatch = -1;
+  QPointer<PlainTextPieces> m_pieces;
 };
 
 class PlaceholderHighlighter : public DocumentHighlighter {

@@ -10,6 +10,7 @@ void PlainTextPieces::setText(const QString &text) {
     return;
   m_text = text;
   m_pieces = core::plainTextPieces(text);
+  m_documentCuts = m_pieces.documentCuts();
   emit textChanged();
 }
 

@@ -26,6 +26,8 @@ public:
   Q_INVOKABLE QString original(int start, int end) const;
   // That text on the clipboard; nothing happens for an empty range, as a text edit's copy.
   Q_INVOKABLE void copy(int start, int end) const;
+  // Where the shown text's document holds the inserted separators, ascending.
+  const QList<qsizetype> &documentCuts() const { return m_documentCuts; }
 
 signals:
   void textChanged();
@@ -33,4 +35,5 @@ signals:
 private:
   QString m_text;
   core::TextPieces m_pieces;
+  QList<qsizetype> m_documentCuts;
 };

@@ -215,14 +215,16 @@ TEST_F(CommandsTest, DMenu) {
   const std::string all =
       R"({"req":{"rawContent":"a\nb\n","navigationTitle":"Nav","placeholder":"P","format":"Index",)"
       R"("sectionTitle":"{count} items","noSection":true,"noQuickLook":true,"noIcon":false,"noMetadata":true,)"
-      R"("query":"q","width":400,"height":300,"noFooter":true,"password":true}})";
+      R"("query":"q","width":400,"height":300,"noFooter":true,"password":true,"caseInsensitive":true,)"
+      R"("moreFollows":false}})";
   check({"every option",
          {"dmenu", "-n", "Nav", "-s", "{count} items", "-f", "INDEX", "-p", "P", "-q", "q", "-W", "400", "-H", "300",
-          "--no-section", "--no-quick-look", "--no-metadata", "--no-footer", "--password"},
+          "--no-section", "--no-quick-look", "--no-metadata", "--no-footer", "--password", "--case-insensitive"},
          "Ipc/dmenu", all, R"({"output":"1"})", false, "1\n", "", 0},
         "a\nb\n");
   const std::string bare = R"({"req":{"rawContent":"","format":"Data","noSection":false,"noQuickLook":false,)"
-                           R"("noIcon":false,"noMetadata":false,"noFooter":false,"password":false}})";
+                           R"("noIcon":false,"noMetadata":false,"noFooter":false,"password":false,"caseInsensitive":false,)"
+                           R"("moreFollows":false}})";
   check({"no pick", {"dmenu"}, "Ipc/dmenu", bare, R"({"output":""})", false, "", "", 1});
   check({"refused", {"dmenu", "--format", "data"}, "Ipc/dmenu", bare, "bad", true, "", "Failed to invoke dmenu: bad\n",
          1});
@@ -231,10 +233,12 @@ TEST_F(CommandsTest, DMenu) {
 // Lines written for dmenu: its prompt and line count become ours, its other flags are taken and
 // left aside with their values, and our own -f keeps its word.
 TEST_F(CommandsTest, DMenuTakesTheFlagsOfDMenu) {
-  const auto sent = [](const std::string &format, const std::string &placeholder, const std::string &lines) {
+  const auto sent = [](const std::string &format, const std::string &placeholder, const std::string &lines,
+                       bool caseInsensitive = false) {
     return R"({"req":{"rawContent":"",)" + placeholder + R"("format":")" + format +
            R"(","noSection":false,"noQuickLook":false,"noIcon":false,"noMetadata":false,"noFooter":false,)"
-           R"("password":false)" + lines + "}}";
+           R"("password":false)" + lines + R"(,"caseInsensitive":)" + (caseInsensitive ? "true" : "false") +
+           R"(,"moreFollows":false}})";
   };
   const struct {
     const char *name;
@@ -242,7 +246,7 @@ TEST_F(CommandsTest, DMenuTakesTheFlagsOfDMenu) {
     std::string params;
   } lines[] = {
       {"passmenu", {"dmenu", "-i", "-l", "10", "-p", "Password:"},
-       sent("Data", R"("placeholder":"Password:",)", R"(,"lines":10)")},
+       sent("Data", R"("placeholder":"Password:",)", R"(,"lines":10)", true)},
       {"the look",
        {"dmenu", "-fn", "monospace-10", "-nb", "#222222", "-nf", "#bbbbbb", "-sb", "#005577", "-sf", "#eeeeee"},
        sent("Data", "", "")},
@@ -250,7 +254,7 @@ TEST_F(CommandsTest, DMenuTakesTheFlagsOfDMenu) {
       {"bare -f before -l", {"dmenu", "-f", "-l", "3"}, sent("Data", "", R"(,"lines":3)")},
       {"bare -f last", {"dmenu", "-l", "3", "-f"}, sent("Data", "", R"(,"lines":3)")},
       {"our -f", {"dmenu", "-f", "index", "-l", "0"}, sent("Index", "", R"(,"lines":0)")},
-      {"a prompt that starts with a dash", {"dmenu", "-p", "-> ", "-i"}, sent("Data", R"("placeholder":"-> ",)", "")},
+      {"a prompt that starts with a dash", {"dmenu", "-p", "-> ", "-i"}, sent("Data", R"("placeholder":"-> ",)", "", true)},
       {"our long names", {"dmenu", "--placeholder", "P", "--lines", "4"},
        sent("Data", R"("placeholder":"P",)", R"(,"lines":4)")},
   };

@@ -138,11 +138,14 @@ TEST_F(HelpTest, DMenuHelpNamesTheFlagsOfDMenu) {
   EXPECT_EQ(dmenu.exitCode, 0);
   EXPECT_TRUE(dmenu.out.ends_with(
       option("    --password", "Redact the search bar input") +
-      option("-l, --lines", "Number of list rows to show, fewer where the screen has no room") + "\n" +
+      option("-l, --lines", "Number of list rows to show, fewer where the screen has no room") +
+      option("    --case-insensitive",
+             "A line equal to the typed text but for case counts as typed, first among lines of its score") +
+      "\n" +
       "Accepted for dmenu compatibility:\n"
       "  -p PROMPT                   Same as --placeholder\n"
       "  -l LINES                    Same as --lines\n"
-      "  -i                          Ignored: matching never minds case\n"
+      "  -i                          Same as --case-insensitive\n"
       "  -b, -f                      Ignored (-f data and -f index are --format)\n"
       "  -m MONITOR, -w WINDOWID     Ignored\n"
       "  -fn FONT                    Ignored: the theme sets the font\n"

@@ -422,6 +422,34 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatDoesNotReadIsShownAtTheStartAndLeftAsW
   EXPECT_EQ(file.readAll(), broken);
 }
 
+// A settings file saved with a value that does not read just before the launcher is opened, as a
+// person saves in the editor and opens the launcher at once: that show has the alert, before any
+// key reaches the root (whose Return would run its row); the watch's quiet period is not waited
+// for. Each change again, a syntax fault too, is told at the show that follows it.
+TEST_F(LauncherEndToEnd, ASettingsFileChangedJustBeforeAShowIsToldAtThatShow) {
+  const QString settings = profile.localAppData() + "/orvanta/config/settings.json";
+  writeFile(settings, "{}\n");
+  ASSERT_FALSE(startShown().isEmpty());
+  settle();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  ASSERT_TRUE(waitForHidden()) << log();
+  qsizetype opened = 0;
+  for (const QByteArray &text : {QByteArray("{\n  \"close_on_focus_loss\": \"yes\"\n}\n"),
+                                 QByteArray("{\n  \"keybinding\": \"vim\",\n}\n")}) {
+    SCOPED_TRACE(text.toStdString());
+    writeFile(settings, text);
+    ASSERT_FALSE(openWithClient().isEmpty()) << log();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Right"), QStringLiteral("Return")}));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return apps.launched().count(settings) == opened + 1; },
+                                       std::chrono::seconds(30)))
+        << "the alert's Open File took the keys\n" << apps.launched().join(' ').toStdString() << "\n" << log();
+    ++opened;
+    settle();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitForHidden()) << log();
+  }
+}
+
 // A settings file that stops reading while the server runs is told whole, in words, by the alert
 // the start shows: at once while the launcher shows, else when it next opens (never popping up
 // over the editor), and not at all when the file reads again by then; shown, it closes once the
@@ -814,6 +842,90 @@ TEST_F(LauncherEndToEnd, DMenuTypedThenReturnPrintsThePickedLine) {
   EXPECT_EQ(pickerResult(*inside), std::pair(0, std::string("banana\n"))) << log();
 }
 
+// Scripts that offer words and wait for the one typed: among lines of the best score, Return
+// picks the line equal to the typed text (case as -i says), then the shorter. herbstcommander's
+// lists as `herbstclient complete 0` writes them ("add_monitor" before "add"), with its -i.
+TEST_F(LauncherEndToEnd, DMenuReturnPicksTheTypedLineAmongItsEquals) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const struct {
+    const char *name;
+    QByteArray lines;
+    QStringList options;
+    QString typed;
+    std::string printed;
+  } cases[] = {
+      {"herbstcommander's add", "add_monitor\nadd\nand\n", {"-i", "-p", "herbstluft: "}, "add", "add\n"},
+      {"herbstcommander's focus", "focus_monitor\nfocus\nfocus_edge\n", {"-i"}, "focus", "focus\n"},
+      {"-i takes another case", "add_monitor\nAdd\n", {"-i"}, "add", "Add\n"},
+      {"without -i the shorter", "add_monitor\nAdd\n", {}, "add", "Add\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto picker = showPicker(c.lines, c.options);
+    ASSERT_TRUE(xdo.type(c.typed)) << xdo.lastError().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return describedSearchText() == c.typed.toStdString(); },
+                                       std::chrono::seconds(30)))
+        << log();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(0, c.printed)) << log();
+    EXPECT_TRUE(waitForHidden()) << log();
+  }
+}
+
+// Inputs past what one frame carries, as `find / -xdev` (300,584 paths) and `apt-cache dumpavail`
+// (1.28 million lines) write them: the picker shows them, Down moves and Return prints the line,
+// and a typed line is found among them all. The server's peak memory is told for each.
+TEST_F(LauncherEndToEnd, DMenuPicksFromInputsOfMillionsOfLines) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const struct {
+    const char *name;
+    QString lines; // an awk program's printf for line i
+    int count;
+    QString typed;
+    std::string found;
+  } cases[] = {
+      {"find / -xdev", QStringLiteral(R"("/usr/share/doc/package-%06d/examples/file.txt\n")"), 300584,
+       QStringLiteral("package-300583/"), "/usr/share/doc/package-300583/examples/file.txt\n"},
+      {"apt-cache dumpavail", QStringLiteral(R"("Description-md5: %07d0f2b9c4e1a\n")"), 1280000,
+       QStringLiteral("1279999"), "Description-md5: 12799990f2b9c4e1a\n"},
+  };
+  const auto line = [](const QString &format, int i) {
+    return QString::asprintf(format.mid(1, format.size() - 4).toLatin1().constData(), i).toStdString() + "\n";
+  };
+  const auto tellMemory = [this](const std::string &when) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(server->pid()));
+    if (!status.open(QIODevice::ReadOnly))
+      return;
+    for (const QByteArray &field : status.readAll().split('\n'))
+      if (field.startsWith("VmHWM:") || field.startsWith("VmRSS:"))
+        std::cout << "orvanta-server " << when << ": " << field.simplified().toStdString() << "\n";
+  };
+  tellMemory("before the pickers");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString pipeline =
+        QStringLiteral("awk 'BEGIN { for (i = 0; i < %1; ++i) printf %2, i }' | \"$1\" dmenu").arg(c.count).arg(c.lines);
+    {
+      const auto picker = showPipedPicker(pipeline);
+      ASSERT_TRUE(xdo.key({QStringLiteral("Down")}));
+      ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+      EXPECT_EQ(pickerResult(*picker), std::pair(0, line(c.lines, 1))) << log();
+      EXPECT_TRUE(waitForHidden()) << log();
+    }
+    const auto picker = showPipedPicker(pipeline);
+    ASSERT_TRUE(xdo.type(c.typed)) << xdo.lastError().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return describedSearchText() == c.typed.toStdString(); },
+                                       std::chrono::seconds(60)))
+        << log();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(0, c.found)) << log();
+    EXPECT_TRUE(waitForHidden()) << log();
+    tellMemory(std::string("after the pickers of ") + c.name);
+  }
+}
+
 // Lines written with CR LF ends, as Windows tools write them, come back without the CR; Page Down
 // in the search field moves by pages and stops on the last line.
 TEST_F(LauncherEndToEnd, DMenuCrLfLinesAndPageDown) {
@@ -1079,7 +1191,7 @@ TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesTakesEveryKeyAndAnswersEveryPing)
 TEST_F(LauncherEndToEnd, DMenuOverAMillionLinesMovesInTheRowsOfTheTextTypedBeforeTheMove) {
   start(QStringLiteral("{}"));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
-  // The picker's limit is a million lines.
+  // A million lines, as `seq` writes them.
   const std::unique_ptr<QProcess> picker =
       showPipedPicker(QStringLiteral(R"({ printf 'apple1\napple2\n'; seq 1 999998; } | "$1" dmenu)"));
   ASSERT_FALSE(HasFailure());

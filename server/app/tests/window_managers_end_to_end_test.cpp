@@ -396,6 +396,60 @@ TEST_F(WindowManagersEndToEnd, TheirKeysShowALauncherAndAPickerThatHaveTheKeyboa
 }
 
 
+// herbstluftwm's own herbstcommander.sh, with `dmenu` standing for `orvanta dmenu` as a person
+// links it: it offers the commands as `herbstclient complete 0` lists them ("add_monitor" before
+// "add"), and "add" typed and Return goes on to the name of the tag to add, where the picker gave
+// "add_monitor" and the script waited for a monitor's geometry; the tag typed then is made.
+TEST_F(WindowManagersEndToEnd, HerbstcommanderRunsTheCommandTyped) {
+  const QString script = QStringLiteral("/usr/share/doc/herbstluftwm/examples/herbstcommander.sh");
+  ASSERT_TRUE(QFile::exists(script)) << "herbstluftwm's examples are in the build root";
+  ASSERT_TRUE(startManager({"herbstluftwm", true, false, false}));
+  server.emplace(profile, QStringList{QStringLiteral("{}")}, environment);
+  ASSERT_TRUE(server->waitForLog(testsupport::kServerStarted)) << log();
+  QByteArray commands;
+  ASSERT_TRUE(run(QStringLiteral("herbstclient"), {QStringLiteral("complete"), QStringLiteral("0")}, &commands));
+  ASSERT_LT(commands.indexOf("add_monitor\n"), commands.indexOf("\nadd\n")) << commands.toStdString();
+
+  const QString bin = profile.root() + QStringLiteral("/bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  testsupport::writeFile(bin + QStringLiteral("/dmenu"),
+                         QStringLiteral("#!/bin/sh\nexec '%1' dmenu \"$@\"\n")
+                             .arg(testsupport::programPath(QStringLiteral("orvanta")))
+                             .toUtf8());
+  QFile::setPermissions(bin + QStringLiteral("/dmenu"),
+                        QFile::permissions(bin + QStringLiteral("/dmenu")) | QFile::ExeOwner);
+  QProcessEnvironment shell = environment;
+  shell.insert(QStringLiteral("PATH"), bin + QStringLiteral(":") + shell.value(QStringLiteral("PATH")));
+  QProcess commander;
+  commander.setProcessEnvironment(shell);
+  commander.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  commander.start(QStringLiteral("bash"), {script});
+  ASSERT_TRUE(commander.waitForStarted());
+
+  const auto waitForPrompt = [&](const std::string &prompt) {
+    return testsupport::waitUntil([&] {
+      const auto state = describedState();
+      return state && state->open && state->searchPlaceholder == prompt && state->searchText == "";
+    }, kLimit);
+  };
+  ASSERT_TRUE(waitForPrompt("herbstluft: ")) << log();
+  ASSERT_FALSE(waitForServerWindow().isEmpty()) << log();
+  type(QStringLiteral("add"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "add"; }, kLimit)) << log();
+  key(QStringLiteral("Return"));
+  // The script asks for the command's argument, the command being "add".
+  ASSERT_TRUE(waitForPrompt("herbstluft: add")) << describedState().value_or(ipc::DescribeResponse{})
+                                                          .searchPlaceholder.value_or("?") << "\n" << log();
+  picture(QStringLiteral("wm_herbstcommander_add.png"));
+  type(QStringLiteral("picked"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "picked"; }, kLimit)) << log();
+  key(QStringLiteral("Return"));
+  EXPECT_TRUE(commander.waitForFinished(30000)) << log();
+  EXPECT_EQ(commander.exitCode(), 0);
+  EXPECT_TRUE(run(QStringLiteral("herbstclient"), {QStringLiteral("attr"), QStringLiteral("tags.by-name.picked")}))
+      << "the tag was added";
+}
+
 // --- the managers' table ---
 
 enum class Wm { None, Herbstluft, HerbstluftFollowingMouse, I3, Openbox, Ratpoison, Xfwm4 };

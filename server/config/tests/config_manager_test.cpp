@@ -354,6 +354,38 @@ TEST_F(ConfigManagerTest, ABrokenUserFileIsLoggedOnceAndKeepsTheValueInForce) {
   EXPECT_EQ(errorOf(userFile()), "expected_brace");
 }
 
+// Whoever shows the settings' state (the launcher's show) asks first: a file changed since its
+// last load is loaded at once, before its watch has told and its quiet period has run out, and
+// one that has not changed is left alone.
+TEST_F(ConfigManagerTest, AFileChangedSinceItsLastLoadIsLoadedAtOnceWhenAsked) {
+  writeFile(userFile(), R"({"keybinding":"good"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  EXPECT_FALSE(manager.reloadIfStale()) << "unchanged";
+
+  testsupport::LogCapture log;
+  writeFile(userFile(), "{\n  \"close_on_focus_loss\": \"yes\"\n}\n");
+  EXPECT_TRUE(manager.reloadIfStale());
+  ASSERT_EQ(recorder.errors.size(), 1u);
+  EXPECT_THAT(recorder.errors.front(), testing::EndsWith(": expected_true_or_false"));
+  ASSERT_TRUE(manager.loadFailure());
+  EXPECT_FALSE(manager.reloadPending());
+  EXPECT_FALSE(manager.reloadIfStale()) << "the same file is not loaded again";
+  EXPECT_EQ(recorder.errors.size(), 1u);
+
+  // Its watch's event comes later and starts the quiet period: asked meanwhile, it loads.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return manager.reloadPending() || recorder.errors.size() > 1; }));
+  if (manager.reloadPending()) {
+    EXPECT_TRUE(manager.reloadIfStale());
+    EXPECT_FALSE(manager.reloadPending());
+  }
+
+  writeFile(userFile(), R"({"keybinding":"again"})");
+  EXPECT_TRUE(manager.reloadIfStale());
+  EXPECT_FALSE(manager.loadFailure());
+  EXPECT_EQ(manager.value().keybinding, "again");
+}
+
 TEST_F(ConfigManagerTest, ConstructorThrowsWhenTheFolderCannotBeMade) {
   writeFile(dir() / "blocker", "a file where a folder should be");
   try {

@@ -164,6 +164,18 @@ TEST(PlainTextPiecesTest, TheOriginalOfADocumentRangeKeepsTheLineEndsAsStored) {
   EXPECT_EQ(cut.original(two.selectionStart(), last.position() + 3), text.mid(text.lastIndexOf(u"two"_s)));
   EXPECT_EQ(cut.original(0, two.selectionStart()).size(), text.lastIndexOf(u"two"_s));
   EXPECT_EQ(tail + 3, text.size());
+
+  // Where the document holds each inserted separator, past the CRLF pairs before it.
+  const QList<qsizetype> documentCuts = cut.documentCuts();
+  ASSERT_EQ(documentCuts.size(), cut.cuts.size());
+  const QString raw = document.toRawText();
+  for (const qsizetype at : documentCuts)
+    EXPECT_EQ(raw[at], QChar(QChar::ParagraphSeparator)) << at;
+  for (qsizetype k = 0; k < documentCuts.size(); ++k) {
+    const QTextBlock after = document.findBlock(int(documentCuts[k]) + 1);
+    EXPECT_EQ(after.position(), documentCuts[k] + 1);
+    EXPECT_EQ(cut.textPosition(documentCuts[k]), cut.cuts[k]);
+  }
 }
 
 } // namespace

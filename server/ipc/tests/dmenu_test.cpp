@@ -1,6 +1,7 @@
 // "Ipc/dmenu" and its picker against the real launcher: a headless launcher's navigation
 // controller and window, the picker's view host and its section.
 #include "server/ipc/ipc_server_service.h"
+#include "server/ipc/ipc_dmenu_input.h"
 
 #include "common/request_limits.h"
 
@@ -245,6 +246,56 @@ TEST(DMenuSectionTest, ALineHoldingTheTypedTextIsKeptAfterTheFuzzyMatches) {
   EXPECT_EQ(shown("f\u00e9 n"), (std::vector<std::string>{"CAF\u00c9 NOIR"}));
   EXPECT_EQ(shown("erry"), (std::vector<std::string>{"cherry"}));
   EXPECT_TRUE(shown("xyz").empty());
+}
+
+// Among lines of the best score the one equal to the typed text comes first, case minded as -i
+// says, then the shorter, then input order; in place and on the pool alike. Scripts that offer
+// words and wait for the one typed, herbstcommander's commands first.
+TEST(DMenuSectionTest, AmongTheBestTheTypedLineComesFirstThenTheShorter) {
+  const struct {
+    const char *name;
+    std::string lines;
+    const char *typed;
+    bool caseInsensitive;
+    std::vector<std::string> first;
+  } cases[] = {
+      {"herbstclient's commands", "add_monitor\nadd\nand\n", "add", true, {"add", "add_monitor"}},
+      {"a word before its longer forms", "focus_monitor\nfocus\nfocus_edge", "focus", false,
+       {"focus", "focus_edge", "focus_monitor"}},
+      {"case minded without -i: the shorter first", "add_monitor\nADD\nadd", "Add", false, {"ADD", "add"}},
+      {"case minded without -i: the exact one", "add_monitor\nADD\nadd", "add", false, {"add", "ADD"}},
+      {"with -i the first of the equal ones", "add_monitor\nADD\nadd", "add", true, {"ADD", "add"}},
+      {"with -i beyond ASCII", "\u00e9t\u00e9 long\n\u00c9T\u00c9", "\u00e9t\u00e9", true,
+       {"\u00c9T\u00c9", "\u00e9t\u00e9 long"}},
+      {"without -i beyond ASCII the shorter", "\u00e9t\u00e9 long\n\u00c9T\u00c9", "\u00e9t\u00e9", false,
+       {"\u00c9T\u00c9", "\u00e9t\u00e9 long"}},
+      {"equal lines keep input order", "abc\nab\nab", "ab", false, {"ab", "ab", "abc"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    DMenuLines lines{c.lines, {}};
+    lines.entries = DMenuSection::splitLines(lines.content);
+    for (const bool chunked : {false, true}) {
+      const std::vector<DMenuSection::Row> rows =
+          DMenuSection::filterLines(lines, c.typed, chunked, nullptr, c.caseInsensitive);
+      ASSERT_GE(rows.size(), c.first.size());
+      std::vector<std::string> first;
+      for (std::size_t i = 0; i < c.first.size(); ++i)
+        first.emplace_back(lines.entries[std::size_t(rows[i].index)].text);
+      EXPECT_EQ(first, c.first) << (chunked ? "on the pool" : "in place");
+    }
+  }
+  // The section filters with the request's -i.
+  DMenuSection section;
+  section.setCaseInsensitive(true);
+  section.setContent("add_monitor\nADD\nadd");
+  section.setFilter("add");
+  ASSERT_GT(section.count(), 0);
+  EXPECT_EQ(section.itemAt(0).text, "ADD");
+  section.setCaseInsensitive(false);
+  section.setFilter("ad");
+  section.setFilter("add");
+  EXPECT_EQ(section.itemAt(0).text, "add");
 }
 
 namespace {
@@ -713,6 +764,61 @@ TEST_F(DMenuTest, AVanishedClientsPickerCloses) {
 }
 
 // Lines and one-line texts beyond the limits are refused with the reason; nothing is shown.
+// An input too long for one frame comes in pieces, each answered at once; the last request
+// shows the picker over them all, with its own options.
+TEST_F(DMenuTest, PiecesOfTheLinesShowAsOnePicker) {
+  for (const char *piece : {"alpha\nbe", "ta\n", ""}) {
+    const Answer taken = service->dmenu({.rawContent = piece, .moreFollows = true});
+    ASSERT_TRUE(taken.isFinished());
+    EXPECT_EQ(output(taken), "");
+    EXPECT_TRUE(nav().isAtRoot()) << "a piece shows nothing";
+  }
+  const Answer answer = open({.rawContent = "gamma", .noSection = true});
+  EXPECT_EQ(titles(), (std::vector<QString>{u"alpha"_s, u"beta"_s, u"gamma"_s}));
+  EXPECT_EQ(headerRows(), 0);
+  // The next picker of the connection starts anew.
+  nav().popCurrentView();
+  ASSERT_EQ(output(answer), "");
+  open({.rawContent = "delta"});
+  EXPECT_EQ(titles(), (std::vector<QString>{u"delta"_s}));
+}
+
+// What pieces may make the server hold is capped per connection and for all together: a piece
+// past a cap is refused with why, as is the last request after it, which shows nothing; a
+// connection that goes gives back what it held.
+TEST_F(DMenuTest, PiecesPastWhatTheServerHoldsAreRefused) {
+  const std::string piece(ipc::kDMenuPieceBytes, '\n');
+  auto *other = new IpcService(rpc, IpcContext{.application = &launcher.context()});
+  const auto refusal = [](const Answer &answer) -> std::string {
+    if (!answer.isFinished() || answer.resultCount() != 1)
+      return "<not answered>";
+    return answer.result() ? "<taken>" : answer.result().error();
+  };
+  for (std::size_t held = 0; held < ipc::kMaxDMenuBytes; held += piece.size())
+    ASSERT_EQ(refusal(service->dmenu({.rawContent = piece, .moreFollows = true})), "<taken>");
+  EXPECT_EQ(DMenuInput::heldByAll(), ipc::kMaxDMenuBytes);
+  EXPECT_EQ(refusal(other->dmenu({.rawContent = "a\n", .moreFollows = true})),
+            "the server holds 268435456 bytes of other pickers' input, and takes no more than 268435456 bytes at "
+            "once; try again once they are shown");
+  EXPECT_EQ(refusal(service->dmenu({.rawContent = "a\n", .moreFollows = true})),
+            "the input exceeds the limit of 268435456 bytes");
+  EXPECT_EQ(DMenuInput::heldByAll(), 0u) << "a refused connection's pieces are dropped";
+  EXPECT_EQ(refusal(service->dmenu({.rawContent = "b"})), "the input exceeds the limit of 268435456 bytes");
+  EXPECT_EQ(refusal(other->dmenu({.rawContent = "b"})),
+            "the server holds 268435456 bytes of other pickers' input, and takes no more than 268435456 bytes at "
+            "once; try again once they are shown");
+  EXPECT_TRUE(nav().isAtRoot());
+  EXPECT_FALSE(nav().isWindowVisible());
+
+  // Each starts anew after its refusal; a connection gone gives its pieces back.
+  ASSERT_EQ(refusal(other->dmenu({.rawContent = "x\n", .moreFollows = true})), "<taken>");
+  EXPECT_EQ(DMenuInput::heldByAll(), 2u);
+  delete other;
+  EXPECT_EQ(DMenuInput::heldByAll(), 0u);
+  open({.rawContent = "y"});
+  EXPECT_EQ(titles(), (std::vector<QString>{u"y"_s}));
+}
+
 TEST_F(DMenuTest, OversizedRequestsAreRefused) {
   const std::string longLine(ipc::kMaxDMenuLineBytes + 1, 'x');
   const std::string longText(ipc::kMaxSearchTextBytes + 1, 'q');
@@ -723,10 +829,8 @@ TEST_F(DMenuTest, OversizedRequestsAreRefused) {
   } cases[] = {
       {"a line too long", {.rawContent = "a\n" + longLine + "\nb"},
        "line 2 of 16385 bytes exceeds the limit of 16384 bytes per line"},
-      {"too much text", {.rawContent = std::string(ipc::kMaxDMenuBytes + 1, '\n')},
-       "the input of 8388609 bytes exceeds the limit of 8388608 bytes"},
       {"too many lines", {.rawContent = std::string(ipc::kMaxDMenuLines + 1, '\n')},
-       "the input has more than 1000000 lines"},
+       "the input has more than 8000000 lines"},
       {"a query too long", {.rawContent = "a", .query = longText},
        "the query of 16385 bytes exceeds the limit of 16384 bytes"},
       {"a placeholder too long", {.rawContent = "a", .placeholder = longText},

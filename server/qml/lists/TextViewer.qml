@@ -172,6 +172,7 @@ ScrollViewport {
         id: highlighter
 
         textDocument: edit.textDocument
+        pieces: pieces
         terms: root.highlightTerms
         color: root.highlightColor
         onFirstMatchPositionChanged: Qt.callLater(root.scrollToFirstMatch)

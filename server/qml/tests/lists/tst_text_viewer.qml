@@ -201,6 +201,54 @@ TestCase {
         compare(documentFixture.clipboardText(), "kept");
     }
 
+    // Words "w0 w1 w2 ...", each once, to `length` characters.
+    function numberedWords(length) {
+        let text = "";
+        for (let i = 0; text.length < length; ++i)
+            text += "w" + i + " ";
+        return text.slice(0, length);
+    }
+
+    // The marks of every occurrence of `term` in `text`, without overlap, as a mask.
+    function expectedMask(text, term) {
+        const marks = Array(text.length).fill(".");
+        for (let at = text.indexOf(term); at >= 0; at = text.indexOf(term, at + term.length))
+            marks.fill("^", at, at + term.length);
+        return marks.join("");
+    }
+
+    // The pieces of a long paragraph are read as the one text they are: a term that straddles a
+    // cut is marked on both sides of it, the first match may stand across one, and every
+    // occurrence of a term the cuts run through is marked, as find in a document counts them
+    // (Clipboard History's preview showed 2,973 of 2,999 "dolor lorem").
+    function test_aTermAcrossACutIsMarkedOnBothSides() {
+        const viewer = createViewer(numberedWords(12000), []);
+        const shown = viewer.textItem.text;
+        const cut = shown.indexOf("\n");
+        verify(cut > 0 && shown[cut - 1] === " ", "a cut after a space at " + cut);
+        const start = shown.lastIndexOf(" ", cut - 2) + 1;
+        const end = shown.indexOf(" ", cut + 1);
+        const term = shown.slice(start, cut) + shown.slice(cut + 1, end);
+        viewer.highlightTerms = [term];
+        compare(viewer.highlighter.firstMatchPosition, start, term);
+        const marks = mask(viewer);
+        compare(marks.slice(start, end), "^".repeat(cut - start) + "\n" + "^".repeat(end - cut - 1));
+        compare(marks.split("^").length - 1, term.length, "marked only there");
+        compare(viewer.textItem.getText(start, end).replace(/[\n\u2029]/g, ""), term);
+        // The mark on both lines (artefacts/qml/text_viewer_term_across_cut.png).
+        viewer.scrollTo(viewer.textItem.positionToRectangle(cut).y - 60);
+        pixels.frame(viewer);
+        verify(pixels.grab(viewer, "text_viewer_term_across_cut"));
+
+        const repeated = "dolor lorem ".repeat(3000);
+        viewer.text = repeated;
+        viewer.highlightTerms = ["Dolor Lorem"];
+        const pieced = mask(viewer);
+        verify(pieced.split("\n").length > 10, "pieces: " + pieced.split("\n").length);
+        compare(pieced.replace(/\n/g, ""), expectedMask(repeated, "dolor lorem"));
+        compare(viewer.highlighter.firstMatchPosition, 0);
+    }
+
     // The text edit's document makes one paragraph end of a CRLF, so its positions run behind
     // the text's past each one: a click in the text, Ctrl+A and Ctrl+C still copy the text with
     // its line ends as they stand, and a selection of a part exactly that part.
