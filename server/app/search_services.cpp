@@ -98,12 +98,14 @@ void registerExtensionRegistry(ServiceRegistry &registry) {
 }
 
 // Where the built-in extensions stand among the root providers, whichever feature adds them: the
-// catalogue's order, by extension id.
+// catalogue's order, by extension id. Every built-in stands here once (a test holds it).
 constexpr std::array<QStringView, 17> kBuiltinExtensionOrder{
     u"clipboard", u"files",       u"power",     u"browser-extension", u"raycast-compat", u"core",
     u"calculator", u"manage-shortcuts", u"wm",  u"theme",             u"font",           u"screenshots",
     u"developer", u"snippets",    u"dictation", u"ai",                u"media",
 };
+
+std::span<const QStringView> builtinExtensionOrder() { return kBuiltinExtensionOrder; }
 
 // Every feature's part of the root search, one line each, handed the services it uses. The
 // built-in extensions stand first in the catalogue's order, whichever feature adds them; every

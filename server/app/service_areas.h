@@ -12,8 +12,10 @@
 #include "server/core/hook_guard.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <filesystem>
+#include <span>
 #include <vector>
 
 class ServiceRegistry;
@@ -44,6 +46,8 @@ void registerExtensionRegistry(ServiceRegistry &registry);
 // uses): its built-in extensions in the catalogue's order, root providers and hooks; the
 // calculator's service is made here for its own.
 core::HookGuard installFeatures(ServiceRegistry &registry);
+// The built-in extensions' ids in the catalogue's order, where installFeatures places them.
+std::span<const QStringView> builtinExtensionOrder();
 // The features', then the platform's providers; the root search indexes them once.
 core::HookGuard installRootProviders(ServiceRegistry &registry);
 

@@ -13,22 +13,17 @@ void LauncherOverlay::follow() {
 }
 
 void LauncherOverlay::leave() {
-  QObject *host = m_context.overlay ? m_context.overlay->host() : nullptr;
-  if (!host)
+  OverlayHost *host = m_context.overlay ? m_context.overlay->host() : nullptr;
+  if (!host || host->abort())
     return;
-  // A host that can be given up says how (a sign-in is cancelled); any other goes with its command.
-  if (host->metaObject()->indexOfMethod("abort()") >= 0) {
-    QMetaObject::invokeMethod(host, "abort", Qt::DirectConnection);
-    return;
-  }
   m_context.navigation->popToRoot(true);
   m_context.overlay->clear();
 }
 
 void LauncherOverlay::onChanged() {
-  QObject *host = m_context.overlay->host();
+  OverlayHost *host = m_context.overlay->host();
   m_active = host != nullptr;
   m_host = host;
-  m_url = host ? host->property("qmlComponentUrl").toUrl() : QUrl();
+  m_url = host ? host->qmlComponentUrl() : QUrl();
   emit changed();
 }

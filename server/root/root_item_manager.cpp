@@ -381,6 +381,9 @@ void RootItemManager::addBuiltinExtension(std::shared_ptr<AbstractCommandReposit
   }
   RootProvider *added = provider.get();
   const std::size_t order = std::size_t(std::ranges::find(m_builtinOrderIds, id) - m_builtinOrderIds.begin());
+  if (order == m_builtinOrderIds.size() && !m_builtinOrderIds.empty())
+    qCWarning(lcRoot).noquote() << "RootItemManager: built-in extension" << id
+                                << "has no place in the catalogue's order; it stands after the others";
   const auto place = std::ranges::upper_bound(m_builtinOrder, order);
   m_providers.insert(m_providers.begin() + (place - m_builtinOrder.begin()), std::move(provider));
   m_builtinOrder.insert(place, order);

@@ -8,7 +8,7 @@ OverlayController::~OverlayController() {
     m_host->deleteLater();
 }
 
-void OverlayController::setHost(QObject *host) {
+void OverlayController::setHost(OverlayHost *host) {
   if (m_host == host)
     return;
   if (m_host)

@@ -274,6 +274,23 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
   }
 }
 
+// The catalogue's order names every built-in once and nothing else: an id left off would sort last
+// and a stale one would hold a place for nothing.
+TEST(BuiltinExtensions, TheOrderNamesEveryBuiltinOnce) {
+  CatalogueWorld world(true);
+  const testsupport::LogCapture log;
+  std::vector<std::string> installed;
+  for (const auto &extension : makeBuiltinExtensions(world))
+    installed.push_back(extension->id().toStdString());
+  std::vector<std::string> order;
+  for (const QStringView id : builtinExtensionOrder())
+    order.push_back(id.toString().toStdString());
+  EXPECT_EQ(installed, order);
+  EXPECT_EQ(std::set<std::string>(order.begin(), order.end()).size(), order.size());
+  for (const std::string &line : log.texts(QtWarningMsg))
+    EXPECT_EQ(line.find("has no place in the catalogue's order"), std::string::npos) << line;
+}
+
 TEST(BuiltinExtensions, OnlyThePairIsUnique) {
   CatalogueWorld world(true);
   std::set<std::string> unique;

@@ -18,7 +18,7 @@
 Q_LOGGING_CATEGORY(lcOAuthOverlay, "orvanta.oauth.overlay")
 
 OAuthOverlayHost::OAuthOverlayHost(ApplicationContext *context, const OAuthRequest &request, QObject *parent)
-    : QObject(parent), m_context(context), m_providerName(QString::fromStdString(request.clientName)),
+    : OverlayHost(orvantaComponentUrl(QStringLiteral("OAuthOverlayView")), parent), m_context(context), m_providerName(QString::fromStdString(request.clientName)),
       m_providerDescription(QString::fromStdString(request.clientDescription)),
       m_url(QString::fromStdString(request.url)) {
   if (request.clientIcon)
@@ -32,8 +32,6 @@ OAuthOverlayHost::OAuthOverlayHost(ApplicationContext *context, const OAuthReque
       m_context->overlay->clear();
   });
 }
-
-QUrl OAuthOverlayHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("OAuthOverlayView")); }
 
 namespace {
 
@@ -82,9 +80,9 @@ bool OAuthOverlayHost::copyAddress() {
   return copyToClipboard(m_context, ClipboardText{address}, ClipboardCopyOptions{.concealed = true});
 }
 
-void OAuthOverlayHost::abort() {
+bool OAuthOverlayHost::abort() {
   if (!m_context)
-    return;
+    return true;
   if (m_context->navigation)
     m_context->navigation->popToRoot(true);
   // Nothing may touch the host after the overlay let it go: it is deleted on a later turn.
@@ -94,6 +92,7 @@ void OAuthOverlayHost::abort() {
     m_context->overlay->clear();
   if (OAuthService *oauth = services ? services->oauthTokenStore() : nullptr)
     oauth->cancelRequest(state);
+  return true;
 }
 
 void OAuthOverlayHost::showSuccess() {

@@ -22,6 +22,8 @@
 // GUI thread only.
 #pragma once
 
+#include "server/views/overlay_host.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -45,9 +47,8 @@ struct OAuthRequest {
   std::string url;
 };
 
-class OAuthOverlayHost : public QObject {
+class OAuthOverlayHost : public OverlayHost {
   Q_OBJECT
-  Q_PROPERTY(QUrl qmlComponentUrl READ qmlComponentUrl CONSTANT)
   Q_PROPERTY(QString providerName READ providerName NOTIFY stateChanged)
   Q_PROPERTY(QString providerDescription READ providerDescription NOTIFY stateChanged)
   // The URL form of the provider icon's image; empty without one.
@@ -67,7 +68,6 @@ public:
   // `context` is not owned and outlives the host.
   OAuthOverlayHost(ApplicationContext *context, const OAuthRequest &request, QObject *parent = nullptr);
 
-  QUrl qmlComponentUrl() const;
   QString providerName() const { return m_providerName; }
   QString providerDescription() const { return m_providerDescription; }
   QString providerIconSource() const { return m_providerIconSource; }
@@ -88,7 +88,7 @@ public:
   Q_INVOKABLE bool copyAddress();
   // Leaves the sign-in: the launcher goes back to its root view with an empty search, the overlay
   // goes and the pending request of this host's state is cancelled.
-  Q_INVOKABLE void abort();
+  Q_INVOKABLE bool abort() override;
   // The code arrived: shows the success state and the window, and removes the overlay after
   // kSuccessDuration.
   void showSuccess();

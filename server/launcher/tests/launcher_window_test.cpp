@@ -415,13 +415,12 @@ TEST(LauncherWindowMirror, AnArgumentOfAnotherTypeListsAsText) {
 TEST(LauncherWindowMirror, TheOverlayIsMirroredWithItsComponent) {
   LauncherBench bench;
   QSignalSpy changed(bench.launcher.overlay(), &LauncherOverlay::changed);
-  auto *host = new QObject;
-  host->setProperty("qmlComponentUrl", QUrl(u"qrc:/Overlay.qml"_s));
+  auto *host = new OverlayHost(QUrl(u"qrc:/Overlay.qml"_s));
   bench.fixture.overlay().setHost(host);
   EXPECT_TRUE(bench.launcher.overlay()->active());
   EXPECT_EQ(bench.launcher.overlay()->host(), host);
   EXPECT_EQ(bench.launcher.overlay()->url(), QUrl(u"qrc:/Overlay.qml"_s));
-  bench.fixture.overlay().setHost(new QObject); // without a component
+  bench.fixture.overlay().setHost(new OverlayHost(QUrl())); // without a component
   EXPECT_TRUE(bench.launcher.overlay()->active());
   EXPECT_TRUE(bench.launcher.overlay()->url().isEmpty());
   bench.fixture.overlay().clear();

@@ -207,12 +207,7 @@ void LauncherFixture::showAlert() {
 }
 
 void LauncherFixture::setOverlayShown(bool shown, const QString &url) {
-  QObject *host = nullptr;
-  if (shown) {
-    host = new QObject();
-    host->setProperty("qmlComponentUrl", QUrl(url));
-  }
-  m_launcher->overlay().setHost(host);
+  m_launcher->overlay().setHost(shown ? new OverlayHost(QUrl(url)) : nullptr);
 }
 
 void LauncherFixture::setKeybind(const QString &id, const QString &shortcut) {

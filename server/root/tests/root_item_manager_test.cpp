@@ -20,6 +20,7 @@
 
 #include <glaze/glaze.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -1184,10 +1185,16 @@ TEST_F(RootItemManagerTest, BuiltinExtensionsStandFirstInTheirOrder) {
   EXPECT_EQ(ids(), (std::vector<QString>{u"clipboard"_s, u"calculator"_s, u"ai"_s, u"media"_s, u"first-plain"_s,
                                          u"second-plain"_s}));
 
-  // Those the order does not name follow the named ones, in the order added.
+  // Those the order does not name follow the named ones, in the order added, each said in the log.
+  const testsupport::LogCapture log;
   addBuiltin("unlisted-b");
   addBuiltin("unlisted-a");
   addBuiltin("clipboard");
+  const std::vector<std::string> warnings = log.texts(QtWarningMsg);
+  EXPECT_EQ(std::ranges::count_if(warnings, [](const std::string &line) {
+              return line.find("has no place in the catalogue's order") != std::string::npos;
+            }),
+            2);
   EXPECT_EQ(ids(), (std::vector<QString>{u"clipboard"_s, u"calculator"_s, u"ai"_s, u"media"_s, u"unlisted-b"_s,
                                          u"unlisted-a"_s, u"first-plain"_s, u"second-plain"_s}));
 }

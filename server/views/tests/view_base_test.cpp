@@ -70,8 +70,8 @@ TEST(BaseView, ALowerViewRetitlesItselfButReiconsTheTop) {
 }
 
 TEST(OverlayController, ReplacedAndLeftHostsGoLater) {
-  QPointer<QObject> first = new QObject;
-  QPointer<QObject> second = new QObject;
+  QPointer<OverlayHost> first = new OverlayHost(QUrl());
+  QPointer<OverlayHost> second = new OverlayHost(QUrl());
   {
     OverlayController overlay(nullptr);
     QSignalSpy changed(&overlay, &OverlayController::overlayChanged);
@@ -85,7 +85,7 @@ TEST(OverlayController, ReplacedAndLeftHostsGoLater) {
     overlay.clear();
     EXPECT_EQ(changed.count(), 3);
     ASSERT_TRUE(deletedSoon(second));
-    overlay.setHost(new QObject);
+    overlay.setHost(new OverlayHost(QUrl()));
   }
   // The host still held when the controller went is deleted on a later turn; nothing is left over.
   settleDeletions();
