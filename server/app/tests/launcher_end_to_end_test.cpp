@@ -501,6 +501,67 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatStopsReadingIsToldWholeWhenTheLauncher
       << "the alert stayed and took the typing\n" << log();
 }
 
+// Held Ctrl on the root numbers its first rows, also once a search that found fewer rows is erased
+// and the list takes its rows of before back from those it kept for reuse
+// (artefacts/e2e/root-quick-access.png, root-quick-access-erased.png).
+TEST_F(LauncherEndToEnd, CtrlHeldOnTheRootShowsOneBadgePerRow) {
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  settle();
+  const QRect frame = geometry(window);
+  // The right end of the rows, where the badges take the accessories' place.
+  const QRect rowEnds(frame.right() - 150, frame.y() + 70, 140, frame.height() - 120);
+  const auto hold = [&](const QString &name) {
+    const QImage before = xvfb.screen().copy(rowEnds);
+    ASSERT_TRUE(xdo.keyDown(QStringLiteral("ctrl")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return xvfb.screen().copy(rowEnds) != before; }))
+        << "the badges show";
+    settle();
+    const QImage held = xvfb.screen();
+    ASSERT_TRUE(xdo.keyUp(QStringLiteral("ctrl")));
+    EXPECT_TRUE(held.copy(frame).save(artefactPath(name)));
+    settle();
+  };
+  hold(QStringLiteral("root-quick-access.png"));
+  ASSERT_TRUE(xdo.type(QStringLiteral("clipboard h")));
+  settle();
+  for (int i = 0; i < 11; ++i)
+    ASSERT_TRUE(xdo.key({QStringLiteral("BackSpace")}));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == std::string(); }));
+  settle();
+  hold(QStringLiteral("root-quick-access-erased.png"));
+  EXPECT_TRUE(pings()) << log();
+}
+
+// A window the person resizes (here through xdotool, as a manager that ignores the size hints
+// does) lays its rows and footer out in the size it was given (artefacts/e2e/launcher-500x300.png).
+TEST_F(LauncherEndToEnd, AWindowResizedByThePersonIsLaidOutAgain) {
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  settle();
+  // The footer's right end, "Actions" and its keys, as the full window draws it.
+  const QSize corner(170, 36);
+  const auto cornerOf = [&](const QImage &screen) {
+    const QRect frame = geometry(window);
+    return screen.copy(QRect(frame.bottomRight() - QPoint(corner.width() - 1, corner.height() - 1), corner));
+  };
+  const QImage before = xvfb.screen();
+  const QImage footer = cornerOf(before);
+  ASSERT_TRUE(xdo.resize(window, QSize(500, 300))) << xdo.lastError().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return geometry(window).size() == QSize(500, 300); }))
+      << geometry(window).width() << "x" << geometry(window).height();
+  const QImage shown = waitForRedraw(before);
+  EXPECT_TRUE(shown.copy(geometry(window)).save(artefactPath(QStringLiteral("launcher-500x300.png"))));
+  // The same footer stands in the resized window's corner, where the rows ran on past its edges.
+  const QImage resized = cornerOf(shown);
+  int differing = 0;
+  for (int y = 0; y < corner.height(); ++y)
+    for (int x = 0; x < corner.width(); ++x)
+      differing += std::abs(footer.pixelColor(x, y).lightness() - resized.pixelColor(x, y).lightness()) > 40;
+  EXPECT_LT(differing, corner.width() * corner.height() / 50) << "pixels unlike the footer's: " << differing;
+  EXPECT_TRUE(pings()) << log();
+}
+
 TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {
   const QString config = profile.root() + "/compact.json";
   // Without the usage report its news item is gone too, which would keep the window expanded.
