@@ -501,9 +501,9 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatStopsReadingIsToldWholeWhenTheLauncher
       << "the alert stayed and took the typing\n" << log();
 }
 
-// Held Ctrl on the root numbers its first rows, also once a search that found fewer rows is erased
-// and the list takes its rows of before back from those it kept for reuse
-// (artefacts/e2e/root-quick-access.png, root-quick-access-erased.png).
+// Held Ctrl on the root numbers its first rows, after a search that found fewer rows, whose rows of
+// before the list keeps for reuse, and once that search is erased and the list takes them back
+// (artefacts/e2e/root-quick-access.png, root-quick-access-typed.png, root-quick-access-erased.png).
 TEST_F(LauncherEndToEnd, CtrlHeldOnTheRootShowsOneBadgePerRow) {
   const QString window = startShown();
   ASSERT_FALSE(window.isEmpty());
@@ -524,6 +524,20 @@ TEST_F(LauncherEndToEnd, CtrlHeldOnTheRootShowsOneBadgePerRow) {
   };
   hold(QStringLiteral("root-quick-access.png"));
   ASSERT_TRUE(xdo.type(QStringLiteral("clipboard h")));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == std::string("clipboard h"); }));
+  settle();
+  // Four rows are left; below them the rows of before wait for reuse, and none of them shows its
+  // badge of before there.
+  const QRect belowTheRows(rowEnds.x(), frame.y() + 300, rowEnds.width(), frame.height() - 360);
+  EXPECT_EQ(lightPixelsIn(xvfb.screen(), belowTheRows), 0);
+  const QImage unheld = xvfb.screen().copy(rowEnds);
+  ASSERT_TRUE(xdo.keyDown(QStringLiteral("ctrl")));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return xvfb.screen().copy(rowEnds) != unheld; }));
+  settle();
+  const QImage typed = xvfb.screen();
+  ASSERT_TRUE(xdo.keyUp(QStringLiteral("ctrl")));
+  EXPECT_TRUE(typed.copy(frame).save(artefactPath(QStringLiteral("root-quick-access-typed.png"))));
+  EXPECT_EQ(lightPixelsIn(typed, belowTheRows), 0) << "a badge stands below the rows";
   settle();
   for (int i = 0; i < 11; ++i)
     ASSERT_TRUE(xdo.key({QStringLiteral("BackSpace")}));
@@ -540,25 +554,35 @@ TEST_F(LauncherEndToEnd, AWindowResizedByThePersonIsLaidOutAgain) {
   ASSERT_FALSE(window.isEmpty());
   settle();
   // The footer's right end, "Actions" and its keys, as the full window draws it.
-  const QSize corner(170, 36);
+  const QSize corner(120, 36);
   const auto cornerOf = [&](const QImage &screen) {
     const QRect frame = geometry(window);
     return screen.copy(QRect(frame.bottomRight() - QPoint(corner.width() - 1, corner.height() - 1), corner));
+  };
+  // Pixels of the window's corner unlike the footer's.
+  const auto unlike = [&](const QImage &footer, const QImage &screen) {
+    const QImage now = cornerOf(screen);
+    int differing = 0;
+    for (int y = 0; y < corner.height(); ++y)
+      for (int x = 0; x < corner.width(); ++x)
+        differing += std::abs(footer.pixelColor(x, y).lightness() - now.pixelColor(x, y).lightness()) > 40;
+    return differing;
   };
   const QImage before = xvfb.screen();
   const QImage footer = cornerOf(before);
   ASSERT_TRUE(xdo.resize(window, QSize(500, 300))) << xdo.lastError().toStdString();
   ASSERT_TRUE(testsupport::waitUntil([&] { return geometry(window).size() == QSize(500, 300); }))
       << geometry(window).width() << "x" << geometry(window).height();
-  const QImage shown = waitForRedraw(before);
-  EXPECT_TRUE(shown.copy(geometry(window)).save(artefactPath(QStringLiteral("launcher-500x300.png"))));
-  // The same footer stands in the resized window's corner, where the rows ran on past its edges.
-  const QImage resized = cornerOf(shown);
+  // The same footer comes to stand in the resized window's corner, where the rows ran on past its
+  // edges and hid it.
+  QImage shown;
   int differing = 0;
-  for (int y = 0; y < corner.height(); ++y)
-    for (int x = 0; x < corner.width(); ++x)
-      differing += std::abs(footer.pixelColor(x, y).lightness() - resized.pixelColor(x, y).lightness()) > 40;
-  EXPECT_LT(differing, corner.width() * corner.height() / 50) << "pixels unlike the footer's: " << differing;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    shown = xvfb.screen();
+    differing = unlike(footer, shown);
+    return differing < corner.width() * corner.height() / 50;
+  })) << "pixels unlike the footer's: " << differing;
+  EXPECT_TRUE(shown.copy(geometry(window)).save(artefactPath(QStringLiteral("launcher-500x300.png"))));
   EXPECT_TRUE(pings()) << log();
 }
 

@@ -456,6 +456,10 @@ TestCase {
             { tag: "rows under new headers", after: [{ title: "What's New", items: items("News", 1) },
                                                      { title: "Favorites", items: items("Fav", 1) },
                                                      { title: "Suggestions", items: items("Sugg", 3) }] },
+            { tag: "fewer rows, in place", inPlace: true, after: [{ title: "Results", items: items("Clip", 2) }] },
+            { tag: "rows under new headers, in place", inPlace: true,
+              after: [{ title: "What's New", items: items("News", 1) }, { title: "Favorites", items: items("Fav", 1) },
+                      { title: "Suggestions", items: items("Sugg", 3) }] },
             { tag: "scrolled away and back", after: null },
         ];
     }
@@ -465,7 +469,7 @@ TestCase {
                               { height: 360 });
         const overlay = findChild(view, "quickAccessOverlay");
         if (data.after) {
-            launcherFixture.setSections(view.listModel, data.after);
+            launcherFixture.setSections(view.listModel, data.after, !!data.inPlace);
         } else {
             view.listView.positionViewAtEnd();
             view.listView.forceLayout();
@@ -483,14 +487,14 @@ TestCase {
             if (row && row.item instanceof SelectableDelegate && row.item.quickAccessIndex >= 0)
                 rows.push(row.item.quickAccessIndex);
         }
+        if (data.tag === "rows under new headers, in place") {
+            pixels.frame(view);
+            verify(pixels.grab(view, "quick_access_kept_rows"));
+        }
         for (const badge of badges)
             verify(view.listView.itemAtIndex(badge.modelData.index) === badge.modelData,
                    "badge " + badge.shortcutIndex + " belongs to a row the list lays out");
         compare(numbers, rows.sort((a, b) => a - b));
-        if (data.tag === "rows under new headers") {
-            pixels.frame(view);
-            verify(pixels.grab(view, "quick_access_kept_rows"));
-        }
     }
 
     // A slot whose Ctrl+digit an action of the view claims shows no badge, and its row keeps its
