@@ -1,5 +1,6 @@
 #include "server/themes/theme_qml.h"
 
+#include "server/themes/theme_palette.h"
 #include "server/themes/theme_service.h"
 
 #include <QCoreApplication>
@@ -22,8 +23,12 @@ QString preferredMonospaceFamily() {
 
 QObject *sharedThemeBridge(QQmlEngine *, QJSEngine *) {
   static QPointer<ThemeBridge> instance;
-  if (!instance)
+  if (!instance) {
     instance = new ThemeBridge(nullptr, QCoreApplication::instance());
+    // What the toolkit draws itself (its file dialog, a control left to its style) takes the
+    // theme's colours from the first window that reads the theme on, and keeps to them.
+    followThemeInWindowPalettes(ThemeService::instance());
+  }
   QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
   return instance;
 }

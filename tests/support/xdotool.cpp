@@ -83,6 +83,10 @@ QString XdoTool::focusedWindow() const {
   return QString::fromUtf8(output).trimmed();
 }
 
+bool XdoTool::resize(const QString &window, QSize size) const {
+  return run({QStringLiteral("windowsize"), window, QString::number(size.width()), QString::number(size.height())});
+}
+
 std::optional<QRect> XdoTool::geometry(const QString &window) const {
   QByteArray output;
   if (!run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &output))

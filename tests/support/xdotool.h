@@ -40,6 +40,8 @@ public:
   QString focusedWindow() const;
   // A window's frame on the screen (root coordinates); none when it cannot be read.
   std::optional<QRect> geometry(const QString &window) const;
+  // Resizes `window` as a window manager or a person's drag does, whatever its size hints say.
+  bool resize(const QString &window, QSize size) const;
   // The window that `window` is a transient of (its WM_TRANSIENT_FOR), named as xdotool names
   // windows; empty when it has none.
   QString transientFor(const QString &window) const;

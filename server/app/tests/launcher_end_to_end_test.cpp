@@ -529,6 +529,91 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatStopsReadingIsToldWholeWhenTheLauncher
       << "the alert stayed and took the typing\n" << log();
 }
 
+// Held Ctrl on the root numbers its first rows, after a search that found fewer rows, whose rows of
+// before the list keeps for reuse, and once that search is erased and the list takes them back
+// (artefacts/e2e/root-quick-access.png, root-quick-access-typed.png, root-quick-access-erased.png).
+TEST_F(LauncherEndToEnd, CtrlHeldOnTheRootShowsOneBadgePerRow) {
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  settle();
+  const QRect frame = geometry(window);
+  // The right end of the rows, where the badges take the accessories' place.
+  const QRect rowEnds(frame.right() - 150, frame.y() + 70, 140, frame.height() - 120);
+  const auto hold = [&](const QString &name) {
+    const QImage before = xvfb.screen().copy(rowEnds);
+    ASSERT_TRUE(xdo.keyDown(QStringLiteral("ctrl")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return xvfb.screen().copy(rowEnds) != before; }))
+        << "the badges show";
+    settle();
+    const QImage held = xvfb.screen();
+    ASSERT_TRUE(xdo.keyUp(QStringLiteral("ctrl")));
+    EXPECT_TRUE(held.copy(frame).save(artefactPath(name)));
+    settle();
+  };
+  hold(QStringLiteral("root-quick-access.png"));
+  ASSERT_TRUE(xdo.type(QStringLiteral("clipboard h")));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == std::string("clipboard h"); }));
+  settle();
+  // Four rows are left; below them the rows of before wait for reuse, and none of them shows its
+  // badge of before there.
+  const QRect belowTheRows(rowEnds.x(), frame.y() + 300, rowEnds.width(), frame.height() - 360);
+  EXPECT_EQ(lightPixelsIn(xvfb.screen(), belowTheRows), 0);
+  const QImage unheld = xvfb.screen().copy(rowEnds);
+  ASSERT_TRUE(xdo.keyDown(QStringLiteral("ctrl")));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return xvfb.screen().copy(rowEnds) != unheld; }));
+  settle();
+  const QImage typed = xvfb.screen();
+  ASSERT_TRUE(xdo.keyUp(QStringLiteral("ctrl")));
+  EXPECT_TRUE(typed.copy(frame).save(artefactPath(QStringLiteral("root-quick-access-typed.png"))));
+  EXPECT_EQ(lightPixelsIn(typed, belowTheRows), 0) << "a badge stands below the rows";
+  settle();
+  for (int i = 0; i < 11; ++i)
+    ASSERT_TRUE(xdo.key({QStringLiteral("BackSpace")}));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == std::string(); }));
+  settle();
+  hold(QStringLiteral("root-quick-access-erased.png"));
+  EXPECT_TRUE(pings()) << log();
+}
+
+// A window the person resizes (here through xdotool, as a manager that ignores the size hints
+// does) lays its rows and footer out in the size it was given (artefacts/e2e/launcher-500x300.png).
+TEST_F(LauncherEndToEnd, AWindowResizedByThePersonIsLaidOutAgain) {
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  settle();
+  // The footer's right end, "Actions" and its keys, as the full window draws it.
+  const QSize corner(120, 36);
+  const auto cornerOf = [&](const QImage &screen) {
+    const QRect frame = geometry(window);
+    return screen.copy(QRect(frame.bottomRight() - QPoint(corner.width() - 1, corner.height() - 1), corner));
+  };
+  // Pixels of the window's corner unlike the footer's.
+  const auto unlike = [&](const QImage &footer, const QImage &screen) {
+    const QImage now = cornerOf(screen);
+    int differing = 0;
+    for (int y = 0; y < corner.height(); ++y)
+      for (int x = 0; x < corner.width(); ++x)
+        differing += std::abs(footer.pixelColor(x, y).lightness() - now.pixelColor(x, y).lightness()) > 40;
+    return differing;
+  };
+  const QImage before = xvfb.screen();
+  const QImage footer = cornerOf(before);
+  ASSERT_TRUE(xdo.resize(window, QSize(500, 300))) << xdo.lastError().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return geometry(window).size() == QSize(500, 300); }))
+      << geometry(window).width() << "x" << geometry(window).height();
+  // The same footer comes to stand in the resized window's corner, where the rows ran on past its
+  // edges and hid it.
+  QImage shown;
+  int differing = 0;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    shown = xvfb.screen();
+    differing = unlike(footer, shown);
+    return differing < corner.width() * corner.height() / 50;
+  })) << "pixels unlike the footer's: " << differing;
+  EXPECT_TRUE(shown.copy(geometry(window)).save(artefactPath(QStringLiteral("launcher-500x300.png"))));
+  EXPECT_TRUE(pings()) << log();
+}
+
 TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {
   const QString config = profile.root() + "/compact.json";
   // Without the usage report its news item is gone too, which would keep the window expanded.

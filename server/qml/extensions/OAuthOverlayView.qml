@@ -191,40 +191,51 @@ FocusScope {
                     wrapMode: Text.WordWrap
                 }
 
-                // A long address shows its first lines; the button copies it whole.
+                // A long address shows its first three lines whole, none cut through; the button
+                // copies it all.
                 Rectangle {
                     objectName: "oauthAddressBox"
                     width: waitingColumn.width
-                    height: Math.min(address.implicitHeight, 3 * address.implicitHeight / Math.max(1, address.lineCount)) + 12
-                    clip: true
+                    height: addressLines.height + 12
                     visible: root._address !== ""
                     radius: 6
                     color: Config.withAlpha(Theme.foreground, 0.06)
                     border.width: 1
                     border.color: Config.withAlpha(Theme.divider, Config.surfaceOpacity)
 
-                    TextEdit {
-                        id: address
-                        objectName: "oauthAddress"
+                    Item {
+                        id: addressLines
+                        objectName: "oauthAddressLines"
 
-                        anchors.top: parent.top
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.margins: 6
-                        text: root._address
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        // A person reaches the address through the copy button, not Tab.
-                        activeFocusOnTab: false
-                        activeFocusOnPress: false
-                        color: Theme.foreground
-                        selectionColor: Theme.textSelectionBg
-                        selectedTextColor: Theme.textSelectionFg
-                        font.family: Theme.monoFontFamily
-                        font.pointSize: Theme.smallerFontSize
-                        wrapMode: TextEdit.WrapAnywhere
-                        horizontalAlignment: TextEdit.AlignHCenter
+                        readonly property int shownLines: Math.min(3, Math.max(1, address.lineCount))
+                        readonly property real lineHeight: address.contentHeight / Math.max(1, address.lineCount)
+
+                        x: 6
+                        y: 6
+                        width: parent.width - 12
+                        height: Math.ceil(shownLines * lineHeight)
+                        clip: true
+
+                        TextEdit {
+                            id: address
+                            objectName: "oauthAddress"
+
+                            width: parent.width
+                            text: root._address
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            // A person reaches the address through the copy button, not Tab.
+                            activeFocusOnTab: false
+                            activeFocusOnPress: false
+                            color: Theme.foreground
+                            selectionColor: Theme.textSelectionBg
+                            selectedTextColor: Theme.textSelectionFg
+                            font.family: Theme.monoFontFamily
+                            font.pointSize: Theme.smallerFontSize
+                            wrapMode: TextEdit.WrapAnywhere
+                            horizontalAlignment: TextEdit.AlignHCenter
+                        }
                     }
                 }
 

@@ -17,8 +17,8 @@ LauncherWindowBase {
     property Component statusBarComponent: LauncherStatusBar {
         backdrop: window.popupBackdrop
         windowRadius: window.cornerRadius
-        windowHeight: window._h
-        windowWidth: window._w
+        windowHeight: window.layoutHeight
+        windowWidth: window.layoutWidth
         inset: window.appearance.contentInset
     }
     readonly property Item commandView: commandStack.currentItem instanceof LauncherPage
@@ -35,6 +35,11 @@ LauncherWindowBase {
     readonly property int _contentH: Launcher.compact.active
                                      ? appearance.searchBarHeight + 2 * appearance.contentInset : _h
     readonly property int expandedHeight: _h + 2 * shadowPadding
+    // What the content is laid out in: the size the window has, which a manager that ignores the
+    // size hints (a tiling one, or a person's resize) may have made other than the one asked for.
+    // In compact mode the window may be cut to the header band, and the page keeps its full height.
+    readonly property int layoutWidth: Math.max(0, width - 2 * shadowPadding)
+    readonly property int layoutHeight: Launcher.compact.active ? _h : Math.max(0, height - 2 * shadowPadding)
     readonly property bool _statusSlotShown: !Launcher.compact.active && !Launcher.overlay.active
                                              && (pageFooter !== null || Launcher.statusBarVisible)
 
@@ -240,7 +245,7 @@ LauncherWindowBase {
             return;
         const rows = Launcher.size.requestedRows * appearance.rowHeight
             + Launcher.size.requestedHeaderRows * appearance.sectionHeaderHeight;
-        Launcher.size.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
+        Launcher.size.fitRows(Math.round(layoutHeight - view.height + view.rowMargins + rows));
     }
 
     function _polishTree(item) {
@@ -309,12 +314,12 @@ LauncherWindowBase {
         objectName: "content"
         x: window.shadowPadding
         y: window.shadowPadding
-        width: window._w
-        height: window._h
+        width: window.layoutWidth
+        height: window.layoutHeight
 
         Rectangle {
             objectName: "compactBackground"
-            width: window._w
+            width: content.width
             height: window.appearance.searchBarHeight + 2 * window.appearance.contentInset
             radius: window.cornerRadius
             color: window.appearance.windowBackground
@@ -323,8 +328,8 @@ LauncherWindowBase {
 
         Rectangle {
             objectName: "background"
-            width: window._w
-            height: window._h
+            width: content.width
+            height: content.height
             radius: window.cornerRadius
             color: window.appearance.windowBackground
             visible: !Launcher.compact.active
@@ -494,7 +499,7 @@ LauncherWindowBase {
 
     readonly property Item _popupAnchor: statusBarSlot.item instanceof LauncherStatusBar
                                          ? statusBarSlot.item.popupAnchor : statusBarSlot
-    readonly property int _popupMaxHeight: Math.round(0.55 * _h)
+    readonly property int _popupMaxHeight: Math.round(0.55 * layoutHeight)
 
     // A closed pop-up hands the keyboard back to the search field (or the page), however it
     // closed; an alert or overlay that the action opened keeps it.

@@ -94,7 +94,20 @@ Item {
             objectName: "badge"
 
             required property Item modelData
-            readonly property Item row: modelData instanceof Loader && modelData.item instanceof SelectableDelegate
+            // Pooled and reused rows, counted so that `laidOut` looks again.
+            property int _layoutChanges: 0
+            // Among the content's children are rows that the list does not lay out: those it keeps
+            // for reuse and those still on their way in. They keep the place and the number they
+            // had, so a badge of theirs stood over or beside a row's own. Only the row the list
+            // places where it stands gets a badge, so no row shows two.
+            readonly property bool laidOut: {
+                void _layoutChanges;
+                void root.list.count;
+                void root.list.contentHeight;
+                const at = root.list.indexAt(modelData.x + modelData.width / 2, modelData.y + modelData.height / 2);
+                return at >= 0 && root.list.itemAtIndex(at) === modelData;
+            }
+            readonly property Item row: laidOut && modelData instanceof Loader && modelData.item instanceof SelectableDelegate
                 ? modelData.item : null
             // A slot whose key an action of the view claims runs that action: no badge for it.
             readonly property int shortcutIndex: row && row.quickAccessIndex >= 0
@@ -111,6 +124,18 @@ Item {
 
             Behavior on slide {
                 NumberAnimation { duration: 120; easing.type: Easing.OutCubic }
+            }
+
+            Connections {
+                target: badge.modelData.ListView
+                ignoreUnknownSignals: true
+
+                function onPooled() {
+                    badge._layoutChanges++;
+                }
+                function onReused() {
+                    badge._layoutChanges++;
+                }
             }
         }
     }

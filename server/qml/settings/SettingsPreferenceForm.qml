@@ -60,7 +60,7 @@ ColumnLayout {
                 color: Theme.foreground
                 font.family: Theme.fontFamily
                 font.pointSize: Theme.regularFontSize
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
 
             Text {

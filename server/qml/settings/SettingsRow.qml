@@ -63,7 +63,8 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: root.label
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                // A narrow window wraps a long label rather than cutting it.
+                wrapMode: Text.Wrap
                 color: Theme.foreground
                 font.pointSize: Theme.regularFontSize
             }

@@ -8,6 +8,6 @@ Text {
     color: Theme.textMuted
     font.pointSize: Theme.smallerFontSize
     font.weight: Font.DemiBold
-    elide: Text.ElideRight
+    wrapMode: Text.Wrap
     textFormat: Text.PlainText
 }

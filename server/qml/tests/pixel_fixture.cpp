@@ -3,6 +3,7 @@
 #include "server/themes/theme_service.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QLinearGradient>
 #include <QPainter>
@@ -90,6 +91,13 @@ QColor PixelFixture::pixel(const QString &name, int x, int y) const {
 }
 
 int PixelFixture::width(const QString &name) const { return m_images.value(name).width(); }
+
+QQuickItem *PixelFixture::shownWindow(const QString &title) const {
+  for (QWindow *window : QGuiApplication::topLevelWindows())
+    if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->isVisible() && quick->title() == title)
+      return quick->contentItem();
+  return nullptr;
+}
 
 bool PixelFixture::setTheme(const QString &id) { return ThemeService::instance()->setTheme(id); }
 

@@ -35,6 +35,9 @@ public:
   // Writes a wide test picture (a gradient with a centred circle, so stretching and cropping
   // show) of w × h pixels into a temporary folder and returns its path.
   Q_INVOKABLE QString writeTestImage(int w, int h);
+  // The content of the shown window titled `title` (a dialog the toolkit opens as a window of its
+  // own), for grab(); null while there is none.
+  Q_INVOKABLE QQuickItem *shownWindow(const QString &title) const;
   // "orvanta-light" or "orvanta-dark"; false for an unknown id.
   Q_INVOKABLE bool setTheme(const QString &id);
 

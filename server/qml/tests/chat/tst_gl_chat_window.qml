@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Orvanta
 
@@ -89,6 +90,105 @@ TestCase {
         chat = null;
         chatFixture.restoreModels();
         verify(pixels.setTheme("orvanta-dark"));
+    }
+
+    function byAccessibleName(item, name) {
+        if (item.accessibleName === name)
+            return item;
+        for (const child of item.children) {
+            const found = byAccessibleName(child, name);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    // The sidebar's buttons explain themselves in tool tips shown whole, at the window's smallest
+    // size as at its first (artefacts/qml/chat_sidebar_tooltip_<width>.png).
+    function test_sidebarToolTipsAreWhole_data() {
+        return [
+            { tag: "search, first size", name: "Search conversations" },
+            { tag: "search, smallest size", name: "Search conversations", size: [720, 520] },
+            // A manager that ignores the minimum size: the tip wraps within the window.
+            { tag: "search, narrower than its tip", name: "Search conversations", size: [200, 400] },
+            { tag: "new chat", name: "New chat" },
+            { tag: "hide sidebar", name: "Hide sidebar" },
+        ];
+    }
+
+    function test_sidebarToolTipsAreWhole(data) {
+        openWindow();
+        if (data.size) {
+            w.width = data.size[0];
+            w.height = data.size[1];
+            tryCompare(w.contentItem, "width", data.size[0]);
+        }
+        const button = byAccessibleName(w.sidebar, data.name);
+        verify(button, data.name);
+        let tip = null;
+        for (const child of button.data)
+            if (child instanceof ToolTip)
+                tip = child;
+        verify(tip);
+        mouseMove(button, button.width / 2, button.height / 2);
+        mouseMove(button, button.width / 2 + 1, button.height / 2);
+        tryVerify(() => tip.opened, 5000);
+        const text = tip.contentItem;
+        compare(text.text, data.name);
+        verify(!text.truncated);
+        // All its lines are inside the tip, and the tip inside the window.
+        verify(text.contentWidth <= text.width + 0.5, "the text is " + text.contentWidth + " wide in " + text.width);
+        verify(text.contentHeight <= text.height + 0.5, "the text is " + text.contentHeight + " high in " + text.height);
+        const left = tip.contentItem.mapToItem(w.contentItem, 0, 0).x;
+        verify(left >= 0 && left + text.width <= w.width, "the tip lies inside the window");
+        pixels.frame(w.contentItem);
+        verify(pixels.grab(w.contentItem, "chat_sidebar_tooltip_" + data.name.split(" ")[0].toLowerCase() + "_" + w.width));
+        mouseMove(w.contentItem, w.width - 10, w.height - 10);
+    }
+
+    Component {
+        id: narrowWindowComponent
+        Window {
+            property alias button: tipButton
+            property alias tip: narrowTip
+            width: 110
+            height: 200
+            visible: true
+            color: Theme.background
+
+            VelmButton {
+                id: tipButton
+                x: 40
+                y: 20
+                implicitHeight: 28
+                iconSource: Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.textMuted)
+                accessibleName: qsTr("Search conversations")
+
+                VelmToolTip {
+                    id: narrowTip
+                    text: tipButton.accessibleName
+                    visible: tipButton.hovered
+                }
+            }
+        }
+    }
+
+    // A window narrower than a tool tip's text keeps the tip inside it: the text wraps there
+    // rather than being cut (artefacts/qml/tooltip_in_a_narrow_window.png).
+    function test_aToolTipWrapsInANarrowWindow() {
+        const nw = createTemporaryObject(narrowWindowComponent, testCase);
+        tryVerify(() => nw.visible && nw.button.width > 0);
+        mouseMove(nw.button, 5, 5);
+        mouseMove(nw.button, 6, 6);
+        tryVerify(() => nw.tip.opened, 5000);
+        const text = nw.tip.contentItem;
+        pixels.frame(nw.contentItem);
+        verify(pixels.grab(nw.contentItem, "tooltip_in_a_narrow_window"));
+        verify(text.lineCount > 1, "the tip wraps");
+        verify(text.contentWidth <= text.width + 0.5, "the text is " + text.contentWidth + " wide in " + text.width);
+        verify(text.contentHeight <= text.height + 0.5);
+        pixels.frame(nw.contentItem);
+        verify(pixels.grab(nw.contentItem, "tooltip_in_a_narrow_window"));
     }
 
     function test_freshChat() {

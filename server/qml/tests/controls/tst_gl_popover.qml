@@ -297,7 +297,8 @@ TestCase {
         compare(tip.delay, 500);
         compare(tip.popupType, Popup.Item);
         compare(tip.contentItem.textFormat, Text.PlainText);
-        compare(tip.contentItem.wrapMode, Text.NoWrap);
+        // It wraps only where the window leaves it less room than its text.
+        compare(tip.contentItem.wrapMode, Text.Wrap);
         verify(!tip.background.frosted);
         compare(tip.background.cornerRadius, 8);
         fuzzyCompare(fillOf(tip).color.a, 1, 0.005);

@@ -129,6 +129,46 @@ TestCase {
         verify(!extensionPages.waiting(state));
     }
 
+    // An address of many lines shows its first three whole in the box, none cut through, and the
+    // box ends below the third (artefacts/qml/oauth_long_address_dark.png).
+    function test_aLongAddressShowsWholeLines_data() {
+        return [
+            { tag: "a few lines", length: 40 },
+            { tag: "many lines", length: 600 },
+        ];
+    }
+
+    function test_aLongAddressShowsWholeLines(data) {
+        const w = activeWindow();
+        pushCommand();
+        const state = nextState() + "-" + "x".repeat(data.length);
+        extensionPages.requestSignIn("GitHub", "Connect your repositories", "stars", state);
+        const o = overlayOf(w);
+        tryVerify(() => o.continueButton.activeFocus);
+        keyClick(Qt.Key_Return);
+        tryVerify(() => o.waitingColumn.visible);
+        const address = findChild(o, "oauthAddress");
+        const lines = findChild(o, "oauthAddressLines");
+        const box = findChild(o, "oauthAddressBox");
+        tryVerify(() => address.lineCount > 1);
+        if (data.length > 100)
+            verify(address.lineCount > 4);
+        const shown = Math.min(3, address.lineCount);
+        compare(lines.shownLines, shown);
+        const lineHeight = address.contentHeight / address.lineCount;
+        // The clip holds whole lines: its height is a whole number of them.
+        fuzzyCompare(lines.height, shown * lineHeight, 1);
+        verify(lines.clip);
+        // The box's frame lies around the lines with its padding on both sides.
+        compare(lines.y, 6);
+        fuzzyCompare(box.height, lines.height + 12, 0.5);
+        pixels.frame(w.contentItem);
+        if (data.length > 100)
+            verify(pixels.grab(w.contentItem, "oauth_long_address_dark"));
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !Launcher.overlay.active);
+    }
+
     function test_backAndEscapeLeave_data() {
         return [
             { tag: "Escape while asking", key: true, success: false },

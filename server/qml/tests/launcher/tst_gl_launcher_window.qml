@@ -75,10 +75,46 @@ TestCase {
         compare(w.maximumWidth, data.size[0]);
         tryCompare(w, "height", data.size[1]);
         compare(w.maximumHeight, data.size[1]);
+        // The content follows the size the window reports, which comes after the request.
         const content = find(w, "content");
-        compare(content.width, data.size[0]);
-        compare(content.height, data.size[1]);
+        tryCompare(content, "width", data.size[0]);
+        tryCompare(content, "height", data.size[1]);
         verify(find(w, "background").visible);
+    }
+
+    // A manager that ignores the size hints, or a person's resize, gives the window another size
+    // than the one asked for: the content, the page and the status bar are laid out in it, down
+    // to the smallest size named here (artefacts/qml/window_resized_<w>x<h>.png).
+    function test_laidOutInTheSizeTheManagerGives_data() {
+        return [
+            { tag: "500x300", size: [500, 300] },
+            { tag: "400x200", size: [400, 200] },
+            { tag: "larger, 900x600", size: [900, 600] },
+        ];
+    }
+
+    function test_laidOutInTheSizeTheManagerGives(data) {
+        const w = launcherWindow();
+        push(scrollingView);
+        // What the platform reports after the manager's resize.
+        w.width = data.size[0];
+        w.height = data.size[1];
+        tryCompare(w, "width", data.size[0]);
+        tryCompare(w, "height", data.size[1]);
+        const content = find(w, "content");
+        tryCompare(content, "width", data.size[0]);
+        tryCompare(content, "height", data.size[1]);
+        compare(find(w, "background").width, data.size[0]);
+        compare(find(w, "background").height, data.size[1]);
+        const slot = find(w, "statusBarSlot");
+        verify(slot.visible);
+        const bottom = slot.mapToItem(w.contentItem, 0, slot.height).y;
+        compare(Math.round(bottom), data.size[1], "the status bar stands at the window's bottom edge");
+        const page = find(w, "contentArea");
+        verify(page.mapToItem(w.contentItem, page.width, 0).x <= data.size[0], "the page ends inside the window");
+        compare(find(w, "headerSlot").width, data.size[0] - 2 * w.appearance.contentInset);
+        pixels.frame(w.contentItem);
+        verify(pixels.grab(w.contentItem, "window_resized_" + data.size[0] + "x" + data.size[1]));
     }
 
     function test_compactBand_data() {

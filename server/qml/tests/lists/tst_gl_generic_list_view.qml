@@ -445,6 +445,58 @@ TestCase {
         verify(overlay.active);
     }
 
+    // Rows the list keeps for reuse stay among its content's children, visible and where they
+    // were, with the numbers they had: each row still shows one badge, none stands where a kept
+    // row was. The list is shortened (a search that finds less), the rows moved under others (the
+    // root's sections coming back) and scrolled away and back
+    // (artefacts/qml/quick_access_kept_rows.png).
+    function test_rowsKeptForReuseShowNoBadge_data() {
+        return [
+            { tag: "fewer rows", after: [{ title: "Results", items: items("Clip", 2) }] },
+            { tag: "rows under new headers", after: [{ title: "What's New", items: items("News", 1) },
+                                                     { title: "Favorites", items: items("Fav", 1) },
+                                                     { title: "Suggestions", items: items("Sugg", 3) }] },
+            { tag: "fewer rows, in place", inPlace: true, after: [{ title: "Results", items: items("Clip", 2) }] },
+            { tag: "rows under new headers, in place", inPlace: true,
+              after: [{ title: "What's New", items: items("News", 1) }, { title: "Favorites", items: items("Fav", 1) },
+                      { title: "Suggestions", items: items("Sugg", 3) }] },
+            { tag: "scrolled away and back", after: null },
+        ];
+    }
+
+    function test_rowsKeptForReuseShowNoBadge(data) {
+        const view = makeView([{ title: "Apples", items: items("Apple", 12) }, { title: "Berries", items: items("Berry", 12) }],
+                              { height: 360 });
+        const overlay = findChild(view, "quickAccessOverlay");
+        if (data.after) {
+            launcherFixture.setSections(view.listModel, data.after, !!data.inPlace);
+        } else {
+            view.listView.positionViewAtEnd();
+            view.listView.forceLayout();
+            view.listView.positionViewAtBeginning();
+        }
+        view.listView.forceLayout();
+        launcherFixture.pressControl();
+        tryCompare(Launcher, "commandHeld", true);
+        tryCompare(overlay, "opacity", 1);
+        const badges = visibleBadges(overlay);
+        const numbers = badges.map(badge => badge.shortcutIndex).sort((a, b) => a - b);
+        const rows = [];
+        for (let i = 0; i < view.listView.count; ++i) {
+            const row = view.listView.itemAtIndex(i);
+            if (row && row.item instanceof SelectableDelegate && row.item.quickAccessIndex >= 0)
+                rows.push(row.item.quickAccessIndex);
+        }
+        if (data.tag === "rows under new headers, in place") {
+            pixels.frame(view);
+            verify(pixels.grab(view, "quick_access_kept_rows"));
+        }
+        for (const badge of badges)
+            verify(view.listView.itemAtIndex(badge.modelData.index) === badge.modelData,
+                   "badge " + badge.shortcutIndex + " belongs to a row the list lays out");
+        compare(numbers, rows.sort((a, b) => a - b));
+    }
+
     // A slot whose Ctrl+digit an action of the view claims shows no badge, and its row keeps its
     // accessories: the key runs the action.
     function test_aClaimedSlotShowsNoBadge() {

@@ -91,6 +91,37 @@ TestCase {
         verify(find(w, "headerAccessoryLoader").x < find(w, "headerTitle").x);
     }
 
+    // A manager that ignores the size hints gives the window 640 x 460: General's labels wrap in
+    // the room they have, none is cut short (artefacts/qml/settings_640x460_dark.png).
+    function test_labelsWrapInANarrowWindow() {
+        const w = openWindow();
+        w.width = 640;
+        w.height = 460;
+        tryCompare(w.contentItem, "width", 640);
+        tryCompare(w.contentItem, "height", 460);
+        let labels = [];
+        tryVerify(() => {
+            labels = findLabels(w.contentItem, []);
+            return labels.some(label => label.text.startsWith("Close on focus"));
+        });
+        for (const label of labels) {
+            if (!label.visible || label.width <= 0)
+                continue;
+            verify(!label.truncated, "\"" + label.text + "\" is cut");
+            verify(label.mapToItem(w.contentItem, label.width, 0).x <= 640, "\"" + label.text + "\" ends inside");
+        }
+        savePicture(w, "settings_640x460");
+    }
+
+    function findLabels(item, found) {
+        // A settings row's label; the sidebar's entries are one line each.
+        if (item.objectName === "rowLabel" && item.parent && item.parent.objectName === "rowTexts")
+            found.push(item);
+        for (const child of item.children)
+            findLabels(child, found);
+        return found;
+    }
+
     function test_importedProviderHeader() {
         const w = openWindow();
         settingsOf().currentPage = "@noteworthy/quick-notes";

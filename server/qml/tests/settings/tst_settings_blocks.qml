@@ -152,10 +152,11 @@ TestCase {
         compare(made.row.width, 600);
         compare(findChild(made.row, "rowTexts").width, made.row.width - 32 - 20 - 200);
         compare(findChild(made.row, "controlSlot").width, 200);
-        // A label longer than the column ends in an ellipsis inside it, not past the row's end.
+        // A label longer than the column wraps inside it, whole, not past the row's end.
         const wide = makeRow({ label: "word ".repeat(300) }, true);
         const label = findChild(wide.row, "rowLabel");
-        verify(label.truncated);
+        verify(!label.truncated);
+        verify(label.lineCount > 1);
         verify(label.contentWidth <= label.width);
     }
 
@@ -265,8 +266,10 @@ TestCase {
     function test_sectionLabelAndTitle() {
         const holder = createTemporaryObject(labelsComponent, stage);
         pixels.frame(holder);
-        verify(holder.label.truncated);
-        compare(holder.label.elide, Text.ElideRight);
+        // A heading longer than its column wraps rather than being cut.
+        verify(!holder.label.truncated);
+        compare(holder.label.wrapMode, Text.Wrap);
+        verify(holder.label.lineCount > 1);
         compare(holder.title.font.capitalization, Font.AllUppercase);
         compare(holder.title.opacity, 0.6);
         compare(holder.title.text, "Provider Models");
