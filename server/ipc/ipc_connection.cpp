@@ -246,7 +246,32 @@ bool IpcConnection::dispatchFrames() {
   return !m_closed;
 }
 
+void IpcConnection::waitForPlace(std::function<void()> asks) {
+  m_placed = false;
+  m_asksForPlace = std::move(asks);
+  // A byte at most waits on our side: a client without a place makes the server hold nothing.
+  m_socket->setReadBufferSize(1);
+}
+
+void IpcConnection::takePlace() {
+  if (m_placed)
+    return;
+  m_placed = true;
+  m_socket->setReadBufferSize(kReadChunk);
+  // What came meanwhile raises no readyRead again.
+  QMetaObject::invokeMethod(this, [this] {
+    if (!m_closed)
+      readFrames();
+  }, Qt::QueuedConnection);
+}
+
 void IpcConnection::readFrames() {
+  if (!m_placed) {
+    if (m_asksForPlace && !m_closed && hasUnreadInput())
+      m_asksForPlace(); // may give it its place at once
+    if (!m_placed)
+      return;
+  }
   // While paused the bytes wait in the socket, whose buffer is bounded: the client's writes block.
   while (!m_closed && !m_paused && m_socket->bytesAvailable() > 0) {
     const QByteArray bytes = m_socket->readAll();
