@@ -1,5 +1,6 @@
 #include "server/ipc/ipc_command_server.h"
 
+#include "common/ipc_codec.h"
 #include "common/ipc_framing.h"
 #include "common/paths.h"
 #include "server/ipc/ipc_connection.h"
@@ -201,8 +202,8 @@ void IpcCommandServer::refuse(QLocalSocket &socket) {
   m_refusing = true;
   // Told why before it goes, so that it can say so rather than report a broken connection. The
   // few bytes fit the socket's buffer, and they stay readable after the close.
-  const std::string busy =
-      ipc::encodeFrame(std::format(R"({{"jsonrpc":"2.0","method":"","id":0,"error":"{}"}})", kIpcServerBusy));
+  const std::string busy = ipc::encodeFrame(ipc_gen::toJson(ipc_gen::RpcErrorResponse{
+      .method = {}, .id = 0, .error = std::string(kIpcServerBusy), .code = std::int32_t(ipc_gen::IpcErrorCode::ServerBusy)}));
   socket.write(busy.data(), qint64(busy.size()));
   socket.flush();
 }

@@ -61,6 +61,7 @@ IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QO
       m_rpc(&m_transport, timeouts), m_service(new IpcService(m_rpc, context, peerKindOf(peerExecutable(*socket)))), m_server(m_rpc, m_service) {
   m_socket->setParent(this);
   m_socket->setReadBufferSize(kReadChunk);
+  m_rpc.setErrorCodes(true);
   m_lastProgress = now();
   connect(m_socket, &QLocalSocket::readyRead, this, &IpcConnection::readFrames);
   connect(m_socket, &QLocalSocket::bytesWritten, this, &IpcConnection::onBytesWritten);

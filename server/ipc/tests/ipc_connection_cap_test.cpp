@@ -249,7 +249,7 @@ TEST_F(IpcConnectionCapTest, WhenEveryPlaceIsInUseNewClientsWaitForOne) {
   now += kIpcQueueWait;
   for (const auto &client : extra) {
     const auto refusal = client->nextFrame();
-    EXPECT_EQ(refusal, ipctest::errorReply(0, kIpcServerBusy)) << ipctest::text(refusal);
+    EXPECT_EQ(refusal, ipctest::errorReply(0, kIpcServerBusy, ipc_gen::IpcErrorCode::ServerBusy)) << ipctest::text(refusal);
     EXPECT_TRUE(client->waitForDisconnected());
   }
   EXPECT_EQ(server.refusedConnections(), 2u);
@@ -262,7 +262,7 @@ TEST_F(IpcConnectionCapTest, WhenEveryPlaceIsInUseNewClientsWaitForOne) {
 // Refused for want of room: told so in an error reply for no request, then closed.
 bool isTurnedAwayAsBusy(RawClient &client) {
   const auto reply = client.nextFrame();
-  return reply == ipctest::errorReply(0, kIpcServerBusy) && client.waitForDisconnected();
+  return reply == ipctest::errorReply(0, kIpcServerBusy, ipc_gen::IpcErrorCode::ServerBusy) && client.waitForDisconnected();
 }
 
 // Trickling clients, each holding a place with a frame it sends a byte at a time: once they
