@@ -27,13 +27,62 @@ inline constexpr auto readMessageId = [](RpcMessage &self, const glz::raw_json_v
 };
 inline constexpr auto writeMessageId = [](const RpcMessage &self) { return self.id; };
 
+// The error object of JSON-RPC 2.0; "data" and other keys are skipped.
+struct ErrorObject {
+  std::int32_t code = 0;
+  std::string message{};
+};
+
+// An error is a string (the message alone) or an error object; anything else is "expected_quote".
+inline constexpr auto readError = [](RpcMessage &self, const glz::raw_json_view &value, glz::context &ctx) {
+  const std::string_view text = value.str;
+  self.error.reset();
+  self.errorCode.reset();
+  if (text == "null")
+    return;
+  if (text.starts_with('{')) {
+    ErrorObject object;
+    if (glz::read<kLenient>(object, text)) {
+      ctx.error = glz::error_code::expected_quote;
+      return;
+    }
+    self.error = std::move(object.message);
+    self.errorCode = object.code;
+    return;
+  }
+  std::string message;
+  if (!text.starts_with('"') || glz::read<kLenient>(message, text)) {
+    ctx.error = glz::error_code::expected_quote;
+    return;
+  }
+  self.error = std::move(message);
+};
+inline constexpr auto writeError = [](const RpcMessage &self) { return self.error; };
+
+inline constexpr auto writeReplyError = [](const RpcErrorResponse &self) {
+  std::string out;
+  if (self.code)
+    (void)glz::write<kCompact>(ErrorObject{.code = *self.code, .message = self.error}, out);
+  else
+    (void)glz::write<kCompact>(self.error, out);
+  return glz::raw_json{std::move(out)};
+};
+inline constexpr auto readReplyError = [](RpcErrorResponse &self, const glz::raw_json_view &value) {
+  RpcMessage message;
+  glz::context ctx{};
+  readError(message, value, ctx);
+  self.error = message.error.value_or(std::string());
+  self.code = message.errorCode;
+};
+
 } // namespace ipc_gen::detail
 
 template <> struct glz::meta<ipc_gen::RpcMessage> {
   using T = ipc_gen::RpcMessage;
   static constexpr auto value = object("id",
                                        glz::custom<ipc_gen::detail::readMessageId, ipc_gen::detail::writeMessageId>,
-                                       "method", &T::method, "error", &T::error,                     //
+                                       "method", &T::method, "error",
+                                       glz::custom<ipc_gen::detail::readError, ipc_gen::detail::writeError>, //
                                        "result", ipc_gen::detail::rawJson<T, &T::result>,           //
                                        "params", ipc_gen::detail::rawJson<T, &T::params>);
 };
@@ -52,7 +101,9 @@ template <> struct glz::meta<ipc_gen::RpcResponse> {
 
 template <> struct glz::meta<ipc_gen::RpcErrorResponse> {
   using T = ipc_gen::RpcErrorResponse;
-  static constexpr auto value = object("jsonrpc", &T::jsonrpc, "method", &T::method, "id", &T::id, "error", &T::error);
+  static constexpr auto value =
+      object("jsonrpc", &T::jsonrpc, "method", &T::method, "id", &T::id, "error",
+             glz::custom<ipc_gen::detail::readReplyError, ipc_gen::detail::writeReplyError>);
 };
 
 template <> struct glz::meta<ipc_gen::RpcNotification> {

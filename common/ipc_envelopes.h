@@ -1,9 +1,10 @@
 // The JSON-RPC 2.0 envelopes of the local IPC channel. Every frame holds one of them.
 //
-// Two departures from plain JSON-RPC, kept by both ends: an error is a bare JSON string (no error
-// object, no code), and an error reply carries an empty "method" so that every reader takes it for
-// a reply. "params" and "result" travel as raw JSON text; the dispatch layers decode that text
-// with the record of the method concerned.
+// An error reply carries an empty "method" so that every reader takes it for a reply. Its error
+// is the JSON-RPC error object {"code", "message"} where the transport is told to give codes (the
+// endpoint between the server and the client programs: IpcErrorCode), else a bare JSON string,
+// which the other channels' peers read; a reader takes either. "params" and "result" travel as
+// raw JSON text; the dispatch layers decode that text with the record of the method concerned.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,9 @@ namespace ipc_gen {
 
 inline constexpr const char *kJsonRpcVersion = "2.0";
 
-// The error of the reply (id 0, for no request) with which the server turns a client away when it
-// has no place for it, just before it closes the connection. Clients tell it by its first words.
+// The error of the reply (id 0, for no request, code ServerBusy) with which the server turns a
+// client away when it has no place for it, just before it closes the connection.
 inline constexpr std::string_view kServerBusyError = "The server is busy: all places for clients are in use";
-inline constexpr std::string_view kServerBusyWords = "The server is busy";
 
 // What a reader takes from every received frame: a request, a notification or a reply.
 // Lenient: "jsonrpc" and every other unknown key are skipped unseen. `null` leaves an optional
@@ -27,7 +27,8 @@ inline constexpr std::string_view kServerBusyWords = "The server is busy";
 struct RpcMessage {
   std::optional<std::int32_t> id{};
   std::optional<std::string> method{};
-  std::optional<std::string> error{};
+  std::optional<std::string> error{}; // the message, from a string or an error object
+  std::optional<std::int32_t> errorCode{}; // the error object's code; none for a bare string
   std::string_view result{}; // raw JSON
   std::string_view params{}; // raw JSON
 };
@@ -48,12 +49,14 @@ struct RpcResponse {
   std::string result = "null"; // raw JSON; null for methods without a result
 };
 
-// The reply to a request that failed. Written as "jsonrpc", "method" (always empty), "id", "error".
+// The reply to a request that failed. Written as "jsonrpc", "method" (always empty), "id", "error":
+// the object {"code", "message"} when it has a code, else the message alone.
 struct RpcErrorResponse {
   std::string jsonrpc = kJsonRpcVersion;
   std::string method{};
   std::int32_t id = 0;
   std::string error{};
+  std::optional<std::int32_t> code{};
 };
 
 // An event without id, never answered. Written as "jsonrpc", "method", "params".

@@ -324,4 +324,67 @@ inline constexpr std::tuple kBrowserRequests{ORVANTA_IPC_BROWSER_REQUESTS(ORVANT
 #undef ORVANTA_IPC_NOTIFICATIONS
 #undef ORVANTA_IPC_METHODS
 
+// Why a call failed: the numeric code an error reply of the endpoint carries in its JSON-RPC
+// error object, beside the message text, which stays the operation's own words. Readers branch
+// on the code, never on the text. A new kind is a row of this list, with its words, and the
+// place that fails with it.
+#define ORVANTA_IPC_ERRORS(ERROR)                                                                  \
+  ERROR(Failed, -32000, "failed")                       /* the operation's own failure */          \
+  ERROR(ServerBusy, -32001, "busy")                     /* not made: no place, or too much at once */ \
+  ERROR(ConnectionLost, -32002, "connection lost")      /* ended before the answer was in */       \
+  ERROR(TimedOut, -32003, "timed out")                                                             \
+  ERROR(Cancelled, -32004, "cancelled")                                                            \
+  ERROR(InvalidRequest, -32600, "invalid request")      /* the message could not be read */        \
+  ERROR(MethodNotFound, -32601, "not found")                                                       \
+  ERROR(InvalidParameters, -32602, "invalid parameters")
+
+enum class IpcErrorCode : std::int32_t {
+#define ORVANTA_IPC_ERROR_VALUE(name, code, words) name = code,
+  ORVANTA_IPC_ERRORS(ORVANTA_IPC_ERROR_VALUE)
+#undef ORVANTA_IPC_ERROR_VALUE
+};
+
+struct IpcErrorKind {
+  IpcErrorCode code;
+  std::string_view words;
+};
+
+inline constexpr std::array kIpcErrorKinds{
+#define ORVANTA_IPC_ERROR_ROW(name, code, words) IpcErrorKind{IpcErrorCode::name, words},
+    ORVANTA_IPC_ERRORS(ORVANTA_IPC_ERROR_ROW)
+#undef ORVANTA_IPC_ERROR_ROW
+};
+#undef ORVANTA_IPC_ERRORS
+
+// The kind a received code names; a code of no row (a newer peer's, another program's) is Failed.
+constexpr IpcErrorCode ipcErrorCodeOf(std::int32_t code) {
+  for (const IpcErrorKind &kind : kIpcErrorKinds)
+    if (std::int32_t(kind.code) == code)
+      return kind.code;
+  return IpcErrorCode::Failed;
+}
+
+constexpr std::string_view ipcErrorWords(IpcErrorCode code) {
+  for (const IpcErrorKind &kind : kIpcErrorKinds)
+    if (kind.code == code)
+      return kind.words;
+  return "failed";
+}
+
+// A failed call as a client sees it: the kind, and the words to show.
+struct IpcFailure {
+  IpcErrorCode code = IpcErrorCode::Failed;
+  std::string message{};
+
+  // Where only the words are wanted (printed, put in a larger message).
+  operator const std::string &() const { return message; }
+  friend std::string operator+(std::string_view prefix, const IpcFailure &failure) {
+    return std::string(prefix) + failure.message;
+  }
+  template <class Stream> friend Stream &operator<<(Stream &out, const IpcFailure &failure) {
+    out << failure.message;
+    return out;
+  }
+};
+
 } // namespace ipc_gen

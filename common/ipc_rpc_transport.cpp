@@ -281,11 +281,13 @@ void RpcTransport::respondRawResult(std::int32_t id, std::string resultJson) {
   sendMessage(reply);
 }
 
-void RpcTransport::respondError(std::int32_t id, std::string_view message) {
-  std::string reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = std::string(message)});
+void RpcTransport::respondError(std::int32_t id, std::string_view message, IpcErrorCode code) {
+  const auto coded = m_errorCodes ? std::optional<std::int32_t>(std::int32_t(code)) : std::nullopt;
+  std::string reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = std::string(message), .code = coded});
   // An error text too large for a frame still ends the request now, with the size error.
   if (const std::size_t size = wireSize(reply); size > m_sendLimit)
-    reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = frameTooLargeError(size, m_sendLimit)});
+    reply = toJson(
+        RpcErrorResponse{.method = {}, .id = id, .error = frameTooLargeError(size, m_sendLimit), .code = coded});
   sendMessage(reply);
 }
 
@@ -344,7 +346,7 @@ Result<void> RpcTransport::handleMessage(std::string_view message) {
     const std::int32_t id = envelope.id.value_or(0);
     const auto it = m_handlers.find(method);
     if (it == m_handlers.end()) {
-      respondError(id, std::string(kMethodNotFound) + quotedPrefix(method));
+      respondError(id, std::string(kMethodNotFound) + quotedPrefix(method), IpcErrorCode::MethodNotFound);
       return {};
     }
     const std::shared_ptr<const RawHandler> handler = it->second;
@@ -356,7 +358,7 @@ Result<void> RpcTransport::handleMessage(std::string_view message) {
     if (envelope.error)
       complete(*envelope.id, std::unexpected(std::move(*envelope.error)));
     else if (envelope.result.empty() && (!envelope.params.empty() || shapeOf(message).namesMethod))
-      respondError(*envelope.id, kNoMethodName);
+      respondError(*envelope.id, kNoMethodName, IpcErrorCode::InvalidRequest);
     else
       complete(*envelope.id, envelope.result);
   }
@@ -370,7 +372,7 @@ void RpcTransport::answerUnreadable(std::string_view message, const RpcMessage &
     complete(*partial.id, std::unexpected(error));
     return;
   }
-  respondError(partial.id.value_or(0), error);
+  respondError(partial.id.value_or(0), error, IpcErrorCode::InvalidRequest);
 }
 
 } // namespace ipc

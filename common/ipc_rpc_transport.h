@@ -209,7 +209,12 @@ public:
   template <class R> void respondResult(std::int32_t id, const R &value);
   void respondResult(std::int32_t id); // an operation without a result: null
   void respondRawResult(std::int32_t id, std::string resultJson);
-  void respondError(std::int32_t id, std::string_view message);
+  // The message, and its code where error codes are given (setErrorCodes).
+  void respondError(std::int32_t id, std::string_view message, IpcErrorCode code = IpcErrorCode::Failed);
+
+  // Error replies carry the JSON-RPC error object with an IpcErrorCode, where the peer reads it
+  // (the endpoint between the server and the client programs); else the bare message.
+  void setErrorCodes(bool coded) { m_errorCodes = coded; }
 
 private:
   struct NameHash {
@@ -257,6 +262,7 @@ private:
   std::size_t m_servingLimit = SIZE_MAX;
   std::string m_servingLimitError;
   bool m_closed = false;
+  bool m_errorCodes = false;
   // Callbacks are held through shared pointers so that one may add or replace registrations
   // while it runs without destroying itself.
   std::unordered_map<std::string, std::vector<std::shared_ptr<const RawCallback>>, NameHash, std::equal_to<>>
@@ -365,7 +371,7 @@ template <class R, class Params, class Handler> void RpcTransport::handle(std::s
   setHandler(method, [this, handler = std::forward<Handler>(handler)](std::int32_t id, std::string_view raw) mutable {
     auto params = fromJson<Params>(raw);
     if (!params) {
-      respondError(id, params.error());
+      respondError(id, params.error(), IpcErrorCode::InvalidParameters);
       return;
     }
     handler(std::move(*params), makeReply<R>(id));
@@ -378,11 +384,11 @@ void RpcTransport::serve(std::string_view method, Operation &&operation) {
              [this, operation = std::forward<Operation>(operation)](std::int32_t id, std::string_view raw) mutable {
                auto params = fromJson<Params>(raw.empty() ? std::string_view("{}") : raw);
                if (!params) {
-                 respondError(id, params.error());
+                 respondError(id, params.error(), IpcErrorCode::InvalidParameters);
                  return;
                }
                if (m_serving >= m_servingLimit) {
-                 respondError(id, m_servingLimitError);
+                 respondError(id, m_servingLimitError, IpcErrorCode::ServerBusy);
                  return;
                }
                replyWhenFinished<R>(id, operation(std::move(*params)));
@@ -409,7 +415,7 @@ template <class R> void RpcTransport::writeReply(std::int32_t id, const Future<R
   // A cancelled future, or one that ended with an exception (which cancels it too), may hold no
   // result; reading it anyway would be undefined or rethrow.
   if (future.isCanceled() || future.resultCount() == 0) {
-    respondError(id, kRequestCancelled);
+    respondError(id, kRequestCancelled, IpcErrorCode::Cancelled);
     return;
   }
   const Result<R> &outcome = future.result();

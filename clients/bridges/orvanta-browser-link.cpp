@@ -81,6 +81,8 @@ int main(int argc, char **argv) {
 
   bridges::LocalSocketTransport transport(socket);
   ipc::RpcTransport rpc(&transport);
+  // The endpoint: its error replies carry their codes.
+  rpc.setErrorCodes(true);
   ipc::IpcService service(rpc);
   bridges::ExtensionPort port(writeToExtension);
   bridges::forwardServerRequests(service, port);

@@ -30,8 +30,10 @@ int urlHandlerMain(int argc, char **argv) {
   const auto sent = cli::sendDeeplink(link, {});
   if (sent)
     return 0;
-  if (cli::isServerBusy(sent.error()) || cli::isConnectionLost(sent.error()))
-    tellPerson(sent.error());
+  // Turned away or left unanswered: the link did not arrive, and nobody else would say so.
+  if (const ipc::IpcErrorCode code = sent.error().code;
+      code == ipc::IpcErrorCode::ServerBusy || code == ipc::IpcErrorCode::ConnectionLost)
+    tellPerson(sent.error().message);
   return 1;
 }
 

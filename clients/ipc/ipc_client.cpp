@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <format>
 #include <memory>
+#include <type_traits>
 
 namespace cli {
 
@@ -36,19 +37,23 @@ bool IpcClient::SocketTransport::send(std::string_view message) {
          writeAll(m_pipe->get(), message.data(), message.size());
 }
 
-ipc::Result<IpcClient> IpcClient::connect() {
+CallResult<IpcClient> IpcClient::connect() {
   auto pipe = openServerPipe(core::serverPipeName());
   if (!pipe)
     return std::unexpected(std::move(pipe.error()));
-  return ipc::Result<IpcClient>(std::in_place, ConnectKey(), std::move(*pipe));
+  return CallResult<IpcClient>(std::in_place, ConnectKey(), std::move(*pipe));
 }
 
 IpcClient::IpcClient(ConnectKey, PipeHandle pipe)
-    : m_pipe(std::move(pipe)), m_transport(&m_pipe), m_rpc(&m_transport), m_rpcHandler(&m_rpc), m_service(m_rpc) {}
+    : m_pipe(std::move(pipe)), m_transport(&m_pipe), m_rpc(&m_transport), m_rpcHandler(&m_rpc), m_service(m_rpc) {
+  m_rpc.setErrorCodes(true);
+}
 
 IpcClient::IpcClient(IpcClient &&other) noexcept
     : m_pipe(std::move(other.m_pipe)), m_transport(&m_pipe), m_rpc(&m_transport), m_rpcHandler(&m_rpc),
-      m_service(m_rpc), m_refusedFrameSize(other.m_refusedFrameSize) {}
+      m_service(m_rpc), m_refusedFrameSize(other.m_refusedFrameSize) {
+  m_rpc.setErrorCodes(true);
+}
 
 ipc::Result<std::string> IpcClient::readMessage() {
   if (m_refusedFrameSize)
@@ -78,7 +83,7 @@ ipc::Result<std::string> IpcClient::readMessage() {
 }
 
 template <class Params, class Response>
-ipc::Result<Response> IpcClient::call(const ipc::Method<Params, Response> &method, const Params &params) {
+CallResult<Response> IpcClient::call(const ipc::Method<Params, Response> &method, const Params &params) {
   // Shared with the completion, which stays in the pending table when the message read is not
   // this request's reply: a reply that comes later must find live state, not this stack frame.
   struct Outcome {
@@ -92,39 +97,58 @@ ipc::Result<Response> IpcClient::call(const ipc::Method<Params, Response> &metho
   });
   // Not sent at all: the completion holds the error, and no reply will come.
   if (outcome->completed)
-    return std::move(outcome->result);
+    return failed(std::move(outcome->result), nullptr);
 
   auto message = readMessage();
   if (!message)
-    return std::unexpected(std::move(message.error()));
+    return std::unexpected(ipc::IpcFailure{m_refusedFrameSize ? ipc::IpcErrorCode::Failed : ipc::IpcErrorCode::ConnectionLost,
+                                           std::move(message.error())});
   if (auto handled = m_rpcHandler->handleMessage(*message); !handled)
-    return std::unexpected(std::move(handled.error()));
+    return std::unexpected(ipc::IpcFailure{ipc::IpcErrorCode::Failed, std::move(handled.error())});
+  const auto envelope = ipc::fromJson<ipc::RpcMessage>(*message);
+  const ipc::RpcMessage *reply =
+      envelope && envelope->error && (!envelope->method || envelope->method->empty()) ? &*envelope : nullptr;
   // An error reply with id 0 answers a message the server could not attribute to a request (it
   // refused the connection as busy, or could not read what was sent): it is this call's answer.
-  if (!outcome->completed)
-    if (const auto envelope = ipc::fromJson<ipc::RpcMessage>(*message);
-        envelope && envelope->id == 0 && envelope->error && (!envelope->method || envelope->method->empty()))
-      return std::unexpected(*envelope->error);
-  return std::move(outcome->result);
+  if (!outcome->completed) {
+    if (reply && reply->id == 0)
+      return std::unexpected(ipc::IpcFailure{ipc::ipcErrorCodeOf(reply->errorCode.value_or(0)), *reply->error});
+    reply = nullptr;
+  }
+  return failed(std::move(outcome->result), reply);
 }
 
-ipc::Result<ipc::PingResponse> IpcClient::ping() { return call(ipc::method::ping, {}); }
+template <class Response>
+CallResult<Response> IpcClient::failed(ipc::Result<Response> result, const ipc::RpcMessage *reply) {
+  if (result) {
+    if constexpr (std::is_void_v<Response>)
+      return {};
+    else
+      return std::move(*result);
+  }
+  // The server's error reply says why; anything else failed on this side.
+  const ipc::IpcErrorCode code =
+      reply && reply->errorCode ? ipc::ipcErrorCodeOf(*reply->errorCode) : ipc::IpcErrorCode::Failed;
+  return std::unexpected(ipc::IpcFailure{code, std::move(result.error())});
+}
 
-ipc::Result<ipc::DescribeResponse> IpcClient::describe() { return call(ipc::method::describe, {}); }
+CallResult<ipc::PingResponse> IpcClient::ping() { return call(ipc::method::ping, {}); }
 
-ipc::Result<ipc::ListCommandsResponse> IpcClient::listCommands() { return call(ipc::method::listCommands, {}); }
+CallResult<ipc::DescribeResponse> IpcClient::describe() { return call(ipc::method::describe, {}); }
 
-ipc::Result<ipc::AiListModelsResponse> IpcClient::aiListModels() { return call(ipc::method::aiListModels, {}); }
+CallResult<ipc::ListCommandsResponse> IpcClient::listCommands() { return call(ipc::method::listCommands, {}); }
 
-ipc::Result<ipc::AiAskResponse> IpcClient::aiAsk(ipc::AiAskRequest request) {
+CallResult<ipc::AiListModelsResponse> IpcClient::aiListModels() { return call(ipc::method::aiListModels, {}); }
+
+CallResult<ipc::AiAskResponse> IpcClient::aiAsk(ipc::AiAskRequest request) {
   return call(ipc::method::aiAsk, {.req = std::move(request)});
 }
 
-ipc::Result<ipc::DeeplinkResponse> IpcClient::deeplink(ipc::DeeplinkRequest request) {
+CallResult<ipc::DeeplinkResponse> IpcClient::deeplink(ipc::DeeplinkRequest request) {
   return call(ipc::method::deeplink, {.req = std::move(request)});
 }
 
-ipc::Result<ipc::DMenuResponse> IpcClient::dmenu(ipc::DMenuRequest request) {
+CallResult<ipc::DMenuResponse> IpcClient::dmenu(ipc::DMenuRequest request) {
   // Lines past one piece go ahead in pieces, each cut after a line feed, so that no frame is
   // near the frame limit however escaping grows them; the last request carries the rest.
   std::string &content = request.rawContent;
@@ -143,21 +167,21 @@ ipc::Result<ipc::DMenuResponse> IpcClient::dmenu(ipc::DMenuRequest request) {
   return call(ipc::method::dmenu, {.req = std::move(request)});
 }
 
-ipc::Result<ipc::LaunchAppResponse> IpcClient::launchApp(ipc::LaunchAppRequest request) {
+CallResult<ipc::LaunchAppResponse> IpcClient::launchApp(ipc::LaunchAppRequest request) {
   return call(ipc::method::launchApp, {.req = std::move(request)});
 }
 
-ipc::Result<ipc::LaunchCommandResponse> IpcClient::launchCommand(ipc::LaunchCommandRequest request) {
+CallResult<ipc::LaunchCommandResponse> IpcClient::launchCommand(ipc::LaunchCommandRequest request) {
   return call(ipc::method::launchCommand, {.req = std::move(request)});
 }
 
-ipc::Result<std::vector<ipc::FileResult>> IpcClient::fsQuery(std::string_view query, std::int32_t limit,
+CallResult<std::vector<ipc::FileResult>> IpcClient::fsQuery(std::string_view query, std::int32_t limit,
                                                              std::optional<std::string> category) {
   return call(ipc::method::fsQuery,
               {.q = std::string(query), .params = {.limit = limit, .category = std::move(category)}});
 }
 
-ipc::Result<void> IpcClient::streamCompletion(std::string_view completionId,
+CallResult<void> IpcClient::streamCompletion(std::string_view completionId,
                                               const std::function<void(std::string_view chunk)> &onChunk,
                                               const std::function<void(std::string_view message)> &onNotice) {
   bool finished = false;
@@ -194,12 +218,14 @@ ipc::Result<void> IpcClient::streamCompletion(std::string_view completionId,
   while (!finished) {
     auto message = readMessage();
     if (!message)
-      return std::unexpected(m_refusedFrameSize ? std::move(message.error()) : std::string(kConnectionLost));
+      return std::unexpected(m_refusedFrameSize
+                                 ? ipc::IpcFailure{ipc::IpcErrorCode::Failed, std::move(message.error())}
+                                 : ipc::IpcFailure{ipc::IpcErrorCode::ConnectionLost, std::string(kConnectionLost)});
     if (auto handled = m_rpcHandler->handleMessage(*message); !handled)
-      return std::unexpected(std::move(handled.error()));
+      return std::unexpected(ipc::IpcFailure{ipc::IpcErrorCode::Failed, std::move(handled.error())});
   }
   if (failure)
-    return std::unexpected(std::move(*failure));
+    return std::unexpected(ipc::IpcFailure{ipc::IpcErrorCode::Failed, std::move(*failure)});
   return {};
 }
 
@@ -216,15 +242,6 @@ std::string percentEncode(std::string_view text) {
   return out;
 }
 
-bool isServerBusy(std::string_view error) {
-  return error.starts_with(ipc_gen::kServerBusyWords) ||
-         (error.starts_with("Failed to connect to ") && error.contains(ipc_gen::kServerBusyWords));
-}
-
-bool isConnectionLost(std::string_view error) {
-  return error == kReadSizeFailed || error == kReadDataFailed || error == kConnectionLost;
-}
-
 bool isDeeplink(std::string_view text) {
   for (std::string_view scheme : {"orvanta", "raycast", "com.raycast"}) {
     if (text.starts_with(scheme) && text.substr(scheme.size()).starts_with(":/"))
@@ -233,7 +250,7 @@ bool isDeeplink(std::string_view text) {
   return false;
 }
 
-ipc::Result<ipc::DeeplinkResponse> sendDeeplink(std::string_view url,
+CallResult<ipc::DeeplinkResponse> sendDeeplink(std::string_view url,
                                                 const std::vector<std::pair<std::string, std::string>> &parameters) {
   std::string link(url);
   for (std::size_t i = 0; i < parameters.size(); ++i)

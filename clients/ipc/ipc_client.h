@@ -18,6 +18,7 @@
 #include "common/result.h"
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@
 #include <vector>
 
 namespace cli {
+
+// What a call gives: its result, or why it failed (the error reply's code and words, or the
+// client's own: ConnectionLost when the pipe ended before the answer was in).
+template <class T> using CallResult = std::expected<T, ipc::IpcFailure>;
 
 class IpcClient {
   // Only connect() builds clients.
@@ -46,9 +51,9 @@ public:
     const PipeHandle *m_pipe;
   };
 
-  // Opens the pipe of core::serverPipeName(), one attempt. Error: the text of openServerPipe,
+  // Opens the pipe of core::serverPipeName(), one attempt. Error: openServerPipe's,
   // "Failed to connect to \\.\pipe\NAME: error N".
-  static ipc::Result<IpcClient> connect();
+  static CallResult<IpcClient> connect();
 
   IpcClient(ConnectKey, PipeHandle pipe);
   // Takes over the pipe only and builds new layers over it: pending requests, hooks and
@@ -66,26 +71,28 @@ public:
   ipc::Result<std::string> readMessage();
 
   // Typed calls: one request, one message read. The result is the response record, the server's
-  // error text, a read or codec error, or "no response" when the first message read was not the
-  // reply to this request.
-  ipc::Result<ipc::PingResponse> ping();
-  ipc::Result<ipc::DescribeResponse> describe();
-  ipc::Result<ipc::ListCommandsResponse> listCommands();
-  ipc::Result<ipc::AiListModelsResponse> aiListModels();
-  ipc::Result<ipc::AiAskResponse> aiAsk(ipc::AiAskRequest request);
-  ipc::Result<ipc::DeeplinkResponse> deeplink(ipc::DeeplinkRequest request);
-  ipc::Result<ipc::DMenuResponse> dmenu(ipc::DMenuRequest request);
-  ipc::Result<ipc::LaunchAppResponse> launchApp(ipc::LaunchAppRequest request);
-  ipc::Result<ipc::LaunchCommandResponse> launchCommand(ipc::LaunchCommandRequest request);
-  ipc::Result<std::vector<ipc::FileResult>> fsQuery(std::string_view query, std::int32_t limit,
-                                                    std::optional<std::string> category = std::nullopt);
+  // error (its code and text; a reply with id 0 answers the call too: the server turned the
+  // connection away, or could not read what was sent), a read failure (ConnectionLost) or codec
+  // error, or "no response" when the first message read was not the reply to this request.
+  CallResult<ipc::PingResponse> ping();
+  CallResult<ipc::DescribeResponse> describe();
+  CallResult<ipc::ListCommandsResponse> listCommands();
+  CallResult<ipc::AiListModelsResponse> aiListModels();
+  CallResult<ipc::AiAskResponse> aiAsk(ipc::AiAskRequest request);
+  CallResult<ipc::DeeplinkResponse> deeplink(ipc::DeeplinkRequest request);
+  CallResult<ipc::DMenuResponse> dmenu(ipc::DMenuRequest request);
+  CallResult<ipc::LaunchAppResponse> launchApp(ipc::LaunchAppRequest request);
+  CallResult<ipc::LaunchCommandResponse> launchCommand(ipc::LaunchCommandRequest request);
+  CallResult<std::vector<ipc::FileResult>> fsQuery(std::string_view query, std::int32_t limit,
+                                                   std::optional<std::string> category = std::nullopt);
 
   // Reads the completion that a successful aiAsk started, handing each non-empty chunk to
   // onChunk (the view lives only during the call) in the server's order, until the chunk marked
   // done arrives (success) or "Ipc/aiFailed" for it (that error text). Messages of other completions
-  // and other traffic are handled on the way. A broken pipe: "Connection to the server was lost".
+  // and other traffic are handled on the way. A broken pipe: "Connection to the server was lost"
+  // (ConnectionLost).
   // onNotice, when given, hears each "Ipc/aiNotice" of the completion (what was refused for it).
-  ipc::Result<void> streamCompletion(std::string_view completionId,
+  CallResult<void> streamCompletion(std::string_view completionId,
                                      const std::function<void(std::string_view chunk)> &onChunk,
                                      const std::function<void(std::string_view message)> &onNotice = {});
 
@@ -95,7 +102,11 @@ public:
 private:
   // One request of `method` and the message read after it, as the typed calls describe.
   template <class Params, class Response>
-  ipc::Result<Response> call(const ipc::Method<Params, Response> &method, const Params &params);
+  CallResult<Response> call(const ipc::Method<Params, Response> &method, const Params &params);
+  // `result` as a call's outcome: a failure takes the code of `reply`, the error reply read for
+  // it, if any.
+  template <class Response>
+  static CallResult<Response> failed(ipc::Result<Response> result, const ipc::RpcMessage *reply);
 
   PipeHandle m_pipe;
   SocketTransport m_transport;
@@ -104,14 +115,6 @@ private:
   ipc::IpcService m_service;
   std::optional<std::uint64_t> m_refusedFrameSize; // set once an oversized frame closed the pipe
 };
-
-// Whether a call's error says that the server had no place for this client: it turned the
-// connection away, or its pipe took no more. The call was not made; it may be made again later.
-bool isServerBusy(std::string_view error);
-
-// Whether a call's error says that the connection ended before the answer was in: the request
-// may or may not have been carried out.
-bool isConnectionLost(std::string_view error);
 
 // True when `text` begins with "orvanta", "raycast" or "com.raycast" directly followed by ":/",
 // byte for byte: the test orvanta and orvanta-url-handler make before they send a link.
@@ -124,7 +127,7 @@ std::string percentEncode(std::string_view text);
 // Sends `url` with the parameters appended ("?k=v" for the first, "&k=v" for the others, keys and
 // values percent-encoded; the url itself is not encoded) as one "Ipc/deeplink" call, on a
 // connection of its own that is closed again.
-ipc::Result<ipc::DeeplinkResponse> sendDeeplink(std::string_view url,
+CallResult<ipc::DeeplinkResponse> sendDeeplink(std::string_view url,
                                                 const std::vector<std::pair<std::string, std::string>> &parameters);
 
 } // namespace cli

@@ -37,15 +37,16 @@ void PipeHandle::reset(HANDLE handle) {
   m_handle = handle;
 }
 
-ipc::Result<PipeHandle> openServerPipe(std::string_view name) {
+std::expected<PipeHandle, ipc::IpcFailure> openServerPipe(std::string_view name) {
   const std::string path = std::string(kPipePrefix) + std::string(name);
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // Every instance of the pipe is taken: the server has no place for another client now.
     if (error == ERROR_PIPE_BUSY)
-      return std::unexpected(std::format("Failed to connect to {}: {} (error {})", path, ipc_gen::kServerBusyWords, error));
-    return std::unexpected(std::format("Failed to connect to {}: error {}", path, error));
+      return std::unexpected(ipc::IpcFailure{ipc::IpcErrorCode::ServerBusy,
+                                             std::format("Failed to connect to {}: The server is busy (error {})", path, error)});
+    return std::unexpected(ipc::IpcFailure{ipc::IpcErrorCode::Failed, std::format("Failed to connect to {}: error {}", path, error)});
   }
   return PipeHandle(handle);
 }

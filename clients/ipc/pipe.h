@@ -2,11 +2,13 @@
 // all pipe traffic goes through. Synchronous, one thread per handle.
 #pragma once
 
+#include "common/ipc_records.h"
 #include "common/result.h"
 
 #include "win32/win32.h"
 
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -35,8 +37,9 @@ private:
 
 // Opens "\\.\pipe\" + name for synchronous reading and writing, in one attempt: no waiting for
 // a busy pipe, no retry. Error: "Failed to connect to {path}: error {GetLastError()}", and for a
-// pipe whose instances are all taken "Failed to connect to {path}: The server is busy (error 231)".
-ipc::Result<PipeHandle> openServerPipe(std::string_view name);
+// pipe whose instances are all taken, with the code ServerBusy, "Failed to connect to {path}: The
+// server is busy (error 231)".
+std::expected<PipeHandle, ipc::IpcFailure> openServerPipe(std::string_view name);
 
 // Writes all `count` bytes, continuing partial writes. False when a write fails or writes
 // nothing. Zero bytes write nothing and succeed.

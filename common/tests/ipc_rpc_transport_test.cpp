@@ -142,6 +142,51 @@ TEST_F(RpcTransportTest, WritersProduceTheExactEnvelopes) {
                        }));
 }
 
+// Where error codes are given, every error reply is the error object with the code of why it
+// failed; the words are those a bare reply carries.
+TEST(RpcTransport, ErrorRepliesCarryTheCodeOfWhyTheyFailed) {
+  RecordingTransport wire;
+  ipc::RpcTransport rpc(&wire);
+  rpc.setErrorCodes(true);
+  rpc.serve(ipc::method::describe, [](ipc::Ipc_describe_Params) {
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc::DescribeResponse>(std::unexpected(std::string("No window"))));
+  });
+  rpc.serve(ipc::method::deeplink, [](ipc::Ipc_deeplink_Params) {
+    return QFuture<ipc::Result<ipc::DeeplinkResponse>>(); // ends without a result
+  });
+  const struct {
+    const char *name;
+    std::string message;
+    std::string reply;
+  } cases[] = {
+      {"the operation's failure", R"({"method":"Ipc/describe","id":1,"params":{}})",
+       R"({"jsonrpc":"2.0","method":"","id":1,"error":{"code":-32000,"message":"No window"}})"},
+      {"params that do not decode", R"({"method":"Ipc/deeplink","id":2,"params":{"req":7}})",
+       R"({"jsonrpc":"2.0","method":"","id":2,"error":{"code":-32602,"message":"expected_brace"}})"},
+      {"a cancelled operation", R"({"method":"Ipc/deeplink","id":3,"params":{"req":{"url":"x"}}})",
+       R"({"jsonrpc":"2.0","method":"","id":3,"error":{"code":-32004,"message":"The request was cancelled"}})"},
+      {"no such method", R"({"method":"Ipc/nothing","id":4})",
+       R"({"jsonrpc":"2.0","method":"","id":4,"error":{"code":-32601,"message":"Method not found: Ipc/nothing"}})"},
+      {"an unreadable message", R"({"id":5,"method":7})",
+       R"({"jsonrpc":"2.0","method":"","id":5,"error":{"code":-32600,"message":"Invalid message: expected_quote"}})"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    wire.sent.clear();
+    (void)rpc.handleMessage(c.message);
+    EXPECT_EQ(wire.sent, std::vector<std::string>{c.reply});
+  }
+  // Each code is read back as its kind; one of no row is a failure.
+  for (const ipc::IpcErrorKind &kind : ipc::kIpcErrorKinds) {
+    auto read = ipc::fromJson<ipc::RpcMessage>(
+        std::format(R"({{"id":1,"error":{{"code":{},"message":"m"}}}})", std::int32_t(kind.code)));
+    ASSERT_TRUE(read && read->errorCode) << kind.words;
+    EXPECT_EQ(ipc::ipcErrorCodeOf(*read->errorCode), kind.code) << kind.words;
+    EXPECT_FALSE(kind.words.empty());
+  }
+  EXPECT_EQ(ipc::ipcErrorCodeOf(12345), ipc::IpcErrorCode::Failed);
+}
+
 // Neither end sends a frame the other would refuse: a request fails at once, a reply becomes
 // the size error, so that the request it answers ends now.
 TEST_F(RpcTransportTest, NothingLargerThanAFrameIsSent) {
@@ -207,6 +252,8 @@ TEST_F(RpcTransportTest, RepliesCompleteTheirRequest) {
       {"error reply with empty method", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Not a valid URL"})",
        std::nullopt, "Not a valid URL"},
       {"error wins over result", R"({"id":1,"result":{"pid":1},"error":"boom"})", std::nullopt, "boom"},
+      {"an error object's message", R"({"jsonrpc":"2.0","method":"","id":1,"error":{"code":-32001,"message":"Busy","data":1}})",
+       std::nullopt, "Busy"},
       {"null error and null method are absent", R"({"id":1,"method":null,"error":null,"result":{"pid":3}})",
        ipc::PingResponse{"", 3}, {}},
       {"no result", R"({"jsonrpc":"2.0","id":1})", std::nullopt, "no_read_input"},
@@ -667,12 +714,11 @@ TEST_F(RpcTransportTest, UnreadableMessagesAreAnswered) {
        "Invalid message: invalid_utf8", 4},
       {"invalid UTF-8 after the object", "{\"id\":4,\"method\":\"Ipc/ping\"} \xE2\x82",
        "Invalid message: not valid UTF-8", 4},
-      {"a reply with an error object", R"({"id":1,"error":{"code":1,"message":"no"}})",
+      {"a reply whose error is a number", R"({"id":1,"error":7})", "Invalid message: expected_quote", std::nullopt,
+       true},
+      {"an error reply whose error object is broken", R"({"jsonrpc":"2.0","method":"","id":1,"error":{"code":"x"}})",
        "Invalid message: expected_quote", std::nullopt, true},
-      {"an error reply with an error object", R"({"jsonrpc":"2.0","method":"","id":1,"error":{"code":1}})",
-       "Invalid message: expected_quote", std::nullopt, true},
-      {"a reply to nothing waiting", R"({"id":7,"error":{"code":1,"message":"no"}})",
-       "Invalid message: expected_quote", std::nullopt},
+      {"a reply to nothing waiting", R"({"id":7,"error":[1]})", "Invalid message: expected_quote", std::nullopt},
       {"a reply cut short", R"({"id":1,"result":{"pid":)", "Invalid message: unexpected_end", std::nullopt, true},
       {"a reply with invalid UTF-8", "{\"id\":1,\"result\":\"\xF5\"}", "Invalid message: invalid_utf8",
        std::nullopt, true},

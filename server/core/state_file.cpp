@@ -260,24 +260,42 @@ StateFile::StateFile(fs::path path, Options options) : m_path(std::move(path)), 
                .arg(QLatin1StringView(m_options.component), pathText(m_path));
 }
 
-StateFileRead StateFile::read(std::string &buffer, std::string &error) {
+StateFileRead StateFile::read(std::string &buffer, ReadFailure &failure) {
   m_readEmpty = false;
+  failure = ReadFailure{.step = ReadFailure::Step::Open, .path = m_path, .code = {}, .limit = m_options.maxSize, .detail = {}};
   std::error_code statusError;
   const fs::file_status status = fs::status(m_path, statusError);
   if (status.type() == fs::file_type::not_found)
     return StateFileRead::Missing;
   if (statusError) {
     // It may well hold the user's file: kept aside before anything replaces it.
-    error = "file_open_failure " + statusError.message();
+    failure.step = ReadFailure::Step::Status;
+    failure.code = statusError;
     m_unusable = true;
     tell();
     return StateFileRead::Failed;
   }
+  errno = 0;
   std::expected<std::string, FileReadError> content = readRegularFile(m_path, m_options.maxSize);
   if (!content) {
-    error = "file_open_failure";
-    if (content.error() != FileReadError::OpenFailed)
-      error += ' ' + fileReadErrorText(content.error(), m_options.maxSize);
+    // What the failed open or read left; nothing where it was no call of the system's.
+    const int systemError = errno;
+    switch (content.error()) {
+    case FileReadError::OpenFailed:
+      failure.step = ReadFailure::Step::Open;
+      break;
+    case FileReadError::NotRegularFile:
+      failure.step = ReadFailure::Step::NotRegular;
+      break;
+    case FileReadError::TooLarge:
+      failure.step = ReadFailure::Step::TooLarge;
+      break;
+    case FileReadError::ReadFailed:
+      failure.step = ReadFailure::Step::Read;
+      break;
+    }
+    if (systemError != 0 && (failure.step == ReadFailure::Step::Open || failure.step == ReadFailure::Step::Read))
+      failure.code = std::error_code(systemError, std::generic_category());
     if (content.error() == FileReadError::NotRegularFile)
       m_refused = true;
     else

@@ -38,6 +38,7 @@
 
 #include "server/core/file_io.h"
 #include "server/core/hook_guard.h"
+#include "server/core/read_failure.h"
 #include "server/core/write_retry.h"
 
 #include <QFuture>
@@ -100,10 +101,9 @@ public:
 
   const std::filesystem::path &path() const { return m_path; }
 
-  // Reads the whole file into `buffer`. On Failed `error` holds "file_open_failure" and, unless
-  // the file merely did not open, a blank and what was wrong with it ("not a regular file",
-  // "larger than 64 MiB", "cannot be read"). Logs nothing: the store says what failed.
-  StateFileRead read(std::string &buffer, std::string &error);
+  // Reads the whole file into `buffer`. On Failed `failure` says why (its step, the path and the
+  // system's code; core::failureLogText words it). Logs nothing: the store says what failed.
+  StateFileRead read(std::string &buffer, ReadFailure &failure);
 
   // The store's reader rejected what read() gave: the file is kept aside before the next write.
   void reject();

@@ -59,21 +59,24 @@ public:
   T value{};
 
   // Reads the file into `out` (`value`, or a list the store builds its own from): false where
-  // there is no file, the error where it is there but cannot be used. A text the reader refuses
-  // is kept aside before the next write, and `out` holds what was read before the fault.
-  template <typename Out> std::expected<bool, std::string> read(Out &out) {
-    std::string error;
-    switch (m_file.read(m_buffer, error)) {
+  // there is no file, why where it is there but cannot be used (a text the reader refuses is
+  // ReadFailure::Step::Decode with the reader's words). Such a text is kept aside before the next
+  // write, and `out` holds what was read before the fault.
+  template <typename Out> std::expected<bool, ReadFailure> read(Out &out) {
+    ReadFailure failure;
+    switch (m_file.read(m_buffer, failure)) {
     case StateFileRead::Missing:
       return false;
     case StateFileRead::Failed:
-      return std::unexpected(std::move(error));
+      return std::unexpected(std::move(failure));
     case StateFileRead::Read:
       break;
     }
     if (auto read = readStoreJson(m_buffer, out); !read) {
       m_file.reject();
-      return std::unexpected(std::move(read.error()));
+      failure.step = ReadFailure::Step::Decode;
+      failure.detail = std::move(read.error());
+      return std::unexpected(std::move(failure));
     }
     return true;
   }

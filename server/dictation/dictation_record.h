@@ -47,8 +47,8 @@ public:
       : core::StoreRecord<T>(std::move(path), detail::storeFileOptions(what), core::StoreFolder::MadeOnWrite) {
     this->setWrittenHandler(
         [this](const core::StoreWriteResult &result) { detail::warnStoreWritten(this->file(), result); });
-    if (const std::expected<bool, std::string> loaded = this->read(this->value); !loaded)
-      detail::warnStoreLoad(this->path(), loaded.error());
+    if (const std::expected<bool, core::ReadFailure> loaded = this->read(this->value); !loaded)
+      detail::warnStoreLoad(this->path(), core::failureLogText(loaded.error()));
   }
 
   // Writes `value` to the file here and now: the new file in place, or the failure, on which the

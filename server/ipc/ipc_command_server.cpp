@@ -1,5 +1,6 @@
 #include "server/ipc/ipc_command_server.h"
 
+#include "common/ipc_codec.h"
 #include "common/ipc_framing.h"
 #include "common/paths.h"
 #include "server/ipc/ipc_connection.h"
@@ -9,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <vector>
 #include <expected>
 #include <filesystem>
 #include <format>
@@ -82,6 +84,10 @@ std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit) {
   return std::size_t(std::clamp<std::uint64_t>(descriptorLimit / 4, 1, kIpcMaxConnections));
 }
 
+std::size_t ipcWaitingCapFor(std::uint64_t descriptorLimit) {
+  return std::size_t(std::clamp<std::uint64_t>(descriptorLimit / 4, 1, kIpcMaxWaiting));
+}
+
 namespace {
 
 // How often a queue of waiting clients is looked at again while no place comes free.
@@ -96,7 +102,10 @@ IpcCommandServer::IpcCommandServer(IpcContext context, QObject *parent)
   m_listener.setAdmission([this] { return admit(); });
   m_holdCheck.setSingleShot(true);
   m_holdCheck.setInterval(kHoldCheckInterval);
-  connect(&m_holdCheck, &QTimer::timeout, this, [this] { m_listener.resume(); });
+  connect(&m_holdCheck, &QTimer::timeout, this, [this] {
+    grantPlaces();
+    m_listener.resume();
+  });
 }
 
 std::chrono::steady_clock::time_point IpcCommandServer::now() const {
@@ -140,10 +149,12 @@ bool IpcCommandServer::listen(const std::string &name) {
     qCWarning(lcIpcServer, "IpcCommandServer: not listening: %s", listening.error().c_str());
     return false;
   }
-  if (const auto limit = descriptorLimit())
+  if (const auto limit = descriptorLimit()) {
     m_maxConnections = ipcConnectionCapFor(*limit);
-  qCDebug(lcIpcServer, "IpcCommandServer: listening on %s, for at most %zu connections at once", address.c_str(),
-          m_maxConnections);
+    m_maxWaiting = ipcWaitingCapFor(*limit);
+  }
+  qCDebug(lcIpcServer, "IpcCommandServer: listening on %s, for at most %zu connections at once and %zu more waiting",
+          address.c_str(), m_maxConnections, m_maxWaiting);
   return true;
 }
 
@@ -156,7 +167,7 @@ QList<IpcConnection *> IpcCommandServer::connections() const {
 }
 
 bool IpcCommandServer::admit() {
-  if (std::size_t(m_open.size()) < m_maxConnections || makeRoom())
+  if (std::size_t(m_unplaced.size()) < m_maxWaiting || makeWaitingRoom())
     return true;
   const auto time = now();
   if (!m_holdingSince) {
@@ -175,28 +186,38 @@ bool IpcCommandServer::admit() {
 
 void IpcCommandServer::placeFreed() {
   m_lastFreed = now();
+  // Not from inside the signal or the close that freed it: granting may close others.
+  if (!std::exchange(m_grantQueued, true))
+    QMetaObject::invokeMethod(this, [this] {
+      m_grantQueued = false;
+      grantPlaces();
+    }, Qt::QueuedConnection);
   m_listener.resume();
 }
 
+void IpcCommandServer::refuse(QLocalSocket &socket) {
+  ++m_refused;
+  if (!m_refusing)
+    qCWarning(lcIpcServer, "IpcCommandServer: refusing connections: all %zu places are in use", m_maxConnections);
+  m_refusing = true;
+  // Told why before it goes, so that it can say so rather than report a broken connection. The
+  // few bytes fit the socket's buffer, and they stay readable after the close.
+  const std::string busy = ipc::encodeFrame(ipc_gen::toJson(ipc_gen::RpcErrorResponse{
+      .method = {}, .id = 0, .error = std::string(kIpcServerBusy), .code = std::int32_t(ipc_gen::IpcErrorCode::ServerBusy)}));
+  socket.write(busy.data(), qint64(busy.size()));
+  socket.flush();
+}
+
 void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
-  if (std::size_t(m_open.size()) >= m_maxConnections && !makeRoom()) {
-    ++m_refused;
-    if (!m_refusing)
-      qCWarning(lcIpcServer, "IpcCommandServer: refusing connections: all %zu places are in use", m_maxConnections);
-    m_refusing = true;
-    // Told why before it goes, so that it can say so rather than report a broken connection. The
-    // socket is new: the few bytes fit its buffer, and they stay readable after the close.
-    const std::string busy = ipc::encodeFrame(
-        std::format(R"({{"jsonrpc":"2.0","method":"","id":0,"error":"{}"}})", kIpcServerBusy));
-    socket->write(busy.data(), qint64(busy.size()));
-    socket->flush();
+  if (std::size_t(m_unplaced.size()) >= m_maxWaiting && !makeWaitingRoom()) {
+    refuse(*socket);
     socket->disconnectFromServer();
     socket->abort();
     delete socket;
     return;
   }
   m_holdingSince.reset();
-  if (std::size_t(m_open.size()) < m_maxConnections / 2) {
+  if (std::size_t(m_placed.size()) < m_maxConnections / 2 && std::size_t(m_unplaced.size()) < m_maxWaiting / 2) {
     m_refusing = false;
     m_evicting = false;
     m_queueing = false;
@@ -205,44 +226,77 @@ void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
   connection->setClock(&m_clock);
   connection->setProgressLimits(&m_progressLimits);
   m_open.insert(connection);
+  m_unplaced.insert(connection);
+  connection->waitForPlace([this] { grantPlaces(); });
   connect(socket, &QLocalSocket::disconnected, this, [this, connection] { closeConnection(connection); });
+}
+
+void IpcCommandServer::grantPlaces() {
+  if (std::exchange(m_granting, true))
+    return;
+  // Every connection without a place whose client has sent something asks for one, whether its
+  // bytes have been noticed yet or not, so that the order is the clients' own.
+  std::vector<IpcConnection *> asking;
+  for (IpcConnection *connection : std::as_const(m_unplaced))
+    if (!connection->isClosed() && !connection->isSilent())
+      asking.push_back(connection);
+  std::ranges::sort(asking, {}, &IpcConnection::serial);
+  const auto time = now();
+  std::size_t given = 0;
+  for (IpcConnection *connection : asking) {
+    if (connection->isClosed())
+      continue;
+    if (std::size_t(m_placed.size()) >= m_maxConnections && !makeRoom())
+      break;
+    m_unplaced.remove(connection);
+    m_waiting.remove(connection);
+    m_placed.insert(connection);
+    connection->takePlace();
+    ++given;
+  }
+  for (std::size_t i = given; i < asking.size(); ++i)
+    if (!asking[i]->isClosed() && !m_waiting.contains(asking[i])) {
+      m_waiting.insert(asking[i], time);
+      if (!m_queueing)
+        qCInfo(lcIpcServer, "IpcCommandServer: all %zu places are in use; new clients wait for one", m_maxConnections);
+      m_queueing = true;
+    }
+  // Waited for a place while none came free for the whole wait: told so.
+  for (IpcConnection *connection : m_waiting.keys())
+    if (!connection->isClosed() && time - std::max(m_waiting.value(connection), m_lastFreed) >= m_queueWait) {
+      m_waiting.remove(connection);
+      refuse(*connection->socket());
+      connection->close(QStringLiteral("all %1 places are in use").arg(m_maxConnections), false);
+    }
+  m_granting = false;
+  if (!m_waiting.isEmpty())
+    m_holdCheck.start();
 }
 
 bool IpcCommandServer::makeRoom() {
   // Clients that have closed while their disconnect waits in the event loop free their places now.
   bool freed = false;
-  for (IpcConnection *connection : m_open.values())
+  for (IpcConnection *connection : m_placed.values())
     if (connection->peerHasHungUp()) {
       connection->close(QStringLiteral("its client has gone"), false);
-      m_open.remove(connection);
+      m_placed.remove(connection);
       freed = true;
     }
   if (freed)
     return true;
 
-  // A client that has just connected has had no time to send its request yet; one whose request
-  // waits unread in its socket has sent it.
   IpcConnection *oldest = nullptr;
-  const auto time = now();
-  for (IpcConnection *connection : std::as_const(m_open))
-    if (!connection->isClosed() && connection->isSilent() && time - connection->lastProgress() >= m_progressLimits.silence &&
-        (!oldest || connection->serial() < oldest->serial()))
+  std::optional<std::chrono::steady_clock::time_point> first;
+  for (IpcConnection *connection : std::as_const(m_placed)) {
+    const auto behind = connection->behindSince();
+    if (behind && (!first || *behind < *first || (*behind == *first && connection->serial() < oldest->serial()))) {
+      first = behind;
       oldest = connection;
-  QString reason = QStringLiteral("all %1 places are in use and it has sent nothing").arg(m_maxConnections);
-  if (!oldest) {
-    std::optional<std::chrono::steady_clock::time_point> first;
-    for (IpcConnection *connection : std::as_const(m_open)) {
-      const auto behind = connection->behindSince();
-      if (behind && (!first || *behind < *first || (*behind == *first && connection->serial() < oldest->serial()))) {
-        first = behind;
-        oldest = connection;
-      }
     }
-    reason = QStringLiteral("all %1 places are in use and it has fallen behind inside a frame").arg(m_maxConnections);
   }
   if (!oldest)
     return false;
-  // One line per run: a flood of idle connections must not become a flood of log lines.
+  // One line per run: a flood of stalled connections must not become a flood of log lines.
   if (!m_evicting)
     qCWarning(lcIpcServer,
               "IpcCommandServer: all %zu places are in use; closing the oldest connections that have sent nothing "
@@ -250,14 +304,53 @@ bool IpcCommandServer::makeRoom() {
               m_maxConnections);
   m_evicting = true;
   // close() ends in closeConnection(), through the socket's disconnected signal.
-  oldest->close(reason, false);
-  m_open.remove(oldest);
+  oldest->close(QStringLiteral("all %1 places are in use and it has fallen behind inside a frame").arg(m_maxConnections),
+                false);
+  m_placed.remove(oldest);
+  return true;
+}
+
+bool IpcCommandServer::makeWaitingRoom() {
+  bool freed = false;
+  for (IpcConnection *connection : m_unplaced.values())
+    if (connection->peerHasHungUp()) {
+      connection->close(QStringLiteral("its client has gone"), false);
+      m_unplaced.remove(connection);
+      m_waiting.remove(connection);
+      freed = true;
+    }
+  if (freed)
+    return true;
+
+  // A client that has just connected has had no time to send its request yet.
+  IpcConnection *oldest = nullptr;
+  const auto time = now();
+  for (IpcConnection *connection : std::as_const(m_unplaced))
+    if (!connection->isClosed() && connection->isSilent() &&
+        time - connection->lastProgress() >= m_progressLimits.silence &&
+        (!oldest || connection->serial() < oldest->serial()))
+      oldest = connection;
+  if (!oldest)
+    return false;
+  if (!m_evicting)
+    qCWarning(lcIpcServer,
+              "IpcCommandServer: all %zu places and the room beyond them are in use; closing the oldest connections "
+              "that have sent nothing or stalled to make room",
+              m_maxConnections);
+  m_evicting = true;
+  oldest->close(QStringLiteral("the room beyond the places is full and it has sent nothing"), false);
+  m_unplaced.remove(oldest);
   return true;
 }
 
 void IpcCommandServer::closeConnection(IpcConnection *connection) {
   m_open.remove(connection);
-  placeFreed();
+  m_unplaced.remove(connection);
+  m_waiting.remove(connection);
+  if (m_placed.remove(connection))
+    placeFreed();
+  else
+    m_listener.resume();
   connection->service()->withdrawBrowsers();
   // Deleted on the next event-loop turn: the signal that got us here may still be on the stack.
   connection->deleteLater();

@@ -6,17 +6,19 @@
 //
 // Connections are capped well below the process's descriptor limit, so that clients can never
 // take the descriptors the rest of the server needs (databases, the display, child processes).
-// While every place is taken, a new client first takes the place of a connection whose client
-// has gone (its disconnect may not have been handled yet), then of the oldest connection that
-// has sent nothing at all for a while (kIpcSilenceInterval: it holds nothing and is owed nothing;
-// a request that waits unread in its socket counts as sent), then of the connection that fell
-// behind first inside a frame it sends or is sent (IpcProgressLimits). When there is none, new
-// clients wait in the listen queue, untouched, and are taken as places come free: a burst of
-// more clients than places is served in turn. Only once no place has come free for
-// kIpcQueueWait are the waiting clients told that the server is busy (an error reply with id 0)
-// and closed. A client that keeps connections open without using them, or that stops or
-// trickles inside its frames, cannot lock the others out; one that uses all of them for good
-// has the newcomers refused.
+// A connection takes one of the places only once its client has sent something: a new client is
+// taken in beyond the places (up to ipcWaitingCapFor), and nothing of it is read until it has a
+// place. Its first bytes ask for one; while every place is taken, one is made from a connection
+// whose client has gone (its disconnect may not have been handled yet), else from the one that
+// fell behind first inside a frame it sends or is sent (IpcProgressLimits). A request that finds
+// none waits unread, and requests are given places in the order their clients came; only once no
+// place has come free for kIpcQueueWait is it told that the server is busy (an error reply with
+// id 0) and closed. Once the room beyond the places is full too, a newer client first takes that
+// of one gone or of the oldest that has sent nothing at all for a while (kIpcSilenceInterval: it
+// holds nothing and is owed nothing), and otherwise waits in the listen queue, which is told
+// "busy" after kIpcQueueWait as well. So any number of connections that send nothing keep no
+// request waiting, nor do clients that stop or trickle inside their frames for long; one that
+// uses every place for good has the newcomers refused.
 #pragma once
 
 #include "server/ipc/ipc_buffer_budget.h"
@@ -28,6 +30,7 @@
 #include "common/ipc_envelopes.h"
 #include "common/ipc_rpc_transport.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -44,6 +47,10 @@
 // one user rarely hold more than a handful.
 inline constexpr std::size_t kIpcMaxConnections = 128;
 
+// The most connections taken in beyond the places, whatever the descriptor limit: clients that
+// have sent nothing yet, and requests waiting for a place.
+inline constexpr std::size_t kIpcMaxWaiting = 4096;
+
 // The error a client is refused with when every place is taken.
 inline constexpr std::string_view kIpcServerBusy = ipc_gen::kServerBusyError;
 
@@ -53,6 +60,9 @@ inline constexpr std::chrono::milliseconds kIpcQueueWait{5000};
 // The cap for a process that may hold `descriptorLimit` descriptors: kIpcMaxConnections, but
 // never more than a quarter of the limit (and at least one), leaving the rest to the server.
 std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit);
+// The room beyond the places for such a process: kIpcMaxWaiting, but never more than another
+// quarter of the limit (and at least one).
+std::size_t ipcWaitingCapFor(std::uint64_t descriptorLimit);
 
 
 class IpcCommandServer : public QObject {
@@ -82,12 +92,14 @@ public:
   // (ipcConnectionCapFor), and from then on only by this.
   void setMaxConnections(std::size_t count) { m_maxConnections = count; }
   std::size_t maxConnections() const { return m_maxConnections; }
+  // The connections taken in beyond the places (ipcWaitingCapFor, set by listen()).
+  void setMaxWaiting(std::size_t count) { m_maxWaiting = count; }
   // Connections refused because all places were taken, since listening began.
   std::uint64_t refusedConnections() const { return m_refused; }
   // How long new clients wait for a place while none comes free (kIpcQueueWait unless set).
   void setQueueWait(std::chrono::milliseconds wait) { m_queueWait = wait; }
-  // Whether new clients are waiting in the listen queue for a place.
-  bool isHoldingClients() const { return m_listener.isHolding(); }
+  // Whether clients wait for a place: requests taken in unread, or clients in the listen queue.
+  bool isHoldingClients() const { return m_listener.isHolding() || !m_waiting.isEmpty(); }
 
   // What the connections may hold, each and together (kIpcConnectionBufferCap and
   // kIpcTotalBufferCap unless set); applies from the next change of what a connection holds.
@@ -104,15 +116,23 @@ public:
   void setProgressLimits(IpcProgressLimits limits) { m_progressLimits = limits; }
 
 private:
-  // Whether the next client in the listen queue is taken now: there is a place, one can be made,
-  // or the wait for one is over (it is then refused); else it stays in the queue.
+  // Whether the next client in the listen queue is taken now: there is room beyond the places, it
+  // can be made, or the wait for it is over (the client is then refused); else it stays queued.
   bool admit();
   void acceptConnection(QLocalSocket *socket);
-  // Closes a connection whose client has gone, else the oldest that has sent nothing for a while,
-  // else the one that fell behind first; false when there is none of these.
+  // Gives places to the requests that wait for one, in the order their clients came, as long as
+  // places are free or can be made; tells those that waited too long that the server is busy.
+  void grantPlaces();
+  // Closes a placed connection whose client has gone, else the one that fell behind first; false
+  // when there is none of these.
   bool makeRoom();
+  // Closes a connection without a place whose client has gone, else the oldest that has sent
+  // nothing for a while; false when there is none of these.
+  bool makeWaitingRoom();
+  // Writes the busy reply to a client that found no place, and closes it.
+  void refuse(QLocalSocket &socket);
   void closeConnection(IpcConnection *connection);
-  // A place came free: clients held in the queue are taken again.
+  // A place came free: requests waiting for one, and clients held in the queue, are taken again.
   void placeFreed();
   std::chrono::steady_clock::time_point now() const;
 
@@ -120,9 +140,17 @@ private:
   IpcWorkQueue m_work;
   IpcListener m_listener;
   IpcContext m_context;
-  // The connections whose client has not disconnected, counted against the cap.
+  // The connections whose client has not disconnected: those with a place, counted against the
+  // cap, and those without, counted against the room beyond it.
   QSet<IpcConnection *> m_open;
+  QSet<IpcConnection *> m_placed;
+  QSet<IpcConnection *> m_unplaced;
+  // The requests without a place, since when each has waited for one.
+  QHash<IpcConnection *, std::chrono::steady_clock::time_point> m_waiting;
   std::size_t m_maxConnections = kIpcMaxConnections;
+  std::size_t m_maxWaiting = kIpcMaxWaiting;
+  bool m_granting = false;
+  bool m_grantQueued = false;
   std::uint64_t m_refused = 0;
   // Refusing and making room are logged once per run, which ends once half the places are free.
   bool m_refusing = false;

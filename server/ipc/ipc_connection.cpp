@@ -61,6 +61,7 @@ IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QO
       m_rpc(&m_transport, timeouts), m_service(new IpcService(m_rpc, context, peerKindOf(peerExecutable(*socket)))), m_server(m_rpc, m_service) {
   m_socket->setParent(this);
   m_socket->setReadBufferSize(kReadChunk);
+  m_rpc.setErrorCodes(true);
   m_lastProgress = now();
   connect(m_socket, &QLocalSocket::readyRead, this, &IpcConnection::readFrames);
   connect(m_socket, &QLocalSocket::bytesWritten, this, &IpcConnection::onBytesWritten);
@@ -246,7 +247,32 @@ bool IpcConnection::dispatchFrames() {
   return !m_closed;
 }
 
+void IpcConnection::waitForPlace(std::function<void()> asks) {
+  m_placed = false;
+  m_asksForPlace = std::move(asks);
+  // A byte at most waits on our side: a client without a place makes the server hold nothing.
+  m_socket->setReadBufferSize(1);
+}
+
+void IpcConnection::takePlace() {
+  if (m_placed)
+    return;
+  m_placed = true;
+  m_socket->setReadBufferSize(kReadChunk);
+  // What came meanwhile raises no readyRead again.
+  QMetaObject::invokeMethod(this, [this] {
+    if (!m_closed)
+      readFrames();
+  }, Qt::QueuedConnection);
+}
+
 void IpcConnection::readFrames() {
+  if (!m_placed) {
+    if (m_asksForPlace && !m_closed && hasUnreadInput())
+      m_asksForPlace(); // may give it its place at once
+    if (!m_placed)
+      return;
+  }
   // While paused the bytes wait in the socket, whose buffer is bounded: the client's writes block.
   while (!m_closed && !m_paused && m_socket->bytesAvailable() > 0) {
     const QByteArray bytes = m_socket->readAll();

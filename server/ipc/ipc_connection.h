@@ -3,6 +3,9 @@
 // the server's own waiting requests), and writes every outgoing message as one frame. Owns its
 // socket, its peer and its ipc_gen::Server, which owns the connection's IpcService.
 //
+// The server may take a connection in before it has a place for it (IpcCommandServer): until the
+// connection is given one, nothing of its client is read.
+//
 // The connection is closed by the server, and only then, when its client breaks the protocol
 // beyond repair (a frame announcing more than ipc::kMaxFrameSize bytes: the stream cannot be
 // followed past it), makes the server hold more than its budget allows (IpcBufferBudget), or has
@@ -102,6 +105,13 @@ public:
   // waits for it.
   bool isReadingPaused() const { return m_paused; }
 
+  // Taken in without a place: nothing is read (the system keeps what the client sends) until
+  // takePlace(); `asks` is called when bytes of the client are there. Right after construction.
+  void waitForPlace(std::function<void()> asks);
+  // Reads from now on (from the next turn of the event loop).
+  void takePlace();
+  bool isPlaced() const { return m_placed; }
+
   // Ends the connection at once, for `reason` (logged as a warning, with no message content, when
   // `logged`): unsent replies are dropped and the server's waiting requests end with
   // "Connection closed".
@@ -145,6 +155,8 @@ private:
   bool m_paused = false;      // too much output waits: requests are left unread
   bool m_resumeQueued = false;
   bool m_heldLarge = false; // the reader has held a large frame since memory was last returned
+  bool m_placed = true;
+  std::function<void()> m_asksForPlace;
   const IpcClock *m_clock = nullptr;
   const IpcProgressLimits *m_limits = nullptr;
   std::chrono::steady_clock::time_point m_lastProgress;

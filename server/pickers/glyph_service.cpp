@@ -77,8 +77,9 @@ GlyphService::GlyphService(fs::path path, const core::MainDatabase *database, Cl
 // A file that does not load stays as it is until the next save, which first keeps it aside
 // (core::StateFile): every pin, use, tone and keyword in it stays for the user to mend.
 bool GlyphService::load() {
+  core::ReadFailure failure;
   std::string error;
-  switch (m_file.read(m_buffer, error)) {
+  switch (m_file.read(m_buffer, failure)) {
   case core::StateFileRead::Missing: // its first save failed: nothing there yet
     return true;
   case core::StateFileRead::Read:
@@ -89,6 +90,7 @@ bool GlyphService::load() {
     m_file.reject();
     break;
   case core::StateFileRead::Failed:
+    error = core::failureLogText(failure);
     break;
   }
   qCWarning(lcGlyph, "Failed to read emoji metadata: %s", error.c_str());

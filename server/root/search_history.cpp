@@ -61,12 +61,12 @@ std::optional<SearchHistory::Entry> SearchHistory::entryAt(std::int32_t index) c
 }
 
 void SearchHistory::load() {
-  std::string error;
-  switch (m_stateFile.read(m_buffer, error)) {
+  core::ReadFailure failure;
+  switch (m_stateFile.read(m_buffer, failure)) {
   case core::StateFileRead::Missing: // a fresh profile: nothing to say
     return;
   case core::StateFileRead::Failed:
-    root::warnStateFile("Failed to load search history from", m_stateFile.path(), error);
+    root::warnStateFile("Failed to load search history from", m_stateFile.path(), core::failureLogText(failure));
     return;
   case core::StateFileRead::Read:
     break;

@@ -65,12 +65,12 @@ VisitStats VisitStore::lookup(const EntrypointId &id) const {
 }
 
 void VisitStore::load() {
-  std::string error;
-  switch (m_stateFile.read(m_buffer, error)) {
+  core::ReadFailure failure;
+  switch (m_stateFile.read(m_buffer, failure)) {
   case core::StateFileRead::Missing: // a fresh profile: nothing to say
     return;
   case core::StateFileRead::Failed:
-    root::warnStateFile("Failed to load visits file from", m_stateFile.path(), error);
+    root::warnStateFile("Failed to load visits file from", m_stateFile.path(), core::failureLogText(failure));
     return;
   case core::StateFileRead::Read:
     break;

@@ -36,9 +36,9 @@ ScriptMetadataStore::ScriptMetadataStore(std::filesystem::path path)
   if (!std::filesystem::exists(std::filesystem::status(m_path, error)))
     save();
   InlineRuns loaded;
-  if (const auto error = load(loaded)) {
+  if (const auto failure = load(loaded)) {
     qCWarning(lcScripts).noquote() << "Scripts: Failed to load script metadata from" << core::pathText(m_path)
-                                   << QString::fromStdString(*error);
+                                   << QString::fromStdString(core::failureLogText(*failure));
     return;
   }
   m_inlineRuns = std::move(loaded);
@@ -60,20 +60,20 @@ std::optional<QString> ScriptMetadataStore::inlineOutput(const QString &id) cons
   return QString::fromUtf8(QByteArray::fromBase64(encoded));
 }
 
-std::optional<std::string> ScriptMetadataStore::load(InlineRuns &runs) {
-  std::string error;
-  switch (m_file.read(m_buffer, error)) {
+std::optional<core::ReadFailure> ScriptMetadataStore::load(InlineRuns &runs) {
+  core::ReadFailure failure;
+  switch (m_file.read(m_buffer, failure)) {
   case core::StateFileRead::Missing:
-    return std::string("file_open_failure");
+    return core::ReadFailure{.step = core::ReadFailure::Step::Missing, .path = m_path};
   case core::StateFileRead::Failed:
-    return error;
+    return failure;
   case core::StateFileRead::Read:
     break;
   }
   ScriptMetadataFile file;
-  if (const glz::error_ctx failure = glz::read<WholeTextOptions{}>(file, m_buffer)) {
+  if (const glz::error_ctx error = glz::read<WholeTextOptions{}>(file, m_buffer)) {
     m_file.reject();
-    return glz::format_error(failure);
+    return core::ReadFailure{.step = core::ReadFailure::Step::Decode, .path = m_path, .detail = glz::format_error(error)};
   }
   runs = std::move(file.inlineRuns);
   return std::nullopt;

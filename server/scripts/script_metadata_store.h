@@ -40,9 +40,8 @@ public:
   const std::filesystem::path &path() const { return m_path; }
 
 private:
-  // Reads the file into `runs`; on failure the JSON reader's error name ("file_open_failure",
-  // "unknown_key" …) and its detail.
-  std::optional<std::string> load(InlineRuns &runs);
+  // Reads the file into `runs`; on failure why (a missing file included).
+  std::optional<core::ReadFailure> load(InlineRuns &runs);
   // Logs a failure as a warning, once while it stays unsaved; the runs stay in memory either way.
   void save();
 

@@ -109,13 +109,13 @@ std::expected<void, QString> ShortcutDatabase::registerVisit(std::string_view id
   return save(m_file.value);
 }
 
-std::expected<std::vector<ShortcutRecord>, std::string> ShortcutDatabase::load() {
+std::expected<std::vector<ShortcutRecord>, core::ReadFailure> ShortcutDatabase::load() {
   std::vector<ShortcutRecord> records;
   auto read = m_file.read(records);
   if (!read)
     return std::unexpected(std::move(read.error()));
   if (!*read)
-    return std::unexpected(std::string("file_open_failure"));
+    return std::unexpected(core::ReadFailure{.step = core::ReadFailure::Step::Missing, .path = m_file.path()});
   return records;
 }
 
@@ -133,7 +133,7 @@ std::expected<void, QString> ShortcutDatabase::save(const std::vector<ShortcutRe
   };
   if (!m_writable) {
     m_writeFailure = words(shortcutText("The file could not be checked at start"));
-    return failed("file_open_failure the file could not be checked at start");
+    return failed(core::failureLogText(core::ReadFailure{.step = core::ReadFailure::Step::Unchecked, .path = m_file.path()}));
   }
   // The caller takes its change back and says why: nothing is kept to be written again.
   if (auto written = m_file.write(records, core::Unsaved::TakenBack); !written) {

@@ -78,7 +78,7 @@ public:
   std::expected<ShortcutRecord, QString> remove(std::string_view id);
   std::expected<void, QString> registerVisit(std::string_view id);
 
-  std::expected<std::vector<ShortcutRecord>, std::string> load();
+  std::expected<std::vector<ShortcutRecord>, core::ReadFailure> load();
   // The file's records, or none when it cannot be read.
   void reload();
   std::expected<void, QString> save(const std::vector<ShortcutRecord> &records);

@@ -262,19 +262,20 @@ std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) 
   return {};
 }
 
-std::expected<std::vector<SerializedSnippet>, std::string> SnippetDatabase::loadSnippets() {
+std::expected<std::vector<SerializedSnippet>, core::ReadFailure> SnippetDatabase::loadSnippets() {
   std::vector<SerializedSnippet> list;
   auto read = m_file.read(list);
   if (!read)
     return std::unexpected(std::move(read.error()));
   if (!*read)
-    return std::unexpected(std::string("file_open_failure"));
+    return std::unexpected(core::ReadFailure{.step = core::ReadFailure::Step::Missing, .path = m_file.path()});
   return list;
 }
 
 std::expected<void, std::string> SnippetDatabase::saveSnippets(const Records &list) {
   if (!m_writable)
-    return std::unexpected(std::string("file_open_failure the file could not be checked at start"));
+    return std::unexpected(
+        core::failureLogText(core::ReadFailure{.step = core::ReadFailure::Step::Unchecked, .path = m_file.path()}));
   if (auto saved = m_file.write(list); !saved)
     return std::unexpected(core::failureLogText(saved.error()));
   return {};

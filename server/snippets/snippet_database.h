@@ -182,7 +182,7 @@ public:
   // Runs the writes in progress and waiting to their end, here and now (teardown, tests).
   void finishWrites() { m_file.finishWrites(); }
 
-  std::expected<std::vector<snippet::SerializedSnippet>, std::string> loadSnippets();
+  std::expected<std::vector<snippet::SerializedSnippet>, core::ReadFailure> loadSnippets();
   // Written at once, on the calling thread.
   std::expected<void, std::string> saveSnippets(const Records &list);
 

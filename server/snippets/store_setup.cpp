@@ -47,10 +47,10 @@ Opened prepare(const fs::path &path, const Names &names,
   return Opened::Created;
 }
 
-void warnUnreadable(const fs::path &path, const Names &names, const std::string &error, bool keptAside) {
+void warnUnreadable(const fs::path &path, const Names &names, const core::ReadFailure &failure, bool keptAside) {
   qCCritical(lcSnippets).noquote() << QStringLiteral("Could not read %1 from %2: %3%4")
                                           .arg(QLatin1StringView(names.items), core::pathText(path),
-                                               QString::fromStdString(error),
+                                               QString::fromStdString(core::failureLogText(failure)),
                                                keptAside ? QStringLiteral("; it is kept aside before the next save")
                                                          : QString());
 }

@@ -43,7 +43,8 @@ Opened prepare(const std::filesystem::path &path, const Names &names,
 
 // Logs, critical, that the file did not read, and when `keptAside`, that the next save keeps it
 // aside first.
-void warnUnreadable(const std::filesystem::path &path, const Names &names, const std::string &error, bool keptAside);
+void warnUnreadable(const std::filesystem::path &path, const Names &names, const core::ReadFailure &failure,
+                    bool keptAside);
 
 // `text` as the file may hold it: past kMaxFileSize refused as too large ("more than 64 MiB"),
 // since the next start would not read it.

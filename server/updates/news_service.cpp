@@ -101,12 +101,12 @@ void NewsService::dismiss(const std::string &id) {
 void NewsService::load() {
   std::string text;
   std::optional<std::string> error;
-  std::string unread;
+  core::ReadFailure unread;
   switch (m_stateFile.read(text, unread)) {
   case core::StateFileRead::Missing: // a fresh profile, or nothing dismissed yet: no fault
     break;
   case core::StateFileRead::Failed:
-    error = std::move(unread);
+    error = core::failureLogText(unread);
     break;
   case core::StateFileRead::Read: {
     updates::NewsState state;

@@ -164,9 +164,9 @@ void TelemetryService::load() {
   }
   std::string text;
   std::optional<std::string> failure;
-  std::string unread;
+  core::ReadFailure unread;
   if (m_stateFile.read(text, unread) != core::StateFileRead::Read) {
-    failure = std::move(unread);
+    failure = core::failureLogText(unread);
   } else {
     updates::TelemetryState state;
     failure = updates::readState(state, text);

@@ -230,13 +230,13 @@ void UpdateService::skipAvailableVersion() {
 
 void UpdateService::load() {
   std::string text;
-  std::string unread;
+  core::ReadFailure unread;
   std::optional<std::string> failure;
   switch (m_stateFile.read(text, unread)) {
   case core::StateFileRead::Missing:
     return;
   case core::StateFileRead::Failed:
-    failure = std::move(unread);
+    failure = core::failureLogText(unread);
     break;
   case core::StateFileRead::Read: {
     updates::UpdateState state;

@@ -224,7 +224,7 @@ TEST(BrowserLinkProgram, ServerRequestsReachTheExtensionAndTheirAnswersTheServer
   ASSERT_TRUE(link.waitForFrames(1));
   EXPECT_EQ(link.frames()[0], R"({"id":0,"method":"browser/get-bookmarks","data":{}})");
   link.writeFrame(R"({"id":0,"error":"x"})");
-  EXPECT_EQ(reply(1), R"({"jsonrpc":"2.0","method":"","id":3,"error":"x"})");
+  EXPECT_EQ(reply(1), R"({"jsonrpc":"2.0","method":"","id":3,"error":{"code":-32000,"message":"x"}})");
 
   endpoint.send(FakeEndpoint::request("Ipc/browserGetBookmarks", 4, "{}"));
   ASSERT_TRUE(link.waitForFrames(2));
@@ -251,9 +251,9 @@ TEST(BrowserLinkProgram, ServerRequestsReachTheExtensionAndTheirAnswersTheServer
 
   // Refused by the link itself; nothing reaches the extension.
   endpoint.send(FakeEndpoint::request("Ipc/browserFoo", 7, "{}"));
-  EXPECT_EQ(reply(5), R"({"jsonrpc":"2.0","method":"","id":7,"error":"Method not found: Ipc/browserFoo"})");
+  EXPECT_EQ(reply(5), R"({"jsonrpc":"2.0","method":"","id":7,"error":{"code":-32601,"message":"Method not found: Ipc/browserFoo"}})");
   endpoint.send(FakeEndpoint::request("Ipc/browserFocusTab", 8, std::nullopt));
-  EXPECT_EQ(reply(6), R"({"jsonrpc":"2.0","method":"","id":8,"error":"no_read_input"})");
+  EXPECT_EQ(reply(6), R"({"jsonrpc":"2.0","method":"","id":8,"error":{"code":-32602,"message":"no_read_input"}})");
   endpoint.send(R"({"jsonrpc":"2.0","method":"Ipc/mcpMessage","params":{"message":"{}"}})");
   ASSERT_TRUE(link.waitForError("Ipc/mcpMessage"));
 

@@ -64,7 +64,7 @@ TEST(BrowserLinkServer, TheServerRegistersTheExtensionAndRefusesTabsBeforeThat) 
     EXPECT_EQ(link.errorLines(),
               (std::vector<std::string>{"Listening for messages...",
                                  "got message from extension: browser/tabs-changed, no id, 222 bytes",
-                                 "got message from orvanta: answer, id 1, 82 bytes",
+                                 "got message from orvanta: answer, id 1, 108 bytes",
                                  "browserTabsChanged failed: Only browser extensions can do this",
                                  "extension input closed, exiting...", "Native host is exiting."}));
     EXPECT_TRUE(link.output().isEmpty());

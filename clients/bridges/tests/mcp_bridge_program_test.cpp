@@ -192,7 +192,7 @@ TEST(McpBridgeProgram, ServerMessagesBecomeLinesAndRequestsGetTheDefaults) {
   endpoint.send(FakeEndpoint::request("Ipc/browserClearHistory", 40, "{}"));
   ASSERT_TRUE(endpoint.waitForMessages(2));
   EXPECT_NE(endpoint.received()[1].find(R"("id":40)"), std::string::npos) << endpoint.received()[1];
-  EXPECT_NE(endpoint.received()[1].find(R"("error":"Method not implemented: Ipc/browserClearHistory")"),
+  EXPECT_NE(endpoint.received()[1].find(R"("error":{"code":-32000,"message":"Method not implemented: Ipc/browserClearHistory"})"),
             std::string::npos)
       << endpoint.received()[1];
 

@@ -131,10 +131,17 @@ TEST(UrlHandlerProgram, ALinkTurnedAwayOrLeftUnansweredIsShownToThePerson) {
     bool close;
     std::string shown;
   };
-  const std::string busy = R"({"jsonrpc":"2.0","method":"","id":0,"error":"The server is busy: all places for clients are in use"})";
+  // What is shown follows the reply's code, whatever its words.
+  const std::string busy =
+      R"({"jsonrpc":"2.0","method":"","id":0,"error":{"code":-32001,"message":"The server is busy: all places for clients are in use"}})";
   const std::vector<Case> cases = {
       {"turned away as busy", {busy}, true,
        "Orvanta: Failed to open the link: The server is busy: all places for clients are in use\n"},
+      {"turned away as busy, in other words",
+       {R"({"jsonrpc":"2.0","method":"","id":0,"error":{"code":-32001,"message":"Serveur occupé"}})"}, true,
+       "Orvanta: Failed to open the link: Serveur occupé\n"},
+      {"refused with the busy words but not as busy",
+       {R"({"jsonrpc":"2.0","method":"","id":1,"error":{"code":-32000,"message":"The server is busy"}})"}, false, ""},
       {"closed before the answer", {}, true, "Orvanta: Failed to open the link: Failed to read response size\n"},
       {"refused by the router", {R"({"id":1,"jsonrpc":"2.0","method":"","error":"Already opened"})"}, false, ""},
   };

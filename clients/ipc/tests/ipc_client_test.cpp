@@ -171,11 +171,12 @@ std::string pipePath() { return R"(\\.\pipe\orvanta-alice)"; }
 
 // The error text of a result, or "<ok>".
 template <class T> std::string errorOf(const ipc::Result<T> &result) { return result ? "<ok>" : result.error(); }
+template <class T> std::string errorOf(const cli::CallResult<T> &result) { return result ? "<ok>" : result.error().message; }
 
 TEST_F(IpcClientTest, ConnectingWithoutAServerFailsAtOnceWithFileNotFound) {
   auto client = cli::IpcClient::connect();
   ASSERT_FALSE(client);
-  EXPECT_EQ(client.error(), "Failed to connect to " + pipePath() + ": error 2");
+  EXPECT_EQ(client.error().message, "Failed to connect to " + pipePath() + ": error 2");
 }
 
 #ifndef _WIN32
@@ -202,7 +203,7 @@ TEST_F(IpcClientTest, ASocketLeftBehindByAServerThatIsGoneIsFileNotFound) {
   ::close(stale);
   auto client = cli::IpcClient::connect();
   ASSERT_FALSE(client);
-  EXPECT_EQ(client.error(), "Failed to connect to " + pipePath() + ": error 2");
+  EXPECT_EQ(client.error().message, "Failed to connect to " + pipePath() + ": error 2");
 }
 
 TEST_F(IpcClientTest, APipeInAFolderOthersCanEnterIsRefused) {
@@ -212,7 +213,7 @@ TEST_F(IpcClientTest, APipeInAFolderOthersCanEnterIsRefused) {
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | extra));
     auto client = cli::IpcClient::connect();
     ASSERT_FALSE(client);
-    EXPECT_EQ(client.error(), "Failed to connect to " + pipePath() + ": error 5");
+    EXPECT_EQ(client.error().message, "Failed to connect to " + pipePath() + ": error 5");
   }
   EXPECT_EQ(server.connections, 0);
 }
@@ -226,8 +227,8 @@ TEST_F(IpcClientTest, ConnectingToAServerThatTakesNoMoreConnectionsIsPipeBusy) {
   ASSERT_TRUE(first) << first.error();
   auto second = cli::IpcClient::connect();
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error(), "Failed to connect to " + pipePath() + ": The server is busy (error 231)");
-  EXPECT_TRUE(cli::isServerBusy(second.error()));
+  EXPECT_EQ(second.error().message, "Failed to connect to " + pipePath() + ": The server is busy (error 231)");
+  EXPECT_EQ(second.error().code, ipc::IpcErrorCode::ServerBusy);
   ::close(listener);
 }
 #endif
@@ -272,7 +273,7 @@ TEST_F(IpcClientTest, AMovedClientWorksOnTheSamePipe) {
   const auto described = runClient([] {
     auto connected = cli::IpcClient::connect();
     if (!connected)
-      return ipc::Result<ipc::DescribeResponse>(std::unexpected(connected.error()));
+      return cli::CallResult<ipc::DescribeResponse>(std::unexpected(connected.error()));
     cli::IpcClient client = std::move(*connected);
     return client.describe();
   });
@@ -354,7 +355,7 @@ TEST_F(IpcClientTest, AnOversizedFrameIsRefusedUnreadAndEndsTheConnection) {
     texts.push_back(errorOf(client->readMessage()));
     texts.push_back(errorOf(client->readMessage()));
     auto pong = client->ping();
-    texts.push_back(pong ? "<pong>" : pong.error());
+    texts.push_back(pong ? "<pong>" : pong.error().message);
     return texts;
   });
   const std::string refused = ipc::frameTooLargeError(length);
@@ -516,9 +517,9 @@ TEST_F(IpcClientTest, TheClientAnswersServerRequestsItDoesNotServe) {
   // Replies the client wrote while it took those messages (the second ping's request between them).
   ASSERT_EQ(server.received.size(), 4u);
   EXPECT_EQ(server.received[1],
-            R"({"jsonrpc":"2.0","method":"","id":11,"error":"Method not implemented: Ipc/browserGetBookmarks"})");
+            R"({"jsonrpc":"2.0","method":"","id":11,"error":{"code":-32000,"message":"Method not implemented: Ipc/browserGetBookmarks"}})");
   EXPECT_EQ(server.received[3],
-            R"({"jsonrpc":"2.0","method":"","id":12,"error":"Method not found: Ipc/somethingNew"})");
+            R"({"jsonrpc":"2.0","method":"","id":12,"error":{"code":-32601,"message":"Method not found: Ipc/somethingNew"}})");
 }
 
 TEST_F(IpcClientTest, TypedCallsSendTheirRecords) {
@@ -609,7 +610,7 @@ protected:
       EXPECT_EQ(asked->model, "p:m");
       auto done = client->streamCompletion(asked->completionId,
                                            [&](std::string_view chunk) { streamed.chunks.emplace_back(chunk); });
-      streamed.outcome = done ? "ok" : done.error();
+      streamed.outcome = done ? "ok" : done.error().message;
       // The hooks are gone with the call.
       EXPECT_FALSE(client->service().aiData);
       EXPECT_FALSE(client->service().aiFailed);
@@ -707,7 +708,7 @@ TEST_F(IpcClientTest, DeepLinksCarryTheirParametersEncoded) {
 TEST_F(IpcClientTest, ADeepLinkWithoutAServerReportsTheConnectError) {
   auto sent = cli::sendDeeplink("orvanta://toggle", {});
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error(), "Failed to connect to " + pipePath() + ": error 2");
+  EXPECT_EQ(sent.error().message, "Failed to connect to " + pipePath() + ": error 2");
 }
 
 } // namespace

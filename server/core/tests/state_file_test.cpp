@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,9 +158,22 @@ TEST_P(StateFileCaseTest, ReadsKeepsAsideAndTells) {
 
   core::StateFile state(file, options());
   std::string buffer = "left over";
-  std::string error;
+  core::ReadFailure error;
   ASSERT_EQ(state.read(buffer, error), c.read);
-  EXPECT_EQ(error, c.error);
+  if (c.read == core::StateFileRead::Failed) {
+    EXPECT_EQ(core::failureLogText(error), c.error);
+    // Why, as data: the step, the path and the system's code, never read back out of the words.
+    const std::map<std::string_view, std::pair<core::ReadFailure::Step, std::error_code>> why = {
+        {"TooLarge", {core::ReadFailure::Step::TooLarge, {}}},
+        {"Unreadable", {core::ReadFailure::Step::Open, std::make_error_code(std::errc::permission_denied)}},
+        {"ALinkToItself", {core::ReadFailure::Step::Status, std::make_error_code(std::errc::too_many_symbolic_link_levels)}},
+        {"AFolder", {core::ReadFailure::Step::NotRegular, {}}},
+    };
+    ASSERT_TRUE(why.contains(c.name));
+    EXPECT_EQ(error.step, why.at(c.name).first);
+    EXPECT_EQ(error.code, why.at(c.name).second) << error.code.message();
+    EXPECT_EQ(error.path, file);
+  }
   if (c.readerRejects)
     state.reject();
   if (c.toast) {
@@ -200,7 +214,7 @@ TEST_F(StateFileTest, BackgroundWritesLandInOrderAndKeepWhatWriteKeeps) {
   writeFile(file, R"({"a":)");
   core::StateFile state(file, options());
   std::string buffer;
-  std::string error;
+  core::ReadFailure error;
   ASSERT_EQ(state.read(buffer, error), core::StateFileRead::Read);
   state.reject();
   std::vector<std::string> handled;
@@ -307,9 +321,9 @@ TEST_F(StateFileTest, AFifoIsNeitherWaitedOnNorReplaced) {
   ASSERT_TRUE(fifo.made());
   core::StateFile state(file, options());
   std::string buffer;
-  std::string error;
+  core::ReadFailure error;
   EXPECT_EQ(state.read(buffer, error), core::StateFileRead::Failed);
-  EXPECT_EQ(error, "file_open_failure not a regular file");
+  EXPECT_EQ(core::failureLogText(error), "file_open_failure not a regular file");
   const auto written = state.write("{}");
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(core::describeFailure(written.error()), file.string() + ": not a regular file");
@@ -346,7 +360,7 @@ TEST_F(StateFileTest, TheTemporaryFileOfAnUnfinishedSaveGoesAtTheNextStart) {
   }
   EXPECT_FALSE(fs::exists(path("state.json.tmp")));
   std::string buffer;
-  std::string error;
+  core::ReadFailure error;
   EXPECT_EQ(state->read(buffer, error), core::StateFileRead::Read);
   EXPECT_EQ(buffer, R"({"kept":1})");
 
@@ -371,7 +385,7 @@ TEST_F(StateFileTest, AnOlderCopyIsNeverOverwritten) {
     writeFile(file, damaged);
     core::StateFile state(file, options());
     std::string buffer;
-    std::string error;
+    core::ReadFailure error;
     ASSERT_EQ(state.read(buffer, error), core::StateFileRead::Read);
     state.reject();
     ASSERT_TRUE(state.write("{}").has_value());
@@ -396,7 +410,7 @@ TEST_F(StateFileTest, EachFileIsToldOnceWhenAWindowIsActive) {
   for (const char *name : {"a.json", "b.json", "a.json"}) {
     auto &state = stores.emplace_back(std::make_unique<core::StateFile>(path(name), options()));
     std::string buffer;
-    std::string error;
+    core::ReadFailure error;
     ASSERT_EQ(state->read(buffer, error), core::StateFileRead::Read);
     state->reject();
   }
@@ -427,7 +441,7 @@ TEST_F(StateFileTest, EachFileIsToldOnceWhenAWindowIsActive) {
   // Another load of a told file, with the person looking: no word.
   core::StateFile again(path("b.json"), options());
   std::string buffer;
-  std::string error;
+  core::ReadFailure error;
   again.read(buffer, error);
   again.reject();
   testsupport::settle();

@@ -87,7 +87,9 @@ TEST_F(StoreRecordTest, ReadsWhatItWroteAndTellsAMissingFileFromABadOne) {
   writeFile(file(), "three\nbad\n");
   const auto refused = record.read(back);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "bad word");
+  EXPECT_EQ(refused.error().step, core::ReadFailure::Step::Decode);
+  EXPECT_EQ(refused.error().path, file());
+  EXPECT_EQ(core::failureLogText(refused.error()), "bad word");
   EXPECT_EQ(back.items, (std::vector<std::string>{"three"}));
   EXPECT_TRUE(record.file().unusable());
   ASSERT_TRUE(record.write(Words{{"four"}}));

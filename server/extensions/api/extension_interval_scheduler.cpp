@@ -301,15 +301,16 @@ void ExtensionIntervalScheduler::cancel(IntervalSchedule &schedule) {
 }
 
 void ExtensionIntervalScheduler::loadState() {
-  std::string error;
-  switch (m_stateFile.read(m_buffer, error)) {
+  core::ReadFailure failure;
+  switch (m_stateFile.read(m_buffer, failure)) {
   case core::StateFileRead::Missing:
     return;
   case core::StateFileRead::Failed:
     // A folder or a FIFO in its place is left as it is, and nothing is said of it.
     if (!m_stateFile.refused())
       qCWarning(lcScheduler).noquote() << "[ExtensionIntervalScheduler] Failed to read state from"
-                                       << core::pathText(m_statePath) << QString::fromStdString(error);
+                                       << core::pathText(m_statePath)
+                                       << QString::fromStdString(core::failureLogText(failure));
     return;
   case core::StateFileRead::Read:
     break;

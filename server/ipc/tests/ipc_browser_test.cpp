@@ -262,7 +262,7 @@ TEST_F(IpcBrowser, TabUpdatesReplaceTheListAndCarryTheBrowsersId) {
   for (const char *params : {R"({"tabs":null})", R"({"tabs":[{"id":5,"discarded":false}]})"}) {
     SCOPED_TRACE(params);
     const auto reply = text(browser->call("Ipc/browserTabsChanged", params, 3));
-    EXPECT_NE(reply.find(R"("error":")"), std::string::npos) << reply;
+    EXPECT_NE(reply.find(R"("error":{"code":)"), std::string::npos) << reply;
     EXPECT_EQ(registry.browser("firefox")->tabs.size(), 2u);
   }
   EXPECT_TRUE(log.take().empty());

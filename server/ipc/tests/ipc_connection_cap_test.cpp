@@ -1,6 +1,5 @@
 // How many clients the endpoint serves at once, and what happens past that: a connection that
-// has sent nothing gives way to a newer one, a server whose places are all in use refuses at
-// once, and a process out of descriptors refuses clients but keeps listening, socket file and all.
+// has sent nothing takes no place, a server whose places are all in use refuses after a wait, and a process out of descriptors refuses clients but keeps listening, socket file and all.
 #include "server/ipc/tests/descriptor_limit.h"
 #include "server/ipc/tests/ipc_test_client.h"
 #include "server/ipc/tests/raw_socket.h"
@@ -54,9 +53,13 @@ TEST(IpcConnectionCap, IsAQuarterOfTheDescriptorLimitUpToTheMaximum) {
   const struct {
     std::uint64_t limit;
     std::size_t cap;
-  } cases[] = {{0, 1}, {3, 1}, {8, 2}, {256, 64}, {512, 128}, {1024, 128}, {1u << 20, 128}};
-  for (const auto &c : cases)
+    std::size_t waiting;
+  } cases[] = {{0, 1, 1},       {3, 1, 1},        {8, 2, 2},           {256, 64, 64},
+               {512, 128, 128}, {1024, 128, 256}, {20000, 128, 4096}, {1u << 20, 128, 4096}};
+  for (const auto &c : cases) {
     EXPECT_EQ(ipcConnectionCapFor(c.limit), c.cap) << c.limit;
+    EXPECT_EQ(ipcWaitingCapFor(c.limit), c.waiting) << c.limit;
+  }
 }
 
 class IpcConnectionCapTest : public ::testing::Test {
@@ -87,43 +90,63 @@ protected:
   IpcCommandServer server;
 };
 
-// A connection that has sent nothing for a while gives way to a newer client, which meanwhile
-// waits; one that has only just connected keeps its place, as its request may still be coming.
-TEST_F(IpcConnectionCapTest, AConnectionSilentForAWhileGivesWayToANewOne) {
+// Connections that send nothing take no place: a request that comes after any number of them is
+// answered at once, however new they are. They are taken in beyond the places; once that room is
+// full, a newer client takes the room of the oldest that has sent nothing for a while, and
+// meanwhile waits; one that has only just connected keeps its room, as its request may be coming.
+TEST_F(IpcConnectionCapTest, ConnectionsThatSendNothingKeepNoRequestWaiting) {
   using namespace std::chrono_literals;
   auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   server.setClock([&now] { return now; });
   testsupport::LogCapture log;
+  for (const int count : {3, 50}) {
+    SCOPED_TRACE(count);
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < count; ++i)
+      silent.push_back(connectClient());
+    std::vector<std::unique_ptr<RawClient>> asking;
+    for (int i = 0; i < 5; ++i) {
+      asking.push_back(std::make_unique<RawClient>(server.fullServerName()));
+      EXPECT_TRUE(pingWorks(*asking.back())) << "request " << i;
+      // Each goes once answered, leaving its place to the next.
+      if (i % 2 == 0)
+        asking.pop_back();
+    }
+    EXPECT_TRUE(std::ranges::all_of(silent, [](const auto &client) { return client->isConnected(); }));
+    EXPECT_EQ(log.texts(QtWarningMsg).size(), 0u);
+  }
+  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty(); }));
+
+  // The room beyond the places is full of silent ones: the next client waits for it.
+  server.setMaxWaiting(3);
   std::vector<std::unique_ptr<RawClient>> silent;
   for (int i = 0; i < 3; ++i)
     silent.push_back(connectClient());
-  auto busy = std::make_unique<RawClient>(server.fullServerName());
-  busy->sendMessage(kPing);
+  auto waiting = std::make_unique<RawClient>(server.fullServerName());
+  waiting->sendMessage(kPing);
   ASSERT_TRUE(waitUntil([&] { return server.isHoldingClients(); }));
-  EXPECT_FALSE(busy->nextFrame(50ms)) << "taken before any silent connection has had its time";
-
+  EXPECT_FALSE(waiting->nextFrame(50ms)) << "taken before any silent connection has had its time";
   now += kIpcSilenceInterval;
-  const auto reply = busy->nextFrame();
+  const auto reply = waiting->nextFrame();
   ASSERT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << ipctest::text(reply);
   // The oldest silent one made room; the others are untouched.
   EXPECT_TRUE(silent[0]->waitForDisconnected());
   EXPECT_TRUE(silent[1]->isConnected());
   EXPECT_TRUE(silent[2]->isConnected());
 
-  // Many more, each silent for a while before the next: each takes the place of the oldest
-  // silent one, and one line says so.
+  // Many more, each silent for a while before the next: each takes the room of the oldest silent
+  // one, and one line says so.
   std::vector<std::unique_ptr<RawClient>> flood;
   for (int i = 0; i < 10; ++i) {
-    flood.push_back(connectClient());
     now += kIpcSilenceInterval;
+    flood.push_back(connectClient());
   }
-  auto fresh = connectClient();
-  EXPECT_TRUE(pingWorks(*fresh));
-  EXPECT_TRUE(pingWorks(*busy));
+  RawClient fresh(server.fullServerName());
+  EXPECT_TRUE(pingWorks(fresh));
+  EXPECT_TRUE(pingWorks(*waiting));
   EXPECT_EQ(server.refusedConnections(), 0u);
   EXPECT_EQ(countContaining(log, "closing the oldest connections that have sent nothing"), 1u);
   EXPECT_EQ(log.texts(QtWarningMsg).size(), 1u);
-  EXPECT_TRUE(waitUntil([&] { return server.connections().size() <= 3; }));
 }
 
 // Clients beyond the places that have all sent their requests, as a burst of client programs
@@ -226,7 +249,7 @@ TEST_F(IpcConnectionCapTest, WhenEveryPlaceIsInUseNewClientsWaitForOne) {
   now += kIpcQueueWait;
   for (const auto &client : extra) {
     const auto refusal = client->nextFrame();
-    EXPECT_EQ(refusal, ipctest::errorReply(0, kIpcServerBusy)) << ipctest::text(refusal);
+    EXPECT_EQ(refusal, ipctest::errorReply(0, kIpcServerBusy, ipc_gen::IpcErrorCode::ServerBusy)) << ipctest::text(refusal);
     EXPECT_TRUE(client->waitForDisconnected());
   }
   EXPECT_EQ(server.refusedConnections(), 2u);
@@ -239,7 +262,7 @@ TEST_F(IpcConnectionCapTest, WhenEveryPlaceIsInUseNewClientsWaitForOne) {
 // Refused for want of room: told so in an error reply for no request, then closed.
 bool isTurnedAwayAsBusy(RawClient &client) {
   const auto reply = client.nextFrame();
-  return reply == ipctest::errorReply(0, kIpcServerBusy) && client.waitForDisconnected();
+  return reply == ipctest::errorReply(0, kIpcServerBusy, ipc_gen::IpcErrorCode::ServerBusy) && client.waitForDisconnected();
 }
 
 // Trickling clients, each holding a place with a frame it sends a byte at a time: once they
@@ -317,11 +340,14 @@ TEST_F(IpcConnectionCapTest, TricklingSendersGiveWayOnceTheyFallBehind) {
         ASSERT_TRUE(takenIn());
       }
       newcomers.push_back(std::make_unique<RawClient>(server.fullServerName()));
+      newcomers.back()->sendMessage(kPing);
       if (at < shape.behindAfter) {
         EXPECT_TRUE(isTurnedAwayAsBusy(*newcomers.back())) << at.count() << " ms in";
         newcomers.pop_back();
       } else {
-        EXPECT_TRUE(pingWorks(*newcomers.back())) << at.count() << " ms in";
+        const auto reply = newcomers.back()->nextFrame();
+        EXPECT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)"))
+            << at.count() << " ms in: " << ipctest::text(reply);
         ++admitted;
       }
     }
@@ -411,6 +437,7 @@ TEST_F(IpcConnectionCapTest, AnIdleClientBetweenFramesKeepsItsPlace) {
   }
   now += 10 * kIpcStallInterval;
   RawClient extra(server.fullServerName());
+  extra.sendMessage(kPing);
   ASSERT_TRUE(waitUntil([&] { return server.isHoldingClients(); }));
   now += kIpcQueueWait;
   EXPECT_TRUE(isTurnedAwayAsBusy(extra));

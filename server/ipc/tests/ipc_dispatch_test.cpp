@@ -168,6 +168,7 @@ struct TableServer {
 
 // The error text of a result, or "<ok>".
 template <class T> std::string outcomeOf(const ipc::Result<T> &result) { return result ? "<ok>" : result.error(); }
+template <class T> std::string outcomeOf(const cli::CallResult<T> &result) { return result ? "<ok>" : result.error().message; }
 
 // Every call the client programs make, through their own code, reaches its operation over the
 // server's method table, the client writing the params record the server reads and reading the

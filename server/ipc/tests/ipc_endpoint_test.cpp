@@ -102,7 +102,7 @@ TEST_F(IpcEndpoint, ExactBytesOnTheWire) {
   const std::string describe = R"({"jsonrpc":"2.0","method":"Ipc/describe","id":2})";
   client->send(QByteArray(4, '\0') + le32(describe.size()) + QByteArray::fromStdString(describe));
 
-  const QByteArray expected = frameOf(pingReply(1)) + frameOf(errorReply(0, "Invalid message: no_read_input")) +
+  const QByteArray expected = frameOf(pingReply(1)) + frameOf(errorReply(0, "Invalid message: no_read_input", ipc_gen::IpcErrorCode::InvalidRequest)) +
                              frameOf(R"({"id":2,"jsonrpc":"2.0","result":{"open":false,"entrypoint":""}})");
   EXPECT_EQ(client->waitForBytes(expected.size()), expected);
 }
@@ -124,18 +124,18 @@ TEST_F(IpcEndpoint, UnknownMethodsAndUnreadableFramesAreAnswered) {
     std::string message;
     std::string reply; // empty: none
   } cases[] = {
-      {R"({"jsonrpc":"2.0","method":"Ipc/aiData","id":1,"params":{}})", errorReply(1, "Method not found: Ipc/aiData")},
-      {R"({"jsonrpc":"2.0","method":"Ipc/PING","id":2,"params":{}})", errorReply(2, "Method not found: Ipc/PING")},
+      {R"({"jsonrpc":"2.0","method":"Ipc/aiData","id":1,"params":{}})", errorReply(1, "Method not found: Ipc/aiData", ipc_gen::IpcErrorCode::MethodNotFound)},
+      {R"({"jsonrpc":"2.0","method":"Ipc/PING","id":2,"params":{}})", errorReply(2, "Method not found: Ipc/PING", ipc_gen::IpcErrorCode::MethodNotFound)},
       {R"({"jsonrpc":"2.0","method":"Ipc/ping","id":"3","params":{}})",
-       errorReply(0, "Invalid message: parse_number_failure")},
+       errorReply(0, "Invalid message: parse_number_failure", ipc_gen::IpcErrorCode::InvalidRequest)},
       {R"({"jsonrpc":"2.0","method":"Ipc/ping","id":2147483648})",
-       errorReply(0, "Invalid message: parse_number_failure")},
-      {R"({"jsonrpc":"2.0","method":"Ipc/ping","id":3.5})", errorReply(0, "Invalid message: parse_number_failure")},
-      {R"({"jsonrpc":"2.0","method":7,"id":4})", errorReply(0, "Invalid message: expected_quote")},
-      {"{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"Ipc/p\xC3\x28ing\"}", errorReply(5, "Invalid message: invalid_utf8")},
-      {"", errorReply(0, "Invalid message: no_read_input")},
-      {"not json", errorReply(0, "Invalid message: expected_brace")},
-      {"[1,2]", errorReply(0, "Invalid message: expected_brace")},
+       errorReply(0, "Invalid message: parse_number_failure", ipc_gen::IpcErrorCode::InvalidRequest)},
+      {R"({"jsonrpc":"2.0","method":"Ipc/ping","id":3.5})", errorReply(0, "Invalid message: parse_number_failure", ipc_gen::IpcErrorCode::InvalidRequest)},
+      {R"({"jsonrpc":"2.0","method":7,"id":4})", errorReply(0, "Invalid message: expected_quote", ipc_gen::IpcErrorCode::InvalidRequest)},
+      {"{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"Ipc/p\xC3\x28ing\"}", errorReply(5, "Invalid message: invalid_utf8", ipc_gen::IpcErrorCode::InvalidRequest)},
+      {"", errorReply(0, "Invalid message: no_read_input", ipc_gen::IpcErrorCode::InvalidRequest)},
+      {"not json", errorReply(0, "Invalid message: expected_brace", ipc_gen::IpcErrorCode::InvalidRequest)},
+      {"[1,2]", errorReply(0, "Invalid message: expected_brace", ipc_gen::IpcErrorCode::InvalidRequest)},
       {R"({"jsonrpc":"2.0","method":"","params":{}})", ""},
       {R"({"id":5,"error":{"code":1,"message":"no"}})", ""},
   };
@@ -153,9 +153,9 @@ TEST_F(IpcEndpoint, UnknownMethodsAndUnreadableFramesAreAnswered) {
 TEST_F(IpcEndpoint, ParamsThatFailToDecodeGetTheErrorReply) {
   auto [client, connection] = connectClient();
   client->sendMessage(R"({"jsonrpc":"2.0","method":"Ipc/ping","id":5,"params":{"verbose":true}})");
-  EXPECT_EQ(text(client->nextFrame()), R"({"jsonrpc":"2.0","method":"","id":5,"error":"unknown_key"})");
+  EXPECT_EQ(text(client->nextFrame()), errorReply(5, "unknown_key", ipc_gen::IpcErrorCode::InvalidParameters));
   client->sendMessage(R"({"jsonrpc":"2.0","method":"Ipc/describe","id":6,"params":[]})");
-  EXPECT_EQ(text(client->nextFrame()), R"({"jsonrpc":"2.0","method":"","id":6,"error":"expected_brace"})");
+  EXPECT_EQ(text(client->nextFrame()), errorReply(6, "expected_brace", ipc_gen::IpcErrorCode::InvalidParameters));
 }
 
 // A header over the limit closes that client's connection; its pending requests end, and another

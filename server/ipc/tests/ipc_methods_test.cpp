@@ -337,21 +337,21 @@ TEST_F(IpcMethods, AskChoosesItsModelAndNumbersOnlyCompletionsWithAStream) {
       {"model with colons", R"({"req":{"prompt":"hi","model":"ollama:llama3:8b"}})", std::nullopt, false,
        R"({"id":{},"jsonrpc":"2.0","result":{"completionId":"completion-0","model":"ollama:llama3:8b"}})"},
       {"no colon", R"({"req":{"prompt":"hi","model":"gpt-4o"}})", std::nullopt, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":"gpt-4o is not a valid model id, )"
-       R"(expected <provider>:<model>"})"},
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"gpt-4o is not a valid model id, )"
+       R"(expected <provider>:<model>"}})"},
       {"empty", R"({"req":{"prompt":"hi","model":""}})", IpcModelRef{"openai", "gpt-4o"}, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":" is not a valid model id, expected <provider>:<model>"})"},
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":" is not a valid model id, expected <provider>:<model>"}})"},
       {"unavailable", R"({"req":{"prompt":"hi","model":"openai:whisper"}})", std::nullopt, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":"Model openai:whisper is not available, )"
-       R"(run `orvanta ai models` to list the usable ones"})"},
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"Model openai:whisper is not available, )"
+       R"(run `orvanta ai models` to list the usable ones"}})"},
       {"no default", R"({"req":{"prompt":"hi"}})", std::nullopt, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":"No default AI model is selected, pick one in the AI settings )"
-       R"(or pass --model"})"},
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"No default AI model is selected, pick one in the AI settings )"
+       R"(or pass --model"}})"},
       {"default not usable", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "whisper"}, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":"No default AI model is selected, pick one in the AI settings )"
-       R"(or pass --model"})"},
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"No default AI model is selected, pick one in the AI settings )"
+       R"(or pass --model"}})"},
       {"no stream", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "gpt-4o"}, true,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":"Model openai:gpt-4o is not available"})"},
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"Model openai:gpt-4o is not available"}})"},
       {"default", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "gpt-4o"}, false,
        R"({"id":{},"jsonrpc":"2.0","result":{"completionId":"completion-1","model":"openai:gpt-4o"}})"},
   };

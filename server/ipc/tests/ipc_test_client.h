@@ -33,9 +33,10 @@ inline const std::string kPing = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,
 // A frame read, or a marker for none.
 inline std::string text(const std::optional<std::string> &frame) { return frame ? *frame : "<no frame>"; }
 
-// The error reply the server sends for request `id`.
-inline std::string errorReply(int id, std::string_view error) {
-  return std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":"{}"}})", id, error);
+// The error reply the server sends for request `id`: its words, and why as a code.
+inline std::string errorReply(int id, std::string_view error, ipc_gen::IpcErrorCode code = ipc_gen::IpcErrorCode::Failed) {
+  return std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":{{"code":{},"message":"{}"}}}})", id,
+                     std::int32_t(code), error);
 }
 
 // How a request's future ended, without ever blocking on it: its error text, "<ok>", or a
