@@ -136,7 +136,8 @@ TEST(EndToEndIpcCalls, ACallAHungServerNeverAnswersFailsWithinItsBound) {
   const auto described = overIpc([](cli::IpcClient &client) { return client.describe(); },
                                  std::chrono::milliseconds(300));
   ASSERT_FALSE(described);
-  EXPECT_EQ(described.error(), "no answer within 300ms through the server's endpoint");
+  EXPECT_EQ(described.error().code, ipc::IpcErrorCode::TimedOut);
+  EXPECT_EQ(described.error().message, "no answer within 300ms through the server's endpoint");
   ASSERT_EQ(server.received().size(), 1u);
   EXPECT_EQ(server.received()[0].method, "Ipc/describe");
   EXPECT_EQ(describedState(std::chrono::milliseconds(300)), std::nullopt);
