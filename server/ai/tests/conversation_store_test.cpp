@@ -384,8 +384,8 @@ TEST_F(ConversationStoreTest, ATurnTheStorageCouldNotTakeIsSavedOnceItCan) {
 
   ConversationTurn turn = firstTurn();
   ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
-  ASSERT_TRUE(store->unsavedReason("c1", turn.position));
-  EXPECT_EQ(store->unsavedReason("c1", turn.position), QStringLiteral("Not a directory")) << "the system's words, not the path";
+  ASSERT_TRUE(store->unsavedReason("c1", turn.id));
+  EXPECT_EQ(store->unsavedReason("c1", turn.id), QStringLiteral("Not a directory")) << "the system's words, not the path";
   EXPECT_EQ(errors.count(), 0) << "kept, not refused";
   EXPECT_GE(unsaved.count(), 1);
   turn.status = "running";
@@ -400,7 +400,7 @@ TEST_F(ConversationStoreTest, ATurnTheStorageCouldNotTakeIsSavedOnceItCan) {
   ASSERT_TRUE(testsupport::waitUntil([&] {
     // What the retry's own delay would bring, brought now.
     core::WriteRetry::tryWaitingNow();
-    return newest.isFinished() && !store->unsavedReason("c1", turn.position);
+    return newest.isFinished() && !store->unsavedReason("c1", turn.id);
   }));
   const auto loaded = resultOf(store->load("c1"));
   ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
@@ -430,17 +430,17 @@ TEST_F(ConversationStoreTest, AStoreThatCannotOpenKeepsTheTurnsAndTakesThemOnceI
 
   ConversationTurn turn = firstTurn();
   ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
-  EXPECT_EQ(store->unsavedReason("c1", turn.position), QStringLiteral("Not a directory"));
+  EXPECT_EQ(store->unsavedReason("c1", turn.id), QStringLiteral("Not a directory"));
   turn.status = "running";
   ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
   EXPECT_EQ(errors.count(), 0) << "kept, not refused";
   // Its own tries while the folder stays blocked fail again and keep it.
   core::WriteRetry::tryWaitingNow();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !store->database().busy(); }));
-  EXPECT_TRUE(store->unsavedReason("c1", turn.position));
+  EXPECT_TRUE(store->unsavedReason("c1", turn.id));
 
   blocked.unblock();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->unsavedReason("c1", turn.position); },
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->unsavedReason("c1", turn.id); },
                                      std::chrono::seconds(30)));
   EXPECT_GE(changed.count(), 1) << "the views list again";
   const auto reopened = resultOf(store->list());
