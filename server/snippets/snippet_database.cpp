@@ -2,6 +2,7 @@
 
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
+#include "server/core/unsaved_words.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_logging.h"
 #include "server/snippets/store_setup.h"
@@ -320,5 +321,5 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
     return;
   if (m_toasts)
     m_toasts->failure(failureWords(reasonOf(result.error()), m_file.path()),
-                    m_file.file().unsaved() ? storeText("Saved as soon as the folder can be written to") : QString());
+                    m_file.file().unsaved() ? core::unsavedPromise() : QString());
 }

@@ -10,6 +10,7 @@
 #include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
+#include "server/core/unsaved_words.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -332,7 +333,7 @@ void ChatSession::refreshUnsaved() {
     return;
   for (std::size_t row = 0; row < m_rowTurns.size(); ++row) {
     const std::optional<QString> reason = m_store->unsavedReason(m_conversation->id, m_rowTurns[row]);
-    m_conversationModel.setUnsaved(int(row), reason.value_or(QString()));
+    m_conversationModel.setUnsaved(int(row), reason ? core::unsavedNote(*reason) : QString());
   }
 }
 

@@ -356,12 +356,26 @@ TEST(CalcHistoryView, AnEntryNotStoredYetIsMarkedUntilItIs) {
   EXPECT_EQ(rows[2], "1+1 | 2 | calculator");
   EXPECT_EQ(bench.service()->unsavedReason(bench.service()->records().front().id), u"Database or disk is full"_s);
 
+  // Pinned while it cannot be written: told as kept, in the stores' words, never as saved.
+  std::unique_ptr<ActionPanelState> panel = bench.panelOf(bench.service()->records().front().question.toStdString());
+  ASSERT_TRUE(panel);
+  bench.navigation->executeAction(titled(*panel, "Pin entry"));
+  const Toast *told = bench.registry.toastService()->current();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->title(), u"Entry pinned"_s);
+  EXPECT_EQ(told->style(), ToastStyle::warning);
+  EXPECT_EQ(told->message(), u"Not saved: Database or disk is full. Saved as soon as it can be written."_s);
+  testsupport::settle();
+  told = bench.registry.toastService()->current();
+  EXPECT_TRUE(!told || told->style() != ToastStyle::success) << "its write kept again says nothing more";
+
   pages("PRAGMA max_page_count = 1000000");
   ASSERT_TRUE(testsupport::waitUntil([&] {
     core::WriteRetry::tryWaitingNow();
     rows = bench.rows();
-    return rows.size() == 3 && rows[1].ends_with(" | ? | calculator");
+    return rows.size() == 4 && rows[1].ends_with(" | ? | calculator");
   })) << rows[1];
+  EXPECT_EQ(rows.front(), "# Pinned");
 }
 
 } // namespace
