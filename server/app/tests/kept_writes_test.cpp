@@ -2,12 +2,16 @@
 // tmpfs filled to its last byte) lands once there is room, whatever happened meanwhile: the view
 // closed, opened again and building on what it shows, another item written, the item changed
 // again or deleted, the store gone through a clean exit once the room is back. One table: each
-// store (the chat's turns, the calculator's entries, the clipboard's copies) by each happening.
+// store (the chat's turns, the calculator's entries, the clipboard's copies, the extensions'
+// LocalStorage, and the snippets as a JSON state file of the same rule) by each happening.
 #include "server/ai/conversation_store.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
+#include "server/core/database_file.h"
 #include "server/core/directories.h"
+#include "server/core/local_storage_service.h"
 #include "server/core/state_file.h"
+#include "server/snippets/snippet_database.h"
 
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/core/profile_database.h"
@@ -22,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -65,7 +70,6 @@ public:
   virtual std::vector<std::string> stored() = 0;
   // What `stored` says of an item written `changed` or not.
   virtual std::string shown(const std::string &item, bool changed) const { return item + (changed ? "+" : ""); }
-  virtual bool deletes() const { return true; }
   // Whether its views list what is kept among what is stored (the clipboard's count it instead).
   virtual bool listsKept() const { return true; }
   virtual bool busy() { return false; }
@@ -188,8 +192,7 @@ private:
   CalculatorService::WriteFuture m_last = QtFuture::makeReadyValueFuture(core::WriteResult());
 };
 
-// The clipboard's copies; a copy made again is its second state, and a kept copy is not in the
-// history's rows to be deleted.
+// The clipboard's copies; a copy made again is its second state.
 class ClipboardStore : public Store {
 public:
   void open() override {
@@ -208,7 +211,7 @@ public:
     emit m_server->selectionAdded(ClipboardSelection{{{QStringLiteral("text/plain;charset=utf-8"), text}}, {}, false});
     ASSERT_TRUE(testsupport::waitUntil([&] { return !m_service->isStoring(); }));
   }
-  void remove(const std::string &) override {}
+  void remove(const std::string &) override { ADD_FAILURE() << "no row of the history deletes a copy kept unsaved"; }
   std::vector<std::string> reopen(const std::string &next) override {
     std::vector<std::string> shown = texts(*m_service);
     write(next, false);
@@ -222,7 +225,6 @@ public:
     return texts(*fresh.m_service);
   }
   std::string shown(const std::string &item, bool) const override { return item; }
-  bool deletes() const override { return false; }
   bool listsKept() const override { return false; }
 
 private:
@@ -237,6 +239,109 @@ private:
 
   testsupport::LoopbackClipboardServer *m_server = nullptr;
   std::unique_ptr<ClipboardService> m_service;
+};
+
+// The extensions' LocalStorage in the main database: items of one namespace; the second state a
+// new value.
+class ExtensionStorageStore : public Store {
+public:
+  void open() override {
+    m_opened = testsupport::openProfileMainDatabase(false);
+    m_service = std::make_unique<LocalStorageService>(m_opened.database);
+  }
+  void close() override {
+    m_service.reset();
+    m_opened = {};
+  }
+  void write(const std::string &item, bool changed) override {
+    m_service->setItem(kNamespace, QString::fromStdString(item), changed ? QStringLiteral("+") : QString());
+  }
+  void remove(const std::string &item) override { m_service->removeItem(kNamespace, QString::fromStdString(item)); }
+  std::vector<std::string> reopen(const std::string &next) override {
+    std::vector<std::string> shown = texts(*m_service);
+    write(next, false);
+    return shown;
+  }
+  std::size_t unsavedCount() override { return m_service->database()->unsavedCount(); }
+  bool busy() override { return m_service->database()->busy(); }
+  std::vector<std::string> stored() override {
+    testsupport::ProfileMainDatabase opened = testsupport::openProfileMainDatabase(false);
+    LocalStorageService fresh(opened.database);
+    return texts(fresh);
+  }
+
+private:
+  static constexpr QLatin1StringView kNamespace{"extension.notes"};
+  static std::vector<std::string> texts(LocalStorageService &service) {
+    std::vector<std::string> found;
+    const QJsonObject items = service.listNamespaceItems(kNamespace);
+    for (auto item = items.begin(); item != items.end(); ++item)
+      found.push_back(item.key().toStdString() + item.value().toString().toStdString());
+    std::ranges::sort(found);
+    return found;
+  }
+
+  testsupport::ProfileMainDatabase m_opened;
+  std::unique_ptr<LocalStorageService> m_service;
+};
+
+// The snippets, a JSON state file written whole: each item a snippet; the second state a new text.
+class SnippetStore : public Store {
+public:
+  void open() override { m_store = std::make_unique<SnippetDatabase>(path()); }
+  void close() override { m_store.reset(); }
+  void write(const std::string &item, bool changed) override {
+    snippet::SnippetPayload payload;
+    payload.name = item;
+    payload.data = snippet::TextData{changed ? "+" : "-"};
+    if (const snippet::SerializedSnippet *found = byName(item))
+      EXPECT_TRUE(m_store->updateSnippet(found->id, std::move(payload)));
+    else
+      EXPECT_TRUE(m_store->addSnippet(std::move(payload), snippet::Origin::User));
+  }
+  void remove(const std::string &item) override {
+    if (const snippet::SerializedSnippet *found = byName(item))
+      EXPECT_TRUE(m_store->removeSnippet(found->id));
+  }
+  std::vector<std::string> reopen(const std::string &next) override {
+    std::vector<std::string> shown = texts(*m_store);
+    write(next, false);
+    return shown;
+  }
+  std::size_t unsavedCount() override {
+    std::size_t count = 0;
+    for (const snippet::SerializedSnippet &record : m_store->records())
+      count += m_store->isUnsaved(record.id);
+    return count;
+  }
+  bool busy() override {
+    m_store->finishWrites();
+    return false;
+  }
+  std::vector<std::string> stored() override {
+    SnippetDatabase fresh(path());
+    return texts(fresh);
+  }
+
+private:
+  static fs::path path() { return core::dataDir() / "snippets" / "snippets.json"; }
+  const snippet::SerializedSnippet *byName(const std::string &name) const {
+    for (const snippet::SerializedSnippet &record : m_store->records())
+      if (record.name == name)
+        return &record;
+    return nullptr;
+  }
+  static std::vector<std::string> texts(const SnippetDatabase &store) {
+    std::vector<std::string> found;
+    for (const snippet::SerializedSnippet &record : store.records()) {
+      const auto *text = std::get_if<snippet::TextData>(&record.data);
+      found.push_back(record.name + (text && text->text == "+" ? "+" : ""));
+    }
+    std::ranges::sort(found);
+    return found;
+  }
+
+  std::unique_ptr<SnippetDatabase> m_store;
 };
 
 struct Row {
@@ -290,8 +395,6 @@ TEST_P(KeptWrites, LandOnceThereIsRoomWhateverHappenedMeanwhile) {
     expected[1] = store->shown("kept", true);
     break;
   case Meanwhile::Deleted:
-    if (!store->deletes())
-      GTEST_SKIP() << "a copy kept unsaved is not among the history's rows to delete";
     store->remove("kept");
     expected = row.store == std::string("chat") ? std::vector<std::string>{} : std::vector<std::string>{"first"};
     break;
@@ -320,11 +423,15 @@ std::vector<Row> rows() {
       {"chat", [] { return std::make_unique<ChatStore>(); }},
       {"calculator", [] { return std::make_unique<CalculatorStore>(); }},
       {"clipboard", [] { return std::make_unique<ClipboardStore>(); }},
+      {"extension_storage", [] { return std::make_unique<ExtensionStorageStore>(); }},
+      {"snippets", [] { return std::make_unique<SnippetStore>(); }},
   };
   for (const auto &[name, make] : stores)
     for (Meanwhile meanwhile : {Meanwhile::ViewClosed, Meanwhile::ViewReopened, Meanwhile::AnotherItem,
                                 Meanwhile::EditedAgain, Meanwhile::Deleted, Meanwhile::CleanExit})
-      table.push_back({name, make, meanwhile});
+      // A copy kept unsaved is not among the clipboard history's rows, so none deletes it.
+      if (!(meanwhile == Meanwhile::Deleted && std::string_view(name) == "clipboard"))
+        table.push_back({name, make, meanwhile});
   return table;
 }
 
