@@ -456,9 +456,10 @@ TEST(ChatSessionSave, TurnsKeptWhileTheDiskIsFullAreAllStoredThroughChatsClosedA
   AI::ConversationStore fresh(world.store().directory());
   QFuture<AI::StoreResult<AI::Conversation>> loaded = fresh.load(id);
   ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.isFinished(); }));
-  ASSERT_TRUE(loaded.result());
+  const AI::StoreResult<AI::Conversation> conversation = loaded.result();
+  ASSERT_TRUE(conversation);
   std::vector<std::string> queries;
-  for (const AI::ConversationTurn &turn : loaded.result()->turns)
+  for (const AI::ConversationTurn &turn : conversation->turns)
     queries.push_back(turn.query + " " + turn.status);
   EXPECT_EQ(queries, (std::vector<std::string>{"First completed", "Between 1 completed", "Between 2 completed",
                                                "Between 3 completed", "Between 4 completed", "Follow-up 1 completed",
