@@ -192,7 +192,17 @@ QFuture<StoreResult<void>> ConversationStore::remove(const std::string &id) {
       KeptRemoval{});
 }
 
+void ConversationStore::retakeKeptTurns(const std::string &id, const std::function<void(ConversationInfo &)> &change) {
+  // A conversation not stored yet is made by its first turn kept, with the info that turn
+  // carries: a change of its own would find no row and go.
+  for (auto [key, kept] : m_database->unsavedStates<KeptTurn>(id + "/")) {
+    change(kept.info);
+    (void)save(std::move(kept.info), std::move(kept.turn));
+  }
+}
+
 void ConversationStore::setTitle(const std::string &id, const std::string &title) {
+  retakeKeptTurns(id, [&title](ConversationInfo &info) { info.title = title; });
   auto renamed = std::make_shared<bool>(false);
   keep(
       conversationKey(id, "title"),
@@ -213,6 +223,7 @@ void ConversationStore::setTitle(const std::string &id, const std::string &title
 }
 
 void ConversationStore::setModel(const std::string &id, const std::optional<ModelRef> &model) {
+  retakeKeptTurns(id, [&model](ConversationInfo &info) { info.model = model; });
   keep(
       conversationKey(id, "model"),
       [worker = m_worker, id, model](sqlite3 *connection) { return worker->setModel(connection, id, model); }, {},

@@ -173,6 +173,9 @@ private:
   // A save kept when it fails for the storage; refused, its words reach errorOccurred.
   QFuture<StoreResult<void>> keep(std::string key, core::DatabaseFile::Write write,
                                   core::DatabaseFile::Landed landed = {}, std::any state = {});
+  // Saves again, changed, the turns of the conversation that are kept: for a change of the
+  // conversation's own while it may not be stored yet.
+  void retakeKeptTurns(const std::string &id, const std::function<void(ConversationInfo &)> &change);
   // What is kept unsaved laid over what a read gave.
   void withUnsaved(std::vector<ConversationInfo> &conversations) const;
   StoreResult<Conversation> withUnsaved(const std::string &id, StoreResult<Conversation> loaded) const;
