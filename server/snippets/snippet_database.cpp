@@ -287,6 +287,9 @@ void SnippetDatabase::save() {
                    .then([path = m_file.path()](const core::StateFile::WriteResult &written) -> SaveResult {
                      if (written)
                        return {};
+                     // Kept to be written again: told so in the stores' words.
+                     if (core::retryable(written.error()))
+                       return std::unexpected(core::unsavedNote(reasonOf(written.error())));
                      return std::unexpected(failureWords(reasonOf(written.error()), path));
                    });
 }
