@@ -8,6 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/settings_page_keys.h"
+#include "server/core/unsaved_words.h"
 #include "server/quick/window_keyboard.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
@@ -179,7 +180,7 @@ void ChatWindow::deleteConversation(const QString &id) {
     const QString reason = QString::fromStdString(core::failureReason(result.error()));
     // A removal the storage could not take yet is kept, and lands once it can.
     if (core::DatabaseFile::keeps(result.error()))
-      setError(windowText("Not deleted yet: %1. It goes as soon as the conversations can be written.").arg(reason));
+      setError(core::unsavedNote(reason));
     else
       setError(windowText("Could not delete conversation."));
   });

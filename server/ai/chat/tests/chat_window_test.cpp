@@ -125,7 +125,7 @@ TEST(ChatWindow, AFailedDeletionIsShownInTheBanner) {
   window->deleteConversation("a");
   ASSERT_TRUE(waitUntil([&] { return !window->error().isEmpty(); }));
   // Its files could not go: the removal is kept and tried again, and the banner says so.
-  EXPECT_EQ(window->error(), "Not deleted yet: Permission denied. It goes as soon as the conversations can be written.");
+  EXPECT_EQ(window->error(), "Not saved: Permission denied. Saved as soon as it can be written.");
   EXPECT_EQ(window->session()->conversationId(), "a");
 }
 
