@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <format>
 #include <optional>
 #include <string>
@@ -600,20 +602,27 @@ protected:
            output.trimmed() == hex.toUtf8();
   }
 
-  // The screen shows the light dialog where it stands over the dark launcher: most of its frame.
-  bool dialogDrawn(const QString &dialog) {
+  // Whether the screen shows the dialog where it stands: much of its frame changed from `before`,
+  // the screen as it was before the dialog came. A dialog under the launcher leaves the launcher's
+  // pixels there as they were, whatever the colours of either.
+  bool dialogDrawn(const QString &dialog, const QImage &before) {
     const std::optional<QRect> frame = xdo.geometry(dialog);
     if (!frame)
       return false;
     const QImage screen = xvfb.screen();
-    int light = 0;
+    int changed = 0;
     int all = 0;
     for (int y = frame->top() + 4; y < frame->bottom() - 4; y += 3)
       for (int x = frame->left() + 4; x < frame->right() - 4; x += 3) {
+        if (!screen.valid(x, y) || !before.valid(x, y))
+          continue;
         ++all;
-        light += QColor(screen.pixel(x, y)).lightness() > 180;
+        const QColor now(screen.pixel(x, y));
+        const QColor was(before.pixel(x, y));
+        changed += std::max({std::abs(now.red() - was.red()), std::abs(now.green() - was.green()),
+                             std::abs(now.blue() - was.blue())}) > 24;
       }
-    return all > 0 && light * 2 > all;
+    return all > 0 && changed * 4 > all;
   }
 
   QString shotName(const char *what) const {
@@ -736,13 +745,14 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
         << log();
     ASSERT_TRUE(waitForFocus(launcher));
     xvfb.waitUntilStill();
+    const QImage before = xvfb.screen();
     key(QStringLiteral("space"));
     QString dialog;
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return !(dialog = xdo.visibleWindows(QStringLiteral("Select a file")).value(0)).isEmpty(); }, kLimit))
         << log();
     EXPECT_TRUE(waitForFocus(dialog)) << "the focus is with " << xdo.focusedWindow().toStdString();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return dialogDrawn(dialog); }, kLimit))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dialogDrawn(dialog, before); }, kLimit))
         << "the screen does not show the dialog where it stands";
     picture(shotName("file_dialog"));
     key(QStringLiteral("Escape"));
