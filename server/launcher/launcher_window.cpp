@@ -42,6 +42,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <limits>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcLauncherWindow, "orvanta.launcher.window")
@@ -261,8 +262,20 @@ void LauncherWindow::connectNavigation() {
 
 void LauncherWindow::connectServices() {
   ServiceRegistry *services = m_context.services;
-  if (ToastService *toasts = services->toastService())
+  if (ToastService *toasts = services->toastService()) {
     m_toast->follow(*toasts);
+    // Typing reaches another program while it holds the keyboard: the footer says so until the
+    // window has it, and the notice goes then (another toast shown meanwhile stays).
+    connect(m_keyboard, &KeyboardFocus::heldElsewhereChanged, this, [this, toasts](bool heldElsewhere) {
+      if (heldElsewhere) {
+        toasts->setToast(tr("Another program holds the keyboard"), ToastStyle::warning,
+                         tr("Typing reaches Orvanta once it lets go"), std::numeric_limits<int>::max());
+        m_keyboardNotice = toasts->current();
+      } else if (m_keyboardNotice && toasts->current() == m_keyboardNotice.data()) {
+        toasts->clear();
+      }
+    });
+  }
   // No update service exists yet: no notice ever keeps the window expanded.
   connect(services->config(), &config::Manager::configChanged, this, [this](const config::ConfigValue &next) {
     m_closeOnFocusLoss = next.close_on_focus_loss;

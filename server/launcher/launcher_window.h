@@ -241,5 +241,7 @@ private:
   WindowTitle *m_title = nullptr;
   LauncherPlacement *m_placement = nullptr;
   KeyboardFocus *m_keyboard = nullptr;
+  // The footer's notice that another program holds the keyboard, while it shows.
+  QPointer<QObject> m_keyboardNotice;
   StaysOnTop *m_stacking = nullptr;
 };
