@@ -612,9 +612,10 @@ protected:
            output.trimmed() == hex.toUtf8();
   }
 
-  // Whether the screen shows the dialog where it stands: much of its frame changed from `before`,
-  // the screen as it was before the dialog came. A dialog under the launcher leaves the launcher's
-  // pixels there as they were, whatever the colours of either.
+  // Whether the screen shows the dialog where it stands: an eighth of its frame or more changed
+  // from `before`, the screen as it was before the dialog came. A dialog under the launcher leaves
+  // the launcher's pixels there as they were, whatever the colours of either; one over it changes
+  // its bars, buttons and texts at least (its list may be as dark as the launcher).
   bool dialogDrawn(const QString &dialog, const QImage &before) {
     const std::optional<QRect> frame = xdo.geometry(dialog);
     if (!frame)
@@ -632,7 +633,7 @@ protected:
         changed += std::max({std::abs(now.red() - was.red()), std::abs(now.green() - was.green()),
                              std::abs(now.blue() - was.blue())}) > 24;
       }
-    return all > 0 && changed * 4 > all;
+    return all > 0 && changed * 8 > all;
   }
 
   QString shotName(const char *what) const {
