@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstdlib>
 #include <utility>
 
 namespace AudioModule {
@@ -19,6 +20,13 @@ AudioThread *gThread = nullptr;
 
 // Before the application object goes: what the thread holds may still post back to it.
 void stopAtApplicationEnd() {
+  if (gThread)
+    gThread->stop();
+}
+
+// A stream still playing when the sound server connection is destroyed under it reads that
+// connection from its timer on this thread: a crash on the way out.
+void stopAtExit() {
   if (gThread)
     gThread->stop();
 }
@@ -62,6 +70,11 @@ void AudioThread::release(QObject *object) {
   const std::lock_guard lock(m_mutex);
   if (!m_stopped)
     object->deleteLater();
+}
+
+void AudioThread::stopBeforeExit() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(stopAtExit); });
 }
 
 void AudioThread::stop() {

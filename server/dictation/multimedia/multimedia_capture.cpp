@@ -114,6 +114,7 @@ public:
       m_source.reset();
       return refuse(line);
     }
+    AudioThread::stopBeforeExit();
     // The source deletes its device itself when it fails (the sound server gone).
     connect(m_device, &QIODevice::readyRead, this, &CaptureWorker::read);
     connect(m_source.get(), &QAudioSource::stateChanged, this, [this] {

@@ -56,6 +56,7 @@ public:
     // replaced reads the new one's state.
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &CuePlayer::onSinkState, Qt::QueuedConnection);
     m_sink->start(&m_buffer);
+    AudioThread::stopBeforeExit();
     const auto length = std::chrono::microseconds(m_sound->format.durationForBytes(qint32(m_sound->samples.size())));
     m_limit.start(std::chrono::duration_cast<std::chrono::milliseconds>(length) + kPlayMargin);
   }
