@@ -151,9 +151,13 @@ void stop() {
     if (!thread)
       continue;
     thread->quit();
-    if (!thread->wait(kStopWaitMs))
+    if (!thread->wait(kStopWaitMs)) {
+      // Deleting a running thread would end the process.
       qCWarning(lcAudioModule, "Recorder: a sound server connection's thread did not end in time; it is left running");
-    // The thread object stays: Qt's object still names it as its thread.
+      continue;
+    }
+    // Qt's object outlives it, with no thread of its own from then on.
+    delete thread;
   }
 }
 

@@ -32,8 +32,8 @@ void firstUse(Use use, const std::function<void()> &work);
 // Before a capture or a cue opens: the connections given up are made again, waiting for that.
 void reconnectIfLost();
 
-// Ends the connections' threads (the objects stay Qt's); any thread, after the audio thread
-// ended.
+// Ends the connections' threads and deletes them (the objects that own the connections stay
+// Qt's); any thread, after the audio thread ended.
 void stop();
 
 } // namespace SoundServer
