@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
@@ -40,6 +41,13 @@ public:
 
   // Ends the server at once, as a display that goes away under its programs.
   void kill();
+
+  // Whether a window that came at `frame` is drawn there: an eighth or more of the frame (less its
+  // border) changed from `before`, the screen as it was before the window came. A window below
+  // another leaves that one's pixels as they were, whatever the colours of either; one drawn over
+  // it changes its bars, buttons and texts at least, though its background may be as dark as what
+  // it covers.
+  static bool drawnOver(const QImage &before, const QImage &now, const QRect &frame);
 
 private:
   bool start();

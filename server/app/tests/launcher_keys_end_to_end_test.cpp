@@ -616,6 +616,7 @@ public:
   int clipboardKept = 0; // entries of the clipboard history a row started with
   QRect header;          // a settings page's header on the screen, and how it looked
   QImage headerSeen;
+  QImage screenBefore; // the screen before a row's key that opens a window over the launcher
 
 private:
   // The window closed takes the stack to the root; opened again, the root is empty and has the
@@ -650,26 +651,16 @@ private:
 
 using Step = KeyTable::Step;
 
-// The screen shows the dialog where it stands, wholly inside the launcher as it opens: light
-// where the launcher it covers is dark, over most of its frame.
+// The screen shows the dialog where it stands, wholly inside the launcher as it opens: changed
+// from the screen the row kept before the key that opened it.
 bool dialogSeen(KeyTable &t, const QString &dialog, std::string &why) {
   const std::optional<QRect> frame = t.xdo.geometry(dialog);
   if (!frame) {
     why = "the dialog could not be read";
     return false;
   }
-  const auto shown = [&] {
-    const QImage screen = t.xvfb.screen();
-    int light = 0;
-    int all = 0;
-    for (int y = frame->top() + 4; y < frame->bottom() - 4; y += 3)
-      for (int x = frame->left() + 4; x < frame->right() - 4; x += 3) {
-        ++all;
-        light += QColor(screen.pixel(x, y)).lightness() > 180;
-      }
-    return all > 0 && light * 2 > all;
-  };
-  if (testsupport::waitUntil(shown, std::chrono::seconds(30)))
+  if (testsupport::waitUntil([&] { return testsupport::XvfbServer::drawnOver(t.screenBefore, t.xvfb.screen(), *frame); },
+                             std::chrono::seconds(30)))
     return true;
   why = "the screen does not show the dialog where it stands";
   return false;
@@ -1570,7 +1561,13 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       // An extension form's file picker opens its dialog as the launcher's own: over it, with the
       // keyboard, which Escape there shows (artefacts/e2e/keys-file-dialog.png).
       {"a form's file picker opens its dialog over the launcher, with the keyboard",
-       {opened("pick", "Pick File"), press({"space"}),
+       {opened("pick", "Pick File"),
+        [](KeyTable &t, std::string &) {
+          t.xvfb.waitUntilStill();
+          t.screenBefore = t.xvfb.screen();
+          return true;
+        },
+        press({"space"}),
         [](KeyTable &t, std::string &why) {
           QString dialog;
           if (!testsupport::waitUntil(

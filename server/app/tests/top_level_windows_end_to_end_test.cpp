@@ -329,6 +329,7 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
   // keyboard, which no window manager hands it here, and seen on the screen where it stands, its
   // pixels its own (artefacts/e2e/windows_chat_attach_dialog.png); Escape closes it.
   ASSERT_TRUE(xvfb.waitUntilStill());
+  const QImage beforeDialog = xvfb.screen();
   keys({QStringLiteral("Tab"), QStringLiteral("Return")});
   QString dialog;
   ASSERT_TRUE(testsupport::waitUntil(
@@ -340,18 +341,7 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
       << "the dialog has no keyboard: " << xdo.focusedWindow().toStdString();
   const std::optional<QRect> dialogFrame = xdo.geometry(dialog);
   ASSERT_TRUE(dialogFrame.has_value());
-  // The dialog is light where the chat behind it is dark: most of the screen where it stands.
-  const auto seen = [&] {
-    const QImage screen = xvfb.screen();
-    int light = 0;
-    int all = 0;
-    for (int y = dialogFrame->top() + 4; y < dialogFrame->bottom() - 4; y += 3)
-      for (int x = dialogFrame->left() + 4; x < dialogFrame->right() - 4; x += 3) {
-        ++all;
-        light += QColor(screen.pixel(x, y)).lightness() > 180;
-      }
-    return all > 0 && light * 2 > all;
-  };
+  const auto seen = [&] { return testsupport::XvfbServer::drawnOver(beforeDialog, xvfb.screen(), *dialogFrame); };
   EXPECT_TRUE(testsupport::waitUntil(seen, std::chrono::seconds(30))) << "the screen does not show the dialog";
   saveScreen(QStringLiteral("windows_chat_attach_dialog.png"));
   keys({QStringLiteral("Escape")});

@@ -612,28 +612,10 @@ protected:
            output.trimmed() == hex.toUtf8();
   }
 
-  // Whether the screen shows the dialog where it stands: an eighth of its frame or more changed
-  // from `before`, the screen as it was before the dialog came. A dialog under the launcher leaves
-  // the launcher's pixels there as they were, whatever the colours of either; one over it changes
-  // its bars, buttons and texts at least (its list may be as dark as the launcher).
+  // Whether the screen shows the dialog where it stands, changed from `before`.
   bool dialogDrawn(const QString &dialog, const QImage &before) {
     const std::optional<QRect> frame = xdo.geometry(dialog);
-    if (!frame)
-      return false;
-    const QImage screen = xvfb.screen();
-    int changed = 0;
-    int all = 0;
-    for (int y = frame->top() + 4; y < frame->bottom() - 4; y += 3)
-      for (int x = frame->left() + 4; x < frame->right() - 4; x += 3) {
-        if (!screen.valid(x, y) || !before.valid(x, y))
-          continue;
-        ++all;
-        const QColor now(screen.pixel(x, y));
-        const QColor was(before.pixel(x, y));
-        changed += std::max({std::abs(now.red() - was.red()), std::abs(now.green() - was.green()),
-                             std::abs(now.blue() - was.blue())}) > 24;
-      }
-    return all > 0 && changed * 8 > all;
+    return frame && XvfbServer::drawnOver(before, xvfb.screen(), *frame);
   }
 
   QString shotName(const char *what) const {
