@@ -8,6 +8,9 @@ import Orvanta
 ToolTip {
     id: root
 
+    // Closed once its window hides or its view leaves.
+    readonly property PopupSightRule _sightRule: PopupSightRule { popup: root }
+
     delay: 500
     popupType: Platform.preferItemPopup("tooltip") ? Popup.Item : Popup.Window
     PopupPositioner.alignment: Qt.AlignHCenter | Qt.AlignTop
