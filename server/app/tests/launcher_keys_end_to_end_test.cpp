@@ -1193,6 +1193,17 @@ Step movedBy(std::shared_ptr<std::vector<int>> seen, std::size_t from, std::size
 }
 
 // `orvanta open` while the window shows, as a hot key or a script asks for it again: it stays up.
+Step toggledTwice() {
+  return [](KeyTable &t, std::string &why) {
+    t.orvanta({QStringLiteral("toggle")});
+    if (!t.waitForHidden()) {
+      why = "toggle did not hide";
+      return false;
+    }
+    t.orvanta({QStringLiteral("toggle")});
+    return testsupport::waitUntil([] { return describedState() && describedState()->open; }, testsupport::kBusyMachineLimit);
+  };
+}
 Step openAgain() {
   return [](KeyTable &t, std::string &why) {
     const auto run = t.orvanta({QStringLiteral("open")});
@@ -1200,6 +1211,49 @@ Step openAgain() {
       return true;
     why = "the window went away on `orvanta open`: " + run.standardError.toStdString();
     return false;
+  };
+}
+
+// `steps` with the window keeping its view and search over a hide, as it does unless told to go
+// back to the root on close (the rows' settings tell it to): the setting is changed, and put
+// back whatever the steps found, each time once a hide and a show have shown it in force.
+Step keepingTheViewOverAHide(std::vector<Step> steps) {
+  const auto setKept = [](KeyTable &t, bool kept, std::string &why) {
+    const QByteArray on = R"("pop_to_root_on_close":true)", off = R"("pop_to_root_on_close":false)";
+    QByteArray text = readFile(t.settings);
+    text.replace(kept ? on : off, kept ? off : on);
+    writeFile(t.settings, text);
+    QElapsedTimer waited;
+    waited.start();
+    // The configuration reloads a moment after its file changes: a typed letter tells, after a
+    // hide and a show, whether it is kept.
+    while (waited.elapsed() < std::chrono::milliseconds(testsupport::kBusyMachineLimit).count()) {
+      if (!delivered(t, t.xdo.key({"ctrl+a", "BackSpace"}), why) || !searchIs("")(t, why) || !typed("k")(t, why) ||
+          !searchIs("k")(t, why) || !closed()(t, why) || !reopened()(t, why))
+        return false;
+      testsupport::waitUntil([] { return describedState() && describedState()->open; }, testsupport::kBusyMachineLimit);
+      if ((describedState().value_or(ipc::DescribeResponse{}).searchText.value_or("") == "k") == kept)
+        return delivered(t, t.xdo.key({"ctrl+a", "BackSpace"}), why) && searchIs("")(t, why);
+    }
+    why = kept ? "the view was never kept over a hide" : "the view was still kept over a hide";
+    return false;
+  };
+  return [steps, setKept](KeyTable &t, std::string &why) {
+    if (!setKept(t, true, why))
+      return false;
+    bool passed = true;
+    for (const Step &step : steps) {
+      if (!step(t, why)) {
+        passed = false;
+        break;
+      }
+    }
+    std::string restoring;
+    if (!closed()(t, restoring) || !reopened()(t, restoring) || !setKept(t, false, restoring)) {
+      why += "; the settings were not put back: " + restoring;
+      return false;
+    }
+    return passed;
   };
 }
 
@@ -1220,13 +1274,24 @@ std::vector<KeyTable::Row> pagesPopupsAndKeptKeys() {
         shot("keys-detail-second-page"), noteAt(0.5, notes), movedBy(notes, 0, 1, 10, 13), pressSeen({"Next"}),
         noteAt(0.5, notes), movedBy(notes, 1, 2, 10, 13), pressSeen({"Prior"}), noteAt(0.5, notes),
         movedBy(notes, 1, 3, -1, 1)}},
-      // A dropdown argument's choices, opened with Return, close as the window hides: shown again
-      // with `orvanta open`, it takes what is typed into the search, once each letter, where the
-      // choices stayed open and their filter got the next title doubled.
+      // A dropdown argument's choices, opened with Return, close as the window hides, which keeps
+      // the command and its arguments: shown again with `orvanta open`, the window takes what is
+      // typed into the search, once each letter, where the choices stayed open and their filter
+      // got the next title doubled.
       {"a dropdown argument's open choices close with a hide, and a show types into the search",
-       {typed("deploy site"), searchIs("deploy site"), settled(), press({"Tab"}), settled(), pressSeen({"Return"}),
-        shot("keys-dropdown-open-before-hide"), openAgain(), settled(), closed(), reopened(), settled(),
-        typed("nightly"), searchIs("nightly"), shot("keys-dropdown-gone-after-show")}},
+       {keepingTheViewOverAHide({typed("deploy site"), searchIs("deploy site"), settled(), press({"Tab"}), settled(),
+                                 pressSeen({"Return"}), shot("keys-dropdown-open-before-hide"), openAgain(),
+                                 settled(), closed(), reopened(), typedAhead({"ctrl+a", "text:nightly"}, 30),
+                                 searchIs("nightly"), shot("keys-dropdown-after-show"),
+                                 shot("keys-dropdown-typed-after-show")})}},
+      // A detail's context menu (the Menu key), open as the window hides over the detail, is
+      // closed by the hide: after the show Escape leaves the detail, where it only closed the menu
+      // that had stayed open over the view (artefacts/e2e/keys-menu-after-show.png).
+      {"a detail's context menu closes with a hide, and Escape after the show leaves the detail",
+       {keepingTheViewOverAHide({opened("notes", "Long Notes"), clickAt(0.5, 0.5), settled(), pressSeen({"Menu"}),
+                                 shot("keys-menu-before-hide"),
+                                 closed(), reopened(), settled(), shot("keys-menu-after-show"), press({"Escape"}),
+                                 atTheRoot()})}},
       // A search bar's dropdown, open when another view comes over its view, is closed with it:
       // Escape then leaves the new view, and typing reaches the search.
       {"a search bar dropdown's open choices close when another view comes over its view",
