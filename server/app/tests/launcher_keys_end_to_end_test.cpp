@@ -1219,10 +1219,11 @@ Step openAgain() {
 // back whatever the steps found, each time once a hide and a show have shown it in force.
 Step keepingTheViewOverAHide(std::vector<Step> steps) {
   const auto setKept = [](KeyTable &t, bool kept, std::string &why) {
-    const QByteArray on = R"("pop_to_root_on_close":true)", off = R"("pop_to_root_on_close":false)";
-    QByteArray text = readFile(t.settings);
-    text.replace(kept ? on : off, kept ? off : on);
-    writeFile(t.settings, text);
+    // Rows before may have saved the settings in another layout, past comment lines.
+    const QByteArray text = readFile(t.settings);
+    QJsonObject settings = readSettings(t.settings);
+    settings.insert(QStringLiteral("pop_to_root_on_close"), !kept);
+    writeFile(t.settings, text.left(std::max<qsizetype>(0, text.indexOf('{'))) + QJsonDocument(settings).toJson());
     QElapsedTimer waited;
     waited.start();
     // The configuration reloads a moment after its file changes: a typed letter tells, after a
