@@ -139,11 +139,11 @@ bool XvfbServer::waitUntilStill() const {
       still.restart();
     }
     return still.elapsed() >= 200;
-  }, std::chrono::seconds(30));
+  }, kBusyMachineLimit);
 }
 
 bool XvfbServer::waitUntilChangedFrom(const QImage &before) const {
-  return waitUntil([&] { return screen() != before; }, std::chrono::seconds(30)) && waitUntilStill();
+  return waitUntil([&] { return screen() != before; }, kBusyMachineLimit) && waitUntilStill();
 }
 
 } // namespace testsupport

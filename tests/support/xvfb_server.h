@@ -32,7 +32,7 @@ public:
   // The screen as it is now; null when the file cannot be read.
   QImage screen() const;
   // Waits until the screen has held still for a fifth of a second (the keys before it handled, an
-  // animation over), at most 30 s; false when it never did.
+  // animation over), at most the busy-machine limit; false when it never did.
   bool waitUntilStill() const;
   // Waits until the screen differs from `before` and then holds still: a key whose answer is a
   // change (a dialog opened or closed) has been handled, however long a busy machine took to

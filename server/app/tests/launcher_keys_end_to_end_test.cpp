@@ -291,7 +291,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"late","title":"Late Form","mode":"view"},
       {"name":"attach","title":"Attach Note","mode":"view"},
       {"name":"orchard","title":"Orchard Shelf","mode":"view"},
-      {"name":"deck","title":"Flash Deck","mode":"view"}]})");
+      {"name":"deck","title":"Flash Deck","mode":"view"},
+      {"name":"ledger","title":"Undo Ledger","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -417,9 +418,19 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "    h(Action, { title: 'Previous Card', shortcut: bare('arrowLeft'), onAction: on('deck previous') }),\n"
                       "    h(Action, { title: 'Hide Hints', shortcut: { modifiers: ['cmd'], key: 'h' }, onAction: on('deck hide') }),\n"
                       "    h(Action, { title: 'Flip', onAction: on('deck flip') })) }));\n");
-  // A detail of long text and no action on the page keys.
+  // A ledger whose actions declare Ctrl+Z and Ctrl+A, which every field keeps for undo and select
+  // all, beside one on Right.
+  writeFile(bundle + "/ledger.js",
+            prelude + "exports.default = () => h(List, null, h(List.Item, { id: 'e', title: 'Entry One',\n"
+                      "  actions: h(ActionPanel, null,\n"
+                      "    h(Action, { title: 'Open Entry', onAction: on('ledger open') }),\n"
+                      "    h(Action, { title: 'Undo Entry', shortcut: { modifiers: ['cmd'], key: 'z' }, onAction: on('ledger undo') }),\n"
+                      "    h(Action, { title: 'Select Entries', shortcut: { modifiers: ['cmd'], key: 'a' },\n"
+                      "      onAction: on('ledger select') }),\n"
+                      "    h(Action, { title: 'Next Entry', shortcut: bare('arrowRight'), onAction: on('ledger next') })) }));\n");
+  // A detail of long text (120 paragraphs, 13 to a screen) and no action on the page keys.
   writeFile(bundle + "/notes.js",
-            prelude + "const text = Array.from({ length: 80 }, (_, i) => 'Note ' + (i + 1) + '.').join('\\n\\n');\n"
+            prelude + "const text = Array.from({ length: 120 }, (_, i) => 'Note ' + (i + 1) + '.').join('\\n\\n');\n"
                       "exports.default = () => h(Detail, { markdown: text });\n");
   // A row whose panel holds a submenu of two actions.
   writeFile(bundle + "/menu.js",
@@ -1123,6 +1134,179 @@ std::vector<KeyTable::Row> typedWhileOpening() {
   return rows;
 }
 
+// --- pages, popups and the launcher's keys ---
+
+// The note of the long detail under a point of the window, read as a person reads it: a click
+// there, Home and Shift+End take its line, Ctrl+C copies it ("Note N."). The clipboard is another
+// program's before, so an old copy is never read as this one.
+Step noteAt(double y, std::shared_ptr<std::vector<int>> seen) {
+  return [y, seen](KeyTable &t, std::string &why) {
+    if (!copied(QStringLiteral("nothing yet"))(t, why) || !clickAt(0.5, y)(t, why))
+      return false;
+    t.xvfb.waitUntilStill();
+    if (!delivered(t, t.xdo.key({"Home", "shift+End"}), why))
+      return false;
+    t.xvfb.waitUntilStill();
+    if (!delivered(t, t.xdo.key({"ctrl+c"}), why))
+      return false;
+    const QRegularExpression note(QStringLiteral(R"(^Note (\d+)\.$)"));
+    QString text;
+    const bool read = testsupport::waitUntil(
+        [&] {
+          text = QString::fromUtf8(testsupport::runProgram(QStringLiteral("orvanta-test-get-clipboard"), {},
+                                                           t.xvfb.environment(QProcessEnvironment::systemEnvironment()))
+                                       .standardOutput);
+          return note.match(text).hasMatch();
+        },
+        testsupport::kBusyMachineLimit);
+    if (!read) {
+      why = "no note was copied under the click, the clipboard holds " + text.left(100).toStdString();
+      return false;
+    }
+    seen->push_back(note.match(text).captured(1).toInt());
+    return true;
+  };
+}
+// The notes read so far are `from` and `to`, `to` lying `least` to `most` notes further on.
+Step movedBy(std::shared_ptr<std::vector<int>> seen, std::size_t from, std::size_t to, int least, int most) {
+  return [=](KeyTable &, std::string &why) {
+    if (seen->size() <= std::max(from, to)) {
+      why = "too few notes read";
+      return false;
+    }
+    const int moved = (*seen)[to] - (*seen)[from];
+    if (moved >= least && moved <= most)
+      return true;
+    why = std::format("the page moved from note {} to note {} ({} notes), not {} to {} notes", (*seen)[from], (*seen)[to],
+                      moved, least, most);
+    return false;
+  };
+}
+
+// `orvanta open` while the window shows, as a hot key or a script asks for it again: it stays up.
+Step toggledTwice() {
+  return [](KeyTable &t, std::string &why) {
+    t.orvanta({QStringLiteral("toggle")});
+    if (!t.waitForHidden()) {
+      why = "toggle did not hide";
+      return false;
+    }
+    t.orvanta({QStringLiteral("toggle")});
+    return testsupport::waitUntil([] { return describedState() && describedState()->open; }, testsupport::kBusyMachineLimit);
+  };
+}
+Step openAgain() {
+  return [](KeyTable &t, std::string &why) {
+    const auto run = t.orvanta({QStringLiteral("open")});
+    if (describedState() && describedState()->open)
+      return true;
+    why = "the window went away on `orvanta open`: " + run.standardError.toStdString();
+    return false;
+  };
+}
+
+// `steps` with the window keeping its view and search over a hide, as it does unless told to go
+// back to the root on close (the rows' settings tell it to): the setting is changed, and put
+// back whatever the steps found, each time once a hide and a show have shown it in force.
+Step keepingTheViewOverAHide(std::vector<Step> steps) {
+  const auto setKept = [](KeyTable &t, bool kept, std::string &why) {
+    // Rows before may have saved the settings in another layout, past comment lines.
+    const QByteArray text = readFile(t.settings);
+    QJsonObject settings = readSettings(t.settings);
+    settings.insert(QStringLiteral("pop_to_root_on_close"), !kept);
+    writeFile(t.settings, text.left(std::max<qsizetype>(0, text.indexOf('{'))) + QJsonDocument(settings).toJson());
+    QElapsedTimer waited;
+    waited.start();
+    // The configuration reloads a moment after its file changes: a typed letter tells, after a
+    // hide and a show, whether it is kept.
+    while (waited.elapsed() < std::chrono::milliseconds(testsupport::kBusyMachineLimit).count()) {
+      if (!delivered(t, t.xdo.key({"ctrl+a", "BackSpace"}), why) || !searchIs("")(t, why) || !typed("k")(t, why) ||
+          !searchIs("k")(t, why) || !closed()(t, why) || !reopened()(t, why))
+        return false;
+      testsupport::waitUntil([] { return describedState() && describedState()->open; }, testsupport::kBusyMachineLimit);
+      if ((describedState().value_or(ipc::DescribeResponse{}).searchText.value_or("") == "k") == kept)
+        return delivered(t, t.xdo.key({"ctrl+a", "BackSpace"}), why) && searchIs("")(t, why);
+    }
+    why = kept ? "the view was never kept over a hide" : "the view was still kept over a hide";
+    return false;
+  };
+  return [steps, setKept](KeyTable &t, std::string &why) {
+    if (!setKept(t, true, why))
+      return false;
+    bool passed = true;
+    for (const Step &step : steps) {
+      if (!step(t, why)) {
+        passed = false;
+        break;
+      }
+    }
+    std::string restoring;
+    if (!closed()(t, restoring) || !reopened()(t, restoring) || !setKept(t, false, restoring)) {
+      why += "; the settings were not put back: " + restoring;
+      return false;
+    }
+    return passed;
+  };
+}
+
+std::vector<KeyTable::Row> pagesPopupsAndKeptKeys() {
+  // 13 notes show at once; a page is that less a line, so the note at its edge stays in sight.
+  const auto notes = std::make_shared<std::vector<int>>();
+  const Step forget = [notes](KeyTable &, std::string &) {
+    notes->clear();
+    return true;
+  };
+  return {
+      // A long detail pages by one screen less a line: from the top as from the list's keys after
+      // Home, in its clicked text as well, and Page Up comes back as far; where it once jumped
+      // to note 62, and after Home to 38, 53 or 66 (artefacts/e2e/keys-detail-second-page.png).
+      {"Page Down and Page Up move a long detail by one page, also after Home and in its clicked text",
+       {forget, opened("notes", "Long Notes"), noteAt(0.5, notes), closed(), reopened(), atTheRoot(),
+        opened("notes", "Long Notes"), pressSeen({"Next"}), pressSeen({"Home"}), pressSeen({"Next"}),
+        shot("keys-detail-second-page"), noteAt(0.5, notes), movedBy(notes, 0, 1, 10, 13), pressSeen({"Next"}),
+        noteAt(0.5, notes), movedBy(notes, 1, 2, 10, 13), pressSeen({"Prior"}), noteAt(0.5, notes),
+        movedBy(notes, 1, 3, -1, 1)}},
+      // A dropdown argument's choices, opened with Return, close as the window hides, which keeps
+      // the command and its arguments: shown again with `orvanta open`, the window takes what is
+      // typed into the search, once each letter, where the choices stayed open and their filter
+      // got the next title doubled.
+      {"a dropdown argument's open choices close with a hide, and a show types into the search",
+       {keepingTheViewOverAHide({typed("deploy site"), searchIs("deploy site"), settled(), press({"Tab"}), settled(),
+                                 pressSeen({"Return"}), shot("keys-dropdown-open-before-hide"), openAgain(),
+                                 settled(), closed(), reopened(), typedAhead({"ctrl+a", "text:nightly"}, 30),
+                                 searchIs("nightly"), shot("keys-dropdown-after-show"),
+                                 shot("keys-dropdown-typed-after-show")})}},
+      // A detail's context menu (the Menu key), open as the window hides over the detail, is
+      // closed by the hide: after the show Escape leaves the detail, where it only closed the menu
+      // that had stayed open over the view (artefacts/e2e/keys-menu-after-show.png).
+      {"a detail's context menu closes with a hide, and Escape after the show leaves the detail",
+       {keepingTheViewOverAHide({opened("notes", "Long Notes"), clickAt(0.5, 0.5), settled(), pressSeen({"Menu"}),
+                                 shot("keys-menu-before-hide"),
+                                 closed(), reopened(), settled(), shot("keys-menu-after-show"), press({"Escape"}),
+                                 atTheRoot()})}},
+      // A search bar's dropdown, open when another view comes over its view, is closed with it:
+      // Escape then leaves the new view, and typing reaches the search.
+      {"a search bar dropdown's open choices close when another view comes over its view",
+       {opened("orchard", "Orchard Shelf"), heard({"orchard apple"}), press({"Tab"}), settled(), pressSeen({"space"}),
+        opened("notes", "Long Notes"), press({"Escape"}), settled(), typed("plu"), searchIs("plu")}},
+      // The actions on Ctrl+Z and Ctrl+A show their keys faint, as the launcher's, said once in the
+      // extension's log; the keys run neither, and Right still runs its action
+      // (artefacts/e2e/keys-panel-field-keys.png).
+      {"actions on Ctrl+Z and Ctrl+A show their keys as the launcher's and never run",
+       {opened("ledger", "Undo Ledger"), pressSeen({"ctrl+b"}), shot("keys-panel-field-keys"), pressSeen({"Escape"}),
+        press({"ctrl+z", "ctrl+a"}), settled(), press({"Right"}), heard({"ledger next"}),
+        until(
+            "the extension's log telling of Ctrl+Z and Ctrl+A",
+            [](KeyTable &t) {
+              return extensionLogCount(t, QStringLiteral("the shortcut Ctrl+Z of the action \"Undo Entry\"")) >= 1 &&
+                     extensionLogCount(t, QStringLiteral("the shortcut Ctrl+A of the action \"Select Entries\"")) >= 1;
+            },
+            [](KeyTable &t) {
+              return std::to_string(extensionLogCount(t, QStringLiteral("Orvanta keeps the shortcut"))) + " lines";
+            })}},
+  };
+}
+
 const std::vector<KeyTable::Row> &KeyTable::rows() {
   const auto zephyrLaunched = [](KeyTable &t) { return QStringList{t.apps.zephyrLink}; };
   static const std::vector<Row> all = [&] {
@@ -1703,6 +1887,7 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
     const Row last = rows.back();
     rows.pop_back();
     std::ranges::move(typedWhileOpening(), std::back_inserter(rows));
+    std::ranges::move(pagesPopupsAndKeptKeys(), std::back_inserter(rows));
     rows.push_back(last);
     return rows;
   }();

@@ -443,6 +443,29 @@ TEST(KeyRouterTable, EveryRowSaysItsCaseAndTheLastOneTakesAnyPress) {
   EXPECT_EQ(table.back().need, KeyStates());
 }
 
+// Every key the table takes before any action is asked, wherever the focus is and whatever the
+// window's state, is one the action panel shows as the launcher's (faint), read from the same
+// lists: select all, copy, paste and undo among them, which an action declared on Ctrl+A or Ctrl+Z
+// showed as its own and never ran.
+TEST(KeyRouterTable, TheKeysTakenBeforeTheActionsAreTheOnesThePanelShowsAsTheLaunchers) {
+  const std::span<const KeyRow> table = KeyRouter::table();
+  const auto actions = std::ranges::find(table, T::Run, &KeyRow::step);
+  ASSERT_NE(actions, table.end());
+  std::set<std::pair<int, int>> taken;
+  for (const KeyRow &row : std::span(table.begin(), actions)) {
+    if (row.focus != KeyFocusSet::fromInt(0xffff) || row.need != KeyStates() || row.match != KeyMatch::Chords)
+      continue;
+    for (const KeyChord &chord : row.chords) {
+      const Keyboard::Shortcut shortcut(chord.key, Qt::KeyboardModifiers::fromInt(chord.modifiers));
+      EXPECT_FALSE(Keyboard::isActionShortcut(shortcut)) << row.when << ": " << shortcut.toString().toStdString();
+      taken.insert({chord.key, chord.modifiers});
+    }
+  }
+  for (const Keyboard::KeyChord &chord : Keyboard::kFieldEditingChords)
+    EXPECT_TRUE(taken.contains({chord.key, chord.modifiers})) << chord.key;
+  EXPECT_TRUE(Keyboard::isActionShortcut({Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}));
+}
+
 // The keyboard as the window's places state it, press by press: where the press ends, given the
 // focus, the window's state and the receivers that decline it (a root history that is not at its
 // first row, an alias Space without an alias, a quick-access slot beyond the rows).

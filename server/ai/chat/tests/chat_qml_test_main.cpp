@@ -4,6 +4,7 @@
 #include "server/ai/chat/chat_conversation_model.h"
 #include "server/images/image_qml.h"
 #include "server/quick/quick_qml.h"
+#include "tests/support/quick_test_waits.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -63,11 +64,15 @@ class ChatQmlSetup : public QObject {
 
 public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
+    engine->addUrlInterceptor(&m_waits);
     registerImageQmlTypes();
     registerQuickQmlTypes();
     registerChatQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), new ChatFixture(engine));
   }
+
+private:
+  testsupport::BusyMachineWaits m_waits;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(ai_chat_qml, ChatQmlSetup)

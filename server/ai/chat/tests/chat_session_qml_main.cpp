@@ -5,6 +5,7 @@
 #include "server/ai/chat/tests/chat_world.h"
 #include "server/images/image_qml.h"
 #include "server/quick/quick_qml.h"
+#include "tests/support/quick_test_waits.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -15,6 +16,7 @@ class ChatSessionQmlSetup : public QObject {
 
 public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
+    engine->addUrlInterceptor(&m_waits);
     registerImageQmlTypes();
     registerQuickQmlTypes();
     registerChatQmlTypes();
@@ -28,6 +30,7 @@ public slots:
   }
 
 private:
+  testsupport::BusyMachineWaits m_waits;
   std::unique_ptr<chattest::ChatWorld> m_world;
   std::unique_ptr<ChatSession> m_session;
 };
