@@ -13,9 +13,10 @@
 Q_DECLARE_LOGGING_CATEGORY(lcKeys)
 
 TypeAhead::TypeAhead(NavigationController &navigation, std::function<bool(QQuickWindow *)> hasKeyboard,
-                     std::function<void(QQuickWindow *)> settleTyped, QObject *parent)
+                     std::function<void(QQuickWindow *)> settleTyped, std::function<void(std::size_t)> lost,
+                     QObject *parent)
     : QObject(parent), m_navigation(navigation), m_hasKeyboard(std::move(hasKeyboard)),
-      m_settleTyped(std::move(settleTyped)) {
+      m_settleTyped(std::move(settleTyped)), m_lost(std::move(lost)) {
   m_limit.setSingleShot(true);
   connect(&m_limit, &QTimer::timeout, this, &TypeAhead::giveUp);
   connect(&navigation, &NavigationController::openingChanged, this, &TypeAhead::openingChanged);
@@ -136,6 +137,20 @@ void TypeAhead::giveUp() {
   }
   if (m_kept.empty())
     return;
+  // Nothing of the view takes keys: handed over they would vanish without a word.
+  if (const BaseView *view = m_navigation.openingView(); view && !m_rowsOf && !view->keysReady()) {
+    const auto presses = std::size_t(std::ranges::count_if(m_kept, [](const Kept &kept) {
+      return kept.type == QEvent::KeyPress && !(kept.key >= Qt::Key_Shift && kept.key <= Qt::Key_ScrollLock);
+    }));
+    qCWarning(lcKeys).nospace() << "Keys: the view that opens has had nowhere to put the keys for "
+                                << kContentLimit.count() << " ms; " << presses << " key presses are dropped";
+    m_kept.clear();
+    m_keptDown.clear();
+    m_navigation.endOpening();
+    if (presses > 0 && m_lost)
+      m_lost(presses);
+    return;
+  }
   qCWarning(lcKeys).nospace() << (m_rowsOf ? "Keys: the rows of the view did not come in time; "
                                             : "Keys: the view that opens did not take the keyboard in time; ")
                               << m_kept.size() << " key events go where the focus is";

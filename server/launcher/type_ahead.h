@@ -25,7 +25,10 @@
 //
 // Whether the view has the keyboard is the router's to tell (where the focus is, against where the
 // view's keys go). A view that never takes it is not waited for without end: its content gets
-// kContentLimit, then the focus kFocusLimit, and what is kept then goes wherever the keys go.
+// kContentLimit, then the focus kFocusLimit, and what is kept then goes wherever the keys go. A
+// view whose content never gave the keys a home (an extension that rendered nothing, or a form
+// still loading with no field) has nowhere to take them: they are dropped then, and `lost` tells
+// the person how many presses went.
 //
 // The copies carry the originals' key, modifiers, native codes, text, repeat flag and time, and are
 // sent to the window itself rather than through the window system: a QML Shortcut that an original
@@ -60,8 +63,10 @@ public:
   // `hasKeyboard` tells whether the opening view has the keyboard in that window now;
   // `settleTyped` sends out the text typed into that window's focused field that waits to be
   // passed on, as a key that acts on it does.
+  // `lost` is told of the presses dropped for a view that never had a home for them.
   TypeAhead(NavigationController &navigation, std::function<bool(QQuickWindow *)> hasKeyboard,
-            std::function<void(QQuickWindow *)> settleTyped, QObject *parent = nullptr);
+            std::function<void(QQuickWindow *)> settleTyped, std::function<void(std::size_t presses)> lost = {},
+            QObject *parent = nullptr);
 
   // Whether the key event (press, release or shortcut override) of `window` is kept for the
   // opening view; the caller then lets it go no further. A copy being handed over is never kept.
@@ -122,6 +127,7 @@ private:
   NavigationController &m_navigation;
   std::function<bool(QQuickWindow *)> m_hasKeyboard;
   std::function<void(QQuickWindow *)> m_settleTyped;
+  std::function<void(std::size_t)> m_lost;
   QPointer<QQuickWindow> m_window; // where the kept keys came from
   std::deque<Kept> m_kept;
   std::vector<int> m_keptDown; // keys whose press is kept: their release follows it

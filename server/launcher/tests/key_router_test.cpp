@@ -5,6 +5,7 @@
 // navigation keys that an action may not take, the command hold that shows the quick-access
 // hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
 // for it.
+#include "server/core/toast_service.h"
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/key_router.h"
@@ -1210,6 +1211,51 @@ TEST(KeyRouter, KeysTypedWhileAViewOpensReachItInOrder) {
   EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 0u);
   EXPECT_TRUE(bench.searchText().endsWith(u'y'));
   EXPECT_TRUE(waitUntil([&] { return nav.viewCount() == depth - 1; }));
+}
+
+// A view whose content never gives the keys a home (an extension that rendered nothing, a form
+// loading with no field) is not waited for past the content's limit, and what was typed for it is
+// not dropped without a word: the launcher says how much was lost, and the keys typed after go
+// where the focus is. Typing that was only modifiers tells nothing.
+TEST(KeyRouter, KeysKeptForAViewThatNeverHadAHomeForThemAreToldLost) {
+  KeyBench bench;
+  NavigationController &nav = bench.fixture.nav();
+  TypeAhead *typeAhead = bench.launcher.keys()->typeAhead();
+  ASSERT_NE(typeAhead, nullptr);
+  ToastService *toasts = bench.fixture.services().toastService();
+  ASSERT_NE(toasts, nullptr);
+  // The limit's time is the test's to pass: it fires as it would after kContentLimit.
+  const auto limitPasses = [&] {
+    ASSERT_TRUE(typeAhead->limit().isActive());
+    EXPECT_EQ(std::chrono::milliseconds(typeAhead->limit().interval()), TypeAhead::kContentLimit);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&typeAhead->limit()), "timeout");
+  };
+
+  auto *empty = new ComingView(u"empty"_s, nullptr);
+  nav.pushView(empty);
+  bench.press(Qt::Key_M, {}, u"m"_s);
+  bench.press(Qt::Key_I, {}, u"i"_s);
+  bench.press(Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_EQ(typeAhead->keptCount(), 6u);
+  limitPasses();
+  EXPECT_EQ(typeAhead->keptCount(), 0u);
+  EXPECT_FALSE(nav.isOpening());
+  ASSERT_NE(toasts->current(), nullptr);
+  EXPECT_EQ(toasts->current()->title(), u"Failed to keep what was typed"_s);
+  EXPECT_TRUE(toasts->current()->message().contains(u"2 key presses"_s)) << toasts->current()->message().toStdString();
+  EXPECT_EQ(bench.searchText(), QString());
+  // The wait is over: the next key goes where the focus is at once.
+  bench.press(Qt::Key_K, {}, u"k"_s);
+  EXPECT_EQ(typeAhead->keptCount(), 0u);
+  EXPECT_EQ(bench.searchText(), u"k"_s);
+
+  toasts->clear();
+  auto *shifted = new ComingView(u"shifted"_s, nullptr);
+  nav.pushView(shifted);
+  bench.press(Qt::Key_Shift, Qt::ShiftModifier);
+  limitPasses();
+  EXPECT_EQ(typeAhead->keptCount(), 0u);
+  EXPECT_EQ(toasts->current(), nullptr);
 }
 
 // A view whose rows follow its search text late (a long list filtered on the pool): each text it
