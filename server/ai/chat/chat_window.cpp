@@ -123,6 +123,7 @@ void ChatWindow::adoptSession(ChatSession *session) {
 }
 
 void ChatWindow::cancelPendingLoad() {
+  m_restoring = false;
   if (!m_loadingSession)
     return;
   m_loadingSession->deleteLater();
@@ -147,6 +148,7 @@ void ChatWindow::openConversation(const QString &id) {
     if (m_loadingSession != loading)
       return;
     m_loadingSession = nullptr;
+    m_restoring = false;
     emit loadingChanged();
     adoptSession(loading);
   });
@@ -220,6 +222,16 @@ void ChatWindow::openMostRecent() {
         !m_session->draft().isEmpty())
       return;
     openConversation(QString::fromStdString(result->front().id));
+    if (!m_loadingSession)
+      return;
+    // Typed into before the conversation came: the chat begun stays, as it would a moment before.
+    m_restoring = true;
+    emit loadingChanged();
+    ChatSession *begun = m_session;
+    connect(begun, &ChatSession::draftChanged, m_loadingSession, [this, begun] {
+      if (m_restoring && m_session == begun && !begun->draft().isEmpty())
+        cancelPendingLoad();
+    });
   });
 }
 
