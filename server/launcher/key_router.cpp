@@ -196,6 +196,8 @@ bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
   if (!kept)
     describe(fresh, window, *event, overridden.get());
   Route &route = kept ? *overridden : fresh;
+  // A close a key asks for lands once the key is handled, after the window it opened showed.
+  const NavigationController::Request request(m_context.navigation);
   const KeyPress &press = route.press;
   const KeyFacts &facts = route.facts;
   const std::span<const KeyRow> rows = table();
