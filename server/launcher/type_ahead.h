@@ -10,7 +10,9 @@
 // click in the window ends the wait as well, the keys typed before it going first.
 //
 // The same holds for another window of this program that opens over the launcher window (a file
-// dialog): it is drawn a moment before it has the keyboard, and a person types into what they see. From keepForWindow() on, the launcher window's key events
+// dialog), or for which the launcher closes (the chat, Settings: the launcher window stays until
+// that one has the keyboard, see LauncherWindow): it is drawn a moment before it has the keyboard,
+// and a person types into what they see. From keepForWindow() on, the launcher window's key events
 // are kept for it, Escape among them, and handed to it once it has the keyboard (Qt's focus
 // window, which on X11 follows the server's input focus); the few that still reach the launcher
 // window after that (a grab let go a moment later) go straight to it while it has the keyboard.
