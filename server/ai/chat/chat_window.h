@@ -77,6 +77,8 @@ signals:
 
 private:
   void cancelPendingLoad();
+  // `restoring`: the newest conversation, restored as the window opens.
+  void loadConversation(const QString &id, bool restoring);
   void loadWindow();
   void setError(const QString &message);
   AI::ConversationStore *store() const;
