@@ -68,14 +68,33 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
     if (!event.isAutoRepeat() && !std::ranges::contains(m_keptDown, event.key()))
       m_keptDown.push_back(event.key());
   }
+  keep(window, event);
+  return true;
+}
+
+void TypeAhead::keep(QQuickWindow *window, const QKeyEvent &event) {
   if (m_kept.empty())
     qCDebug(lcKeys) << (m_for       ? "Keys: kept for the window that opens"
                         : m_rowsOf ? "Keys: kept for the rows on their way"
                                    : "Keys: kept for the view that opens");
   m_window = window;
-  m_kept.push_back({type, event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+  m_kept.push_back({event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
                     event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(), event.timestamp()});
   armLimit();
+}
+
+bool TypeAhead::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if (m_handingOver || !m_for || m_kept.empty() || watched != m_for->window.data() ||
+      (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+    return QObject::eventFilter(watched, event);
+  auto *key = static_cast<QKeyEvent *>(event);
+  if (type == QEvent::ShortcutOverride) {
+    key->accept();
+    return true;
+  }
+  // Kept as the launcher window's: handed over with the rest, in the order they came.
+  keep(m_window.data(), *key);
   return true;
 }
 
@@ -266,7 +285,11 @@ void TypeAhead::keepForWindow(QQuickWindow *launcher, QWindow *window, std::func
     qCDebug(lcKeys) << "Keys: the launcher window's keys wait for a window that opens";
   m_window = launcher;
   m_forwardTo.clear();
+  if (m_for && m_for->window && m_for->window != window)
+    m_for->window->removeEventFilter(this);
   m_for = ForWindow{window, window == nullptr, std::move(handedOver)};
+  if (window)
+    window->installEventFilter(this);
   // Keys kept for a view until now are the window's too; the wait is the focus's.
   m_waitsForFocus = false;
   m_limit.start(kFocusLimit);
@@ -297,6 +320,8 @@ void TypeAhead::endWindowWait(bool arrived) {
   const ForWindow waited = std::move(*m_for);
   m_for.reset();
   m_limit.stop();
+  if (waited.window)
+    waited.window->removeEventFilter(this);
   // Given up on, a window named keeps its keys still: the person typed them into what opened.
   QWindow *to = arrived ? QGuiApplication::focusWindow() : waited.window.data();
   if (to && to->isVisible()) {

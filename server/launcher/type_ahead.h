@@ -91,6 +91,10 @@ public:
   bool keepsForWindow() const { return m_for.has_value(); }
 
   std::size_t keptCount() const { return m_kept.size(); }
+
+  // The awaited window's own key events, once it has the keyboard and before what was kept for it
+  // is handed over, wait behind what was kept: they came after it.
+  bool eventFilter(QObject *watched, QEvent *event) override;
   // Running while keys are kept, with the limit they wait for now.
   const QTimer &limit() const { return m_limit; }
 
@@ -111,6 +115,7 @@ private:
   // The kept keys go to the window now; unless `all`, only until one opens another view.
   void handOver(bool all);
   void send(QWindow *to, const Kept &kept);
+  void keep(QQuickWindow *window, const QKeyEvent &event);
   // The window kept for has the keyboard now: the keys go to it.
   void windowHasKeyboard();
   bool isAwaited(const QWindow *window) const;
