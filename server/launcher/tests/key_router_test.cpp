@@ -1391,3 +1391,38 @@ TEST(KeyRouter, KeysTypedWhileAWindowOpensOverTheLauncherReachItOnceItHasTheKeyb
   EXPECT_EQ(bench.searchText(), u"xy"_s);
   EXPECT_EQ(typeAhead->keptCount(), 0u);
 }
+
+// A key that reaches the awaited window itself the moment it takes the keyboard, before what was
+// kept for it is handed over, comes after what was kept: the order typed.
+TEST(KeyRouter, AKeyAtTheAwaitedWindowWaitsBehindWhatWasKeptForIt) {
+  KeyBench bench;
+  TypeAhead *typeAhead = bench.launcher.keys()->typeAhead();
+  ASSERT_NE(typeAhead, nullptr);
+  RecordingWindow dialog(bench.fixture.engine());
+  ASSERT_NE(dialog.window(), nullptr);
+
+  typeAhead->keepForWindow(bench.window, dialog.window());
+  bench.press(Qt::Key_A, {}, u"a"_s);
+  bench.press(Qt::Key_B, {}, u"b"_s);
+  bool sent = false;
+  // Told after the type-ahead, whose hand-over waits for a turn of its own.
+  const QMetaObject::Connection early =
+      QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [&](QWindow *focus) {
+        if (sent || focus != dialog.window())
+          return;
+        sent = true;
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_C, {}, u"c"_s);
+        QCoreApplication::sendEvent(dialog.window(), &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_C, {}, u"c"_s);
+        QCoreApplication::sendEvent(dialog.window(), &up);
+      });
+  dialog.open();
+  EXPECT_TRUE(waitUntil([&] { return dialog.typed() == u"abc"_s; })) << dialog.typed().toStdString();
+  QObject::disconnect(early);
+  EXPECT_TRUE(sent);
+  EXPECT_FALSE(typeAhead->keepsForWindow());
+  // Handed over, its keys are its own at once.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_D, {}, u"d"_s);
+  QCoreApplication::sendEvent(dialog.window(), &down);
+  EXPECT_EQ(dialog.typed(), u"abcd"_s);
+}
