@@ -194,6 +194,13 @@ public:
       }
   }
 
+  QWindow *arriving(const QWindow *except) const {
+    for (auto entry = m_shown.rbegin(); entry != m_shown.rend(); ++entry)
+      if (entry->window && entry->window != except && !entry->settled && entry->window->isVisible())
+        return entry->window;
+    return nullptr;
+  }
+
 private:
   struct Shown {
     QPointer<QWindow> window;
@@ -478,6 +485,11 @@ void activate(QWindow *window) {
 #endif
   if (handover)
     handover->wantAgain(window);
+}
+
+QWindow *arriving(const QWindow *except) {
+  KeyboardHandover *handover = installed();
+  return handover ? handover->arriving(except) : nullptr;
 }
 
 bool focusIsOurs(const QWindow *except) {

@@ -47,6 +47,10 @@ void present(QWindow *window);
 // input focus on it.
 void activate(QWindow *window);
 
+// The newest window of this program other than `except` that showed, or was presented again, and
+// waits for the keyboard still: where what is typed now belongs. Null when none does.
+QWindow *arriving(const QWindow *except);
+
 // Whether the keyboard is with a window of this program other than `except`: its focus window, or
 // on X11 a window it made.
 bool focusIsOurs(const QWindow *except);

@@ -19,8 +19,9 @@
 // its clicked caret, Ctrl+Z and Ctrl+V run no action there, a form's file picker keeps Backspace
 // and Return, Tab beside a search bar's dropdown leaves typing and Down working, the sign-in's
 // Continue shows what it waits for, a link's arguments reach a script's fields by the names the
-// fields show, the action panel shows each action's own key, and keys typed at once after Return
-// on a command reach the view it opens, whatever kind of view and however late it comes.
+// fields show, the action panel shows each action's own key, and keys typed at once as a view or
+// a window opens reach it, whatever way it arrives (a command's view however its extension first
+// renders, a push by an action, a link, Quick AI, the chat and Settings windows, a picker).
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -292,7 +293,12 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"attach","title":"Attach Note","mode":"view"},
       {"name":"orchard","title":"Orchard Shelf","mode":"view"},
       {"name":"deck","title":"Flash Deck","mode":"view"},
-      {"name":"ledger","title":"Undo Ledger","mode":"view"}]})");
+      {"name":"ledger","title":"Undo Ledger","mode":"view"},
+      {"name":"blankform","title":"Blank First Form","mode":"view"},
+      {"name":"blanklist","title":"Blank First List","mode":"view"},
+      {"name":"loadingform","title":"Loading First Form","mode":"view"},
+      {"name":"shift","title":"Shifting View","mode":"view"},
+      {"name":"pushes","title":"Pushing Rows","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -455,6 +461,37 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "const NAME = 'late';\n"
                       "exports.default = () => h(Form, { actions: " + submit + " },\n"
                       "  h(Form.TextField, { id: 'name', title: 'Name' }));\n");
+  // Views whose first render gives the keys no home: nothing (null) for a second, then a form or
+  // a list; a form loading with no field for a second, then its field; a list that becomes a
+  // form a second later; a list whose row pushes a form.
+  const QByteArray later = "const useLater = () => { const [ready, setReady] = React.useState(false);\n"
+                           "  React.useEffect(() => { const t = setTimeout(() => setReady(true), 1000);\n"
+                           "    return () => clearTimeout(t); }, []); return ready; };\n";
+  writeFile(bundle + "/blankform.js",
+            prelude + later + "const NAME = 'blankform';\n"
+                      "exports.default = () => useLater() ? h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name' })) : null;\n");
+  writeFile(bundle + "/blanklist.js",
+            prelude + later + "exports.default = () => useLater() ? h(List, null, ['mango', 'melon', 'lime'].map((id) =>\n"
+                      "  h(List.Item, { key: id, id, title: 'Fruit ' + id,\n"
+                      "    actions: h(ActionPanel, null, h(Action, { title: 'Open', onAction: on('blanklist open ' + id) })) }))) : null;\n");
+  writeFile(bundle + "/loadingform.js",
+            prelude + later + "const NAME = 'loadingform';\n"
+                      "exports.default = () => useLater() ? h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('loadingform name') }))\n"
+                      "  : h(Form, { isLoading: true });\n");
+  writeFile(bundle + "/shift.js",
+            prelude + later + "const NAME = 'shift';\n"
+                      "exports.default = () => useLater() ? h(Form, { navigationTitle: 'Shifted Form', actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('shift name') }))\n"
+                      "  : h(List, { onSearchTextChange: (text) => tell('shift search ' + text) },\n"
+                      "      h(List.Item, { id: 'a', title: 'Waiting Row' }));\n");
+  writeFile(bundle + "/pushes.js",
+            prelude + "const NAME = 'pushed';\n"
+                      "const Pushed = () => h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name' }), h(Form.TextField, { id: 'city', title: 'City' }));\n"
+                      "exports.default = () => h(List, null, h(List.Item, { id: 'p', title: 'Push Row',\n"
+                      "  actions: h(ActionPanel, null, h(Action.Push, { title: 'Open Form', target: h(Pushed) })) }));\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -996,10 +1033,13 @@ Step asked(QByteArray text) {
         });
       },
       [](KeyTable &t) {
+        // The person's last words of each question, past the instructions that open it.
         std::string bodies;
         for (const testsupport::ReceivedRequest &request : t.lab.received())
-          if (request.target == "/v1/chat/completions")
-            bodies += request.body.left(300).toStdString() + "; ";
+          if (request.target == "/v1/chat/completions") {
+            const qsizetype user = request.body.lastIndexOf(R"("role":"user")");
+            bodies += request.body.mid(user < 0 ? 0 : user, 200).toStdString() + "; ";
+          }
         return bodies.empty() ? std::string("no question") : bodies;
       });
 }
@@ -1091,36 +1131,179 @@ Step snippetSaved(QString name, QString content) {
       [](KeyTable &t) { return readFile(t.snippetsFile()).left(300).toStdString(); });
 }
 
-// Keys typed while a view opens: each kind of view a command pushes, opened with Return at the root
-// and typed into at once at 10, 30 and 60 ms a key. Every key reaches the view, in order, whether it
-// comes before the view is drawn, before its first field has the focus or before its extension's
-// first render (one that comes a second late among them).
+// The last line the extension heard in the row is `line`.
+Step lastHeardIs(QString line) {
+  return until(
+      "the extension hearing " + line.toStdString() + " last", [line](KeyTable &t) { return t.lastHeard() == line; },
+      [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); });
+}
+// The command line asks the server for something, as a script or a link would, and returns once
+// the server answered: what is typed next follows at once.
+Step asksTheServer(QStringList arguments) {
+  return [arguments](KeyTable &t, std::string &why) {
+    const auto run = t.orvanta(arguments);
+    if (run.exitCode == 0)
+      return true;
+    why = "orvanta " + arguments.join(' ').toStdString() + ": " + run.standardError.toStdString();
+    return false;
+  };
+}
+// The chat window's titles: a new chat's, and the one the lab's model gives a conversation.
+const QStringList kChatTitles = {QStringLiteral("AI Chat — Orvanta"), QStringLiteral("Noted. — Orvanta")};
+const QStringList kSettingsTitle = {QStringLiteral("Orvanta Settings")};
+// The one window shown of one of these titles, or none.
+QString windowOf(KeyTable &t, const QStringList &titles) {
+  QStringList windows;
+  for (const QString &title : titles)
+    windows += t.xdo.visibleWindows(title);
+  return windows.size() == 1 ? windows.front() : QString();
+}
+// The window of one of these titles shows with the keyboard.
+Step windowHasTheKeyboard(QStringList titles) {
+  return until(
+      "the window \"" + titles.join(" or ").toStdString() + "\" with the keyboard",
+      [titles](KeyTable &t) {
+        const QString window = windowOf(t, titles);
+        return !window.isEmpty() && t.xdo.focusedWindow() == window;
+      },
+      [](KeyTable &t) { return "the keyboard with " + t.xdo.focusedWindow().toStdString(); });
+}
+// Escape leaves that window: it goes.
+Step escapeCloses(QStringList titles) {
+  return [titles](KeyTable &t, std::string &why) {
+    if (!delivered(t, t.xdo.key({QStringLiteral("Escape")}), why))
+      return false;
+    if (testsupport::waitUntil([&] { return windowOf(t, titles).isEmpty(); }, std::chrono::seconds(30)))
+      return true;
+    why = "Escape left \"" + titles.join(" or ").toStdString() + "\" open";
+    return false;
+  };
+}
+// Settings' search field holds `text`: the window looks as it does with the text typed into it
+// once it has the keyboard. The field takes the first Escape to clear itself and the second
+// closes the window; a field that is empty closes at the first.
+Step settingsSearchHolds(QString text) {
+  return [text](KeyTable &t, std::string &why) {
+    const auto shot = [&t] {
+      t.xvfb.waitUntilStill();
+      const std::optional<QRect> frame = t.xdo.geometry(windowOf(t, kSettingsTitle));
+      return frame ? t.xvfb.screen().copy(*frame) : QImage();
+    };
+    // The search field, at the top of the sidebar. Its caret blinks: the two pictures may differ
+    // in the few columns of the caret, never in a letter. The count is of the columns where they
+    // differ clearly.
+    const auto differing = [](const QImage &a, const QImage &b) {
+      if (a.size() != b.size() || a.isNull())
+        return -1;
+      int columns = 0;
+      for (int x = 0; x < std::min(a.width(), 240); ++x)
+        for (int y = 0; y < std::min(a.height(), 45); ++y) {
+          const QColor p = a.pixelColor(x, y);
+          const QColor q = b.pixelColor(x, y);
+          if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60) {
+            ++columns;
+            break;
+          }
+        }
+      return columns;
+    };
+    const QImage typedAhead = shot();
+    typedAhead.save(artefactPath(QStringLiteral("keys-settings-typed-ahead.png")));
+    if (!delivered(t, t.xdo.key({QStringLiteral("Escape")}), why))
+      return false;
+    t.xvfb.waitUntilStill();
+    if (windowOf(t, kSettingsTitle).isEmpty()) {
+      why = "the first Escape closed Settings: its search field was empty";
+      return false;
+    }
+    if (!delivered(t, t.xdo.type(text), why))
+      return false;
+    const QImage typedAfter = shot();
+    const int differ = differing(typedAhead, typedAfter);
+    if (differ >= 0 && differ <= 4)
+      return true;
+    typedAfter.save(artefactPath(QStringLiteral("keys-settings-typed-after.png")));
+    why = "Settings typed into at once looks otherwise than typed into once it had the keyboard (" +
+          std::to_string(differ) + " columns differ; artefacts/e2e/keys-settings-typed-*.png)";
+    return false;
+  };
+}
+
+// Keys typed while a view or a window opens: every way one arrives (a command's view pushed from
+// the root, whatever kind it is and however its extension first renders; a view an action of a
+// view pushes; one a link opens; the chat and Settings windows; Quick AI; a picker), typed into at
+// once at 10, 30 and 60 ms a key. Every key reaches what opened, in order, whether it comes before
+// the view is drawn, before its first field has the focus, before its extension's first render
+// that gives the keys a home (one that comes a second late, renders nothing or a loading form
+// first, or a list before a form), or before the other window has the keyboard.
 std::vector<KeyTable::Row> typedWhileOpening() {
   struct Kind {
     const char *name;
-    const char *command; // typed at the root, then Return
-    QStringList ahead;   // pressed at once after that Return
+    std::vector<Step> start; // at the empty root, with the keyboard
+    QStringList ahead;       // pressed at once after that
     std::vector<Step> found;
   };
-  const std::vector<Kind> kinds = {
-      {"the built-in Create Snippet form", "create snippet", {"text:milk", "Tab", "text:two eggs", "ctrl+Return"},
-       {snippetSaved(QStringLiteral("milk"), QStringLiteral("two eggs")), atTheRoot()}},
-      {"an extension's form", "two fields", {"text:milk", "Tab", "text:oslo", "ctrl+Return"},
-       {heard({R"(double {"city":"oslo","name":"milk"})"})}},
-      {"an extension's form rendered a second late", "late form", {"text:milk", "Return"},
-       {heard({R"(late {"name":"milk"})"})}},
-      {"an extension's list", "thirty rows", {"text:r17", "Return"}, {searchIs("r17"), heard({"list open r17"})}},
-      {"an extension's grid", "many cells", {"text:cell 17"}, {searchIs("cell 17"), titleIs("Many Cells")}},
-      {"an extension's detail", "quiz card", {"F2", "Return"}, {heard({"detail reveal", "detail answer"})}},
-      {"the chat", "open last ai chat", {"text:milk", "Return"}, {asked("milk")}},
+  // A command typed at the root, then Return.
+  const auto fromTheRoot = [](const char *command) {
+    return std::vector<Step>{typed(QString::fromLatin1(command)), searchIs(command), settled()};
+  };
+  const auto withReturn = [](QStringList ahead) { return QStringList{QStringLiteral("Return")} + ahead; };
+  // What the model is asked is the row's own: the chat sends the conversation's earlier turns too.
+  const auto kindsAt = [&](int delay) {
+    const QByteArray d = "d" + QByteArray::number(delay);
+    const QString q = QString::fromLatin1(d);
+    return std::vector<Kind>{
+        {"the built-in Create Snippet form", fromTheRoot("create snippet"),
+         withReturn({"text:milk", "Tab", "text:two eggs", "ctrl+Return"}),
+         {snippetSaved(QStringLiteral("milk"), QStringLiteral("two eggs")), atTheRoot()}},
+        {"an extension's form", fromTheRoot("two fields"), withReturn({"text:milk", "Tab", "text:oslo", "ctrl+Return"}),
+         {heard({R"(double {"city":"oslo","name":"milk"})"})}},
+        {"an extension's form rendered a second late", fromTheRoot("late form"), withReturn({"text:milk", "Return"}),
+         {heard({R"(late {"name":"milk"})"})}},
+        {"an extension's form that renders nothing first", fromTheRoot("blank first form"),
+         withReturn({"text:milk", "Return"}), {heard({R"(blankform {"name":"milk"})"})}},
+        {"an extension's list that renders nothing first", fromTheRoot("blank first list"),
+         withReturn({"text:mango", "Return"}), {searchIs("mango"), heard({"blanklist open mango"})}},
+        {"an extension's form loading with no field first", fromTheRoot("loading first form"),
+         withReturn({"text:milk", "Return"}), {heard({R"(loadingform {"name":"milk"})"})}},
+        // Typed while it is a list, the text is its search's; the form that replaces it has its
+        // field focused, which takes what is typed then.
+        {"an extension's list that becomes a form", fromTheRoot("shifting view"), withReturn({"text:mango"}),
+         {searchIs("mango"), lastHeardIs(QStringLiteral("shift search mango")), titleIs("Shifted Form"),
+          focused(QStringLiteral("shift name")), typed(QStringLiteral("milk")), press({"Return"}),
+          lastHeardIs(QStringLiteral(R"(shift {"name":"milk"})"))}},
+        {"an extension's list", fromTheRoot("thirty rows"), withReturn({"text:r17", "Return"}),
+         {searchIs("r17"), heard({"list open r17"})}},
+        {"an extension's grid", fromTheRoot("many cells"), withReturn({"text:cell 17"}),
+         {searchIs("cell 17"), titleIs("Many Cells")}},
+        {"an extension's detail", fromTheRoot("quiz card"), withReturn({"F2", "Return"}),
+         {heard({"detail reveal", "detail answer"})}},
+        {"a form an action of a view pushes", {opened("pushes", "Pushing Rows")},
+         withReturn({"text:milk", "Tab", "text:oslo", "ctrl+Return"}), {heard({R"(pushed {"city":"oslo","name":"milk"})"})}},
+        {"an extension's form a link opens",
+         {asksTheServer({QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/keys/double")})},
+         {"text:milk", "Tab", "text:oslo", "ctrl+Return"}, {heard({R"(double {"city":"oslo","name":"milk"})"})}},
+        {"Quick AI", fromTheRoot("quick ai"), withReturn({"text:milk " + q, "Return"}), {asked("milk " + d)}},
+        {"the chat", fromTheRoot("open last ai chat"), withReturn({"text:oat milk " + q, "Return"}),
+         {asked("oat milk " + d)}},
+        {"the chat window", fromTheRoot("ai chat"), withReturn({"text:hello there " + q, "Return"}),
+         {asked("hello there " + d), windowHasTheKeyboard(kChatTitles), escapeCloses(kChatTitles)}},
+        {"the chat window that orvanta cmd launch opens",
+         {asksTheServer({QStringLiteral("cmd"), QStringLiteral("launch"), QStringLiteral("ai:chat")})},
+         {"text:good morning " + q, "Return"},
+         {asked("good morning " + d), windowHasTheKeyboard(kChatTitles), escapeCloses(kChatTitles)}},
+        {"Settings", {}, {"ctrl+comma", "text:abcdefgh"},
+         {windowHasTheKeyboard(kSettingsTitle), settingsSearchHolds(QStringLiteral("abcdefgh")), press({"Escape"}),
+          escapeCloses(kSettingsTitle)}},
+    };
   };
   static std::vector<std::string> names;
   std::vector<KeyTable::Row> rows;
   for (const int delay : {10, 30, 60}) {
-    for (const Kind &kind : kinds) {
+    for (const Kind &kind : kindsAt(delay)) {
       names.push_back(std::format("keys typed at once into {} at {} ms a key", kind.name, delay));
-      std::vector<Step> steps{typed(QString::fromLatin1(kind.command)), searchIs(kind.command), settled(),
-                              typedAhead(QStringList{QStringLiteral("Return")} + kind.ahead, delay)};
+      std::vector<Step> steps = kind.start;
+      steps.push_back(typedAhead(kind.ahead, delay));
       steps.insert(steps.end(), kind.found.begin(), kind.found.end());
       rows.push_back({nullptr, std::move(steps)});
     }

@@ -147,6 +147,31 @@ TEST(ChatWindow, ADraftKeepsTheNewChatWhenTheListArrives) {
   ASSERT_TRUE(waitUntil([&] { return window->session()->conversationId() == "a"; }));
 }
 
+// The newest conversation restored as the window opens does not hold typing up: the new chat
+// takes it meanwhile (the window is not loading), and typing there keeps the new chat, the
+// restore giving way, as a draft typed before the list came does.
+TEST(ChatWindow, TypingWhileTheNewestConversationIsRestoredKeepsTheNewChat) {
+  FrontWorld world;
+  world.save("a", "Stored", 1000);
+  world.chat->open();
+  ChatWindow *window = world.chat->window();
+  ASSERT_NE(window, nullptr);
+  ChatSession *begun = window->session();
+  bool typed = false;
+  QObject::connect(window, &ChatWindow::loadingChanged, window, [&] {
+    EXPECT_FALSE(window->loading()) << "a restore is no load the pane waits for";
+    if (!typed && window->session() == begun) {
+      typed = true;
+      begun->setDraft("hello there");
+    }
+  });
+  world.drain();
+  EXPECT_TRUE(typed) << "the restore began";
+  EXPECT_EQ(window->session(), begun);
+  EXPECT_TRUE(window->session()->conversationId().isEmpty());
+  EXPECT_EQ(window->session()->draft(), "hello there");
+}
+
 TEST(ChatWindow, ItsSettingsButtonOpensTheAIPage) {
   FrontWorld world;
   ChatWindow *window = openWindow(world);
