@@ -79,7 +79,7 @@ void TypeAhead::keep(QQuickWindow *window, const QKeyEvent &event) {
                                    : "Keys: kept for the view that opens");
   m_window = window;
   m_kept.push_back({event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
-                    event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(), event.timestamp()});
+                    event.nativeModifiers(), event.text(), event.isAutoRepeat(), quint16(event.count()), event.timestamp()});
   armLimit();
 }
 
@@ -359,7 +359,7 @@ bool TypeAhead::forwards(QQuickWindow *window, QKeyEvent &event) {
   }
   m_handingOver = true;
   send(to, {event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
-            event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(), event.timestamp()});
+            event.nativeModifiers(), event.text(), event.isAutoRepeat(), quint16(event.count()), event.timestamp()});
   m_handingOver = false;
   return true;
 }

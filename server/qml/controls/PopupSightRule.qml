@@ -10,7 +10,8 @@ QtObject {
 
     required property T.Popup popup
     readonly property Item _standsOn: popup ? popup.parent : null
-    readonly property Window _window: _standsOn ? _standsOn.Window.window : null
+    // Any QWindow: a QQuickView (the QML tests' windows) is no Window type of QML.
+    readonly property var _window: _standsOn ? _standsOn.Window.window : null
     readonly property bool inSight: _standsOn !== null && _standsOn.visible && _window !== null && _window.visible
 
     onInSightChanged: {

@@ -163,7 +163,8 @@ TEST(SystemRunViewHost, ReturnRunsTheLineInTheConsoleAndShiftReturnHoldsIt) {
                                                                  "Open in Command Prompt (hold)", "Execute program"}));
   bench.journal.clear();
   bench.navigation->executeAction(RunBench::bound(*panel, 0));
-  EXPECT_EQ(bench.journal, (std::vector<std::string>{"closed", "cleared"}));
+  // The close asked for by the action lands as the action returns, in the same turn as the clear.
+  EXPECT_EQ(bench.journal, (std::vector<std::string>{"cleared", "closed"}));
 
   bench.navigation->showWindow();
   bench.type("notepad.exe readme.txt");

@@ -382,19 +382,16 @@ TestCase {
         compare(form._autoFocusDone, true);
     }
 
-    function test_anEmptyFormWaitsForTheNextRequest() {
+    function test_anEmptyFormFocusesItsFirstFieldWhenTheFieldsCome() {
         const h = host([]);
         const form = formOf(page(h));
         settle();
         compare(form._autoFocusDone, false);
-        // The fields come with a later render, none of them autoFocus: nothing moves the focus yet.
+        // The fields come with a later render, none of them autoFocus: the first one takes the
+        // focus, as at a first render that had them.
         viewHosts.render(h, formRoot([{ "$t": "text-field", id: "a" }, { "$t": "text-field", id: "b" }]));
         settle();
         compare(form.rows.count, 2);
-        verify(!inputOf(form, 0).activeFocus);
-        compare(form._autoFocusDone, false);
-        form.restoreFocus();
-        settle();
         tryVerify(() => inputOf(form, 0).activeFocus);
         compare(form._autoFocusDone, true);
     }
