@@ -308,6 +308,8 @@ public slots:
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_themes.reset(); // before its service goes with the launcher
     m_launcher.reset();
+    // The theme database hands its folder watcher to a deferred deletion as it goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DragUtils::installDragInput(nullptr);
   }
 
