@@ -16,9 +16,11 @@ namespace AI {
 
 namespace {
 
-// The key of a turn's newest state among the writes kept: the conversation's id, then its place.
-std::string turnKey(std::string_view conversationId, std::int32_t position) {
-  return std::format("{}/turn/{}", conversationId, position);
+// The key of a turn's newest state among the writes kept: the conversation's id, then the turn's
+// own. Never its place: a chat opened again before the turn is stored gives its next turn the
+// place it sees free, and that turn is another one.
+std::string turnKey(std::string_view conversationId, std::string_view turnId) {
+  return std::format("{}/turn/{}", conversationId, turnId);
 }
 
 std::string conversationKey(std::string_view conversationId, std::string_view what) {
@@ -26,6 +28,23 @@ std::string conversationKey(std::string_view conversationId, std::string_view wh
 }
 
 QString storeText(const char *text) { return QCoreApplication::translate("ConversationStore", text); }
+
+// What a kept save carries, for the reads while it waits.
+struct KeptTurn {
+  ConversationInfo info;
+  ConversationTurn turn;
+};
+struct KeptTitle {
+  std::string title;
+};
+struct KeptModel {
+  std::optional<ModelRef> model;
+};
+struct KeptRemoval {};
+
+bool comesFirst(const ConversationInfo &a, const ConversationInfo &b) {
+  return a.updatedAt != b.updatedAt ? a.updatedAt > b.updatedAt : a.id < b.id;
+}
 
 } // namespace
 
@@ -58,17 +77,81 @@ ConversationStore::ConversationStore(fs::path directory, std::optional<db::Key> 
 ConversationStore::~ConversationStore() = default;
 
 QFuture<StoreResult<std::vector<ConversationInfo>>> ConversationStore::list() {
-  return m_database->run<std::vector<ConversationInfo>>(
-      [worker = m_worker](sqlite3 *connection) { return worker->list(connection); });
+  return m_database
+      ->run<std::vector<ConversationInfo>>([worker = m_worker](sqlite3 *connection) { return worker->list(connection); })
+      .then(this, [this](StoreResult<std::vector<ConversationInfo>> listed) {
+        if (listed)
+          withUnsaved(*listed);
+        return listed;
+      });
 }
 
 QFuture<StoreResult<Conversation>> ConversationStore::load(const std::string &id) {
-  return m_database->run<Conversation>([worker = m_worker, id](sqlite3 *connection) { return worker->load(connection, id); });
+  return m_database
+      ->run<Conversation>([worker = m_worker, id](sqlite3 *connection) { return worker->load(connection, id); })
+      .then(this, [this, id](StoreResult<Conversation> loaded) { return withUnsaved(id, std::move(loaded)); });
+}
+
+void ConversationStore::withUnsaved(std::vector<ConversationInfo> &conversations) const {
+  for (const auto &[key, kept] : m_database->unsavedStates<KeptTurn>()) {
+    const auto found = std::ranges::find(conversations, kept.info.id, &ConversationInfo::id);
+    if (found == conversations.end())
+      conversations.push_back(kept.info);
+    else
+      found->updatedAt = std::max(found->updatedAt, kept.info.updatedAt);
+  }
+  for (ConversationInfo &info : conversations)
+    if (const auto titles = m_database->unsavedStates<KeptTitle>(info.id + "/"); !titles.empty())
+      info.title = titles.back().second.title;
+  std::erase_if(conversations, [this](const ConversationInfo &info) {
+    return !m_database->unsavedStates<KeptRemoval>(info.id + "/").empty();
+  });
+  std::ranges::sort(conversations, comesFirst);
+}
+
+StoreResult<Conversation> ConversationStore::withUnsaved(const std::string &id, StoreResult<Conversation> loaded) const {
+  const std::string prefix = id + "/";
+  if (!m_database->unsavedStates<KeptRemoval>(prefix).empty())
+    return std::unexpected(core::madeNoText(core::WriterRefusal::Invalid, "Conversation no longer exists"));
+  const auto turns = m_database->unsavedStates<KeptTurn>(prefix);
+  if (turns.empty() && loaded)
+    return loaded;
+  // Nothing of it stored, or nothing readable: what is kept of it is all there is to show.
+  if (!loaded) {
+    if (turns.empty())
+      return loaded;
+    loaded = Conversation{turns.front().second.info, {}};
+  }
+  Conversation &conversation = *loaded;
+  for (const auto &[key, kept] : turns) {
+    conversation.info.updatedAt = std::max(conversation.info.updatedAt, kept.info.updatedAt);
+    conversation.info.model = kept.info.model;
+    const auto same = std::ranges::find(conversation.turns, kept.turn.id, &ConversationTurn::id);
+    if (same != conversation.turns.end())
+      *same = kept.turn;
+    else
+      conversation.turns.push_back(kept.turn);
+  }
+  if (const auto titles = m_database->unsavedStates<KeptTitle>(prefix); !titles.empty())
+    conversation.info.title = titles.back().second.title;
+  if (const auto models = m_database->unsavedStates<KeptModel>(prefix); !models.empty())
+    conversation.info.model = models.back().second.model;
+  std::ranges::stable_sort(conversation.turns, {}, &ConversationTurn::position);
+  // Message and record ids count on over the whole conversation, as a read of it gives them.
+  std::uint64_t counter = 1;
+  for (ConversationTurn &turn : conversation.turns) {
+    for (AgentMessage &message : turn.messages)
+      message.id = counter++;
+    for (ToolCallRecord &record : turn.toolCalls)
+      record.id = counter++;
+  }
+  return loaded;
 }
 
 QFuture<StoreResult<void>> ConversationStore::keep(std::string key, core::DatabaseFile::Write write,
-                                                  core::DatabaseFile::Landed landed) {
-  return m_database->write(std::move(key), std::move(write), 0, std::move(landed)).then(this, [this](StoreResult<void> result) {
+                                                  core::DatabaseFile::Landed landed, std::any state) {
+  return m_database->write(std::move(key), std::move(write), 0, std::move(landed), std::move(state))
+      .then(this, [this](StoreResult<void> result) {
     // What it holds is refused: trying again changes nothing, and the person hears why.
     if (!result && !core::DatabaseFile::keeps(result.error()))
       emit errorOccurred(QString::fromStdString(core::failureReason(result.error())));
@@ -77,17 +160,18 @@ QFuture<StoreResult<void>> ConversationStore::keep(std::string key, core::Databa
 }
 
 QFuture<StoreResult<void>> ConversationStore::save(ConversationInfo info, ConversationTurn turn) {
-  const std::string key = turnKey(info.id, turn.position);
+  const std::string key = turnKey(info.id, turn.id);
+  KeptTurn kept{info, turn};
   return keep(
       key,
       [worker = m_worker, info = std::move(info), turn = std::move(turn)](sqlite3 *connection) {
         return worker->save(connection, info, turn);
       },
-      [this] { emit changed(); });
+      [this] { emit changed(); }, std::move(kept));
 }
 
-std::optional<QString> ConversationStore::unsavedReason(const std::string &conversationId, std::int32_t position) const {
-  if (!m_database->unsaved(turnKey(conversationId, position)))
+std::optional<QString> ConversationStore::unsavedReason(const std::string &conversationId, const std::string &turnId) const {
+  if (!m_database->unsaved(turnKey(conversationId, turnId)))
     return std::nullopt;
   return m_database->unsavedReason();
 }
@@ -104,10 +188,21 @@ QFuture<StoreResult<void>> ConversationStore::remove(const std::string &id) {
       [this, name] {
         emit removed(name);
         emit changed();
-      });
+      },
+      KeptRemoval{});
+}
+
+void ConversationStore::retakeKeptTurns(const std::string &id, const std::function<void(ConversationInfo &)> &change) {
+  // A conversation not stored yet is made by its first turn kept, with the info that turn
+  // carries: a change of its own would find no row and go.
+  for (auto [key, kept] : m_database->unsavedStates<KeptTurn>(id + "/")) {
+    change(kept.info);
+    (void)save(std::move(kept.info), std::move(kept.turn));
+  }
 }
 
 void ConversationStore::setTitle(const std::string &id, const std::string &title) {
+  retakeKeptTurns(id, [&title](ConversationInfo &info) { info.title = title; });
   auto renamed = std::make_shared<bool>(false);
   keep(
       conversationKey(id, "title"),
@@ -123,12 +218,16 @@ void ConversationStore::setTitle(const std::string &id, const std::string &title
           return;
         emit titleChanged(QString::fromStdString(id), QString::fromStdString(title));
         emit changed();
-      });
+      },
+      KeptTitle{title});
 }
 
 void ConversationStore::setModel(const std::string &id, const std::optional<ModelRef> &model) {
-  keep(conversationKey(id, "model"),
-       [worker = m_worker, id, model](sqlite3 *connection) { return worker->setModel(connection, id, model); });
+  retakeKeptTurns(id, [&model](ConversationInfo &info) { info.model = model; });
+  keep(
+      conversationKey(id, "model"),
+      [worker = m_worker, id, model](sqlite3 *connection) { return worker->setModel(connection, id, model); }, {},
+      KeptModel{model});
 }
 
 std::string ConversationStore::attachmentPath(std::string_view conversationId, std::string_view attachmentId,

@@ -20,10 +20,14 @@
 // A save, a removal or a rename that fails for the storage itself (a full disk, a folder it
 // cannot write, a database that does not open) is kept in its newest state and saved once the
 // store's folder changes, after a while or when another save lands, and a last time as the store
-// goes; the person is told once, and unsavedReason() says which turns wait. A database that does
-// not open is tried again the same way, whether or not anything waits; once it opens, changed()
-// brings the views back to what it holds. A turn the store refuses (a missing part, an id that is
-// no id) is not kept.
+// goes; the person is told once, and unsavedReason() says which turns wait. What is kept is keyed
+// by the turn's id (a title, a model or a removal by the conversation's), and list() and load()
+// show it over what the database holds: a chat closed and opened again before the room comes back
+// shows its kept turns and places its next one after them, and every one of them is stored. A
+// turn whose place another turn took meanwhile goes after the conversation's last. A database
+// that does not open is tried again the same way, whether or not anything waits; once it opens,
+// changed() brings the views back to what it holds. A turn the store refuses (a missing part, an
+// id that is no id) is not kept.
 //
 // How the messages of a turn map onto its other lists: the n-th image part of the turn (over all
 // its messages in order) is the turn's n-th image attachment; a tool-call part belongs to the
@@ -43,6 +47,7 @@
 #include <QPromise>
 #include <QString>
 
+#include <any>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -148,8 +153,8 @@ public:
 
   const std::filesystem::path &directory() const { return m_directory; }
 
-  // Whether the newest state of the conversation's turn at `position` is not stored yet, and why.
-  std::optional<QString> unsavedReason(const std::string &conversationId, std::int32_t position) const;
+  // Whether the newest state of the conversation's turn `turnId` is not stored yet, and why.
+  std::optional<QString> unsavedReason(const std::string &conversationId, const std::string &turnId) const;
   static constexpr std::size_t kMaxUnsavedTurns = 64;
 
   // For tests: the store's database and its write rule.
@@ -167,7 +172,13 @@ signals:
 private:
   // A save kept when it fails for the storage; refused, its words reach errorOccurred.
   QFuture<StoreResult<void>> keep(std::string key, core::DatabaseFile::Write write,
-                                  core::DatabaseFile::Landed landed = {});
+                                  core::DatabaseFile::Landed landed = {}, std::any state = {});
+  // Saves again, changed, the turns of the conversation that are kept: for a change of the
+  // conversation's own while it may not be stored yet.
+  void retakeKeptTurns(const std::string &id, const std::function<void(ConversationInfo &)> &change);
+  // What is kept unsaved laid over what a read gave.
+  void withUnsaved(std::vector<ConversationInfo> &conversations) const;
+  StoreResult<Conversation> withUnsaved(const std::string &id, StoreResult<Conversation> loaded) const;
 
   std::filesystem::path m_directory;
   std::shared_ptr<Worker> m_worker;

@@ -613,6 +613,19 @@ core::WriteResult ConversationStore::Worker::save(sqlite3 *use, const Conversati
         .integer(":created", info.createdAt)
         .integer(":updated", info.updatedAt)
         .run();
+    // The place is the one its chat gave it, unless another turn took it meanwhile (a chat opened
+    // elsewhere gave it out too): then it goes after the last, and nothing kept is refused for it.
+    std::int64_t position = turn.position;
+    {
+      Sql taken(connection, "SELECT 1 FROM turn WHERE conversation_id=:conversation AND position=:position AND id<>:id");
+      taken.text(":conversation", info.id).integer(":position", position).text(":id", turn.id);
+      if (taken.nextRow()) {
+        Sql last(connection, "SELECT COALESCE(MAX(position),-1)+1 FROM turn WHERE conversation_id=:conversation");
+        last.text(":conversation", info.id);
+        if (last.nextRow())
+          position = last.columnInteger(0);
+      }
+    }
     Sql(connection, "INSERT INTO turn(id,conversation_id,position,query,status,model,model_label,thinking,max_steps,"
                     "started_at,finished_at,error,reasoning_effort) VALUES(:id,:conversation,:position,:query,:status,"
                     ":model,:label,:thinking,:steps,:started,:finished,:error,:reasoning) ON CONFLICT(id) DO UPDATE SET "
@@ -620,7 +633,7 @@ core::WriteResult ConversationStore::Worker::save(sqlite3 *use, const Conversati
                     "error=excluded.error")
         .text(":id", turn.id)
         .text(":conversation", info.id)
-        .integer(":position", turn.position)
+        .integer(":position", position)
         .text(":query", turn.query)
         .text(":status", turn.status)
         .text(":model", modelText(turn.options.model))

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -42,6 +43,34 @@ const char *signalName(int signal) {
 }
 #endif
 
+#ifdef Q_OS_LINUX
+// The children of `pid`, from each of its threads' list.
+QList<qint64> childrenOf(qint64 pid) {
+  QList<qint64> children;
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile list(tasks + u'/' + task + QStringLiteral("/children"));
+    if (!list.open(QIODevice::ReadOnly))
+      continue;
+    for (const QByteArray &child : list.readAll().split(' '))
+      if (const qint64 id = child.trimmed().toLongLong(); id > 0)
+        children.append(id);
+  }
+  return children;
+}
+
+// What the link at `path` says, as it is ("pipe:[N]" for a pipe's end).
+QString linkText(const QString &path) {
+  char target[256];
+  const QByteArray name = QFile::encodeName(path);
+  const ssize_t size = ::readlink(name.constData(), target, sizeof target);
+  return size > 0 ? QString::fromLocal8Bit(target, qsizetype(size)) : QString();
+}
+
+// Whether `pid` reads `file` (as /proc names it) on its standard input.
+bool readsFrom(qint64 pid, const QString &file) { return linkText(QStringLiteral("/proc/%1/fd/0").arg(pid)) == file; }
+#endif
+
 } // namespace
 
 std::string ProcessEnd::sentence() const {
@@ -60,6 +89,8 @@ std::string ProcessEnd::sentence() const {
 #endif
   case Way::OutputClosed:
     return "The process closed its output while it still ran.";
+  case Way::AgentEnded:
+    return "The agent's process ended while the program that started it ran on.";
   case Way::LineTooLong:
     return "The process wrote a line longer than 16 MiB.";
   }
@@ -173,11 +204,52 @@ void JsonLineProcess::start() {
   }
 #endif
   m_process.start(QIODevice::ReadWrite);
+#ifdef Q_OS_LINUX
+  m_agentWatch = new QTimer(this);
+  m_agentWatch->setObjectName(QStringLiteral("agentWatch"));
+  m_agentWatch->setInterval(kAgentWatchMs);
+  connect(m_agentWatch, &QTimer::timeout, this, &JsonLineProcess::watchAgent);
+  m_agentWatch->start();
+#endif
 #ifdef Q_OS_UNIX
   // The child has its copy now; ours would keep the pipe from ever reaching its end.
   if (m_childOutputFd >= 0)
     ::close(std::exchange(m_childOutputFd, -1));
 #endif
+}
+
+bool JsonLineProcess::agentReads() {
+#ifdef Q_OS_LINUX
+  const qint64 child = m_process.processId();
+  if (child <= 0 || m_process.state() != QProcess::Running)
+    return false;
+  if (m_inputPipe.isEmpty()) {
+    m_inputPipe = linkText(QStringLiteral("/proc/%1/fd/0").arg(child));
+    if (!m_inputPipe.startsWith(QLatin1String("pipe:"))) {
+      m_inputPipe.clear();
+      return false;
+    }
+  }
+  // The descendants, the child's own children first; a wrapper's tree is a few processes.
+  QList<qint64> pending = childrenOf(child);
+  for (qsizetype i = 0; i < pending.size() && i < 64; ++i) {
+    if (readsFrom(pending[i], m_inputPipe))
+      return m_agentSeen = true;
+    pending.append(childrenOf(pending[i]));
+  }
+#endif
+  return false;
+}
+
+void JsonLineProcess::watchAgent() {
+  if (m_stopping || m_reported || m_exitReason || m_process.state() != QProcess::Running)
+    return;
+  if (agentReads() || !m_agentSeen)
+    return;
+  // Told after the lines it wrote, as an exit is.
+  m_exitReason = endOf(ProcessEnd::Way::AgentEnded);
+  if (!m_paused && readOutput(true) && !m_paused)
+    reportExit();
 }
 
 void JsonLineProcess::writeLine(const std::string &text) {
@@ -190,6 +262,8 @@ void JsonLineProcess::shutdown() {
   if (m_stopping)
     return;
   m_stopping = true;
+  if (m_agentWatch)
+    m_agentWatch->stop();
   // A child held in a write of its output could not see its input close: it is read out, unheard.
   m_paused = false;
   setOutputNotifier(true);
@@ -291,6 +365,9 @@ bool JsonLineProcess::readOutput(bool toTheEnd) {
   }
   if (m_lineTooLong || m_stopping)
     return true;
+  // An agent that speaks runs: one that ends before the next look is still seen to have ended.
+  if (!m_agentSeen && !data.isEmpty())
+    agentReads();
   m_output.append(data);
   if (!emitLines())
     return false;
@@ -413,6 +490,8 @@ void JsonLineProcess::onOutputEnd() {
 }
 
 void JsonLineProcess::reportExit() {
+  if (m_agentWatch)
+    m_agentWatch->stop();
   closeOutput();
   if (std::optional<ProcessEnd> end = std::exchange(m_exitReason, std::nullopt)) {
     m_reported = true;

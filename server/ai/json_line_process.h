@@ -13,6 +13,12 @@
 // closed the output to be seen first, `exited` says so, and the owner stops it as any other.
 // On Unix only, where the output comes through the object's own pipe.
 //
+// A child that only wraps the agent (`sh -c 'agent | tee log'`) can outlive it with the output
+// still open, held by what the agent left running or by the wrapper's own pipe: the agent has
+// ended all the same. On Linux the object watches, every kAgentWatchMs while the child runs, the
+// child's descendants that read its input: once one was seen and none is left, `exited` says the
+// agent's process ended, and the owner stops the wrapper as any other.
+//
 // Reading the output can be held back while its receiver cannot take more (pauseReading): the
 // child's output pipe then fills and the child waits in its writes. Standard error is read on
 // all the while, so a child held on its output never blocks on its errors too, and an exit seen
@@ -62,6 +68,7 @@ struct ProcessEnd {
     Exited,        // with exit code `code`
     Crashed,       // on Unix killed by signal `code`, elsewhere with the crash's code
     OutputClosed,  // its standard output ended while it ran on
+    AgentEnded,    // the agent it started (the descendant reading its input) ended while it ran on
     LineTooLong,   // killed for a line longer than kMaxLineBytes
   };
   Way way = Way::Exited;
@@ -94,6 +101,8 @@ public:
   static constexpr qsizetype kMaxLineBytes = qsizetype{16} * 1024 * 1024;
   // How long a child may take to go after its input was closed before it is killed.
   static constexpr int kShutdownGraceMs = 3000;
+  // How often the descendants that read the child's input are looked at.
+  static constexpr int kAgentWatchMs = 500;
 
   // Prepares the child; nothing starts until start().
   JsonLineProcess(const QString &program, const QStringList &arguments, QObject *parent = nullptr);
@@ -138,6 +147,11 @@ private:
   // The output reached its end: the child's end, unless its exit comes within the grace time.
   void onOutputEnd();
   ProcessEnd endOf(ProcessEnd::Way way, int code = 0) const;
+  // Whether a descendant of the child reads its input (Linux); once one has, the child wraps the
+  // agent.
+  bool agentReads();
+  // The agent's end, when no descendant reads the child's input any more.
+  void watchAgent();
 
   QProcess m_process;
   // The read end of the child's output pipe (Unix), -1 when there is none or it reached its end.
@@ -151,6 +165,11 @@ private:
   bool m_errorTailCut = false; // bytes went from its front
   QTimer *m_killTimer = nullptr;
   QTimer *m_outputEndTimer = nullptr;
+  QTimer *m_agentWatch = nullptr;
+  // The child's input pipe, as /proc names it ("pipe:[N]"), once read.
+  QString m_inputPipe;
+  // A descendant of the child read its input: the child wraps the agent.
+  bool m_agentSeen = false;
   // The exit while it waits for the output before it.
   std::optional<ProcessEnd> m_exitReason;
   bool m_reported = false;

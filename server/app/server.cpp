@@ -35,6 +35,7 @@
 #include "server/desktop/abstract_desktop_notification_client.h"
 #include "server/desktop/global_shortcut_service.h"
 #include "server/desktop/tray_service.h"
+#include "server/dictation/audio_device.h"
 #include "server/extensions/api/extension_interval_scheduler.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/hotkeys/config_global_shortcuts.h"
@@ -216,6 +217,9 @@ public:
       clipboard->server()->stop();
     if (ExtensionManager *extensions = m_registry.extensionManager())
       extensions->stop();
+    // The microphone and cues on the audio module's thread end there, before the dictation and
+    // the application they report to go.
+    Audio::stopDevice();
   }
 
 private:

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <atomic>
 
 namespace Keyboard {
@@ -364,6 +365,10 @@ KeptKey keptKey(const Shortcut &shortcut) {
   if (shortcut == Shortcut::fromKeybind(Keybind::ToggleActionPanel))
     return KeptKey::ActionPanel;
   const Qt::KeyboardModifiers held = shortcut.modifiers & ~Qt::KeypadModifier;
+  if (std::ranges::any_of(kFieldEditingChords, [&](const KeyChord &chord) {
+        return chord.key == shortcut.key && Qt::KeyboardModifiers::fromInt(chord.modifiers) == held;
+      }))
+    return KeptKey::Editing;
   if (matchNavigationScheme(shortcut.key, held, emacsNavigation() ? u"emacs" : u"default") != 0)
     return KeptKey::Navigation;
   if (held != Qt::NoModifier)

@@ -96,13 +96,27 @@ std::optional<QString> keyName(int key);
 // The modifier bit of a modifier key (Shift, Control, Meta, Alt).
 std::optional<Qt::KeyboardModifier> modifierForKey(int key);
 
+// A key and the modifiers held with it, as numbers, for the constant tables of keys.
+struct KeyChord {
+  int key = 0;
+  int modifiers = 0;
+};
+
+// Select all, copy, paste and undo: every field's own, which the key router hands to the field
+// before any action is asked, whatever action declares them. The router's row and the panel's
+// faint keys both read this one list.
+inline constexpr KeyChord kFieldEditingChords[] = {{Qt::Key_A, Qt::ControlModifier},
+                                                    {Qt::Key_C, Qt::ControlModifier},
+                                                    {Qt::Key_V, Qt::ControlModifier},
+                                                    {Qt::Key_Z, Qt::ControlModifier}};
+
 // Whether an action may take `shortcut`: one with a modifier (the keypad's aside), or a key that
 // neither types nor edits text without one: Return, the arrows, Page Up and Down and the function
 // keys. A letter, a digit, Space, Tab, Escape, Backspace, Delete, Home or End alone stays with the
 // search field, which types, edits and goes back with them. The launcher keeps for itself Escape
-// with any modifiers, the action panel's key and the moves of the navigation scheme in force, so
-// that a shortcut an action shows is one its key runs. Not valid shortcuts are kept: they show
-// nothing and match no key.
+// with any modifiers, the action panel's key, the fields' editing chords and the moves of the
+// navigation scheme in force, so that a shortcut an action shows is one its key runs. Not valid
+// shortcuts are kept: they show nothing and match no key.
 bool isActionShortcut(const Shortcut &shortcut);
 
 // What the launcher keeps a key for, where isActionShortcut refuses it; None for a key an action
@@ -113,6 +127,7 @@ enum class KeptKey : quint8 {
   ActionPanel, // the key that opens the action panel
   Navigation,  // a move of the navigation scheme in force
   Typing,      // a key the search field types or edits with
+  Editing,     // one of kFieldEditingChords: select all, copy, paste, undo
 };
 KeptKey keptKey(const Shortcut &shortcut);
 

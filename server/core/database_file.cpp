@@ -112,21 +112,23 @@ void DatabaseFile::post(Task task) {
       m_worker, [worker = m_worker, task = std::move(task)] { worker->run(task); }, Qt::QueuedConnection);
 }
 
-QFuture<WriteResult> DatabaseFile::write(std::string key, Write write, qint64 bytes, Landed landed) {
+QFuture<WriteResult> DatabaseFile::write(std::string key, Write write, qint64 bytes, Landed landed, std::any state) {
   const std::uint64_t number = ++m_numbers[key];
-  return attempt(key, std::make_shared<const Write>(std::move(write)), std::move(landed), bytes, number, false);
+  Kept kept{std::move(key), std::make_shared<const Write>(std::move(write)), std::move(landed), bytes, number, {},
+            state.has_value() ? std::make_shared<const std::any>(std::move(state)) : nullptr};
+  return attempt(std::move(kept), false);
 }
 
-QFuture<WriteResult> DatabaseFile::attempt(const std::string &key, std::shared_ptr<const Write> write, Landed landed,
-                                           qint64 bytes, std::uint64_t number, bool retried) {
+QFuture<WriteResult> DatabaseFile::attempt(Kept kept, bool retried) {
   ++m_running;
   // How the write went, and whether it found the database closed.
   using Outcome = std::pair<WriteResult, bool>;
   auto promise = std::make_shared<QPromise<Outcome>>();
   promise->start();
+  std::shared_ptr<const Write> write = kept.write;
   QFuture<WriteResult> future =
-      promise->future().then(this, [this, key, write, landed, bytes, number, retried](const Outcome &outcome) {
-        written(key, write, landed, bytes, number, retried, outcome.first, outcome.second);
+      promise->future().then(this, [this, kept = std::move(kept), retried](const Outcome &outcome) {
+        written(kept, retried, outcome.first, outcome.second);
         return outcome.first;
       });
   post([promise, write, worker = m_worker](sqlite3 *connection, const WriteFailure *closed) {
@@ -139,12 +141,12 @@ QFuture<WriteResult> DatabaseFile::attempt(const std::string &key, std::shared_p
   return future;
 }
 
-void DatabaseFile::written(const std::string &key, const std::shared_ptr<const Write> &write, const Landed &landed,
-                           qint64 bytes, std::uint64_t number, bool retried, const WriteResult &result, bool closed) {
+void DatabaseFile::written(const Kept &write, bool retried, const WriteResult &result, bool closed) {
   --m_running;
   if (retried)
     --m_retrying;
-  const bool newest = m_numbers[key] == number;
+  const std::string &key = write.key;
+  const bool newest = m_numbers[key] == write.number;
   const auto keptAt = std::ranges::find(m_kept, key, &Kept::key);
   bool changed = false;
   const auto dropKept = [&] {
@@ -156,13 +158,15 @@ void DatabaseFile::written(const std::string &key, const std::shared_ptr<const W
   };
   if (result) {
     dropKept();
-    if (landed)
-      landed();
+    if (write.landed)
+      write.landed();
   } else if (closed || keeps(result.error())) {
     // A database that does not open keeps what is written meanwhile, whatever keeps it closed:
     // the person may mend that.
     if (newest) {
-      keep(Kept{key, write, landed, bytes, number, result.error()});
+      Kept kept = write;
+      kept.failure = result.error();
+      keep(std::move(kept));
       changed = true;
     }
   } else {
@@ -251,6 +255,12 @@ QString DatabaseFile::unsavedReason() const {
   return QString::fromStdString(failureReason(*m_unsavedFailure));
 }
 
+QString DatabaseFile::keepingReason() const {
+  if (m_openFailure)
+    return QString::fromStdString(failureReason(*m_openFailure));
+  return unsavedReason();
+}
+
 void DatabaseFile::tell() {
   if (!m_unsavedFailure)
     return;
@@ -299,7 +309,7 @@ void DatabaseFile::tryKept() {
       tries.push_back(kept);
   m_retrying = int(tries.size());
   for (Kept &kept : tries)
-    attempt(kept.key, kept.write, kept.landed, kept.bytes, kept.number, true);
+    attempt(std::move(kept), true);
   // A newer state of each is on its way: its end arms the next try.
   if (m_retrying == 0)
     settle(m_unsavedFailure);

@@ -17,6 +17,12 @@
 //   tried again as above, in the order the writes failed, each on a connection opened anew when
 //   the file's own may be at fault (moved, gone, unreadable). A write refused for what it holds is
 //   not kept: its caller says why. A write that lands brings the kept ones after it.
+// - The key names what the state is (the turn's id, the copy, the record's id), never the view,
+//   the session or the place in a list that made it: a view closed and opened again, another
+//   object writing the same thing or a new item beside it then replaces nothing it should not.
+//   Each write may carry the state it keeps (a value of the store's own), which the store's reads
+//   lay over what the database holds (unsavedStates) while it waits, so that a view opened again
+//   shows what is kept and builds on it.
 // - The person is told once that what the store keeps is not saved and why ("Failed to save
 //   <what>": the reason and the store's own note), and once all of it landed, that it is saved;
 //   the log says each reason once, however often the tries fail meanwhile.
@@ -34,6 +40,7 @@
 #include <QPromise>
 #include <QString>
 
+#include <any>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -43,7 +50,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 class QThread;
 
@@ -122,8 +131,9 @@ public:
   }
 
   // Writes the store's newest state under `key` (kept when it fails for the storage); `bytes` is
-  // what it holds, for the limit of what is kept.
-  QFuture<WriteResult> write(std::string key, Write write, qint64 bytes = 0, Landed landed = {});
+  // what it holds, for the limit of what is kept; `state`, what the write carries, for the store's
+  // reads while it is kept (unsavedStates).
+  QFuture<WriteResult> write(std::string key, Write write, qint64 bytes = 0, Landed landed = {}, std::any state = {});
   // Drops the kept writes whose key `which` names, all of them without it: their states are no
   // longer the store's (a removal of what they wrote follows).
   void forgetUnsaved(const std::function<bool(const std::string &key)> &which = {});
@@ -131,11 +141,24 @@ public:
   // Why it does not open, while it does not; its last successful open cleared it.
   const std::optional<WriteFailure> &openFailure() const { return m_openFailure; }
   bool unsaved(const std::string &key) const;
+  // The states of type State that the writes kept under keys beginning with `prefix` carry, in
+  // the order they failed: what a read of the store shows over what the database holds.
+  template <typename State> std::vector<std::pair<std::string, State>> unsavedStates(std::string_view prefix = {}) const {
+    std::vector<std::pair<std::string, State>> states;
+    for (const Kept &kept : m_kept)
+      if (kept.key.starts_with(prefix) && kept.state)
+        if (const State *state = std::any_cast<State>(kept.state.get()))
+          states.emplace_back(kept.key, *state);
+    return states;
+  }
   std::size_t unsavedCount() const { return m_kept.size(); }
   // Why the kept writes wait: the latest failure among them.
   const std::optional<WriteFailure> &unsavedFailure() const { return m_unsavedFailure; }
   // The words a person reads of it, empty while nothing waits.
   QString unsavedReason() const;
+  // Why a write asked now would be kept rather than saved, as far as is known before it runs: the
+  // database does not open, or writes wait already; empty otherwise.
+  QString keepingReason() const;
   // Writes that went for newer ones past the limits, since the file was made.
   std::size_t droppedCount() const { return m_dropped; }
   // Whether writes or tries run or wait on the thread.
@@ -162,13 +185,12 @@ private:
     qint64 bytes = 0;
     std::uint64_t number = 0; // of the write that carried this state
     WriteFailure failure;
+    std::shared_ptr<const std::any> state;
   };
 
   void post(Task task);
-  QFuture<WriteResult> attempt(const std::string &key, std::shared_ptr<const Write> write, Landed landed, qint64 bytes,
-                               std::uint64_t number, bool retried);
-  void written(const std::string &key, const std::shared_ptr<const Write> &write, const Landed &landed, qint64 bytes,
-               std::uint64_t number, bool retried, const WriteResult &result, bool closed);
+  QFuture<WriteResult> attempt(Kept kept, bool retried);
+  void written(const Kept &kept, bool retried, const WriteResult &result, bool closed);
   void keep(Kept kept);
   // On the GUI thread, from the worker: how its opening went.
   void noteOpened();

@@ -1,6 +1,7 @@
 #include "server/core/toast_service.h"
 
 #include "server/core/text_preview.h"
+#include "server/core/unsaved_words.h"
 
 #include <QTimer>
 
@@ -85,4 +86,8 @@ void ToastService::announceTop() {
     emit toastHidden();
   else
     emit toastActivated(current());
+}
+
+void ToastService::kept(const QString &title, const QString &reason) {
+  setToast(title, ToastStyle::warning, core::unsavedNote(reason));
 }

@@ -77,6 +77,9 @@ public:
                 int durationMs = kDefaultDurationMs);
   void success(const QString &title, const QString &message = {});
   void failure(const QString &title, const QString &message = {});
+  // A change done where the person sees it that its store keeps and has not saved yet: `title`
+  // as a warning, with why it is not saved and that it will be (core::unsavedNote).
+  void kept(const QString &title, const QString &reason);
   // A progress toast: the current one is retitled in place when it is dynamic already.
   void dynamic(const QString &title, const QString &message = {});
   void clear();

@@ -8,6 +8,7 @@
 #include <QLibrary>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -180,9 +181,26 @@ std::expected<Device *, QString> loadDevice(const QString &path) {
   return made;
 }
 
+namespace {
+
+// What device() loaded, once it has.
+std::atomic<Device *> gLoaded = nullptr;
+
+} // namespace
+
 std::expected<Device *, QString> device() {
-  static const std::expected<Device *, QString> loaded = loadDevice(modulePath());
+  static const std::expected<Device *, QString> loaded = [] {
+    std::expected<Device *, QString> made = loadDevice(modulePath());
+    if (made)
+      gLoaded = *made;
+    return made;
+  }();
   return loaded;
+}
+
+void stopDevice() {
+  if (Device *loaded = gLoaded)
+    loaded->stop();
 }
 
 } // namespace Audio

@@ -60,6 +60,9 @@ public:
 class Device {
 public:
   virtual ~Device() = default;
+  // Stops the captures and cues made so far and deletes them on the module's thread, then ends
+  // it; waits a moment for that. From then on captures and cues do nothing.
+  virtual void stop() = 0;
   // A capture of the default input as it is when the capture starts; `rate` when the input has no
   // preferred one it takes.
   virtual std::unique_ptr<Capture> defaultInput(int rate) = 0;
@@ -80,6 +83,11 @@ std::expected<Device *, QString> loadDevice(const QString &path);
 // The module's device, loaded from modulePath() at the first call; the failure (logged once) at
 // every later call too.
 std::expected<Device *, QString> device();
+
+// GUI thread, at the server's end, whichever way it ends: stops the device loaded by device()
+// before the services and the application that its captures and cues report to go. Loads
+// nothing.
+void stopDevice();
 
 } // namespace Audio
 

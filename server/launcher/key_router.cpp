@@ -8,6 +8,8 @@
 #include "server/launcher/type_ahead.h"
 
 #include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
@@ -41,6 +43,14 @@ KeyRouter::KeyRouter(ApplicationContext &context, std::unique_ptr<Window> window
         [this](QQuickWindow *window) {
           if (KeyTargetAttached *settler = describeFocus(window).settler)
             settler->settleTyped();
+        },
+        [this](std::size_t presses) {
+          ToastService *toasts = m_context.services ? m_context.services->toastService() : nullptr;
+          if (toasts)
+            toasts->failure(tr("Failed to keep what was typed"),
+                            presses == 1 ? tr("The view did not get ready for typing; 1 key press was lost.")
+                                         : tr("The view did not get ready for typing; %1 key presses were lost.")
+                                               .arg(presses));
         },
         this);
 }
@@ -186,6 +196,8 @@ bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
   if (!kept)
     describe(fresh, window, *event, overridden.get());
   Route &route = kept ? *overridden : fresh;
+  // A close a key asks for lands once the key is handled, after the window it opened showed.
+  const NavigationController::Request request(m_context.navigation);
   const KeyPress &press = route.press;
   const KeyFacts &facts = route.facts;
   const std::span<const KeyRow> rows = table();

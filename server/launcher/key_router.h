@@ -165,10 +165,7 @@ enum class KeyMatch : quint8 {
   HotKey,     // the launcher's configured hot key (KeyFacts::hotKey)
 };
 
-struct KeyChord {
-  int key = 0;
-  int modifiers = 0;
-};
+using KeyChord = Keyboard::KeyChord;
 
 struct KeyRow {
   std::string_view when; // the case in words

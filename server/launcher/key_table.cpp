@@ -61,9 +61,9 @@ constexpr KeyChord kHome[] = {{Qt::Key_Home, kNone}};
 constexpr KeyChord kEnd[] = {{Qt::Key_End, kNone}};
 constexpr KeyChord kCtrlHome[] = {{Qt::Key_Home, kCtrl}};
 constexpr KeyChord kCtrlEnd[] = {{Qt::Key_End, kCtrl}};
-// Select all, copy, paste and undo are never an action's, whatever action is bound to them.
-constexpr KeyChord kTextFieldChords[] = {
-    {Qt::Key_A, kCtrl}, {Qt::Key_C, kCtrl}, {Qt::Key_V, kCtrl}, {Qt::Key_Z, kCtrl}};
+// Select all, copy, paste and undo are never an action's, whatever action is bound to them; the
+// action panel shows them faint from the same list.
+constexpr std::span<const KeyChord> kTextFieldChords = Keyboard::kFieldEditingChords;
 constexpr KeyChord kPaste[] = {{Qt::Key_V, kCtrl}, {Qt::Key_Insert, kShift}};
 // A read-only text's own: scrolling by the page and its context menu (its copy and select-all are
 // everyone's).

@@ -22,8 +22,10 @@ Q_LOGGING_CATEGORY(lcKeyboardFocus, "orvanta.launcher.window")
 
 namespace {
 
-// How often the window tries again to take the keyboard, and its focus is looked at.
+// How often the window tries again to take the keyboard, and its focus is looked at; past the
+// first wait, how often it goes on trying for the keyboard another program holds.
 constexpr int kRetryMs = 10;
+constexpr int kLaterRetryMs = 40;
 
 } // namespace
 
@@ -128,10 +130,22 @@ void KeyboardFocus::setWindow(QWindow *window) {
     connect(window, &QWindow::activeChanged, this, &KeyboardFocus::activeChanged);
 }
 
+bool KeyboardFocus::grabbable() {
+#if ORVANTA_X11_FOCUS
+  return x11::connection() != nullptr;
+#else
+  return false;
+#endif
+}
+
 bool KeyboardFocus::keepsThroughFocusLoss() const {
-  if (!m_shown || !m_held || !m_grabbed)
+  // Still waiting for the keyboard another program holds is holding it all the same: the window
+  // takes it the moment it is free.
+  if (!m_shown || !m_held || !(m_grabbed || grabbable()))
     return false;
-  return !windowkeyboard::pointerButtonDown() && !windowkeyboard::focusIsOurs(m_window);
+  // A window of ours that was there before this one (the first-run window) took the focus from
+  // the manager, under the pointer; one shown since (Settings, a dialog) is the program's own.
+  return !windowkeyboard::pointerButtonDown() && !windowkeyboard::focusIsOursShownAfter(m_window);
 }
 
 void KeyboardFocus::activeChanged() {
@@ -152,7 +166,7 @@ void KeyboardFocus::activeChanged() {
     return;
   }
   // Another window of this program has it (a dialog over the launcher): its keys are its own.
-  if (windowkeyboard::focusIsOurs(m_window))
+  if (windowkeyboard::focusIsOursShownAfter(m_window))
     release();
 }
 
@@ -167,6 +181,7 @@ void KeyboardFocus::setHeld(bool held) {
     return;
   }
   m_waiting.start();
+  m_grabWait.start();
   check();
 }
 
@@ -174,8 +189,11 @@ void KeyboardFocus::shown() {
   if (!m_window)
     return;
   m_shown = true;
+  m_saidNoGrab = false;
+  m_saidNoFocus = false;
   listenForClicks();
   m_waiting.start();
+  m_grabWait.start();
   check();
 }
 
@@ -184,33 +202,59 @@ void KeyboardFocus::check() {
     m_retry.stop();
     return;
   }
-  if (m_held && !m_grabbed)
+  if (m_held && !m_grabbed) {
     m_grabbed = m_window->setKeyboardGrabEnabled(true);
+    if (m_grabbed && m_saidNoGrab)
+      qCInfo(lcKeyboardFocus).nospace() << "Launcher: the window took the keyboard after " << m_grabWait.elapsed()
+                                        << " ms, as the program that held it let go";
+  }
   const bool focused = m_window->isActive();
+  const bool waitsForGrab = m_held && !m_grabbed && grabbable();
+  if (!waitsForGrab)
+    setHeldElsewhere(false);
+  else if (m_grabWait.elapsed() >= kNoticeAfterMs)
+    setHeldElsewhere(true);
   if (focused && (!m_held || m_grabbed)) {
     m_retry.stop();
     return;
   }
   if (m_waiting.elapsed() < kKeyboardWaitMs) {
     if (!m_retry.isActive())
-      m_retry.start();
+      m_retry.start(kRetryMs);
     return;
   }
-  m_retry.stop();
-  if (m_held && !m_grabbed)
+  if (m_held && !m_grabbed && !m_saidNoGrab) {
+    m_saidNoGrab = true;
     qCWarning(lcKeyboardFocus).nospace() << "Launcher: the window could not take the keyboard within "
                                           << kKeyboardWaitMs
-                                          << " ms, another program holds it: its keys reach it only while it has "
-                                             "the focus";
-  if (!focused)
+                                          << " ms, another program holds it: the window takes it once it is free";
+  }
+  if (!focused && !m_saidNoFocus) {
+    m_saidNoFocus = true;
     qCWarning(lcKeyboardFocus).nospace() << "Launcher: the window did not get the keyboard focus within "
                                           << kKeyboardWaitMs << " ms: what is typed goes to the window that has it";
+  }
+  // For as long as it shows, the window goes on asking for the keyboard another program holds.
+  if (waitsForGrab)
+    m_retry.start(kLaterRetryMs);
+  else
+    m_retry.stop();
+}
+
+void KeyboardFocus::setHeldElsewhere(bool heldElsewhere) {
+  if (m_heldElsewhere == heldElsewhere)
+    return;
+  m_heldElsewhere = heldElsewhere;
+  if (heldElsewhere)
+    qCInfo(lcKeyboardFocus) << "Launcher: another program holds the keyboard; the window says so until it has it";
+  emit heldElsewhereChanged(heldElsewhere);
 }
 
 void KeyboardFocus::release() {
   if (m_grabbed && m_window)
     m_window->setKeyboardGrabEnabled(false);
   m_grabbed = false;
+  setHeldElsewhere(false);
 }
 
 void KeyboardFocus::hidden() {

@@ -30,6 +30,7 @@
 #include "server/launcher/window_sizing.h"
 #include "server/launcher/window_title.h"
 #include "server/quick/key_target.h"
+#include "server/quick/window_keyboard.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/alert_model.h"
 #include "server/views/base_view.h"
@@ -42,6 +43,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <limits>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcLauncherWindow, "orvanta.launcher.window")
@@ -261,8 +263,20 @@ void LauncherWindow::connectNavigation() {
 
 void LauncherWindow::connectServices() {
   ServiceRegistry *services = m_context.services;
-  if (ToastService *toasts = services->toastService())
+  if (ToastService *toasts = services->toastService()) {
     m_toast->follow(*toasts);
+    // Typing reaches another program while it holds the keyboard: the footer says so until the
+    // window has it, and the notice goes then (another toast shown meanwhile stays).
+    connect(m_keyboard, &KeyboardFocus::heldElsewhereChanged, this, [this, toasts](bool heldElsewhere) {
+      if (heldElsewhere) {
+        toasts->setToast(tr("Another program holds the keyboard"), ToastStyle::warning,
+                         tr("Typing reaches Orvanta once it lets go"), std::numeric_limits<int>::max());
+        m_keyboardNotice = toasts->current();
+      } else if (m_keyboardNotice && toasts->current() == m_keyboardNotice.data()) {
+        toasts->clear();
+      }
+    });
+  }
   // No update service exists yet: no notice ever keeps the window expanded.
   connect(services->config(), &config::Manager::configChanged, this, [this](const config::ConfigValue &next) {
     m_closeOnFocusLoss = next.close_on_focus_loss;
@@ -364,7 +378,11 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
   if (!m_window)
     return;
   AbstractForegroundInput *input = foregroundInput();
+  TypeAhead *typeAhead = m_keys ? m_keys->typeAhead() : nullptr;
   if (visible) {
+    // Shown again while it waited to hand its keys to another window: they are its own again.
+    if (std::exchange(m_hidesAfterHandOver, false) && typeAhead)
+      typeAhead->windowNotComing();
     m_hiddenCleanup->shown();
     m_compact->update();
     // A hidden window still counted active has its focus loss on the way.
@@ -389,6 +407,30 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
   // A drop as the user would have made it: snapped and saved before the window goes.
   if (m_placement->dragging())
     m_placement->endDrag();
+  // Closed for another window of ours that shows (the chat, Settings): the keys typed from the
+  // request until that window has the keyboard are its own, and this window, which has the
+  // keyboard meanwhile, keeps them for it and goes once it has it.
+  if (QWindow *next = handOverTarget(); next && typeAhead) {
+    qCDebug(lcLauncherWindow).nospace() << "Launcher: hides once \"" << next->title() << "\" has the keyboard";
+    m_hidesAfterHandOver = true;
+    typeAhead->keepForWindow(m_window, next, [this] {
+      if (std::exchange(m_hidesAfterHandOver, false) && !m_context.navigation->isWindowVisible())
+        hideWindow();
+    });
+    return;
+  }
+  hideWindow();
+}
+
+QWindow *LauncherWindow::handOverTarget() const {
+  if (!m_window || !m_window->isVisible() || !m_keys || !m_keys->typeAhead() || !windowkeyboard::focusIsOurs(nullptr))
+    return nullptr;
+  return windowkeyboard::arriving(m_window);
+}
+
+void LauncherWindow::hideWindow() {
+  if (!m_window)
+    return;
   m_window->hide();
   m_keyboard->hidden();
   m_title->update();

@@ -52,6 +52,7 @@ class LauncherToast;
 class NavigationController;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class QWindow;
 class SearchPaste;
 class StaysOnTop;
 class TypeAhead;
@@ -167,6 +168,10 @@ public:
   // Whether a loss of activation leaves the window up: behind the launcher's own file dialog,
   // while the foreground is lent, and for the late report of the previous hide's focus loss.
   Q_INVOKABLE bool keepsThroughFocusLoss() const;
+  // Hidden now, whether the window stays a moment for another window of ours that showed for the
+  // same request (the chat, Settings), until that one has the keyboard: the QML asks before it
+  // hides the window itself.
+  Q_INVOKABLE bool staysForHandOver() const { return handOverTarget() != nullptr; }
   // The keys of `window` go through the launcher's key routing too (a window of the launcher's
   // QML made by another engine, as the QML tests make theirs).
   Q_INVOKABLE void routeKeysOf(QQuickWindow *window);
@@ -198,6 +203,10 @@ private:
   void cancelCommandHold();
 
   void applyWindowVisibility(bool visible);
+  // The window of ours that takes the keys typed at this one as it hides, or null.
+  QWindow *handOverTarget() const;
+  // The hide itself, once no window of ours waits for the keys typed at the launcher.
+  void hideWindow();
   void applyWindowActivation();
   // Whether the window takes the keyboard for itself while it shows (see keyboard_focus.h).
   void updateKeyboardHold();
@@ -220,6 +229,9 @@ private:
   // reports it up to a moment later): that report must not close the new showing. Ends when the
   // window is activated or takes input.
   bool m_hideFocusLossPending = false;
+  // Hidden by the navigation, the window stays until another window of ours that showed for the
+  // same request has the keyboard, its keys kept for that one.
+  bool m_hidesAfterHandOver = false;
   QPointer<QObject> m_commandViewHost;
   QString m_navigationTitle;
   ImageUrl m_navigationIcon;
@@ -241,5 +253,7 @@ private:
   WindowTitle *m_title = nullptr;
   LauncherPlacement *m_placement = nullptr;
   KeyboardFocus *m_keyboard = nullptr;
+  // The footer's notice that another program holds the keyboard, while it shows.
+  QPointer<QObject> m_keyboardNotice;
   StaysOnTop *m_stacking = nullptr;
 };

@@ -13,9 +13,10 @@
 Q_DECLARE_LOGGING_CATEGORY(lcKeys)
 
 TypeAhead::TypeAhead(NavigationController &navigation, std::function<bool(QQuickWindow *)> hasKeyboard,
-                     std::function<void(QQuickWindow *)> settleTyped, QObject *parent)
+                     std::function<void(QQuickWindow *)> settleTyped, std::function<void(std::size_t)> lost,
+                     QObject *parent)
     : QObject(parent), m_navigation(navigation), m_hasKeyboard(std::move(hasKeyboard)),
-      m_settleTyped(std::move(settleTyped)) {
+      m_settleTyped(std::move(settleTyped)), m_lost(std::move(lost)) {
   m_limit.setSingleShot(true);
   connect(&m_limit, &QTimer::timeout, this, &TypeAhead::giveUp);
   connect(&navigation, &NavigationController::openingChanged, this, &TypeAhead::openingChanged);
@@ -67,14 +68,33 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
     if (!event.isAutoRepeat() && !std::ranges::contains(m_keptDown, event.key()))
       m_keptDown.push_back(event.key());
   }
+  keep(window, event);
+  return true;
+}
+
+void TypeAhead::keep(QQuickWindow *window, const QKeyEvent &event) {
   if (m_kept.empty())
     qCDebug(lcKeys) << (m_for       ? "Keys: kept for the window that opens"
                         : m_rowsOf ? "Keys: kept for the rows on their way"
                                    : "Keys: kept for the view that opens");
   m_window = window;
-  m_kept.push_back({type, event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+  m_kept.push_back({event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
                     event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count(), event.timestamp()});
   armLimit();
+}
+
+bool TypeAhead::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if (m_handingOver || !m_for || m_kept.empty() || watched != m_for->window.data() ||
+      (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+    return QObject::eventFilter(watched, event);
+  auto *key = static_cast<QKeyEvent *>(event);
+  if (type == QEvent::ShortcutOverride) {
+    key->accept();
+    return true;
+  }
+  // Kept as the launcher window's: handed over with the rest, in the order they came.
+  keep(m_window.data(), *key);
   return true;
 }
 
@@ -136,6 +156,20 @@ void TypeAhead::giveUp() {
   }
   if (m_kept.empty())
     return;
+  // Nothing of the view takes keys: handed over they would vanish without a word.
+  if (const BaseView *view = m_navigation.openingView(); view && !m_rowsOf && !view->keysReady()) {
+    const auto presses = std::size_t(std::ranges::count_if(m_kept, [](const Kept &kept) {
+      return kept.type == QEvent::KeyPress && !(kept.key >= Qt::Key_Shift && kept.key <= Qt::Key_ScrollLock);
+    }));
+    qCWarning(lcKeys).nospace() << "Keys: the view that opens has had nowhere to put the keys for "
+                                << kContentLimit.count() << " ms; " << presses << " key presses are dropped";
+    m_kept.clear();
+    m_keptDown.clear();
+    m_navigation.endOpening();
+    if (presses > 0 && m_lost)
+      m_lost(presses);
+    return;
+  }
   qCWarning(lcKeys).nospace() << (m_rowsOf ? "Keys: the rows of the view did not come in time; "
                                             : "Keys: the view that opens did not take the keyboard in time; ")
                               << m_kept.size() << " key events go where the focus is";
@@ -251,7 +285,11 @@ void TypeAhead::keepForWindow(QQuickWindow *launcher, QWindow *window, std::func
     qCDebug(lcKeys) << "Keys: the launcher window's keys wait for a window that opens";
   m_window = launcher;
   m_forwardTo.clear();
+  if (m_for && m_for->window && m_for->window != window)
+    m_for->window->removeEventFilter(this);
   m_for = ForWindow{window, window == nullptr, std::move(handedOver)};
+  if (window)
+    window->installEventFilter(this);
   // Keys kept for a view until now are the window's too; the wait is the focus's.
   m_waitsForFocus = false;
   m_limit.start(kFocusLimit);
@@ -282,6 +320,8 @@ void TypeAhead::endWindowWait(bool arrived) {
   const ForWindow waited = std::move(*m_for);
   m_for.reset();
   m_limit.stop();
+  if (waited.window)
+    waited.window->removeEventFilter(this);
   // Given up on, a window named keeps its keys still: the person typed them into what opened.
   QWindow *to = arrived ? QGuiApplication::focusWindow() : waited.window.data();
   if (to && to->isVisible()) {

@@ -10,7 +10,9 @@
 // click in the window ends the wait as well, the keys typed before it going first.
 //
 // The same holds for another window of this program that opens over the launcher window (a file
-// dialog): it is drawn a moment before it has the keyboard, and a person types into what they see. From keepForWindow() on, the launcher window's key events
+// dialog), or for which the launcher closes (the chat, Settings: the launcher window stays until
+// that one has the keyboard, see LauncherWindow): it is drawn a moment before it has the keyboard,
+// and a person types into what they see. From keepForWindow() on, the launcher window's key events
 // are kept for it, Escape among them, and handed to it once it has the keyboard (Qt's focus
 // window, which on X11 follows the server's input focus); the few that still reach the launcher
 // window after that (a grab let go a moment later) go straight to it while it has the keyboard.
@@ -25,7 +27,10 @@
 //
 // Whether the view has the keyboard is the router's to tell (where the focus is, against where the
 // view's keys go). A view that never takes it is not waited for without end: its content gets
-// kContentLimit, then the focus kFocusLimit, and what is kept then goes wherever the keys go.
+// kContentLimit, then the focus kFocusLimit, and what is kept then goes wherever the keys go. A
+// view whose content never gave the keys a home (an extension that rendered nothing, or a form
+// still loading with no field) has nowhere to take them: they are dropped then, and `lost` tells
+// the person how many presses went.
 //
 // The copies carry the originals' key, modifiers, native codes, text, repeat flag and time, and are
 // sent to the window itself rather than through the window system: a QML Shortcut that an original
@@ -60,8 +65,10 @@ public:
   // `hasKeyboard` tells whether the opening view has the keyboard in that window now;
   // `settleTyped` sends out the text typed into that window's focused field that waits to be
   // passed on, as a key that acts on it does.
+  // `lost` is told of the presses dropped for a view that never had a home for them.
   TypeAhead(NavigationController &navigation, std::function<bool(QQuickWindow *)> hasKeyboard,
-            std::function<void(QQuickWindow *)> settleTyped, QObject *parent = nullptr);
+            std::function<void(QQuickWindow *)> settleTyped, std::function<void(std::size_t presses)> lost = {},
+            QObject *parent = nullptr);
 
   // Whether the key event (press, release or shortcut override) of `window` is kept for the
   // opening view; the caller then lets it go no further. A copy being handed over is never kept.
@@ -84,6 +91,10 @@ public:
   bool keepsForWindow() const { return m_for.has_value(); }
 
   std::size_t keptCount() const { return m_kept.size(); }
+
+  // The awaited window's own key events, once it has the keyboard and before what was kept for it
+  // is handed over, wait behind what was kept: they came after it.
+  bool eventFilter(QObject *watched, QEvent *event) override;
   // Running while keys are kept, with the limit they wait for now.
   const QTimer &limit() const { return m_limit; }
 
@@ -104,6 +115,7 @@ private:
   // The kept keys go to the window now; unless `all`, only until one opens another view.
   void handOver(bool all);
   void send(QWindow *to, const Kept &kept);
+  void keep(QQuickWindow *window, const QKeyEvent &event);
   // The window kept for has the keyboard now: the keys go to it.
   void windowHasKeyboard();
   bool isAwaited(const QWindow *window) const;
@@ -122,6 +134,7 @@ private:
   NavigationController &m_navigation;
   std::function<bool(QQuickWindow *)> m_hasKeyboard;
   std::function<void(QQuickWindow *)> m_settleTyped;
+  std::function<void(std::size_t)> m_lost;
   QPointer<QQuickWindow> m_window; // where the kept keys came from
   std::deque<Kept> m_kept;
   std::vector<int> m_keptDown; // keys whose press is kept: their release follows it

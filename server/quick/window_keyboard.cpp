@@ -65,6 +65,41 @@ bool isClientWindow(xcb_connection_t *connection, std::uint32_t window) {
   return false;
 }
 
+bool hasWmState(xcb_connection_t *connection, std::uint32_t window) {
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(connection, 0, window, wmStateAtom(connection), XCB_ATOM_ANY, 0, 0);
+  const x11::Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+  return property && property->type != XCB_ATOM_NONE;
+}
+
+bool viewable(xcb_connection_t *connection, std::uint32_t window) {
+  const x11::Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr), &std::free);
+  return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// The topmost viewable window another program shows as its own, at most `depth` levels below
+// `parent` (a manager's frame holds the program's window): the one the person sees in front.
+std::optional<std::uint32_t> topmostClient(xcb_connection_t *connection, std::uint32_t parent, int depth) {
+  const x11::Reply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr), &std::free);
+  if (!tree)
+    return std::nullopt;
+  const xcb_window_t *children = xcb_query_tree_children(tree.get());
+  // Bottom to top.
+  for (int at = xcb_query_tree_children_length(tree.get()) - 1; at >= 0; --at) {
+    const std::uint32_t child = children[at];
+    if (x11::madeHere(connection, child) || !viewable(connection, child))
+      continue;
+    if (hasWmState(connection, child))
+      return child;
+    if (depth > 0)
+      if (const std::optional<std::uint32_t> inside = topmostClient(connection, child, depth - 1))
+        return inside;
+  }
+  return std::nullopt;
+}
+
 // Whether a manager runs: one has the root's substructure redirected, which no other client may
 // ask for while it does.
 bool managerRuns(xcb_connection_t *connection) {
@@ -118,6 +153,36 @@ public:
     return false;
   }
 
+  // Whether `earlier` and `later` both show and `earlier` showed first.
+  bool showedBefore(const QWindow *earlier, const QWindow *later) const {
+    const auto at = [this](const QWindow *window) {
+      return std::ranges::find_if(m_shown, [window](const Shown &entry) { return entry.window == window; });
+    };
+    const auto first = at(earlier);
+    const auto second = at(later);
+    return first != m_shown.end() && second != m_shown.end() && first < second;
+  }
+
+  // `window` takes the keyboard back from where the manager moved it: a window of another program
+  // that has it then is the one the keyboard goes to after the hide when the one before is gone
+  // (a new window that covered it, which ratpoison unmapped).
+  void takingBack(const QWindow *window) {
+#if ORVANTA_X11_FOCUS
+    xcb_connection_t *connection = x11::connection();
+    if (!connection)
+      return;
+    const std::optional<std::uint32_t> focus = x11::inputFocus(connection);
+    if (!focus || isNobody(connection, *focus) || x11::madeHere(connection, *focus) ||
+        managersOwn(connection, *focus))
+      return;
+    for (Shown &entry : m_shown)
+      if (entry.window == window && entry.previousForeign != focus)
+        entry.focusedMeanwhile = *focus;
+#else
+    Q_UNUSED(window);
+#endif
+  }
+
   // A window that asks for the keyboard anew (a picker taking it back) waits for it again.
   void wantAgain(QWindow *window) {
     for (Shown &entry : m_shown)
@@ -129,6 +194,13 @@ public:
       }
   }
 
+  QWindow *arriving(const QWindow *except) const {
+    for (auto entry = m_shown.rbegin(); entry != m_shown.rend(); ++entry)
+      if (entry->window && entry->window != except && !entry->settled && entry->window->isVisible())
+        return entry->window;
+    return nullptr;
+  }
+
 private:
   struct Shown {
     QPointer<QWindow> window;
@@ -136,6 +208,8 @@ private:
     // X11 window.
     QPointer<QWindow> previous;
     std::optional<std::uint32_t> previousForeign;
+    // Another program's window the manager gave the focus to while it showed, the newest.
+    std::optional<std::uint32_t> focusedMeanwhile;
     QElapsedTimer since;
     bool settled = false;
     bool askedOnce = false;
@@ -143,6 +217,8 @@ private:
   };
   struct GiveBack {
     std::uint32_t target = 0;
+    // Where it goes when the target is gone.
+    std::optional<std::uint32_t> fallback;
     QElapsedTimer since;
     int sets = 0;
   };
@@ -228,7 +304,7 @@ private:
     if (gone.previousForeign && x11::connection()) {
       qCDebug(lcWindowKeyboard).nospace() << "Window: \"" << window->title() << "\" hides; the keyboard goes back to "
                                           << Qt::hex << *gone.previousForeign;
-      m_giveBack = GiveBack{*gone.previousForeign, {}, 0};
+      m_giveBack = GiveBack{*gone.previousForeign, gone.focusedMeanwhile, {}, 0};
       m_giveBack->since.start();
       m_tick.start();
     }
@@ -258,6 +334,8 @@ private:
 #endif
     if (focused) {
       entry.settled = true;
+      qCDebug(lcWindowKeyboard).nospace().noquote()
+          << "Window: \"" << window->title() << "\" has the keyboard after " << entry.since.elapsed() << " ms";
       return false;
     }
     if (entry.since.elapsed() >= windowkeyboard::kTakeWaitMs) {
@@ -323,6 +401,19 @@ private:
                                         << " from " << *focus << Qt::dec << " after " << m_giveBack->since.elapsed()
                                         << " ms";
     if (!x11::setInputFocus(connection, m_giveBack->target)) {
+      // Gone or hidden: the window the manager gave the focus while ours showed, else the one in
+      // front, which the person sees (ratpoison shows a new window in place of the one before).
+      std::optional<std::uint32_t> next = m_giveBack->fallback;
+      if (!next || *next == m_giveBack->target || !viewable(connection, *next))
+        if (const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data)
+          next = topmostClient(connection, screen->root, 2);
+      if (next && *next != m_giveBack->target && x11::setInputFocus(connection, *next)) {
+        qCInfo(lcWindowKeyboard).nospace() << "Window: the window that had the keyboard before has gone; it goes to "
+                                           << Qt::hex << *next << Qt::dec << ", which the person sees";
+        m_giveBack->target = *next;
+        m_giveBack->fallback.reset();
+        return true;
+      }
       qCInfo(lcWindowKeyboard) << "Window: the window that had the keyboard before has gone";
       m_giveBack.reset();
       return false;
@@ -384,13 +475,21 @@ void present(QWindow *window) {
 void activate(QWindow *window) {
   if (!window || !window->isVisible())
     return;
+  KeyboardHandover *handover = installed();
+  if (handover)
+    handover->takingBack(window);
   window->requestActivate();
 #if ORVANTA_X11_FOCUS
   if (xcb_connection_t *connection = x11::connection(); connection && window->isExposed())
     x11::setInputFocus(connection, std::uint32_t(window->winId()));
 #endif
-  if (KeyboardHandover *handover = installed())
+  if (handover)
     handover->wantAgain(window);
+}
+
+QWindow *arriving(const QWindow *except) {
+  KeyboardHandover *handover = installed();
+  return handover ? handover->arriving(except) : nullptr;
 }
 
 bool focusIsOurs(const QWindow *except) {
@@ -403,6 +502,14 @@ bool focusIsOurs(const QWindow *except) {
   }
 #endif
   return false;
+}
+
+bool focusIsOursShownAfter(const QWindow *window) {
+  if (!focusIsOurs(window))
+    return false;
+  const QWindow *focus = QGuiApplication::focusWindow();
+  const KeyboardHandover *handover = installed();
+  return !focus || !handover || !handover->showedBefore(focus, window);
 }
 
 bool pointerButtonDown() {

@@ -10,7 +10,10 @@
 // server would ignore it). It takes the focus only from nobody (None, PointerRoot, the root), from
 // the window that had it before the show, from another window of this program, or from a window
 // of the manager's own (one that no manager frames, not ours); a window the person went to since
-// keeps it. Elsewhere the system hands the focus around, and the watch only asks for activation.
+// keeps it. Where the window it goes back to is gone or hidden by the hide (ratpoison unmaps the
+// window a new one covered in its frame), it goes to the other program's window the manager gave
+// the focus while ours showed, or else to the one in front, not to the manager's own. Elsewhere
+// the system hands the focus around, and the watch only asks for activation.
 //
 // Windows that take the keyboard: top-level ones of the ordinary, dialog and tool types that
 // accept the focus and take input. Pop-ups, tool tips, the HUD and the drag guides do not.
@@ -44,9 +47,18 @@ void present(QWindow *window);
 // input focus on it.
 void activate(QWindow *window);
 
+// The newest window of this program other than `except` that showed, or was presented again, and
+// waits for the keyboard still: where what is typed now belongs. Null when none does.
+QWindow *arriving(const QWindow *except);
+
 // Whether the keyboard is with a window of this program other than `except`: its focus window, or
 // on X11 a window it made.
 bool focusIsOurs(const QWindow *except);
+
+// Whether the keyboard is with a window of this program other than `window` that did not show
+// before it did: one shown over it (Settings, a dialog), not one that was there already (the
+// first-run window, which a manager focused under the pointer).
+bool focusIsOursShownAfter(const QWindow *window);
 
 // Whether a pointer button is down anywhere on the screen; false where that cannot be read.
 bool pointerButtonDown();

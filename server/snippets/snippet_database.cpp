@@ -2,6 +2,7 @@
 
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
+#include "server/core/unsaved_words.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_logging.h"
 #include "server/snippets/store_setup.h"
@@ -287,6 +288,9 @@ void SnippetDatabase::save() {
                    .then([path = m_file.path()](const core::StateFile::WriteResult &written) -> SaveResult {
                      if (written)
                        return {};
+                     // Kept to be written again: told so in the stores' words.
+                     if (core::retryable(written.error()))
+                       return std::unexpected(core::unsavedNote(reasonOf(written.error())));
                      return std::unexpected(failureWords(reasonOf(written.error()), path));
                    });
 }
@@ -321,5 +325,5 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
     return;
   if (m_toasts)
     m_toasts->failure(failureWords(reasonOf(result.error()), m_file.path()),
-                    m_file.file().unsaved() ? storeText("Saved as soon as the folder can be written to") : QString());
+                    m_file.file().unsaved() ? core::unsavedPromise() : QString());
 }

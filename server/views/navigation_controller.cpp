@@ -351,6 +351,7 @@ void NavigationController::runAction(AbstractAction *action) {
     emit invalidCompletionFired();
     return;
   }
+  const Request request(this);
   action->execute(m_context);
   if (action->closeWindowOnExecute && m_windowVisible)
     hide({.popToRootType = PopToRootType::Default, .clearRootSearch = true});
@@ -553,7 +554,21 @@ void NavigationController::requestCompleterFocus() { emit completerFocusedReques
 
 // --- window visibility ---
 
-void NavigationController::hide(const CloseWindowOptions &options) {
+NavigationController::Request::Request(NavigationController *navigation) : m_navigation(navigation) {
+  if (navigation)
+    ++navigation->m_requests;
+}
+
+NavigationController::Request::~Request() {
+  NavigationController *navigation = m_navigation.data();
+  if (!navigation || --navigation->m_requests > 0 || !navigation->m_closeAsked)
+    return;
+  navigation->hide(*navigation->m_closeAsked);
+}
+
+void NavigationController::hide(const CloseWindowOptions &asked) {
+  // A close that waits for its request is the first asked for: it lands now, with its options.
+  const CloseWindowOptions options = m_closeAsked ? *std::exchange(m_closeAsked, std::nullopt) : asked;
   if (!m_windowVisible)
     return;
   m_focusAnchor.clear();
@@ -570,9 +585,18 @@ void NavigationController::hide(const CloseWindowOptions &options) {
   emit windowVisiblityChanged(false);
 }
 
-void NavigationController::closeWindow(const CloseWindowOptions &options) { hide(options); }
+void NavigationController::closeWindow(const CloseWindowOptions &options) {
+  if (m_requests > 0 && m_windowVisible) {
+    if (!m_closeAsked)
+      m_closeAsked = options;
+    return;
+  }
+  hide(options);
+}
 
 void NavigationController::showWindow() {
+  if (m_closeAsked)
+    hide(*m_closeAsked);
   if (m_windowVisible)
     return;
   if (m_pendingClose) {
@@ -702,6 +726,7 @@ void NavigationController::launchCommand(const std::shared_ptr<AbstractCmd> &com
                                       << QString::fromStdString(command->uniqueId().toString());
     return;
   }
+  const Request request(this);
   auto controller = std::make_unique<CommandController>(m_context, command.get(), props);
   context->setContext(m_context);
   CommandContext *loading = context.get();

@@ -225,6 +225,20 @@ public:
   void showMissingArguments();
 
   // --- window visibility and close policy ---
+  // A close asked for while a request of the person's runs (an action, a launch, a key of the
+  // window) lands as the outermost request returns, after whatever window of this program it
+  // opened has shown: the launcher then stays until that window has the keyboard and hands it
+  // what was typed meanwhile. A show asked for meanwhile lands the close first, as it came.
+  class Request {
+  public:
+    explicit Request(NavigationController *navigation);
+    ~Request();
+    Request(const Request &) = delete;
+    Request &operator=(const Request &) = delete;
+
+  private:
+    QPointer<NavigationController> m_navigation;
+  };
   Q_INVOKABLE void closeWindow(const CloseWindowOptions &options = {});
   Q_INVOKABLE void showWindow();
   Q_INVOKABLE void toggleWindow();
@@ -357,6 +371,8 @@ private:
   std::vector<std::unique_ptr<ViewState>> m_views; // root first; states keep their address
   std::uint64_t m_stackRemovals = 0;                // views popped or replaced so far
   std::optional<CloseWindowOptions> m_pendingClose;
+  int m_requests = 0;                             // Request scopes open now
+  std::optional<CloseWindowOptions> m_closeAsked; // by one of them, landing as the last ends
   int m_actionsOnTheirWay = 0;
   QPointer<BaseView> m_opening;
   QMetaObject::Connection m_openingHome;

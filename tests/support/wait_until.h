@@ -13,6 +13,11 @@
 
 namespace testsupport {
 
+// The one limit of the tests' waits for what a busy machine may take long to do (a window shown,
+// a frame drawn, the focus moved, a program started): a 2-core machine building beside the tests
+// has taken tens of seconds. Never a timing assertion: it only ends a wait that would never end.
+inline constexpr std::chrono::seconds kBusyMachineLimit{30};
+
 // Polls come a millisecond apart at first, then further apart as the wait goes on, a tenth of the
 // time waited so far and at most 20 ms: a condition that reads a screen or starts a program took a
 // core at a millisecond's pace, which the program under test needed on a small machine.

@@ -5,9 +5,13 @@
 #include "tests/support/xdotool.h"
 #include "tests/support/xwd_image.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -108,6 +112,22 @@ QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const {
 
 QImage XvfbServer::screen() const { return readXwdFile(m_framebuffer.filePath(QStringLiteral("Xvfb_screen0"))); }
 
+bool XvfbServer::drawnOver(const QImage &before, const QImage &now, const QRect &frame) {
+  int changed = 0;
+  int all = 0;
+  for (int y = frame.top() + 4; y < frame.bottom() - 4; y += 3)
+    for (int x = frame.left() + 4; x < frame.right() - 4; x += 3) {
+      if (!now.valid(x, y) || !before.valid(x, y))
+        continue;
+      ++all;
+      const QColor is(now.pixel(x, y));
+      const QColor was(before.pixel(x, y));
+      changed += std::max({std::abs(is.red() - was.red()), std::abs(is.green() - was.green()),
+                           std::abs(is.blue() - was.blue())}) > 24;
+    }
+  return all > 0 && changed * 8 > all;
+}
+
 bool XvfbServer::waitUntilStill() const {
   QImage now = screen();
   QElapsedTimer still;
@@ -119,11 +139,11 @@ bool XvfbServer::waitUntilStill() const {
       still.restart();
     }
     return still.elapsed() >= 200;
-  }, std::chrono::seconds(30));
+  }, kBusyMachineLimit);
 }
 
 bool XvfbServer::waitUntilChangedFrom(const QImage &before) const {
-  return waitUntil([&] { return screen() != before; }, std::chrono::seconds(30)) && waitUntilStill();
+  return waitUntil([&] { return screen() != before; }, kBusyMachineLimit) && waitUntilStill();
 }
 
 } // namespace testsupport

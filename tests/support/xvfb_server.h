@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ public:
   // The screen as it is now; null when the file cannot be read.
   QImage screen() const;
   // Waits until the screen has held still for a fifth of a second (the keys before it handled, an
-  // animation over), at most 30 s; false when it never did.
+  // animation over), at most the busy-machine limit; false when it never did.
   bool waitUntilStill() const;
   // Waits until the screen differs from `before` and then holds still: a key whose answer is a
   // change (a dialog opened or closed) has been handled, however long a busy machine took to
@@ -40,6 +41,13 @@ public:
 
   // Ends the server at once, as a display that goes away under its programs.
   void kill();
+
+  // Whether a window that came at `frame` is drawn there: an eighth or more of the frame (less its
+  // border) changed from `before`, the screen as it was before the window came. A window below
+  // another leaves that one's pixels as they were, whatever the colours of either; one drawn over
+  // it changes its bars, buttons and texts at least, though its background may be as dark as what
+  // it covers.
+  static bool drawnOver(const QImage &before, const QImage &now, const QRect &frame);
 
 private:
   bool start();

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -329,9 +330,20 @@ TEST(AgentServerTest, AskSaysHowAnAgentEndedInTheMiddleOfAnAnswer) {
     const char *name;
     QByteArray action;
     std::string err;
+    // Run as `sh -c 'agent | tee log'`, whose tee holds the output open while the agent goes:
+    // only the start of `err` is told (what the shell adds to the log is its own).
+    bool wrapped = false;
   } cases[] = {
       {"killed", R"("stderr":")" + log + R"(\u001b[31mabort\u001b[0m: killed","signal":"SIGKILL")",
        ended + "The process was killed by signal 9 (SIGKILL)." + marked + lastLines + "  abort: killed\n"},
+      {"killed behind a wrapper", R"("stderr":")" + log + R"(\u001b[31mabort\u001b[0m: killed","signal":"SIGKILL")",
+       ended + "The process ", true},
+      {"its wrapper killed", R"("stderr":")" + log + R"(\u001b[31mabort\u001b[0m: killed","signalParent":"SIGKILL")",
+       ended + "The process ", true},
+      // The helper holds the pipe into tee, so neither tee nor the wrapper ends.
+      {"killed behind a wrapper, its helper left running",
+       R"("stderr":")" + log + R"(\u001b[31mabort\u001b[0m: killed","leaveHelper":true,"signal":"SIGKILL")",
+       ended + "The agent's process ended while the program that started it ran on.", true},
       {"its output closed", R"("stderr":")" + log + R"(","closeOutput":true)",
        ended + "The process closed its output while it still ran." + marked +
            "  [2026-03-05T10:00:00.000Z] [debug] sessionId=8f3c phase=settings durationMs=27 step=27\n" + lastLines},
@@ -340,10 +352,15 @@ TEST(AgentServerTest, AskSaysHowAnAgentEndedInTheMiddleOfAnAnswer) {
     return R"({"session/prompt":{"before":[)" + reading + "]," + action + "}}";
   };
   // The agent that tells the models serves the first ask; each later one is started anew, and
-  // reads the scenario written for it.
-  AgentServer agent(quotedAgentCommand(), scenarioOf(cases[0].action));
-  ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+  // reads the scenario written for it. The wrapper's tee keeps the agent's output open.
+  AgentServer bare(quotedAgentCommand(), scenarioOf(cases[0].action));
+  AgentServer wrapped("sh -c \"'" + QByteArray(ORVANTA_TEST_ACP_AGENT) + "' | tee '" +
+                          QFile::encodeName(bare.profile.root()) + "/tee.log'\"",
+                      scenarioOf(cases[0].action));
+  for (AgentServer *agent : {&bare, &wrapped})
+    ASSERT_TRUE(agent->server->waitForLog(testsupport::kServerStarted)) << agent->server->log().toStdString();
   for (const auto &c : cases) {
+    AgentServer &agent = c.wrapped ? wrapped : bare;
     for (const char *mode : {"--stream", "--no-stream"}) {
       SCOPED_TRACE(std::string(c.name) + " " + mode);
       QFile scenario(agent.profile.root() + "/scenario.json");
@@ -359,17 +376,32 @@ TEST(AgentServerTest, AskSaysHowAnAgentEndedInTheMiddleOfAnAnswer) {
           std::chrono::seconds(60)));
       EXPECT_EQ(asked.exitCode, 1);
       EXPECT_EQ(asked.out, "Reading the settings.\n");
-      EXPECT_EQ(asked.err, c.err);
+      if (c.wrapped)
+        EXPECT_TRUE(asked.err.starts_with(c.err)) << asked.err;
+      else
+        EXPECT_EQ(asked.err, c.err);
 
       // The agent that ran on is ended as agents are.
       QByteArray pid;
-      for (const QByteArray &line : agent.agentLog().split('\n'))
+      QByteArray helper;
+      for (const QByteArray &line : agent.agentLog().split('\n')) {
         if (line.startsWith("PID "))
           pid = line.mid(4);
+        if (line.startsWith("HELPER "))
+          helper = line.mid(7);
+      }
+      if (!helper.isEmpty())
+        ::kill(pid_t(helper.toLongLong()), SIGKILL);
       ASSERT_FALSE(pid.isEmpty());
-      EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists("/proc/" + QString::fromLatin1(pid)); },
-                                         std::chrono::seconds(30)))
-          << "the agent still runs";
+      // An agent whose wrapper went before it is left to the test's reaper, as a zombie.
+      const auto gone = [&] {
+        QFile stat("/proc/" + QString::fromLatin1(pid) + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+          return true;
+        const QByteArray fields = stat.readAll();
+        return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+      };
+      EXPECT_TRUE(testsupport::waitUntil(gone, std::chrono::seconds(30))) << "the agent still runs";
       EXPECT_TRUE(agent.server->running());
     }
   }

@@ -10,6 +10,7 @@
 #include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
+#include "server/core/unsaved_words.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -320,7 +321,7 @@ bool ChatSession::send(const QString &rawText) {
   m_activeTurn = std::move(turn);
   // The first model request starts on the next event-loop pass, after the row exists.
   m_conversationModel.beginTurn(text.toUtf8(), attachmentMaps);
-  m_rowPositions.push_back(m_activeTurn->position);
+  m_rowTurns.push_back(m_activeTurn->id);
   if (newConversation)
     emit conversationChanged();
   saveActiveTurn();
@@ -330,9 +331,10 @@ bool ChatSession::send(const QString &rawText) {
 void ChatSession::refreshUnsaved() {
   if (!m_store || !m_conversation)
     return;
-  for (std::size_t row = 0; row < m_rowPositions.size(); ++row)
-    m_conversationModel.setUnsaved(int(row),
-                                   m_store->unsavedReason(m_conversation->id, m_rowPositions[row]).value_or(QString()));
+  for (std::size_t row = 0; row < m_rowTurns.size(); ++row) {
+    const std::optional<QString> reason = m_store->unsavedReason(m_conversation->id, m_rowTurns[row]);
+    m_conversationModel.setUnsaved(int(row), reason ? core::unsavedNote(*reason) : QString());
+  }
 }
 
 void ChatSession::cancel() {
@@ -624,7 +626,8 @@ void ChatSession::replayNextTurn() {
     return;
   std::vector<AI::ConversationTurn> &turns = m_pendingConversation->turns;
   if (m_replayIndex == turns.size()) {
-    m_nextPosition = std::int32_t(turns.size());
+    // After the last place, kept turns' among them: a new turn takes no place given out.
+    m_nextPosition = turns.empty() ? 0 : turns.back().position + 1;
     m_pendingConversation.reset();
     finishLoad();
     emit modelChanged();
@@ -632,7 +635,7 @@ void ChatSession::replayNextTurn() {
   }
   AI::ConversationTurn &turn = turns[m_replayIndex++];
   m_conversationModel.beginTurn(QByteArray::fromStdString(turn.query), attachmentList(m_registry, turn.attachments));
-  m_rowPositions.push_back(turn.position);
+  m_rowTurns.push_back(turn.id);
 
   QByteArray buffer;
   const auto flush = [&] {
@@ -678,6 +681,8 @@ void ChatSession::finishLoad() {
   if (!m_loading || m_pendingConversation || m_documentModel.isLoading())
     return;
   m_agent->setHistory(std::exchange(m_history, {}), std::exchange(m_historyTools, {}));
+  // Turns read back from what the store keeps unsaved say so as the ones asked here do.
+  refreshUnsaved();
   refreshModelSelector();
   m_loading = false;
   emit loadingChanged();

@@ -182,8 +182,8 @@ private:
   std::size_t m_toolBase = 0;
   std::size_t m_replayIndex = 0;
   std::int32_t m_nextPosition = 0;
-  // The stored position of each exchange of the transcript, by row.
-  std::vector<std::int32_t> m_rowPositions;
+  // The turn of each exchange of the transcript, by row.
+  std::vector<std::string> m_rowTurns;
   bool m_loading = false;
   bool m_deleted = false;
   AI::Service *m_service = nullptr;

@@ -8,6 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/settings_page_keys.h"
+#include "server/core/unsaved_words.h"
 #include "server/quick/window_keyboard.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
@@ -123,6 +124,7 @@ void ChatWindow::adoptSession(ChatSession *session) {
 }
 
 void ChatWindow::cancelPendingLoad() {
+  m_restoring = false;
   if (!m_loadingSession)
     return;
   m_loadingSession->deleteLater();
@@ -130,7 +132,9 @@ void ChatWindow::cancelPendingLoad() {
   emit loadingChanged();
 }
 
-void ChatWindow::openConversation(const QString &id) {
+void ChatWindow::openConversation(const QString &id) { loadConversation(id, false); }
+
+void ChatWindow::loadConversation(const QString &id, bool restoring) {
   if (id.isEmpty())
     return;
   const QString shown = m_session ? m_session->conversationId() : QString();
@@ -142,11 +146,21 @@ void ChatWindow::openConversation(const QString &id) {
   clearError();
   auto *loading = new ChatSession(m_context.services, this);
   m_loadingSession = loading;
+  m_restoring = restoring;
+  if (restoring && m_session) {
+    // Typed into before the conversation came: the chat begun stays, as it would a moment before.
+    ChatSession *begun = m_session;
+    connect(begun, &ChatSession::draftChanged, loading, [this, begun] {
+      if (m_restoring && m_session == begun && !begun->draft().isEmpty())
+        cancelPendingLoad();
+    });
+  }
   emit loadingChanged();
   connect(loading, &ChatSession::conversationLoaded, this, [this, loading] {
     if (m_loadingSession != loading)
       return;
     m_loadingSession = nullptr;
+    m_restoring = false;
     emit loadingChanged();
     adoptSession(loading);
   });
@@ -179,7 +193,7 @@ void ChatWindow::deleteConversation(const QString &id) {
     const QString reason = QString::fromStdString(core::failureReason(result.error()));
     // A removal the storage could not take yet is kept, and lands once it can.
     if (core::DatabaseFile::keeps(result.error()))
-      setError(windowText("Not deleted yet: %1. It goes as soon as the conversations can be written.").arg(reason));
+      setError(core::unsavedNote(reason));
     else
       setError(windowText("Could not delete conversation."));
   });
@@ -219,7 +233,7 @@ void ChatWindow::openMostRecent() {
     if (!result || result->empty() || !m_session || !m_session->conversationId().isEmpty() ||
         !m_session->draft().isEmpty())
       return;
-    openConversation(QString::fromStdString(result->front().id));
+    loadConversation(QString::fromStdString(result->front().id), true);
   });
 }
 

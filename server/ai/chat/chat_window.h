@@ -44,7 +44,10 @@ public:
 
   ChatSession *session() const { return m_session.data(); }
   ConversationListModel *conversations() { return &m_conversations; }
-  bool loading() const { return !m_loadingSession.isNull(); }
+  // A conversation the person opened is loading: the pane waits for it. The newest one restored
+  // as the window opens is no such wait: the new chat takes typing meanwhile, and typing there
+  // keeps it, the restore giving way.
+  bool loading() const { return !m_loadingSession.isNull() && !m_restoring; }
   QString error() const { return m_error; }
   // Null when the component made no window.
   QQuickWindow *window() const;
@@ -74,6 +77,8 @@ signals:
 
 private:
   void cancelPendingLoad();
+  // `restoring`: the newest conversation, restored as the window opens.
+  void loadConversation(const QString &id, bool restoring);
   void loadWindow();
   void setError(const QString &message);
   AI::ConversationStore *store() const;
@@ -83,6 +88,7 @@ private:
   QPointer<QQuickWindow> m_window;
   QPointer<ChatSession> m_session;
   QPointer<ChatSession> m_loadingSession;
+  bool m_restoring = false; // m_loadingSession is the newest conversation, restored
   QString m_error;
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   ConfigBridge *m_configBridge = nullptr;

@@ -9,6 +9,7 @@
 #include "server/core/directories.h"
 #include "server/core/text_utils.h"
 #include "server/core/write_retry.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
@@ -384,8 +385,8 @@ TEST_F(ConversationStoreTest, ATurnTheStorageCouldNotTakeIsSavedOnceItCan) {
 
   ConversationTurn turn = firstTurn();
   ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
-  ASSERT_TRUE(store->unsavedReason("c1", turn.position));
-  EXPECT_EQ(store->unsavedReason("c1", turn.position), QStringLiteral("Not a directory")) << "the system's words, not the path";
+  ASSERT_TRUE(store->unsavedReason("c1", turn.id));
+  EXPECT_EQ(store->unsavedReason("c1", turn.id), QStringLiteral("Not a directory")) << "the system's words, not the path";
   EXPECT_EQ(errors.count(), 0) << "kept, not refused";
   EXPECT_GE(unsaved.count(), 1);
   turn.status = "running";
@@ -400,13 +401,59 @@ TEST_F(ConversationStoreTest, ATurnTheStorageCouldNotTakeIsSavedOnceItCan) {
   ASSERT_TRUE(testsupport::waitUntil([&] {
     // What the retry's own delay would bring, brought now.
     core::WriteRetry::tryWaitingNow();
-    return newest.isFinished() && !store->unsavedReason("c1", turn.position);
+    return newest.isFinished() && !store->unsavedReason("c1", turn.id);
   }));
   const auto loaded = resultOf(store->load("c1"));
   ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
   ASSERT_EQ(loaded->turns.size(), 1u);
   EXPECT_EQ(loaded->turns[0].status, "completed") << "its newest state";
   EXPECT_EQ(storedBytes(directory() / "attachments" / "c1" / "a-text" / "original" / "notes.txt"), "hello");
+}
+
+// On a real full disk the reads show what is kept over what is stored: a new conversation whose
+// only turn is kept is listed first under the title kept for it and loads with that turn, a
+// conversation whose removal is kept is gone from both; once there is room all of it is stored.
+TEST_F(ConversationStoreTest, ReadsShowWhatIsKeptUntilItIsStored) {
+  testsupport::FullDisk disk(directory(), 16 << 20);
+  ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+  auto store = makeStore();
+  ASSERT_TRUE(resultOf(store->save(info("earlier", 1500), ConversationTurn{.id = "t-early", .position = 0, .query = "hi"})));
+  ASSERT_TRUE(disk.fill());
+
+  const ConversationTurn turn{.id = "t-new", .position = 0, .query = "new question", .status = "completed"};
+  ASSERT_FALSE(resultOf(store->save(info("c1", 3000), turn))) << "kept";
+  store->setTitle("c1", "Named while full");
+  const auto shown = [&] {
+    std::vector<std::string> titles;
+    for (const ConversationInfo &listed : resultOf(store->list()).value_or(std::vector<ConversationInfo>{}))
+      titles.push_back(listed.id + ":" + listed.title);
+    return titles;
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->database().busy(); }));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"c1:Named while full", "earlier:First"}));
+  const auto loaded = resultOf(store->load("c1"));
+  ASSERT_TRUE(loaded) << core::describeFailure(loaded.error());
+  EXPECT_EQ(loaded->info.title, "Named while full");
+  ASSERT_EQ(loaded->turns.size(), 1u);
+  EXPECT_EQ(loaded->turns[0].query, "new question");
+  EXPECT_TRUE(store->unsavedReason("c1", "t-new"));
+
+  (void)store->remove("earlier");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->database().busy(); }));
+  if (store->database().unsaved("earlier/removed")) {
+    EXPECT_EQ(shown(), std::vector<std::string>{"c1:Named while full"});
+    EXPECT_FALSE(resultOf(store->load("earlier")));
+  }
+
+  disk.makeRoom();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return store->database().unsavedCount() == 0; }, std::chrono::seconds(30)));
+  store.reset();
+  store = makeStore();
+  EXPECT_EQ(shown(), std::vector<std::string>{"c1:Named while full"});
+  const auto stored = resultOf(store->load("c1"));
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->turns.size(), 1u);
+  EXPECT_EQ(stored->turns[0].id, "t-new");
 }
 
 // A regular file where the store's folder should be, from the start of a run: the listing says
@@ -430,17 +477,17 @@ TEST_F(ConversationStoreTest, AStoreThatCannotOpenKeepsTheTurnsAndTakesThemOnceI
 
   ConversationTurn turn = firstTurn();
   ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
-  EXPECT_EQ(store->unsavedReason("c1", turn.position), QStringLiteral("Not a directory"));
+  EXPECT_EQ(store->unsavedReason("c1", turn.id), QStringLiteral("Not a directory"));
   turn.status = "running";
   ASSERT_FALSE(resultOf(store->save(info("c1"), turn)));
   EXPECT_EQ(errors.count(), 0) << "kept, not refused";
   // Its own tries while the folder stays blocked fail again and keep it.
   core::WriteRetry::tryWaitingNow();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !store->database().busy(); }));
-  EXPECT_TRUE(store->unsavedReason("c1", turn.position));
+  EXPECT_TRUE(store->unsavedReason("c1", turn.id));
 
   blocked.unblock();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->unsavedReason("c1", turn.position); },
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->unsavedReason("c1", turn.id); },
                                      std::chrono::seconds(30)));
   EXPECT_GE(changed.count(), 1) << "the views list again";
   const auto reopened = resultOf(store->list());

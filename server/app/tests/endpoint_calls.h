@@ -31,7 +31,8 @@ std::invoke_result_t<F &, cli::IpcClient &> overIpc(F call, std::chrono::millise
     return call(*client);
   });
   if (!answer)
-    return std::unexpected(std::format("no answer within {} through the server's endpoint", limit));
+    return std::unexpected(ipc::IpcFailure{ipc::IpcErrorCode::TimedOut,
+                                           std::format("no answer within {} through the server's endpoint", limit)});
   return std::move(*answer);
 }
 

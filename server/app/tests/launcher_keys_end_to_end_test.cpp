@@ -19,8 +19,9 @@
 // its clicked caret, Ctrl+Z and Ctrl+V run no action there, a form's file picker keeps Backspace
 // and Return, Tab beside a search bar's dropdown leaves typing and Down working, the sign-in's
 // Continue shows what it waits for, a link's arguments reach a script's fields by the names the
-// fields show, the action panel shows each action's own key, and keys typed at once after Return
-// on a command reach the view it opens, whatever kind of view and however late it comes.
+// fields show, the action panel shows each action's own key, and keys typed at once as a view or
+// a window opens reach it, whatever way it arrives (a command's view however its extension first
+// renders, a push by an action, a link, Quick AI, the chat and Settings windows, a picker).
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -291,7 +292,13 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"late","title":"Late Form","mode":"view"},
       {"name":"attach","title":"Attach Note","mode":"view"},
       {"name":"orchard","title":"Orchard Shelf","mode":"view"},
-      {"name":"deck","title":"Flash Deck","mode":"view"}]})");
+      {"name":"deck","title":"Flash Deck","mode":"view"},
+      {"name":"ledger","title":"Undo Ledger","mode":"view"},
+      {"name":"blankform","title":"Blank First Form","mode":"view"},
+      {"name":"blanklist","title":"Blank First List","mode":"view"},
+      {"name":"loadingform","title":"Loading First Form","mode":"view"},
+      {"name":"shift","title":"Shifting View","mode":"view"},
+      {"name":"pushes","title":"Pushing Rows","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -417,9 +424,19 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "    h(Action, { title: 'Previous Card', shortcut: bare('arrowLeft'), onAction: on('deck previous') }),\n"
                       "    h(Action, { title: 'Hide Hints', shortcut: { modifiers: ['cmd'], key: 'h' }, onAction: on('deck hide') }),\n"
                       "    h(Action, { title: 'Flip', onAction: on('deck flip') })) }));\n");
-  // A detail of long text and no action on the page keys.
+  // A ledger whose actions declare Ctrl+Z and Ctrl+A, which every field keeps for undo and select
+  // all, beside one on Right.
+  writeFile(bundle + "/ledger.js",
+            prelude + "exports.default = () => h(List, null, h(List.Item, { id: 'e', title: 'Entry One',\n"
+                      "  actions: h(ActionPanel, null,\n"
+                      "    h(Action, { title: 'Open Entry', onAction: on('ledger open') }),\n"
+                      "    h(Action, { title: 'Undo Entry', shortcut: { modifiers: ['cmd'], key: 'z' }, onAction: on('ledger undo') }),\n"
+                      "    h(Action, { title: 'Select Entries', shortcut: { modifiers: ['cmd'], key: 'a' },\n"
+                      "      onAction: on('ledger select') }),\n"
+                      "    h(Action, { title: 'Next Entry', shortcut: bare('arrowRight'), onAction: on('ledger next') })) }));\n");
+  // A detail of long text (120 paragraphs, 13 to a screen) and no action on the page keys.
   writeFile(bundle + "/notes.js",
-            prelude + "const text = Array.from({ length: 80 }, (_, i) => 'Note ' + (i + 1) + '.').join('\\n\\n');\n"
+            prelude + "const text = Array.from({ length: 120 }, (_, i) => 'Note ' + (i + 1) + '.').join('\\n\\n');\n"
                       "exports.default = () => h(Detail, { markdown: text });\n");
   // A row whose panel holds a submenu of two actions.
   writeFile(bundle + "/menu.js",
@@ -444,6 +461,37 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "const NAME = 'late';\n"
                       "exports.default = () => h(Form, { actions: " + submit + " },\n"
                       "  h(Form.TextField, { id: 'name', title: 'Name' }));\n");
+  // Views whose first render gives the keys no home: nothing (null) for a second, then a form or
+  // a list; a form loading with no field for a second, then its field; a list that becomes a
+  // form a second later; a list whose row pushes a form.
+  const QByteArray later = "const useLater = () => { const [ready, setReady] = React.useState(false);\n"
+                           "  React.useEffect(() => { const t = setTimeout(() => setReady(true), 1000);\n"
+                           "    return () => clearTimeout(t); }, []); return ready; };\n";
+  writeFile(bundle + "/blankform.js",
+            prelude + later + "const NAME = 'blankform';\n"
+                      "exports.default = () => useLater() ? h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name' })) : null;\n");
+  writeFile(bundle + "/blanklist.js",
+            prelude + later + "exports.default = () => useLater() ? h(List, null, ['mango', 'melon', 'lime'].map((id) =>\n"
+                      "  h(List.Item, { key: id, id, title: 'Fruit ' + id,\n"
+                      "    actions: h(ActionPanel, null, h(Action, { title: 'Open', onAction: on('blanklist open ' + id) })) }))) : null;\n");
+  writeFile(bundle + "/loadingform.js",
+            prelude + later + "const NAME = 'loadingform';\n"
+                      "exports.default = () => useLater() ? h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('loadingform name') }))\n"
+                      "  : h(Form, { isLoading: true });\n");
+  writeFile(bundle + "/shift.js",
+            prelude + later + "const NAME = 'shift';\n"
+                      "exports.default = () => useLater() ? h(Form, { navigationTitle: 'Shifted Form', actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name', onFocus: focused('shift name') }))\n"
+                      "  : h(List, { onSearchTextChange: (text) => tell('shift search ' + text) },\n"
+                      "      h(List.Item, { id: 'a', title: 'Waiting Row' }));\n");
+  writeFile(bundle + "/pushes.js",
+            prelude + "const NAME = 'pushed';\n"
+                      "const Pushed = () => h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name' }), h(Form.TextField, { id: 'city', title: 'City' }));\n"
+                      "exports.default = () => h(List, null, h(List.Item, { id: 'p', title: 'Push Row',\n"
+                      "  actions: h(ActionPanel, null, h(Action.Push, { title: 'Open Form', target: h(Pushed) })) }));\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -616,6 +664,7 @@ public:
   int clipboardKept = 0; // entries of the clipboard history a row started with
   QRect header;          // a settings page's header on the screen, and how it looked
   QImage headerSeen;
+  QImage screenBefore; // the screen before a row's key that opens a window over the launcher
 
 private:
   // The window closed takes the stack to the root; opened again, the root is empty and has the
@@ -650,26 +699,16 @@ private:
 
 using Step = KeyTable::Step;
 
-// The screen shows the dialog where it stands, wholly inside the launcher as it opens: light
-// where the launcher it covers is dark, over most of its frame.
+// The screen shows the dialog where it stands, wholly inside the launcher as it opens: changed
+// from the screen the row kept before the key that opened it.
 bool dialogSeen(KeyTable &t, const QString &dialog, std::string &why) {
   const std::optional<QRect> frame = t.xdo.geometry(dialog);
   if (!frame) {
     why = "the dialog could not be read";
     return false;
   }
-  const auto shown = [&] {
-    const QImage screen = t.xvfb.screen();
-    int light = 0;
-    int all = 0;
-    for (int y = frame->top() + 4; y < frame->bottom() - 4; y += 3)
-      for (int x = frame->left() + 4; x < frame->right() - 4; x += 3) {
-        ++all;
-        light += QColor(screen.pixel(x, y)).lightness() > 180;
-      }
-    return all > 0 && light * 2 > all;
-  };
-  if (testsupport::waitUntil(shown, std::chrono::seconds(30)))
+  if (testsupport::waitUntil([&] { return testsupport::XvfbServer::drawnOver(t.screenBefore, t.xvfb.screen(), *frame); },
+                             std::chrono::seconds(30)))
     return true;
   why = "the screen does not show the dialog where it stands";
   return false;
@@ -994,10 +1033,13 @@ Step asked(QByteArray text) {
         });
       },
       [](KeyTable &t) {
+        // The person's last words of each question, past the instructions that open it.
         std::string bodies;
         for (const testsupport::ReceivedRequest &request : t.lab.received())
-          if (request.target == "/v1/chat/completions")
-            bodies += request.body.left(300).toStdString() + "; ";
+          if (request.target == "/v1/chat/completions") {
+            const qsizetype user = request.body.lastIndexOf(R"("role":"user")");
+            bodies += request.body.mid(user < 0 ? 0 : user, 200).toStdString() + "; ";
+          }
         return bodies.empty() ? std::string("no question") : bodies;
       });
 }
@@ -1089,36 +1131,179 @@ Step snippetSaved(QString name, QString content) {
       [](KeyTable &t) { return readFile(t.snippetsFile()).left(300).toStdString(); });
 }
 
-// Keys typed while a view opens: each kind of view a command pushes, opened with Return at the root
-// and typed into at once at 10, 30 and 60 ms a key. Every key reaches the view, in order, whether it
-// comes before the view is drawn, before its first field has the focus or before its extension's
-// first render (one that comes a second late among them).
+// The last line the extension heard in the row is `line`.
+Step lastHeardIs(QString line) {
+  return until(
+      "the extension hearing " + line.toStdString() + " last", [line](KeyTable &t) { return t.lastHeard() == line; },
+      [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); });
+}
+// The command line asks the server for something, as a script or a link would, and returns once
+// the server answered: what is typed next follows at once.
+Step asksTheServer(QStringList arguments) {
+  return [arguments](KeyTable &t, std::string &why) {
+    const auto run = t.orvanta(arguments);
+    if (run.exitCode == 0)
+      return true;
+    why = "orvanta " + arguments.join(' ').toStdString() + ": " + run.standardError.toStdString();
+    return false;
+  };
+}
+// The chat window's titles: a new chat's, and the one the lab's model gives a conversation.
+const QStringList kChatTitles = {QStringLiteral("AI Chat — Orvanta"), QStringLiteral("Noted. — Orvanta")};
+const QStringList kSettingsTitle = {QStringLiteral("Orvanta Settings")};
+// The one window shown of one of these titles, or none.
+QString windowOf(KeyTable &t, const QStringList &titles) {
+  QStringList windows;
+  for (const QString &title : titles)
+    windows += t.xdo.visibleWindows(title);
+  return windows.size() == 1 ? windows.front() : QString();
+}
+// The window of one of these titles shows with the keyboard.
+Step windowHasTheKeyboard(QStringList titles) {
+  return until(
+      "the window \"" + titles.join(" or ").toStdString() + "\" with the keyboard",
+      [titles](KeyTable &t) {
+        const QString window = windowOf(t, titles);
+        return !window.isEmpty() && t.xdo.focusedWindow() == window;
+      },
+      [](KeyTable &t) { return "the keyboard with " + t.xdo.focusedWindow().toStdString(); });
+}
+// Escape leaves that window: it goes.
+Step escapeCloses(QStringList titles) {
+  return [titles](KeyTable &t, std::string &why) {
+    if (!delivered(t, t.xdo.key({QStringLiteral("Escape")}), why))
+      return false;
+    if (testsupport::waitUntil([&] { return windowOf(t, titles).isEmpty(); }, std::chrono::seconds(30)))
+      return true;
+    why = "Escape left \"" + titles.join(" or ").toStdString() + "\" open";
+    return false;
+  };
+}
+// Settings' search field holds `text`: the window looks as it does with the text typed into it
+// once it has the keyboard. The field takes the first Escape to clear itself and the second
+// closes the window; a field that is empty closes at the first.
+Step settingsSearchHolds(QString text) {
+  return [text](KeyTable &t, std::string &why) {
+    const auto shot = [&t] {
+      t.xvfb.waitUntilStill();
+      const std::optional<QRect> frame = t.xdo.geometry(windowOf(t, kSettingsTitle));
+      return frame ? t.xvfb.screen().copy(*frame) : QImage();
+    };
+    // The search field, at the top of the sidebar. Its caret blinks: the two pictures may differ
+    // in the few columns of the caret, never in a letter. The count is of the columns where they
+    // differ clearly.
+    const auto differing = [](const QImage &a, const QImage &b) {
+      if (a.size() != b.size() || a.isNull())
+        return -1;
+      int columns = 0;
+      for (int x = 0; x < std::min(a.width(), 240); ++x)
+        for (int y = 0; y < std::min(a.height(), 45); ++y) {
+          const QColor p = a.pixelColor(x, y);
+          const QColor q = b.pixelColor(x, y);
+          if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60) {
+            ++columns;
+            break;
+          }
+        }
+      return columns;
+    };
+    const QImage typedAhead = shot();
+    typedAhead.save(artefactPath(QStringLiteral("keys-settings-typed-ahead.png")));
+    if (!delivered(t, t.xdo.key({QStringLiteral("Escape")}), why))
+      return false;
+    t.xvfb.waitUntilStill();
+    if (windowOf(t, kSettingsTitle).isEmpty()) {
+      why = "the first Escape closed Settings: its search field was empty";
+      return false;
+    }
+    if (!delivered(t, t.xdo.type(text), why))
+      return false;
+    const QImage typedAfter = shot();
+    const int differ = differing(typedAhead, typedAfter);
+    if (differ >= 0 && differ <= 4)
+      return true;
+    typedAfter.save(artefactPath(QStringLiteral("keys-settings-typed-after.png")));
+    why = "Settings typed into at once looks otherwise than typed into once it had the keyboard (" +
+          std::to_string(differ) + " columns differ; artefacts/e2e/keys-settings-typed-*.png)";
+    return false;
+  };
+}
+
+// Keys typed while a view or a window opens: every way one arrives (a command's view pushed from
+// the root, whatever kind it is and however its extension first renders; a view an action of a
+// view pushes; one a link opens; the chat and Settings windows; Quick AI; a picker), typed into at
+// once at 10, 30 and 60 ms a key. Every key reaches what opened, in order, whether it comes before
+// the view is drawn, before its first field has the focus, before its extension's first render
+// that gives the keys a home (one that comes a second late, renders nothing or a loading form
+// first, or a list before a form), or before the other window has the keyboard.
 std::vector<KeyTable::Row> typedWhileOpening() {
   struct Kind {
     const char *name;
-    const char *command; // typed at the root, then Return
-    QStringList ahead;   // pressed at once after that Return
+    std::vector<Step> start; // at the empty root, with the keyboard
+    QStringList ahead;       // pressed at once after that
     std::vector<Step> found;
   };
-  const std::vector<Kind> kinds = {
-      {"the built-in Create Snippet form", "create snippet", {"text:milk", "Tab", "text:two eggs", "ctrl+Return"},
-       {snippetSaved(QStringLiteral("milk"), QStringLiteral("two eggs")), atTheRoot()}},
-      {"an extension's form", "two fields", {"text:milk", "Tab", "text:oslo", "ctrl+Return"},
-       {heard({R"(double {"city":"oslo","name":"milk"})"})}},
-      {"an extension's form rendered a second late", "late form", {"text:milk", "Return"},
-       {heard({R"(late {"name":"milk"})"})}},
-      {"an extension's list", "thirty rows", {"text:r17", "Return"}, {searchIs("r17"), heard({"list open r17"})}},
-      {"an extension's grid", "many cells", {"text:cell 17"}, {searchIs("cell 17"), titleIs("Many Cells")}},
-      {"an extension's detail", "quiz card", {"F2", "Return"}, {heard({"detail reveal", "detail answer"})}},
-      {"the chat", "open last ai chat", {"text:milk", "Return"}, {asked("milk")}},
+  // A command typed at the root, then Return.
+  const auto fromTheRoot = [](const char *command) {
+    return std::vector<Step>{typed(QString::fromLatin1(command)), searchIs(command), settled()};
+  };
+  const auto withReturn = [](QStringList ahead) { return QStringList{QStringLiteral("Return")} + ahead; };
+  // What the model is asked is the row's own: the chat sends the conversation's earlier turns too.
+  const auto kindsAt = [&](int delay) {
+    const QByteArray d = "d" + QByteArray::number(delay);
+    const QString q = QString::fromLatin1(d);
+    return std::vector<Kind>{
+        {"the built-in Create Snippet form", fromTheRoot("create snippet"),
+         withReturn({"text:milk", "Tab", "text:two eggs", "ctrl+Return"}),
+         {snippetSaved(QStringLiteral("milk"), QStringLiteral("two eggs")), atTheRoot()}},
+        {"an extension's form", fromTheRoot("two fields"), withReturn({"text:milk", "Tab", "text:oslo", "ctrl+Return"}),
+         {heard({R"(double {"city":"oslo","name":"milk"})"})}},
+        {"an extension's form rendered a second late", fromTheRoot("late form"), withReturn({"text:milk", "Return"}),
+         {heard({R"(late {"name":"milk"})"})}},
+        {"an extension's form that renders nothing first", fromTheRoot("blank first form"),
+         withReturn({"text:milk", "Return"}), {heard({R"(blankform {"name":"milk"})"})}},
+        {"an extension's list that renders nothing first", fromTheRoot("blank first list"),
+         withReturn({"text:mango", "Return"}), {searchIs("mango"), heard({"blanklist open mango"})}},
+        {"an extension's form loading with no field first", fromTheRoot("loading first form"),
+         withReturn({"text:milk", "Return"}), {heard({R"(loadingform {"name":"milk"})"})}},
+        // Typed while it is a list, the text is its search's; the form that replaces it has its
+        // field focused, which takes what is typed then.
+        {"an extension's list that becomes a form", fromTheRoot("shifting view"), withReturn({"text:mango"}),
+         {searchIs("mango"), lastHeardIs(QStringLiteral("shift search mango")), titleIs("Shifted Form"),
+          focused(QStringLiteral("shift name")), typed(QStringLiteral("milk")), press({"Return"}),
+          lastHeardIs(QStringLiteral(R"(shift {"name":"milk"})"))}},
+        {"an extension's list", fromTheRoot("thirty rows"), withReturn({"text:r17", "Return"}),
+         {searchIs("r17"), heard({"list open r17"})}},
+        {"an extension's grid", fromTheRoot("many cells"), withReturn({"text:cell 17"}),
+         {searchIs("cell 17"), titleIs("Many Cells")}},
+        {"an extension's detail", fromTheRoot("quiz card"), withReturn({"F2", "Return"}),
+         {heard({"detail reveal", "detail answer"})}},
+        {"a form an action of a view pushes", {opened("pushes", "Pushing Rows")},
+         withReturn({"text:milk", "Tab", "text:oslo", "ctrl+Return"}), {heard({R"(pushed {"city":"oslo","name":"milk"})"})}},
+        {"an extension's form a link opens",
+         {asksTheServer({QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/keys/double")})},
+         {"text:milk", "Tab", "text:oslo", "ctrl+Return"}, {heard({R"(double {"city":"oslo","name":"milk"})"})}},
+        {"Quick AI", fromTheRoot("quick ai"), withReturn({"text:milk " + q, "Return"}), {asked("milk " + d)}},
+        {"the chat", fromTheRoot("open last ai chat"), withReturn({"text:oat milk " + q, "Return"}),
+         {asked("oat milk " + d)}},
+        {"the chat window", fromTheRoot("ai chat"), withReturn({"text:hello there " + q, "Return"}),
+         {asked("hello there " + d), windowHasTheKeyboard(kChatTitles), escapeCloses(kChatTitles)}},
+        {"the chat window that orvanta cmd launch opens",
+         {asksTheServer({QStringLiteral("cmd"), QStringLiteral("launch"), QStringLiteral("ai:chat")})},
+         {"text:good morning " + q, "Return"},
+         {asked("good morning " + d), windowHasTheKeyboard(kChatTitles), escapeCloses(kChatTitles)}},
+        {"Settings", {}, {"ctrl+comma", "text:abcdefgh"},
+         {windowHasTheKeyboard(kSettingsTitle), settingsSearchHolds(QStringLiteral("abcdefgh")), press({"Escape"}),
+          escapeCloses(kSettingsTitle)}},
+    };
   };
   static std::vector<std::string> names;
   std::vector<KeyTable::Row> rows;
   for (const int delay : {10, 30, 60}) {
-    for (const Kind &kind : kinds) {
+    for (const Kind &kind : kindsAt(delay)) {
       names.push_back(std::format("keys typed at once into {} at {} ms a key", kind.name, delay));
-      std::vector<Step> steps{typed(QString::fromLatin1(kind.command)), searchIs(kind.command), settled(),
-                              typedAhead(QStringList{QStringLiteral("Return")} + kind.ahead, delay)};
+      std::vector<Step> steps = kind.start;
+      steps.push_back(typedAhead(kind.ahead, delay));
       steps.insert(steps.end(), kind.found.begin(), kind.found.end());
       rows.push_back({nullptr, std::move(steps)});
     }
@@ -1130,6 +1315,179 @@ std::vector<KeyTable::Row> typedWhileOpening() {
   for (std::size_t i = 0; i < rows.size(); ++i)
     rows[i].name = names[names.size() - rows.size() + i].c_str();
   return rows;
+}
+
+// --- pages, popups and the launcher's keys ---
+
+// The note of the long detail under a point of the window, read as a person reads it: a click
+// there, Home and Shift+End take its line, Ctrl+C copies it ("Note N."). The clipboard is another
+// program's before, so an old copy is never read as this one.
+Step noteAt(double y, std::shared_ptr<std::vector<int>> seen) {
+  return [y, seen](KeyTable &t, std::string &why) {
+    if (!copied(QStringLiteral("nothing yet"))(t, why) || !clickAt(0.5, y)(t, why))
+      return false;
+    t.xvfb.waitUntilStill();
+    if (!delivered(t, t.xdo.key({"Home", "shift+End"}), why))
+      return false;
+    t.xvfb.waitUntilStill();
+    if (!delivered(t, t.xdo.key({"ctrl+c"}), why))
+      return false;
+    const QRegularExpression note(QStringLiteral(R"(^Note (\d+)\.$)"));
+    QString text;
+    const bool read = testsupport::waitUntil(
+        [&] {
+          text = QString::fromUtf8(testsupport::runProgram(QStringLiteral("orvanta-test-get-clipboard"), {},
+                                                           t.xvfb.environment(QProcessEnvironment::systemEnvironment()))
+                                       .standardOutput);
+          return note.match(text).hasMatch();
+        },
+        testsupport::kBusyMachineLimit);
+    if (!read) {
+      why = "no note was copied under the click, the clipboard holds " + text.left(100).toStdString();
+      return false;
+    }
+    seen->push_back(note.match(text).captured(1).toInt());
+    return true;
+  };
+}
+// The notes read so far are `from` and `to`, `to` lying `least` to `most` notes further on.
+Step movedBy(std::shared_ptr<std::vector<int>> seen, std::size_t from, std::size_t to, int least, int most) {
+  return [=](KeyTable &, std::string &why) {
+    if (seen->size() <= std::max(from, to)) {
+      why = "too few notes read";
+      return false;
+    }
+    const int moved = (*seen)[to] - (*seen)[from];
+    if (moved >= least && moved <= most)
+      return true;
+    why = std::format("the page moved from note {} to note {} ({} notes), not {} to {} notes", (*seen)[from], (*seen)[to],
+                      moved, least, most);
+    return false;
+  };
+}
+
+// `orvanta open` while the window shows, as a hot key or a script asks for it again: it stays up.
+Step toggledTwice() {
+  return [](KeyTable &t, std::string &why) {
+    t.orvanta({QStringLiteral("toggle")});
+    if (!t.waitForHidden()) {
+      why = "toggle did not hide";
+      return false;
+    }
+    t.orvanta({QStringLiteral("toggle")});
+    return testsupport::waitUntil([] { return describedState() && describedState()->open; }, testsupport::kBusyMachineLimit);
+  };
+}
+Step openAgain() {
+  return [](KeyTable &t, std::string &why) {
+    const auto run = t.orvanta({QStringLiteral("open")});
+    if (describedState() && describedState()->open)
+      return true;
+    why = "the window went away on `orvanta open`: " + run.standardError.toStdString();
+    return false;
+  };
+}
+
+// `steps` with the window keeping its view and search over a hide, as it does unless told to go
+// back to the root on close (the rows' settings tell it to): the setting is changed, and put
+// back whatever the steps found, each time once a hide and a show have shown it in force.
+Step keepingTheViewOverAHide(std::vector<Step> steps) {
+  const auto setKept = [](KeyTable &t, bool kept, std::string &why) {
+    // Rows before may have saved the settings in another layout, past comment lines.
+    const QByteArray text = readFile(t.settings);
+    QJsonObject settings = readSettings(t.settings);
+    settings.insert(QStringLiteral("pop_to_root_on_close"), !kept);
+    writeFile(t.settings, text.left(std::max<qsizetype>(0, text.indexOf('{'))) + QJsonDocument(settings).toJson());
+    QElapsedTimer waited;
+    waited.start();
+    // The configuration reloads a moment after its file changes: a typed letter tells, after a
+    // hide and a show, whether it is kept.
+    while (waited.elapsed() < std::chrono::milliseconds(testsupport::kBusyMachineLimit).count()) {
+      if (!delivered(t, t.xdo.key({"ctrl+a", "BackSpace"}), why) || !searchIs("")(t, why) || !typed("k")(t, why) ||
+          !searchIs("k")(t, why) || !closed()(t, why) || !reopened()(t, why))
+        return false;
+      testsupport::waitUntil([] { return describedState() && describedState()->open; }, testsupport::kBusyMachineLimit);
+      if ((describedState().value_or(ipc::DescribeResponse{}).searchText.value_or("") == "k") == kept)
+        return delivered(t, t.xdo.key({"ctrl+a", "BackSpace"}), why) && searchIs("")(t, why);
+    }
+    why = kept ? "the view was never kept over a hide" : "the view was still kept over a hide";
+    return false;
+  };
+  return [steps, setKept](KeyTable &t, std::string &why) {
+    if (!setKept(t, true, why))
+      return false;
+    bool passed = true;
+    for (const Step &step : steps) {
+      if (!step(t, why)) {
+        passed = false;
+        break;
+      }
+    }
+    std::string restoring;
+    if (!closed()(t, restoring) || !reopened()(t, restoring) || !setKept(t, false, restoring)) {
+      why += "; the settings were not put back: " + restoring;
+      return false;
+    }
+    return passed;
+  };
+}
+
+std::vector<KeyTable::Row> pagesPopupsAndKeptKeys() {
+  // 13 notes show at once; a page is that less a line, so the note at its edge stays in sight.
+  const auto notes = std::make_shared<std::vector<int>>();
+  const Step forget = [notes](KeyTable &, std::string &) {
+    notes->clear();
+    return true;
+  };
+  return {
+      // A long detail pages by one screen less a line: from the top as from the list's keys after
+      // Home, in its clicked text as well, and Page Up comes back as far; where it once jumped
+      // to note 62, and after Home to 38, 53 or 66 (artefacts/e2e/keys-detail-second-page.png).
+      {"Page Down and Page Up move a long detail by one page, also after Home and in its clicked text",
+       {forget, opened("notes", "Long Notes"), noteAt(0.5, notes), closed(), reopened(), atTheRoot(),
+        opened("notes", "Long Notes"), pressSeen({"Next"}), pressSeen({"Home"}), pressSeen({"Next"}),
+        shot("keys-detail-second-page"), noteAt(0.5, notes), movedBy(notes, 0, 1, 10, 13), pressSeen({"Next"}),
+        noteAt(0.5, notes), movedBy(notes, 1, 2, 10, 13), pressSeen({"Prior"}), noteAt(0.5, notes),
+        movedBy(notes, 1, 3, -1, 1)}},
+      // A dropdown argument's choices, opened with Return, close as the window hides, which keeps
+      // the command and its arguments: shown again with `orvanta open`, the window takes what is
+      // typed into the search, once each letter, where the choices stayed open and their filter
+      // got the next title doubled.
+      {"a dropdown argument's open choices close with a hide, and a show types into the search",
+       {keepingTheViewOverAHide({typed("deploy site"), searchIs("deploy site"), settled(), press({"Tab"}), settled(),
+                                 pressSeen({"Return"}), shot("keys-dropdown-open-before-hide"), openAgain(),
+                                 settled(), closed(), reopened(), typedAhead({"ctrl+a", "text:nightly"}, 30),
+                                 searchIs("nightly"), shot("keys-dropdown-after-show"),
+                                 shot("keys-dropdown-typed-after-show")})}},
+      // A detail's context menu (the Menu key), open as the window hides over the detail, is
+      // closed by the hide: after the show Escape leaves the detail, where it only closed the menu
+      // that had stayed open over the view (artefacts/e2e/keys-menu-after-show.png).
+      {"a detail's context menu closes with a hide, and Escape after the show leaves the detail",
+       {keepingTheViewOverAHide({opened("notes", "Long Notes"), clickAt(0.5, 0.5), settled(), pressSeen({"Menu"}),
+                                 shot("keys-menu-before-hide"),
+                                 closed(), reopened(), settled(), shot("keys-menu-after-show"), press({"Escape"}),
+                                 atTheRoot()})}},
+      // A search bar's dropdown, open when another view comes over its view, is closed with it:
+      // Escape then leaves the new view, and typing reaches the search.
+      {"a search bar dropdown's open choices close when another view comes over its view",
+       {opened("orchard", "Orchard Shelf"), heard({"orchard apple"}), press({"Tab"}), settled(), pressSeen({"space"}),
+        opened("notes", "Long Notes"), press({"Escape"}), settled(), typed("plu"), searchIs("plu")}},
+      // The actions on Ctrl+Z and Ctrl+A show their keys faint, as the launcher's, said once in the
+      // extension's log; the keys run neither, and Right still runs its action
+      // (artefacts/e2e/keys-panel-field-keys.png).
+      {"actions on Ctrl+Z and Ctrl+A show their keys as the launcher's and never run",
+       {opened("ledger", "Undo Ledger"), pressSeen({"ctrl+b"}), shot("keys-panel-field-keys"), pressSeen({"Escape"}),
+        press({"ctrl+z", "ctrl+a"}), settled(), press({"Right"}), heard({"ledger next"}),
+        until(
+            "the extension's log telling of Ctrl+Z and Ctrl+A",
+            [](KeyTable &t) {
+              return extensionLogCount(t, QStringLiteral("the shortcut Ctrl+Z of the action \"Undo Entry\"")) >= 1 &&
+                     extensionLogCount(t, QStringLiteral("the shortcut Ctrl+A of the action \"Select Entries\"")) >= 1;
+            },
+            [](KeyTable &t) {
+              return std::to_string(extensionLogCount(t, QStringLiteral("Orvanta keeps the shortcut"))) + " lines";
+            })}},
+  };
 }
 
 const std::vector<KeyTable::Row> &KeyTable::rows() {
@@ -1570,7 +1928,13 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       // An extension form's file picker opens its dialog as the launcher's own: over it, with the
       // keyboard, which Escape there shows (artefacts/e2e/keys-file-dialog.png).
       {"a form's file picker opens its dialog over the launcher, with the keyboard",
-       {opened("pick", "Pick File"), press({"space"}),
+       {opened("pick", "Pick File"),
+        [](KeyTable &t, std::string &) {
+          t.xvfb.waitUntilStill();
+          t.screenBefore = t.xvfb.screen();
+          return true;
+        },
+        press({"space"}),
         [](KeyTable &t, std::string &why) {
           QString dialog;
           if (!testsupport::waitUntil(
@@ -1706,6 +2070,7 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
     const Row last = rows.back();
     rows.pop_back();
     std::ranges::move(typedWhileOpening(), std::back_inserter(rows));
+    std::ranges::move(pagesPopupsAndKeptKeys(), std::back_inserter(rows));
     rows.push_back(last);
     return rows;
   }();

@@ -4,6 +4,7 @@
 // the screen (artefacts/e2e/windows_*.png). The windows are used from the keyboard alone, but for
 // the chat sidebar's cog, which is clicked. A file dialog over one of them is seen and has the keys.
 // A chat whose conversations cannot be stored is asked all the same, and stored once they can.
+#include "tests/support/full_disk.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -328,6 +329,7 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
   // keyboard, which no window manager hands it here, and seen on the screen where it stands, its
   // pixels its own (artefacts/e2e/windows_chat_attach_dialog.png); Escape closes it.
   ASSERT_TRUE(xvfb.waitUntilStill());
+  const QImage beforeDialog = xvfb.screen();
   keys({QStringLiteral("Tab"), QStringLiteral("Return")});
   QString dialog;
   ASSERT_TRUE(testsupport::waitUntil(
@@ -339,18 +341,7 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
       << "the dialog has no keyboard: " << xdo.focusedWindow().toStdString();
   const std::optional<QRect> dialogFrame = xdo.geometry(dialog);
   ASSERT_TRUE(dialogFrame.has_value());
-  // The dialog is light where the chat behind it is dark: most of the screen where it stands.
-  const auto seen = [&] {
-    const QImage screen = xvfb.screen();
-    int light = 0;
-    int all = 0;
-    for (int y = dialogFrame->top() + 4; y < dialogFrame->bottom() - 4; y += 3)
-      for (int x = dialogFrame->left() + 4; x < dialogFrame->right() - 4; x += 3) {
-        ++all;
-        light += QColor(screen.pixel(x, y)).lightness() > 180;
-      }
-    return all > 0 && light * 2 > all;
-  };
+  const auto seen = [&] { return testsupport::XvfbServer::drawnOver(beforeDialog, xvfb.screen(), *dialogFrame); };
   EXPECT_TRUE(testsupport::waitUntil(seen, std::chrono::seconds(30))) << "the screen does not show the dialog";
   saveScreen(QStringLiteral("windows_chat_attach_dialog.png"));
   keys({QStringLiteral("Escape")});
@@ -561,6 +552,133 @@ TEST_F(TopLevelWindows, AChatTurnAskedWhileTheConversationsCannotBeStoredIsMarke
   EXPECT_TRUE(server->running());
   EXPECT_FALSE(server->log().contains("invalid nullptr parameter")) << log();
   EXPECT_EQ(server->log().count("Conversation storage: could not open"), 1) << "once for its one reason\n" << log();
+}
+
+// As a person met it: the data folder a small tmpfs, one turn stored, the disk then filled to the
+// last byte; four times `orvanta cmd launch ai:chat`, which opens the same conversation again, a
+// question, its answer and Escape; then the chat once more with three follow-ups. Every turn is
+// marked "Not saved" in the stores' words (artefacts/e2e/windows_chat_kept_on_full_disk.png), and
+// once there is room every one of them is stored, in the order asked, while the server runs.
+TEST_F(TopLevelWindows, ChatTurnsAskedWhileTheDiskIsFullAreAllStoredThroughChatsOpenedAgain) {
+  testsupport::LocalHttpServer lab;
+  ASSERT_TRUE(lab.listening());
+  lab.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny"}]})", "application/json"});
+  lab.setResponse("/v1/chat/completions",
+                  {200,
+                   "data: {\"choices\":[{\"delta\":{\"content\":\"Noted.\"}}]}\n\n"
+                   "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"stop\"}]}\n\ndata: [DONE]\n\n",
+                   "text/event-stream"});
+  writeFile(settings, R"({"encrypt_sensitive_data":false,"providers":{"ai":{"preferences":{"providers":{"lab":{)"
+                      R"("type":"openai-compatible","fields":{"url":")" +
+                          lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
+  // The lab's answer names the conversation too.
+  const QString kTitledChat = QStringLiteral("Noted. — Orvanta");
+  const std::filesystem::path data = std::filesystem::path(profile.localAppData().toStdString()) / "orvanta" / "data";
+  testsupport::FullDisk disk(data, 48 << 20);
+  ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+  const std::filesystem::path database = data / "conversations" / "conversations.db";
+  const auto storedQueries = [&] {
+    std::vector<std::string> queries;
+    auto connection = db::openChecked(database, std::nullopt);
+    if (!connection)
+      return queries;
+    // All of one conversation, the one the launch opens again.
+    const db::Statement select = db::prepare(
+        connection->get(), "SELECT query FROM turn WHERE (SELECT COUNT(DISTINCT conversation_id) FROM turn) = 1 "
+                           "ORDER BY position");
+    while (select && sqlite3_step(select.get()) == SQLITE_ROW)
+      queries.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(select.get(), 0)));
+    return queries;
+  };
+  const auto asked = [&](const QString &question) {
+    return testsupport::waitUntil(
+        [&] {
+          return std::ranges::any_of(lab.received(), [&](const testsupport::ReceivedRequest &request) {
+            return request.target == "/v1/chat/completions" && request.body.contains(question.toUtf8());
+          });
+        },
+        std::chrono::seconds(30));
+  };
+  // The chat as `orvanta cmd launch ai:chat` opens it, with the keyboard.
+  const auto launchChat = [&] {
+    const auto launched = testsupport::runProgram(QStringLiteral("orvanta"),
+                                                  {QStringLiteral("cmd"), QStringLiteral("launch"), QStringLiteral("ai:chat")},
+                                                  testsupport::keyringEnvironment(profile));
+    EXPECT_EQ(launched.exitCode, 0) << launched.standardError.toStdString();
+    // Titled as a new chat until the conversation it opens again is read, then by its title.
+    QString chat;
+    testsupport::waitUntil(
+        [&] {
+          const QStringList windows = xdo.visibleWindows(kChatTitle) + xdo.visibleWindows(kTitledChat);
+          chat = windows.size() == 1 ? windows.front() : QString();
+          return !chat.isEmpty();
+        },
+        std::chrono::seconds(60));
+    EXPECT_FALSE(chat.isEmpty()) << log();
+    EXPECT_TRUE(!chat.isEmpty() && waitForFocus(chat) && waitForDrawn(chat)) << log();
+    settle();
+  };
+  const auto ask = [&](const QString &question) {
+    type(question);
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(asked(question)) << log();
+    settle();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ai"), QStringLiteral("models")},
+                                       testsupport::keyringEnvironment(profile))
+            .standardOutput.contains("lab:tiny");
+      },
+      std::chrono::seconds(60)))
+      << log();
+  launchChat();
+  // The model from the composer's menu, past the attach button, then the first question.
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+  settle();
+  keys({QStringLiteral("Return")});
+  settle();
+  type(QStringLiteral("tiny"));
+  settle();
+  keys({QStringLiteral("Return")});
+  settle();
+  ASSERT_NO_FATAL_FAILURE(ask(QStringLiteral("the first question")));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return storedQueries() == std::vector<std::string>{"the first question"}; },
+                                     std::chrono::seconds(30)))
+      << log();
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(waitForGone(kChatTitle) && waitForGone(kTitledChat)) << log();
+  ASSERT_TRUE(disk.fill());
+
+  std::vector<std::string> expected{"the first question"};
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NO_FATAL_FAILURE(launchChat());
+    const QString question = QStringLiteral("question %1 between").arg(i);
+    ASSERT_NO_FATAL_FAILURE(ask(question));
+    expected.push_back(question.toStdString());
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitForGone(kChatTitle) && waitForGone(kTitledChat)) << log();
+  }
+  ASSERT_NO_FATAL_FAILURE(launchChat());
+  for (int i = 1; i <= 3; ++i) {
+    const QString question = QStringLiteral("follow-up %1").arg(i);
+    ASSERT_NO_FATAL_FAILURE(ask(question));
+    expected.push_back(question.toStdString());
+  }
+  ASSERT_TRUE(server->waitForLog("Conversation storage: could not save your chat to")) << log();
+  EXPECT_TRUE(server->log().contains("Database or disk is full")) << log();
+  saveScreen(QStringLiteral("windows_chat_kept_on_full_disk.png"));
+  EXPECT_EQ(storedQueries(), std::vector<std::string>{"the first question"}) << "nothing more fits meanwhile";
+
+  disk.makeRoom();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return storedQueries() == expected; }, std::chrono::seconds(90)))
+      << testing::PrintToString(storedQueries()) << log();
+  ASSERT_TRUE(server->waitForLog("Conversation storage: what was kept unsaved is saved")) << log();
+  saveScreen(QStringLiteral("windows_chat_kept_saved.png"));
+  EXPECT_TRUE(server->running());
 }
 
 } // namespace

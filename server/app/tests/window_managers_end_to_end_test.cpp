@@ -12,12 +12,15 @@
 //
 // Then a table, a test per manager (none, herbstluftwm, herbstluftwm with focus_follows_mouse,
 // i3, openbox, ratpoison, xfwm4), each on a server of its own: the keyboard goes back to the
-// window before after a pick; a toggle, and the hot key, while a picker shows hide it with the
-// empty answer; under a manager whose focus follows the mouse the launcher keeps the keyboard as
-// the pointer crosses a window and a window maps, and a click outside closes it; Settings opened
-// with Ctrl+Comma has the keyboard (its search takes what is typed and Escape closes it); an
-// extension form's file dialog is drawn over the launcher, read from the screen where it stands
-// (artefacts/e2e/wm_table_*.png).
+// window before after a pick, and to it or the new window after a pick over a window that mapped;
+// a toggle, and the hot key, while a picker shows hide it with the empty answer; under a manager
+// whose focus follows the mouse the launcher keeps the keyboard as the pointer crosses a window
+// and a window maps, and a click outside closes it; a launcher shown while another program holds
+// the keyboard (orvanta-test-grab-keyboard) says so, stays, and takes it once it is let go;
+// Settings opened with Ctrl+Comma has the keyboard (its search takes what is typed and Escape
+// closes it); an extension form's file dialog is drawn over the launcher, read from the screen
+// where it stands (artefacts/e2e/wm_table_*.png); and, where the focus follows the mouse, the
+// pointer crossing the first-run window leaves the launcher up with the keyboard.
 #include "tests/support/bounded_call.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -42,7 +45,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <format>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -553,10 +559,16 @@ protected:
     focusHolder.start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("200x200+0+800")});
     ASSERT_TRUE(testsupport::waitUntil([&] { return (holder = xdo.visibleWindows("xlogo").value(0)).size() > 0; },
                                        kLimit));
-    // Where the manager does not (xfwm4 leaves a window mapped at the screen's edge unfocused),
-    // the person clicks into it; without a manager a click moves no focus, and the test sets it.
-    if (!testsupport::waitUntil([&] { return xdo.focusedWindow() == holder; }, std::chrono::seconds(5)))
-      ASSERT_TRUE(xdo.focus(holder));
+    ASSERT_NO_FATAL_FAILURE(giveHolderTheFocus());
+  }
+
+  // xlogo, once it has the focus. Where the manager does not give it (xfwm4 leaves a window
+  // mapped at the screen's edge unfocused, ratpoison one that comes back into its frame), the
+  // person clicks into it; without a manager a click moves no focus, and the test sets it.
+  void giveHolderTheFocus() {
+    if (!testsupport::waitUntil([&] { return xdo.focusedWindow() == holder; }, std::chrono::seconds(5))) {
+      ASSERT_TRUE(testsupport::waitUntil([&] { return xdo.focus(holder); }, kLimit)) << "xlogo is viewable";
+    }
     ASSERT_TRUE(waitForFocus(holder)) << "xlogo has the focus";
   }
 
@@ -600,20 +612,10 @@ protected:
            output.trimmed() == hex.toUtf8();
   }
 
-  // The screen shows the light dialog where it stands over the dark launcher: most of its frame.
-  bool dialogDrawn(const QString &dialog) {
+  // Whether the screen shows the dialog where it stands, changed from `before`.
+  bool dialogDrawn(const QString &dialog, const QImage &before) {
     const std::optional<QRect> frame = xdo.geometry(dialog);
-    if (!frame)
-      return false;
-    const QImage screen = xvfb.screen();
-    int light = 0;
-    int all = 0;
-    for (int y = frame->top() + 4; y < frame->bottom() - 4; y += 3)
-      for (int x = frame->left() + 4; x < frame->right() - 4; x += 3) {
-        ++all;
-        light += QColor(screen.pixel(x, y)).lightness() > 180;
-      }
-    return all > 0 && light * 2 > all;
+    return frame && XvfbServer::drawnOver(before, xvfb.screen(), *frame);
   }
 
   QString shotName(const char *what) const {
@@ -638,6 +640,32 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
     EXPECT_EQ(answer(), QByteArray("beta\n"));
     EXPECT_TRUE(waitForHidden()) << log();
     EXPECT_TRUE(waitForFocus(holder)) << "the focus is with " << xdo.focusedWindow().toStdString();
+  }
+
+  {
+    // The manager gives a window that maps the focus, or keeps it for a window of its own
+    // (ratpoison's, once the new window hid the one before in its frame): the pick gives the
+    // keyboard back to the window the person was in, or the new one, never the manager's.
+    SCOPED_TRACE("a window maps while a picker shows");
+    const QString window = showPicker();
+    ASSERT_FALSE(window.isEmpty()) << log();
+    const QString arrived = mapNewcomer();
+    ASSERT_FALSE(arrived.isEmpty());
+    EXPECT_TRUE(waitForFocus(window)) << "the picker keeps the keyboard\n" << log();
+    type(QStringLiteral("gam"));
+    key(QStringLiteral("Return"));
+    EXPECT_EQ(answer(), QByteArray("gamma\n"));
+    EXPECT_TRUE(waitForHidden()) << log();
+    const auto withThePerson = [&] {
+      const QString focus = xdo.focusedWindow();
+      return focus == holder || focus == arrived;
+    };
+    EXPECT_TRUE(testsupport::waitUntil(withThePerson, kLimit))
+        << "the focus is with " << xdo.focusedWindow().toStdString() << "\n" << log();
+    xvfb.waitUntilStill();
+    EXPECT_TRUE(withThePerson()) << "the focus went on to " << xdo.focusedWindow().toStdString();
+    stop(newcomer);
+    ASSERT_NO_FATAL_FAILURE(giveHolderTheFocus());
   }
 
   if (row.wm == Wm::None) {
@@ -700,6 +728,62 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
   }
 
   {
+    // Another program holds the keyboard as the launcher shows, and lets go after the launcher's
+    // first wait for it is over: the launcher says so meanwhile, keeps showing through the focus
+    // the manager moves, and takes the keyboard once it is free.
+    SCOPED_TRACE("another program holds the keyboard as the launcher shows");
+    QProcess grabber;
+    grabber.setProcessEnvironment(environment);
+    grabber.start(testsupport::programPath(QStringLiteral("orvanta-test-grab-keyboard")), QStringList());
+    QByteArray said;
+    const auto grabberSaid = [&](const QByteArray &line) {
+      return testsupport::waitUntil(
+          [&] {
+            said += grabber.readAllStandardOutput();
+            return said.contains(line) || grabber.state() == QProcess::NotRunning;
+          },
+          kLimit) &&
+             said.contains(line);
+    };
+    ASSERT_TRUE(grabberSaid("grabbed")) << said.toStdString();
+    ASSERT_TRUE(xdo.mouseMove(QPoint(640, 300)));
+    const qsizetype notices = server->log().count("Launcher: another program holds the keyboard");
+    const QString launcher = openLauncher();
+    ASSERT_FALSE(launcher.isEmpty()) << log();
+    EXPECT_TRUE(server->waitForLog("Launcher: another program holds the keyboard", notices + 1)) << log();
+    picture(shotName("keyboard_held_elsewhere"));
+    // Past the first wait, which gave up on the keyboard for the rest of the show.
+    EXPECT_TRUE(server->waitForLog("Launcher: the window could not take the keyboard within")) << log();
+    if (row.followsMouse) {
+      ASSERT_TRUE(xdo.mouseMove(QPoint(100, 900)));
+      EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(holder); }, kLimit))
+          << "the manager moved the focus";
+      EXPECT_TRUE(waitForFocus(launcher)) << "the launcher took the focus back\n" << log();
+    }
+    EXPECT_EQ(waitForServerWindow(), launcher) << "the launcher closed";
+    grabber.closeWriteChannel();
+    ASSERT_TRUE(grabberSaid("released")) << said.toStdString();
+    EXPECT_TRUE(server->waitForLog("Launcher: the window took the keyboard after")) << log();
+    type(QStringLiteral("qj"));
+    EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText().value_or("").ends_with("qj"); }, kLimit))
+        << describedSearchText().value_or("?");
+    picture(shotName("keyboard_taken"));
+    if (row.followsMouse) {
+      // Held now, as at any show: the pointer crossing a window leaves it the launcher's.
+      ASSERT_TRUE(xdo.mouseMove(QPoint(640, 300)));
+      ASSERT_TRUE(xdo.mouseMove(QPoint(100, 900)));
+      EXPECT_TRUE(waitForFocus(launcher)) << log();
+      type(QStringLiteral("x"));
+      EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText().value_or("").ends_with("qjx"); }, kLimit))
+          << describedSearchText().value_or("?");
+    }
+    ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("close")}));
+    EXPECT_TRUE(waitForHidden()) << log();
+    EXPECT_TRUE(waitForFocus(holder)) << "the focus is with " << xdo.focusedWindow().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return grabber.state() == QProcess::NotRunning; }, kLimit));
+  }
+
+  {
     SCOPED_TRACE("Settings opened with Ctrl+Comma has the keyboard");
     ASSERT_TRUE(xdo.mouseMove(QPoint(640, 300)));
     ASSERT_FALSE(openLauncher().isEmpty()) << log();
@@ -736,19 +820,82 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
         << log();
     ASSERT_TRUE(waitForFocus(launcher));
     xvfb.waitUntilStill();
+    const QImage before = xvfb.screen();
     key(QStringLiteral("space"));
     QString dialog;
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return !(dialog = xdo.visibleWindows(QStringLiteral("Select a file")).value(0)).isEmpty(); }, kLimit))
         << log();
     EXPECT_TRUE(waitForFocus(dialog)) << "the focus is with " << xdo.focusedWindow().toStdString();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return dialogDrawn(dialog); }, kLimit))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dialogDrawn(dialog, before); }, kLimit))
         << "the screen does not show the dialog where it stands";
     picture(shotName("file_dialog"));
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
                                        kLimit));
     EXPECT_TRUE(waitForFocus(launcher)) << "the keyboard went back to the launcher";
+  }
+
+  if (row.followsMouse) {
+    // The first-run window, another window of this program that was there before the launcher:
+    // the manager focuses it as the pointer crosses it, and the launcher keeps the keyboard as it
+    // does for another program's window.
+    SCOPED_TRACE("the pointer crosses the first-run window");
+    server.reset();
+    QFile::remove(profile.localAppData() + "/orvanta/state/onboarding.json");
+    profile.keepFirstRun();
+    server.emplace(profile, QStringList{QStringLiteral("{}")}, environment);
+    ASSERT_TRUE(server->waitForLog(testsupport::kServerStarted)) << log();
+    QString firstRun;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !(firstRun = xdo.visibleWindows(QStringLiteral("Welcome to Orvanta")).value(0)).isEmpty(); },
+        kLimit))
+        << log();
+    // A point of `frame` that none of `others` covers (a manager may float the first-run window
+    // over xlogo, or tile the two).
+    const auto pointOf = [](const QRect &frame, std::initializer_list<QRect> others) -> std::optional<QPoint> {
+      for (int y = frame.top() + 10; y < frame.bottom() - 10; y += 10)
+        for (int x = frame.left() + 10; x < frame.right() - 10; x += 10)
+          if (std::ranges::none_of(others, [&](const QRect &other) { return other.contains(QPoint(x, y)); }))
+            return QPoint(x, y);
+      return std::nullopt;
+    };
+    // Through the first-run window onto xlogo, which has the focus then.
+    const std::optional<QRect> holderFrame = xdo.geometry(holder);
+    const std::optional<QRect> firstRunFrame = xdo.geometry(firstRun);
+    ASSERT_TRUE(holderFrame && firstRunFrame);
+    const std::optional<QPoint> onHolder = pointOf(*holderFrame, {*firstRunFrame});
+    ASSERT_TRUE(onHolder) << "the first-run window covers xlogo";
+    ASSERT_TRUE(xdo.mouseMove(firstRunFrame->center()));
+    ASSERT_TRUE(xdo.mouseMove(*onHolder));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(holder); }, kLimit))
+        << "the manager moved the focus";
+    const qsizetype settled = server->log().count("\"Orvanta Launcher\" has the keyboard after");
+    ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("open")}));
+    QString launcher;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !(launcher = xdo.visibleWindows(kLauncherTitle).value(0)).isEmpty(); }, kLimit))
+        << log();
+    ASSERT_TRUE(waitForFocus(launcher)) << log();
+    // The pointer crosses a point of the first-run window that the launcher does not cover.
+    const std::optional<QRect> launcherFrame = xdo.geometry(launcher);
+    ASSERT_TRUE(launcherFrame);
+    const std::optional<QPoint> crossing = pointOf(*firstRunFrame, {launcherFrame->adjusted(-10, -10, 10, 10)});
+    ASSERT_TRUE(crossing) << "the launcher covers the first-run window";
+    // Once the show's hand-over is over, as a person's pointer moves: the launcher's own watch
+    // keeps the keyboard then, no longer the hand-over's.
+    ASSERT_TRUE(server->waitForLog("\"Orvanta Launcher\" has the keyboard after", settled + 1)) << log();
+    ASSERT_TRUE(xdo.mouseMove(*crossing));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(firstRun); }, kLimit))
+        << "the manager moved the focus";
+    EXPECT_TRUE(waitForFocus(launcher)) << "the launcher took the keyboard back from the first-run window\n" << log();
+    type(QStringLiteral("kw"));
+    EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText().value_or("").ends_with("kw"); }, kLimit))
+        << describedSearchText().value_or("?");
+    EXPECT_EQ(xdo.visibleWindows(kLauncherTitle).value(0), launcher) << "the launcher closed";
+    picture(shotName("first_run_crossed"));
+    ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("close")}));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(kLauncherTitle).isEmpty(); }, kLimit));
   }
 }
 

@@ -23,22 +23,41 @@ void toast(ApplicationContext *context, const QString &title, ToastStyle style) 
     toasts->setToast(title, style, {}, ToastService::kDefaultDurationMs);
 }
 
-// The list changes at once, so the change is confirmed at once. A write the storage cannot take
-// yet is kept and its entry marked; one refused for what it holds takes the change back, which is
-// said once it comes, with why.
-void confirm(ApplicationContext *context, const CalculatorService::WriteFuture &written, const QString &done,
-             const QString &failed) {
+// The list changes at once, so the change is confirmed at once: as done, or as kept and not saved
+// yet when the history is known not to take writes now (it does not open, or writes wait). A
+// write that then finds it cannot be written is told as kept once it comes back; one refused for
+// what it holds takes the change back, which is said once it comes, with why.
+void confirm(ApplicationContext *context, CalculatorService &service, const CalculatorService::WriteFuture &written,
+             const QString &done, const QString &failed) {
   ToastService *toasts = toastsOf(context);
   if (!toasts)
     return;
-  if (written.isFinished() && !written.result() && !core::DatabaseFile::keeps(written.result().error())) {
-    toasts->failure(failed, QString::fromStdString(core::failureReason(written.result().error())));
+  const auto told = [toasts, done, failed](const core::WriteResult &result) {
+    if (result)
+      return;
+    if (core::DatabaseFile::keeps(result.error()))
+      toasts->kept(done, QString::fromStdString(core::failureReason(result.error())));
+    else
+      toasts->failure(failed, QString::fromStdString(core::failureReason(result.error())));
+  };
+  if (written.isFinished()) {
+    if (written.result())
+      toast(context, done, ToastStyle::success);
+    told(written.result());
     return;
   }
-  toast(context, done, ToastStyle::success);
-  QFuture<core::WriteResult>(written).then(toasts, [toasts, failed](const core::WriteResult &result) {
-    if (!result && !core::DatabaseFile::keeps(result.error()))
-      toasts->failure(failed, QString::fromStdString(core::failureReason(result.error())));
+  const QString keeping = service.database() ? service.database()->keepingReason() : QString();
+  if (keeping.isEmpty())
+    toast(context, done, ToastStyle::success);
+  else
+    toasts->kept(done, keeping);
+  QFuture<core::WriteResult>(written).then(toasts, [toasts, told, done, wasKept = !keeping.isEmpty()](
+                                                        const core::WriteResult &result) {
+    // Told as kept, and saved after all: that is said too. Kept again: one word of it is enough.
+    if (result && wasKept)
+      toasts->success(done);
+    else if (!(wasKept && !result && core::DatabaseFile::keeps(result.error())))
+      told(result);
   });
 }
 
@@ -50,7 +69,7 @@ PinCalculatorHistoryRecordAction::PinCalculatorHistoryRecordAction(QString id)
 // A failed pin says so rather than confirming what did not happen.
 void PinCalculatorHistoryRecordAction::execute(ApplicationContext *context) {
   if (CalculatorService *service = calculator(context))
-    confirm(context, service->pinRecord(m_id), tr("Entry pinned"), tr("Failed to pin entry"));
+    confirm(context, *service, service->pinRecord(m_id), tr("Entry pinned"), tr("Failed to pin entry"));
   else
     toast(context, tr("Failed to pin entry"), ToastStyle::danger);
 }
@@ -60,7 +79,7 @@ UnpinCalculatorHistoryRecordAction::UnpinCalculatorHistoryRecordAction(QString i
 
 void UnpinCalculatorHistoryRecordAction::execute(ApplicationContext *context) {
   if (CalculatorService *service = calculator(context))
-    confirm(context, service->unpinRecord(m_id), tr("Entry unpinned"), tr("Failed to unpin entry"));
+    confirm(context, *service, service->unpinRecord(m_id), tr("Entry unpinned"), tr("Failed to unpin entry"));
   else
     toast(context, tr("Failed to unpin entry"), ToastStyle::danger);
 }
@@ -76,7 +95,7 @@ void RemoveCalculatorHistoryRecordAction::execute(ApplicationContext *context) {
   context->navigation->confirmAlert(tr("Are you sure?"), tr("The calculation will be removed from your history."),
                                     tr("Delete"), [context, id = m_id] {
                                       if (CalculatorService *service = calculator(context))
-                                        confirm(context, service->removeRecord(id), tr("Entry removed"),
+                                        confirm(context, *service, service->removeRecord(id), tr("Entry removed"),
                                                 tr("Failed to remove entry"));
                                       else
                                         toast(context, tr("Failed to remove entry"), ToastStyle::danger);
@@ -94,7 +113,7 @@ void RemoveAllCalculatorHistoryRecordsAction::execute(ApplicationContext *contex
   context->navigation->confirmAlert(tr("Are you sure?"), tr("All your past calculations will be lost forever"),
                                     tr("Delete all"), [context] {
                                       if (CalculatorService *service = calculator(context))
-                                        confirm(context, service->removeAllRecords(), tr("All entries removed"),
+                                        confirm(context, *service, service->removeAllRecords(), tr("All entries removed"),
                                                 tr("Failed to remove all entries"));
                                       else
                                         toast(context, tr("Failed to remove all entries"), ToastStyle::danger);

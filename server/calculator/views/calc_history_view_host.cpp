@@ -6,6 +6,7 @@
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/unsaved_words.h"
 #include "server/images/builtin_icons.h"
 #include "server/root/root_search_sections.h"
 #include "server/views/action_panel_state.h"
@@ -131,8 +132,8 @@ std::vector<ListItemAccessory> CalcHistorySection::itemAccessories(int item) con
   answer.text = record->answer;
   if (const auto unsaved = m_unsaved.find(record->id); unsaved != m_unsaved.end()) {
     ListItemAccessory mark;
-    mark.text = tr("Not saved");
-    mark.tooltip = tr("%1. Saved as soon as it can be written.").arg(unsaved->second);
+    mark.text = core::unsavedMark();
+    mark.tooltip = core::unsavedDetail(unsaved->second);
     mark.isTag = true;
     return {mark, answer};
   }

@@ -10,6 +10,7 @@
 #include "server/core/local_storage_scope.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
+#include "server/core/unsaved_words.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/completion_model.h"
@@ -366,7 +367,8 @@ void ClipboardHistoryViewHost::setKindFilter(int kind) {
 void ClipboardHistoryViewHost::updateItemCountText() {
   QString text = tr("%n Items", nullptr, m_totalCount);
   if (m_service && m_service->unsavedCount() > 0)
-    text += tr(" · %n not saved yet: %1", nullptr, int(m_service->unsavedCount())).arg(m_service->unsavedReason());
+    text += tr(" · %n not saved: %1", nullptr, int(m_service->unsavedCount()))
+                .arg(core::unsavedDetail(m_service->unsavedReason()));
   if (text == m_itemCountText)
     return;
   m_itemCountText = text;

@@ -1,10 +1,12 @@
 #include "server/dictation/multimedia/audio_thread.h"
 
 #include "server/dictation/multimedia/module_logging.h"
+#include "server/dictation/multimedia/sound_server.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstdlib>
 #include <utility>
 
 namespace AudioModule {
@@ -19,6 +21,13 @@ AudioThread *gThread = nullptr;
 
 // Before the application object goes: what the thread holds may still post back to it.
 void stopAtApplicationEnd() {
+  if (gThread)
+    gThread->stop();
+}
+
+// A stream still playing when the sound server connection is destroyed under it reads that
+// connection from its timer on this thread: a crash on the way out.
+void stopAtExit() {
   if (gThread)
     gThread->stop();
 }
@@ -64,6 +73,11 @@ void AudioThread::release(QObject *object) {
     object->deleteLater();
 }
 
+void AudioThread::stopBeforeExit() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(stopAtExit); });
+}
+
 void AudioThread::stop() {
   {
     const std::lock_guard lock(m_mutex);
@@ -83,6 +97,7 @@ void AudioThread::stop() {
   if (m_thread->wait(kStopWaitMs)) {
     delete m_root;
     delete m_thread;
+    SoundServer::stop();
     return;
   }
   // A sound server that does not let go of its streams: deleting a running thread would end the

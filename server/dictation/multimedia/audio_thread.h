@@ -4,9 +4,9 @@
 //
 // The GUI thread makes its objects, hands them over (adopt) and asks them for work (post); the
 // work runs on this thread in the order it was posted. What comes back to the GUI thread goes
-// through its event loop. The thread stops when the application object goes (or with the
-// module's device, in a program without one): the objects it still holds are deleted there, and
-// from then on nothing is posted.
+// through its event loop. The thread stops at the server's teardown (Audio::stopDevice), else
+// when the application object goes, at exit, or with the module's device in a program without
+// one: the objects it still holds are deleted there, and from then on nothing is posted.
 #pragma once
 
 #include <QObject>
@@ -39,6 +39,11 @@ public:
   // Deletes what the thread holds, on it, and ends it; waits a moment for that. Later calls do
   // nothing.
   void stop();
+  // On this thread, once a stream of Qt Multimedia is open: Qt Multimedia's sound server
+  // connection is then made, a static object that exit destroys. Exit's handlers run newest
+  // first, so the one registered here stops the thread before that object goes, whichever thread
+  // calls exit (Qt's on a lost display, say) and whatever runs after.
+  static void stopBeforeExit();
 
 private:
   QThread *m_thread;

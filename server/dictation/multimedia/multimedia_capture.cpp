@@ -1,6 +1,7 @@
 #include "server/dictation/multimedia/multimedia_capture.h"
 
 #include "server/dictation/multimedia/audio_thread.h"
+#include "server/dictation/multimedia/sound_server.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -91,7 +92,9 @@ public:
   void open() {
     if (!m_channel->wanted)
       return;
-    const QAudioDevice input = QMediaDevices::defaultAudioInput();
+    SoundServer::reconnectIfLost();
+    QAudioDevice input;
+    SoundServer::firstUse(SoundServer::Use::Devices, [&] { input = QMediaDevices::defaultAudioInput(); });
     if (input.isNull())
       return refuse(QStringLiteral("Recorder: no audio input device found"));
     QAudioFormat wanted;
@@ -107,13 +110,14 @@ public:
         return refuse(logLine("Recorder:", input.description(), "does not support", format));
     }
     m_source = std::make_unique<QAudioSource>(input, format);
-    m_device = m_source->start();
+    SoundServer::firstUse(SoundServer::Use::Streams, [&] { m_device = m_source->start(); });
     if (!m_device || m_source->error() != QtAudio::NoError) {
       const QString line = logLine("Recorder: could not open", input.description(), "error", m_source->error());
       m_device = nullptr;
       m_source.reset();
       return refuse(line);
     }
+    AudioThread::stopBeforeExit();
     // The source deletes its device itself when it fails (the sound server gone).
     connect(m_device, &QIODevice::readyRead, this, &CaptureWorker::read);
     connect(m_source.get(), &QAudioSource::stateChanged, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "server/dictation/multimedia/audio_thread.h"
 #include "server/dictation/multimedia/module_logging.h"
+#include "server/dictation/multimedia/sound_server.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -45,7 +46,9 @@ public:
 
   void play() {
     cutOff();
-    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+    SoundServer::reconnectIfLost();
+    QAudioDevice output;
+    SoundServer::firstUse(SoundServer::Use::Devices, [&] { output = QMediaDevices::defaultAudioOutput(); });
     if (output.isNull())
       return;
     m_buffer.setData(m_sound->samples);
@@ -55,7 +58,8 @@ public:
     // Queued: the sink is not deleted inside its own signal. One that comes for a sink since
     // replaced reads the new one's state.
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &CuePlayer::onSinkState, Qt::QueuedConnection);
-    m_sink->start(&m_buffer);
+    SoundServer::firstUse(SoundServer::Use::Streams, [&] { m_sink->start(&m_buffer); });
+    AudioThread::stopBeforeExit();
     const auto length = std::chrono::microseconds(m_sound->format.durationForBytes(qint32(m_sound->samples.size())));
     m_limit.start(std::chrono::duration_cast<std::chrono::milliseconds>(length) + kPlayMargin);
   }

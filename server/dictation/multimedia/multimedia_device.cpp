@@ -25,6 +25,8 @@ constexpr qint64 kMaxCueFileSize = qint64{4} * 1024 * 1024;
 
 class MultimediaDevice final : public Audio::Device {
 public:
+  void stop() override { m_thread.stop(); }
+
   std::unique_ptr<Audio::Capture> defaultInput(int rate) override { return AudioModule::makeCapture(m_thread, rate); }
 
   std::unique_ptr<Audio::Cue> cue(const QUrl &source, float volume) override {

@@ -400,11 +400,20 @@ void ExtensionFormModel::setFormModel(const render::FormModel &form) {
     endInsertRows();
   }
 
+  // The first focus goes to the first render that has a field: one that came empty or loading
+  // before gave the form nothing to focus, and the form's own first-focus rule has run then.
   if (m_autoFocusPending) {
-    m_autoFocusPending = false;
     const auto marked = std::find_if(m_rows.begin(), m_rows.end(), [](const FormRow &row) { return row.autoFocus; });
-    if (marked != m_rows.end())
-      emit autoFocusRequested(int(marked - m_rows.begin()));
+    const bool hasField = std::ranges::any_of(m_rows, [](const FormRow &row) { return row.isField(); });
+    if (hasField) {
+      m_autoFocusPending = false;
+      if (marked != m_rows.end())
+        emit autoFocusRequested(int(marked - m_rows.begin()));
+      else if (std::exchange(m_renderedWithoutField, false))
+        emit autoFocusRequested(autoFocusRow());
+    } else {
+      m_renderedWithoutField = true;
+    }
   }
 }
 

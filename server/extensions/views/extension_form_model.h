@@ -184,7 +184,8 @@ public:
   bool hasEdits() const;
 
 signals:
-  // Once, at the first render, for the first row marked autoFocus, if any.
+  // Once, at the first render that has a field: for the first row marked autoFocus, or for the
+  // first field when renders without one came before it.
   void autoFocusRequested(int index);
   // A submit was refused for the error of the field at `index`.
   void submitRefused(int index);
@@ -199,5 +200,6 @@ private:
   std::vector<FormRow> m_rows;
   StoredValues m_stored;
   bool m_autoFocusPending = true;
+  bool m_renderedWithoutField = false;
   bool m_submitRefused = false;
 };

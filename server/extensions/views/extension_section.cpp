@@ -52,6 +52,8 @@ QString keptFor(const Keyboard::Shortcut &shortcut, std::optional<bool> itemsInG
     return QStringLiteral("it is one of the launcher's navigation keys");
   case Keyboard::KeptKey::Typing:
     return QStringLiteral("the search field types or edits with it");
+  case Keyboard::KeptKey::Editing:
+    return QStringLiteral("the fields select, copy, paste or undo with it");
   case Keyboard::KeptKey::None:
     break;
   }

@@ -124,10 +124,20 @@ void ExtensionViewHost::render(render::RenderModel &&model) {
     setSearchText(typed);
     ++m_searchEventCount;
   }
-  if (first) {
-    m_rendered = true;
+  m_rendered = true;
+  const std::pair home{keysReady(), keyHome()};
+  if (first || home != m_toldHome) {
+    m_toldHome = home;
     emit keyHomeChanged();
   }
+}
+
+bool ExtensionViewHost::keysReady() const {
+  if (!m_rendered || std::holds_alternative<std::monostate>(m_content))
+    return false;
+  if (const ExtensionFormModel *form = formContent())
+    return form->autoFocusRow() >= 0 || !m_isLoading;
+  return true;
 }
 
 BaseView::KeyHome ExtensionViewHost::keyHome() const {

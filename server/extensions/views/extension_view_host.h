@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 class ExtensionViewHost : public ViewHostBase {
@@ -72,8 +73,10 @@ public:
   void render(render::RenderModel &&model);
   void render(const render::RenderModel &model);
 
-  // Nothing takes the keys before the first render; a form's go to the field it focuses first.
-  bool keysReady() const override { return m_rendered; }
+  // The keys have somewhere to go once a render gives them a home: a list's or grid's search, a
+  // detail, a form's first field, or a form of no field that is no longer loading. Before that (no
+  // render yet, a render of nothing, a form loading with no field) what is typed waits.
+  bool keysReady() const override;
   KeyHome keyHome() const override;
 
   // "loading", "list", "grid", "form" or "detail".
@@ -166,6 +169,8 @@ private:
   bool m_hasSearchText = false;
   bool m_firstRenderPending = true;
   bool m_rendered = false; // the first render is applied whole
+  // keysReady() and keyHome() as last told by keyHomeChanged().
+  std::pair<bool, KeyHome> m_toldHome{false, KeyHome::View};
   bool m_throttle = false;
   bool m_filtering = false;
   bool m_applyingControlledText = false;

@@ -5,6 +5,7 @@
 // navigation keys that an action may not take, the command hold that shows the quick-access
 // hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
 // for it.
+#include "server/core/toast_service.h"
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/key_router.h"
@@ -441,6 +442,29 @@ TEST(KeyRouterTable, EveryRowSaysItsCaseAndTheLastOneTakesAnyPress) {
   }
   EXPECT_EQ(table.back().match, KeyMatch::Any);
   EXPECT_EQ(table.back().need, KeyStates());
+}
+
+// Every key the table takes before any action is asked, wherever the focus is and whatever the
+// window's state, is one the action panel shows as the launcher's (faint), read from the same
+// lists: select all, copy, paste and undo among them, which an action declared on Ctrl+A or Ctrl+Z
+// showed as its own and never ran.
+TEST(KeyRouterTable, TheKeysTakenBeforeTheActionsAreTheOnesThePanelShowsAsTheLaunchers) {
+  const std::span<const KeyRow> table = KeyRouter::table();
+  const auto actions = std::ranges::find(table, T::Run, &KeyRow::step);
+  ASSERT_NE(actions, table.end());
+  std::set<std::pair<int, int>> taken;
+  for (const KeyRow &row : std::span(table.begin(), actions)) {
+    if (row.focus != KeyFocusSet::fromInt(0xffff) || row.need != KeyStates() || row.match != KeyMatch::Chords)
+      continue;
+    for (const KeyChord &chord : row.chords) {
+      const Keyboard::Shortcut shortcut(chord.key, Qt::KeyboardModifiers::fromInt(chord.modifiers));
+      EXPECT_FALSE(Keyboard::isActionShortcut(shortcut)) << row.when << ": " << shortcut.toString().toStdString();
+      taken.insert({chord.key, chord.modifiers});
+    }
+  }
+  for (const Keyboard::KeyChord &chord : Keyboard::kFieldEditingChords)
+    EXPECT_TRUE(taken.contains({chord.key, chord.modifiers})) << chord.key;
+  EXPECT_TRUE(Keyboard::isActionShortcut({Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}));
 }
 
 // The keyboard as the window's places state it, press by press: where the press ends, given the
@@ -1212,6 +1236,51 @@ TEST(KeyRouter, KeysTypedWhileAViewOpensReachItInOrder) {
   EXPECT_TRUE(waitUntil([&] { return nav.viewCount() == depth - 1; }));
 }
 
+// A view whose content never gives the keys a home (an extension that rendered nothing, a form
+// loading with no field) is not waited for past the content's limit, and what was typed for it is
+// not dropped without a word: the launcher says how much was lost, and the keys typed after go
+// where the focus is. Typing that was only modifiers tells nothing.
+TEST(KeyRouter, KeysKeptForAViewThatNeverHadAHomeForThemAreToldLost) {
+  KeyBench bench;
+  NavigationController &nav = bench.fixture.nav();
+  TypeAhead *typeAhead = bench.launcher.keys()->typeAhead();
+  ASSERT_NE(typeAhead, nullptr);
+  ToastService *toasts = bench.fixture.services().toastService();
+  ASSERT_NE(toasts, nullptr);
+  // The limit's time is the test's to pass: it fires as it would after kContentLimit.
+  const auto limitPasses = [&] {
+    ASSERT_TRUE(typeAhead->limit().isActive());
+    EXPECT_EQ(std::chrono::milliseconds(typeAhead->limit().interval()), TypeAhead::kContentLimit);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&typeAhead->limit()), "timeout");
+  };
+
+  auto *empty = new ComingView(u"empty"_s, nullptr);
+  nav.pushView(empty);
+  bench.press(Qt::Key_M, {}, u"m"_s);
+  bench.press(Qt::Key_I, {}, u"i"_s);
+  bench.press(Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_EQ(typeAhead->keptCount(), 6u);
+  limitPasses();
+  EXPECT_EQ(typeAhead->keptCount(), 0u);
+  EXPECT_FALSE(nav.isOpening());
+  ASSERT_NE(toasts->current(), nullptr);
+  EXPECT_EQ(toasts->current()->title(), u"Failed to keep what was typed"_s);
+  EXPECT_TRUE(toasts->current()->message().contains(u"2 key presses"_s)) << toasts->current()->message().toStdString();
+  EXPECT_EQ(bench.searchText(), QString());
+  // The wait is over: the next key goes where the focus is at once.
+  bench.press(Qt::Key_K, {}, u"k"_s);
+  EXPECT_EQ(typeAhead->keptCount(), 0u);
+  EXPECT_EQ(bench.searchText(), u"k"_s);
+
+  toasts->clear();
+  auto *shifted = new ComingView(u"shifted"_s, nullptr);
+  nav.pushView(shifted);
+  bench.press(Qt::Key_Shift, Qt::ShiftModifier);
+  limitPasses();
+  EXPECT_EQ(typeAhead->keptCount(), 0u);
+  EXPECT_EQ(toasts->current(), nullptr);
+}
+
 // A view whose rows follow its search text late (a long list filtered on the pool): each text it
 // is given sends its rows on their way until the test says they came.
 class LateRowsView : public TestView {
@@ -1344,4 +1413,39 @@ TEST(KeyRouter, KeysTypedWhileAWindowOpensOverTheLauncherReachItOnceItHasTheKeyb
   typeAhead->windowNotComing();
   EXPECT_EQ(bench.searchText(), u"xy"_s);
   EXPECT_EQ(typeAhead->keptCount(), 0u);
+}
+
+// A key that reaches the awaited window itself the moment it takes the keyboard, before what was
+// kept for it is handed over, comes after what was kept: the order typed.
+TEST(KeyRouter, AKeyAtTheAwaitedWindowWaitsBehindWhatWasKeptForIt) {
+  KeyBench bench;
+  TypeAhead *typeAhead = bench.launcher.keys()->typeAhead();
+  ASSERT_NE(typeAhead, nullptr);
+  RecordingWindow dialog(bench.fixture.engine());
+  ASSERT_NE(dialog.window(), nullptr);
+
+  typeAhead->keepForWindow(bench.window, dialog.window());
+  bench.press(Qt::Key_A, {}, u"a"_s);
+  bench.press(Qt::Key_B, {}, u"b"_s);
+  bool sent = false;
+  // Told after the type-ahead, whose hand-over waits for a turn of its own.
+  const QMetaObject::Connection early =
+      QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [&](QWindow *focus) {
+        if (sent || focus != dialog.window())
+          return;
+        sent = true;
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_C, {}, u"c"_s);
+        QCoreApplication::sendEvent(dialog.window(), &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_C, {}, u"c"_s);
+        QCoreApplication::sendEvent(dialog.window(), &up);
+      });
+  dialog.open();
+  EXPECT_TRUE(waitUntil([&] { return dialog.typed() == u"abc"_s; })) << dialog.typed().toStdString();
+  QObject::disconnect(early);
+  EXPECT_TRUE(sent);
+  EXPECT_FALSE(typeAhead->keepsForWindow());
+  // Handed over, its keys are its own at once.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_D, {}, u"d"_s);
+  QCoreApplication::sendEvent(dialog.window(), &down);
+  EXPECT_EQ(dialog.typed(), u"abcd"_s);
 }

@@ -23,7 +23,8 @@ Item {
     required property var tool
     // A piece of a block too long to lay out at once, after its first: it stands right under it.
     property bool joinsPrevious: false
-    // On a turn's closing row: why the store has not saved the turn yet (it tries again).
+    // On a turn's closing row: that the store has not saved the turn yet, why, and that it will
+    // (the stores' one wording, made by the session).
     property string unsavedNote: ""
 
     property var imageActions: null
@@ -316,7 +317,7 @@ Item {
                 y: tail.implicitHeight - implicitHeight
                 width: tail.width
                 visible: root.last && root.unsavedNote !== ""
-                text: qsTr("Not saved: %1. Saved as soon as it can be written.").arg(root.unsavedNote)
+                text: root.unsavedNote
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.danger

@@ -108,8 +108,8 @@ Item {
                 switch (event.key) {
                 case Qt.Key_Up: scrollController.scrollBy(-40); break;
                 case Qt.Key_Down: scrollController.scrollBy(40); break;
-                case Qt.Key_PageUp: scrollController.scrollBy(-viewport.usableHeight); break;
-                case Qt.Key_PageDown: scrollController.scrollBy(viewport.usableHeight); break;
+                case Qt.Key_PageUp: scrollController.scrollBy(-viewport.pageStep); break;
+                case Qt.Key_PageDown: scrollController.scrollBy(viewport.pageStep); break;
                 case Qt.Key_Home:
                     scrollController.pauseFollowing();
                     viewport.scrollTo(documentView.minimumY);

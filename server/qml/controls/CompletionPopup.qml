@@ -12,6 +12,9 @@ import Orvanta
 Popup {
     id: root
 
+    // Closed once its window hides or its view leaves.
+    readonly property PopupSightRule _sightRule: PopupSightRule { popup: root }
+
     property var items: []
     property var sections: []
     property CompletionModel model: null

@@ -8,6 +8,9 @@ import Orvanta
 Popup {
     id: root
 
+    // Closed once its window hides or its view leaves.
+    readonly property PopupSightRule _sightRule: PopupSightRule { popup: root }
+
     property var sources: []
     property int currentIndex: 0
     property Menu contextMenu: null

@@ -25,12 +25,24 @@ Item {
     readonly property real maximumY: flickable
         ? Math.max(minimumY, flickable.originY + flickable.contentHeight - flickable.height + flickable.bottomMargin) : 0
     readonly property bool scrollable: flickable ? flickable.contentHeight > flickable.height - topInset : false
+    // One line of the text inside; a text of another font or size sets its own.
+    property real lineHeight: lineMetrics.lineSpacing
+    // What Page Down and Page Up move: the uncovered height less a line, so that the line at the
+    // edge stays in sight on the next page.
+    readonly property real pageStep: Math.max(lineHeight, usableHeight - lineHeight)
 
     signal initialized()
 
     function scrollTo(y) {
         root._positioned = true;
         root.flickable.contentY = Math.max(root.minimumY, Math.min(root.maximumY, y));
+    }
+
+    // A page down (1) or up (-1) from where the view stands, stopped by the content's ends; any
+    // fling under way ends, so the page is measured from where the view is.
+    function scrollPage(direction) {
+        root.flickable.cancelFlick();
+        root.scrollTo(root.flickable.contentY + direction * root.pageStep);
     }
 
     function resetPosition() {
@@ -74,6 +86,13 @@ Item {
         y: -root.topInset
         width: root.width
         height: root.height + root.topInset
+    }
+
+    FontMetrics {
+        id: lineMetrics
+
+        font.family: Theme.fontFamily
+        font.pointSize: Theme.regularFontSize
     }
 
     StatusBarInset {

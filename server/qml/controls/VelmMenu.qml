@@ -8,6 +8,9 @@ import Orvanta
 Menu {
     id: root
 
+    // Closed once its window hides or its view leaves.
+    readonly property PopupSightRule _sightRule: PopupSightRule { popup: root }
+
     property var _afterClose: null
 
     // Runs `action` once the menu has closed. At the end of its exit transition a menu hands the

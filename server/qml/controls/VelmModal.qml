@@ -9,6 +9,9 @@ import Orvanta
 Popup {
     id: root
 
+    // Closed once its window hides or its view leaves.
+    readonly property PopupSightRule _sightRule: PopupSightRule { popup: root }
+
     property Item _blockedOverlay: null
     property Item _returnFocusTo: null
 

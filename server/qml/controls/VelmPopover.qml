@@ -8,6 +8,9 @@ import Orvanta
 Popup {
     id: root
 
+    // Closed once its window hides or its view leaves.
+    readonly property PopupSightRule _sightRule: PopupSightRule { popup: root }
+
     property string surface: "popover"
     property bool nativeWindow: !Platform.preferItemPopup(surface)
     property bool nativeAnimationEnabled: true

@@ -13,6 +13,9 @@ ToolTip {
     readonly property real _room: parent && parent.Window.window
                                   ? parent.Window.window.width - leftMargin - rightMargin : Infinity
 
+    // Closed once its window hides or its view leaves.
+    readonly property PopupSightRule _sightRule: PopupSightRule { popup: root }
+
     delay: 500
     popupType: Platform.preferItemPopup("tooltip") ? Popup.Item : Popup.Window
     PopupPositioner.alignment: Qt.AlignHCenter | Qt.AlignTop

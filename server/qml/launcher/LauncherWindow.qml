@@ -443,12 +443,15 @@ LauncherWindowBase {
     // The controller shows, raises and activates the platform window too (after this handler, with
     // the input Windows needs before it lets a program take the foreground); doing it here as well
     // keeps the order that places the window before it appears and focuses it on the same turn.
+    // Closed for another window of ours, the window stays until that one has the keyboard: the
+    // controller hides it then.
     Connections {
         target: Launcher.nav
 
         function onWindowVisiblityChanged(visible) {
             if (!visible) {
-                window.visible = false;
+                if (!Launcher.staysForHandOver())
+                    window.visible = false;
                 return;
             }
             window.aboutToShow();

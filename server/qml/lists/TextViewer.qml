@@ -41,10 +41,6 @@ ScrollViewport {
         root.scrollTo(rect.y - root.topInset - (root.usableHeight - rect.height) / 3);
     }
 
-    function _page(direction) {
-        root.scrollTo(flick.contentY + direction * Math.max(40, root.usableHeight - 40));
-    }
-
     // Shift with an arrow, Home or End moves the selection's end from where the click left it.
     function _extendSelection(key) {
         const rect = edit.positionToRectangle(edit.cursorPosition);
@@ -79,9 +75,9 @@ ScrollViewport {
         else if (event.key === Qt.Key_Down && event.modifiers === Qt.NoModifier)
             root.scrollTo(flick.contentY + 40);
         else if (event.key === Qt.Key_PageUp)
-            root._page(-1);
+            root.scrollPage(-1);
         else if (event.key === Qt.Key_PageDown)
-            root._page(1);
+            root.scrollPage(1);
         else
             event.accepted = false;
     }

@@ -19,6 +19,8 @@ Item {
     readonly property real contentHeight: documentView.contentHeight
     readonly property DocumentController document: documentView.document
     readonly property alias documentView: documentView
+    // What Page Down and Page Up move: the uncovered height less a line.
+    readonly property real pageStep: viewport.pageStep
     readonly property alias imagePreview: imagePreview
     readonly property alias selectionMenu: selectionMenu
     property bool _autoScroll: false
@@ -32,11 +34,11 @@ Item {
     }
 
     function scrollPageUp() {
-        documentView.flick(0, 2400);
+        viewport.scrollPage(-1);
     }
 
     function scrollPageDown() {
-        documentView.flick(0, -2400);
+        viewport.scrollPage(1);
     }
 
     function scrollToStart() {

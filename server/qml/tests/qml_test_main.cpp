@@ -54,6 +54,7 @@
 #include "server/views/drag_utils.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/quick_test_waits.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -215,6 +216,7 @@ public slots:
   }
 
   void qmlEngineAvailable(QQmlEngine *engine) {
+    engine->addUrlInterceptor(&m_waits);
     registerThemeQmlTypes();
     registerConfigQmlTypes();
     registerPlatformQmlType();
@@ -314,6 +316,7 @@ public slots:
   }
 
 private:
+  testsupport::BusyMachineWaits m_waits;
   ServiceRegistry m_registry;
   std::unique_ptr<LauncherFixture> m_launcher;
   core::HookGuard m_glyphFonts;

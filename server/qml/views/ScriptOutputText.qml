@@ -48,10 +48,6 @@ ScrollViewport {
         root.forceActiveFocus();
     }
 
-    function _page(direction) {
-        root.scrollTo(root.flick.contentY + direction * Math.max(40, root.usableHeight - 40));
-    }
-
     Keys.onPressed: event => {
         if (event.matches(StandardKey.SelectAll))
             area.selectAll();
@@ -62,9 +58,9 @@ ScrollViewport {
         else if (event.key === Qt.Key_Down && event.modifiers === Qt.NoModifier)
             root.moveDown();
         else if (event.key === Qt.Key_PageUp)
-            root._page(-1);
+            root.scrollPage(-1);
         else if (event.key === Qt.Key_PageDown)
-            root._page(1);
+            root.scrollPage(1);
         else if (event.key === Qt.Key_Home && (event.modifiers & Qt.ControlModifier))
             root.resetPosition();
         else if (event.key === Qt.Key_End && (event.modifiers & Qt.ControlModifier))

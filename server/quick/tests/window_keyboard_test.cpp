@@ -1,6 +1,7 @@
 // Which windows take the keyboard as they show, and where it goes when one hides: back to the
-// window of this program that had it before, also past a window that went meanwhile. Offscreen,
-// where the platform activates what asks.
+// window of this program that had it before, also past a window that went meanwhile; and which of
+// our windows with the focus were shown over another. Offscreen, where the platform activates
+// what asks.
 #include "server/quick/window_keyboard.h"
 
 #include "tests/support/wait_until.h"
@@ -57,6 +58,42 @@ TEST(WindowKeyboard, AHiddenWindowGivesTheKeyboardBackToTheOneBeforeIt) {
   EXPECT_TRUE(third.isActive()) << "a window that hid behind another takes nothing";
   third.hide();
   EXPECT_TRUE(testsupport::waitUntil([&] { return first.isActive(); })) << "back to the first, past the second";
+}
+
+// The focus with another window of ours is the program's own doing only for a window shown over
+// this one (Settings, a dialog); one that was there before (the first-run window) has it from the
+// manager, under the pointer, as any program's window would.
+TEST(WindowKeyboard, OnlyAWindowShownSinceCountsAsTheProgramsOwnFocusChange) {
+  const core::HookGuard keyboard = windowkeyboard::install();
+  QWindow before, launcher, over;
+  for (QWindow *window : {&before, &launcher, &over})
+    window->resize(200, 100);
+  before.show();
+  launcher.show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return launcher.isActive(); }));
+  EXPECT_FALSE(windowkeyboard::focusIsOursShownAfter(&launcher)) << "its own focus";
+
+  before.requestActivate();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return before.isActive(); }));
+  EXPECT_TRUE(windowkeyboard::focusIsOurs(&launcher));
+  EXPECT_FALSE(windowkeyboard::focusIsOursShownAfter(&launcher)) << "a window that was there before";
+
+  over.show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return over.isActive(); }));
+  EXPECT_TRUE(windowkeyboard::focusIsOursShownAfter(&launcher)) << "a window shown over it";
+
+  // Shown again, the launcher is the newer of the two.
+  over.hide();
+  launcher.hide();
+  launcher.show();
+  over.show();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return over.isActive(); }));
+  EXPECT_TRUE(windowkeyboard::focusIsOursShownAfter(&launcher));
+  launcher.hide();
+  launcher.show();
+  over.requestActivate();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return over.isActive(); }));
+  EXPECT_FALSE(windowkeyboard::focusIsOursShownAfter(&launcher)) << "shown before the launcher's new show";
 }
 
 } // namespace

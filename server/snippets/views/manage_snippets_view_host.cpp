@@ -8,6 +8,7 @@
 #include "server/core/text_preview.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
+#include "server/core/unsaved_words.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_expander.h"
 #include "server/snippets/snippet_service.h"
@@ -56,10 +57,10 @@ std::vector<ListItemAccessory> ManageSnippetsSection::accessories(const Serializ
   std::vector<ListItemAccessory> shown;
   if (m_view.unsaved(item.id)) {
     ListItemAccessory unsaved;
-    unsaved.text = tr("Not saved");
+    unsaved.text = core::unsavedMark();
     unsaved.color = ThemeColorRole::AccentRed;
     unsaved.icon = ImageURL(BuiltinIcon::Warning);
-    unsaved.tooltip = tr("The last write of snippets.json failed; it is tried again");
+    unsaved.tooltip = core::unsavedPromise();
     shown.push_back(std::move(unsaved));
   }
   if (item.expansion) {

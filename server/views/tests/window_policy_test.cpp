@@ -166,6 +166,40 @@ TEST(WindowPolicyEdges, AnEmptyFrameEndsWhenTheShowPopsToTheRoot) {
   EXPECT_NE(std::ranges::find(bench.journal, std::string("unload calc 1")), bench.journal.end());
 }
 
+// A close asked for while a request runs (an action, a launch, a key) lands as the outermost one
+// ends, with the options of the first asked, so that a window the request opens shows first; a
+// show asked for meanwhile lands the close before it, as the two came.
+TEST(WindowPolicyEdges, ACloseAskedForWhileARequestRunsLandsAsItEnds) {
+  NavigationBench bench;
+  bench.push("root");
+  bench.nav.showWindow();
+  bench.journal.clear();
+  {
+    const NavigationController::Request outer(&bench.nav);
+    {
+      const NavigationController::Request inner(&bench.nav);
+      bench.nav.closeWindow(kImmediate);
+      bench.nav.closeWindow({});
+    }
+    EXPECT_TRUE(bench.nav.isWindowVisible()) << "an inner request's end lands nothing";
+    EXPECT_TRUE(bench.journal.empty());
+  }
+  EXPECT_FALSE(bench.nav.isWindowVisible());
+  EXPECT_EQ(bench.journal, (Journal{"windowVisiblityChanged(0)"}));
+  ASSERT_TRUE(bench.nav.pendingClose());
+  EXPECT_EQ(bench.nav.pendingClose()->popToRootType, kImmediate.popToRootType);
+
+  bench.nav.showWindow();
+  bench.journal.clear();
+  {
+    const NavigationController::Request request(&bench.nav);
+    bench.nav.closeWindow({});
+    bench.nav.showWindow();
+    EXPECT_EQ(bench.journal, (Journal{"windowVisiblityChanged(0)", "windowVisiblityChanged(1)"}));
+  }
+  EXPECT_TRUE(bench.nav.isWindowVisible()) << "the close landed before the show, not after it";
+}
+
 TEST(WindowPolicyEdges, ALateCloseDiesWithTheController) {
   auto bench = std::make_unique<NavigationBench>();
   bench->nav.showWindow();

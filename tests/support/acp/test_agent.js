@@ -27,6 +27,12 @@
 //                 "stderr":          text written to standard error after "before"
 //                 "signal": name     after "before" and "stderr", sends itself that signal
 //                                    ("SIGKILL") instead of a reply
+//                 "leaveHelper": true after "before" and "stderr", starts a program that holds its
+//                                    standard output for ten minutes, as a helper left running
+//                                    would, and logs "HELPER <pid>"
+//                 "signalParent": name after "before" and "stderr", sends its parent (a wrapper that
+//                                    started it) that signal and from now on reads on, answering
+//                                    nothing, until its input closes
 //                 "closeOutput": true after "before" and "stderr", closes its standard output and
 //                                    from now on reads on, answering nothing, until its input
 //                                    closes (with "hang", for ever)
@@ -47,6 +53,7 @@ const seen = {};
 let sessions = 0;
 let hanging = false;
 let closed = false; // its standard output
+let mute = false; // answers nothing from now on
 // The MCP servers each session was given.
 const mcpServersOf = {};
 // Answers to the agent's own requests so far, and the replies waiting for them.
@@ -119,7 +126,7 @@ function flushWaiting() {
 const input = readline.createInterface({ input: process.stdin });
 input.on('line', (line) => {
   log(line);
-  if (hanging || closed) return;
+  if (hanging || closed || mute) return;
   let message;
   try {
     message = JSON.parse(line);
@@ -138,8 +145,18 @@ input.on('line', (line) => {
   const fill = (text) => text.split('$ID').join(id).split('$SESSION').join(session);
   for (const extra of action.before || []) write(fill(extra));
   if (action.stderr) fs.writeSync(2, action.stderr);
+  if (action.leaveHelper) {
+    const helper = require('child_process').spawn('sleep', ['600'], { stdio: ['ignore', 'inherit', 'ignore'], detached: true });
+    log('HELPER ' + helper.pid);
+    helper.unref();
+  }
   if (action.signal) {
     process.kill(process.pid, action.signal);
+    return;
+  }
+  if (action.signalParent) {
+    process.kill(process.ppid, action.signalParent);
+    mute = true;
     return;
   }
   if (action.closeOutput) {

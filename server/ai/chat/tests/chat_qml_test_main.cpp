@@ -5,6 +5,7 @@
 #include "server/images/image_qml.h"
 #include "server/quick/quick_qml.h"
 #include "server/themes/theme_service.h"
+#include "tests/support/quick_test_waits.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -66,11 +67,15 @@ public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
     // The images draw in the installed theme, as the start-up installs its own.
     ThemeService::instance();
+    engine->addUrlInterceptor(&m_waits);
     registerImageQmlTypes();
     registerQuickQmlTypes();
     registerChatQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), new ChatFixture(engine));
   }
+
+private:
+  testsupport::BusyMachineWaits m_waits;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(ai_chat_qml, ChatQmlSetup)

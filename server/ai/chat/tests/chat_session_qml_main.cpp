@@ -6,6 +6,7 @@
 #include "server/images/image_qml.h"
 #include "server/quick/quick_qml.h"
 #include "server/themes/theme_service.h"
+#include "tests/support/quick_test_waits.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -18,6 +19,7 @@ public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
     // The images draw in the installed theme, as the start-up installs its own.
     ThemeService::instance();
+    engine->addUrlInterceptor(&m_waits);
     registerImageQmlTypes();
     registerQuickQmlTypes();
     registerChatQmlTypes();
@@ -31,6 +33,7 @@ public slots:
   }
 
 private:
+  testsupport::BusyMachineWaits m_waits;
   std::unique_ptr<chattest::ChatWorld> m_world;
   std::unique_ptr<ChatSession> m_session;
 };

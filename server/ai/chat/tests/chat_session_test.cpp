@@ -7,6 +7,7 @@
 #include "server/ai/chat/model_picker.h"
 #include "server/ai/chat/tests/chat_world.h"
 #include "server/core/write_retry.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_images.h"
 
 #include <QFile>
@@ -378,6 +379,91 @@ TEST(ChatSessionSave, ATurnNotSavedIsMarkedUntilTheStoreSavesIt) {
   ASSERT_EQ(stored->turns.size(), 2u);
   EXPECT_EQ(stored->turns[1].status, "completed");
   EXPECT_EQ(stored->turns[1].query, "Second");
+}
+
+// As a person met it: one turn stored, the disk then filled to its last byte (a real tmpfs); four
+// times the chat opened on the conversation, a question answered, the chat closed; then opened
+// once more with three follow-ups. Each opening shows the turns kept so far, marked in the stores'
+// words, and asks after them; once there is room every turn is stored, in the order asked.
+TEST(ChatSessionSave, TurnsKeptWhileTheDiskIsFullAreAllStoredThroughChatsClosedAndOpenedAgain) {
+  ChatWorld world;
+  testsupport::FullDisk disk(world.store().directory(), 16 << 20);
+  ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+  // The stream that asks `question` (a title's may come between).
+  const auto streamOf = [&](const QString &question) -> std::optional<std::size_t> {
+    for (std::size_t n = world.provider->payloads.size(); n-- > 0;) {
+      const auto &messages = world.provider->payloads[n].messages;
+      if (!messages.empty() && messages.back().role == AI::ChatRole::User &&
+          firstText(messages.back()) == question.toStdString())
+        return n;
+    }
+    return std::nullopt;
+  };
+  const auto ask = [&](ChatSession &session, const QString &question) {
+    ASSERT_TRUE(session.send(question));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return streamOf(question).has_value(); }));
+    answer(world, session, *streamOf(question), {"Answer to " + question.toStdString()});
+    ASSERT_FALSE(session.streaming());
+  };
+  const auto open = [&](const std::string &id) {
+    auto session = world.session();
+    QSignalSpy loaded(session.get(), &ChatSession::conversationLoaded);
+    session->load(id);
+    EXPECT_TRUE(loaded.wait());
+    return session;
+  };
+  const auto marks = [](ChatSession &session) {
+    ChatConversationModel &model = *session.conversationModel();
+    std::vector<std::string> found;
+    for (int row = 0; row < model.rowCount(); ++row)
+      found.push_back(model.data(model.index(row), ChatConversationModel::UnsavedRole).toString().toStdString());
+    return found;
+  };
+  const std::string notSaved = "Not saved: Database or disk is full. Saved as soon as it can be written.";
+
+  std::string id;
+  {
+    auto session = world.session();
+    ask(*session, QStringLiteral("First"));
+    id = session->conversationId().toStdString();
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto stored = world.stored(id);
+    return stored && stored->turns.size() == 1 && stored->turns[0].status == "completed";
+  }));
+  ASSERT_TRUE(disk.fill());
+
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    auto session = open(id);
+    ASSERT_EQ(session->conversationModel()->rowCount(), i) << "the turns kept so far are shown";
+    ask(*session, QStringLiteral("Between %1").arg(i));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return marks(*session).back() == notSaved; })) << marks(*session).back();
+  }
+  auto session = open(id);
+  std::vector<std::string> expected{"", notSaved, notSaved, notSaved, notSaved};
+  EXPECT_EQ(marks(*session), expected);
+  for (int i = 1; i <= 3; ++i)
+    ask(*session, QStringLiteral("Follow-up %1").arg(i));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return world.store().database().unsavedCount() == 7; }))
+      << world.store().database().unsavedCount();
+
+  disk.makeRoom();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return world.store().database().unsavedCount() == 0; }, std::chrono::seconds(30)))
+      << "what was kept lands once there is room by itself";
+  EXPECT_EQ(marks(*session), std::vector<std::string>(8, ""));
+  session.reset();
+  AI::ConversationStore fresh(world.store().directory());
+  QFuture<AI::StoreResult<AI::Conversation>> loaded = fresh.load(id);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return loaded.isFinished(); }));
+  const AI::StoreResult<AI::Conversation> conversation = loaded.result();
+  ASSERT_TRUE(conversation);
+  std::vector<std::string> queries;
+  for (const AI::ConversationTurn &turn : conversation->turns)
+    queries.push_back(turn.query + " " + turn.status);
+  EXPECT_EQ(queries, (std::vector<std::string>{"First completed", "Between 1 completed", "Between 2 completed",
+                                               "Between 3 completed", "Between 4 completed", "Follow-up 1 completed",
+                                               "Follow-up 2 completed", "Follow-up 3 completed"}));
 }
 
 TEST(ChatSessionSave, ASessionDestroyedMidTurnStoresItCancelled) {

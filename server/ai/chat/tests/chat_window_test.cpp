@@ -125,7 +125,7 @@ TEST(ChatWindow, AFailedDeletionIsShownInTheBanner) {
   window->deleteConversation("a");
   ASSERT_TRUE(waitUntil([&] { return !window->error().isEmpty(); }));
   // Its files could not go: the removal is kept and tried again, and the banner says so.
-  EXPECT_EQ(window->error(), "Not deleted yet: Permission denied. It goes as soon as the conversations can be written.");
+  EXPECT_EQ(window->error(), "Not saved: Permission denied. Saved as soon as it can be written.");
   EXPECT_EQ(window->session()->conversationId(), "a");
 }
 
@@ -145,6 +145,31 @@ TEST(ChatWindow, ADraftKeepsTheNewChatWhenTheListArrives) {
   window->session()->setDraft({});
   window->openMostRecent();
   ASSERT_TRUE(waitUntil([&] { return window->session()->conversationId() == "a"; }));
+}
+
+// The newest conversation restored as the window opens does not hold typing up: the new chat
+// takes it meanwhile (the window is not loading), and typing there keeps the new chat, the
+// restore giving way, as a draft typed before the list came does.
+TEST(ChatWindow, TypingWhileTheNewestConversationIsRestoredKeepsTheNewChat) {
+  FrontWorld world;
+  world.save("a", "Stored", 1000);
+  world.chat->open();
+  ChatWindow *window = world.chat->window();
+  ASSERT_NE(window, nullptr);
+  ChatSession *begun = window->session();
+  bool typed = false;
+  QObject::connect(window, &ChatWindow::loadingChanged, window, [&] {
+    EXPECT_FALSE(window->loading()) << "a restore is no load the pane waits for";
+    if (!typed && window->session() == begun) {
+      typed = true;
+      begun->setDraft("hello there");
+    }
+  });
+  world.drain();
+  EXPECT_TRUE(typed) << "the restore began";
+  EXPECT_EQ(window->session(), begun);
+  EXPECT_TRUE(window->session()->conversationId().isEmpty());
+  EXPECT_EQ(window->session()->draft(), "hello there");
 }
 
 TEST(ChatWindow, ItsSettingsButtonOpensTheAIPage) {

@@ -25,6 +25,7 @@
 #include "server/views/view_components.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/core/profile_database.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
@@ -51,7 +52,10 @@ using Result = AbstractCalculatorBackend::CalculatorResult;
 
 class HistoryBench {
 public:
-  HistoryBench() : opened(testsupport::openProfileMainDatabase(false)) {
+  // `fullDiskBytes`: the profile's data on a tmpfs of that size, for a test to fill.
+  explicit HistoryBench(std::size_t fullDiskBytes = 0)
+      : disk(fullDiskBytes ? std::make_unique<testsupport::FullDisk>(core::dataDir(), fullDiskBytes) : nullptr),
+        opened(testsupport::openProfileMainDatabase(false)) {
     registry.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
     registry.setToastService(std::make_unique<ToastService>());
     registry.setClipboard(std::make_unique<ClipboardService>(
@@ -156,6 +160,7 @@ public:
   }
 
   testsupport::TempProfile profile;
+  std::unique_ptr<testsupport::FullDisk> disk;
   testsupport::ProfileMainDatabase opened;
   ServiceRegistry registry;
   testsupport::LoopbackClipboardServer *clipboard = nullptr;
@@ -356,12 +361,72 @@ TEST(CalcHistoryView, AnEntryNotStoredYetIsMarkedUntilItIs) {
   EXPECT_EQ(rows[2], "1+1 | 2 | calculator");
   EXPECT_EQ(bench.service()->unsavedReason(bench.service()->records().front().id), u"Database or disk is full"_s);
 
+  // Pinned while it cannot be written: told as kept, in the stores' words, never as saved.
+  std::unique_ptr<ActionPanelState> panel = bench.panelOf(bench.service()->records().front().question.toStdString());
+  ASSERT_TRUE(panel);
+  bench.navigation->executeAction(titled(*panel, "Pin entry"));
+  const Toast *told = bench.registry.toastService()->current();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->title(), u"Entry pinned"_s);
+  EXPECT_EQ(told->style(), ToastStyle::warning);
+  EXPECT_EQ(told->message(), u"Not saved: Database or disk is full. Saved as soon as it can be written."_s);
+  rows = bench.rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows.front(), "# Pinned") << "pinned where the person sees it, kept until it is saved";
+  EXPECT_TRUE(rows[1].ends_with(" | Not saved | calculator")) << rows[1];
+  testsupport::settle();
+  told = bench.registry.toastService()->current();
+  EXPECT_TRUE(!told || told->style() != ToastStyle::success) << "its write kept again says nothing more";
+
   pages("PRAGMA max_page_count = 1000000");
   ASSERT_TRUE(testsupport::waitUntil([&] {
     core::WriteRetry::tryWaitingNow();
     rows = bench.rows();
-    return rows.size() == 3 && rows[1].ends_with(" | ? | calculator");
+    return rows.size() == 4 && rows[1].ends_with(" | ? | calculator");
   })) << rows[1];
+  EXPECT_EQ(rows.front(), "# Pinned");
+}
+
+// As it was met, on a real full disk: a pin is confirmed as kept, in the stores' words, never as
+// saved in green while the history cannot be written; once there is room it is saved and pinned.
+TEST(CalcHistoryView, APinWhileTheDiskIsFullIsToldAsKeptUntilItIsSaved) {
+  HistoryBench bench(16 << 20);
+  ASSERT_TRUE(bench.disk->mounted()) << bench.disk->error().toStdString();
+  bench.add(u"1+1"_s, u"2"_s);
+  bench.add(u"2+2"_s, u"4"_s);
+  ASSERT_TRUE(bench.disk->fill());
+  const std::string kept = "Entry pinned (warning) Not saved: Database or disk is full. Saved as soon as it can be written.";
+  const auto told = [&] {
+    const Toast *shown = bench.registry.toastService()->current();
+    return shown ? shown->title().toStdString() + (shown->style() == ToastStyle::warning ? " (warning) " : " ") +
+                       shown->message().toStdString()
+                 : std::string();
+  };
+  bench.open();
+
+  // The first write that finds no room: told as kept once it comes back so.
+  bench.navigation->executeAction(titled(*bench.panelOf("1+1"), "Pin entry"));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return told() == kept; })) << told();
+  // With writes already waiting, a pin is told as kept at once (its own write may still find a
+  // page SQLite holds already, and is then told as saved).
+  bench.registry.toastService()->clear();
+  bench.navigation->executeAction(titled(*bench.panelOf("2+2"), "Pin entry"));
+  EXPECT_EQ(told(), kept);
+  std::vector<std::string> rows = bench.rows();
+  ASSERT_EQ(rows.size(), 3u) << testing::PrintToString(rows);
+  EXPECT_EQ(rows[0], "# Pinned");
+  EXPECT_EQ(rows[2], "1+1 | Not saved | calculator") << "pinned where the person sees it, marked until it is saved";
+
+  bench.disk->makeRoom();
+  const std::vector<std::string> saved{"# Pinned", "2+2 | 4 | calculator", "1+1 | 2 | calculator"};
+  EXPECT_TRUE(testsupport::waitUntil([&] { return (rows = bench.rows()) == saved; }, std::chrono::seconds(30)))
+      << testing::PrintToString(rows);
+  // As the next start reads them.
+  const std::vector<CalculatorHistoryRecord> stored =
+      CalculatorService(&bench.opened.database, [] { return std::vector<std::unique_ptr<AbstractCalculatorBackend>>{}; })
+          .records();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_TRUE(stored[0].pinnedAt && stored[1].pinnedAt) << "both pins are stored";
 }
 
 } // namespace

@@ -297,7 +297,7 @@ TEST(ClipboardHistoryView, CopiesNotStoredYetAreSaidWithTheirReason) {
   testsupport::BlockedFolder payloads(core::dataDir() / "clipboard-data");
   bench.service()->saveSelection({{{QStringLiteral("text/plain;charset=utf-8"), "kept for later"}}, std::nullopt, false});
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.service()->unsavedCount() == 1; }));
-  EXPECT_EQ(view.itemCountText(), "1 Items · 1 not saved yet: Not a directory");
+  EXPECT_EQ(view.itemCountText(), "1 Items · 1 not saved: Not a directory. Saved as soon as it can be written.");
 
   payloads.unblock();
   // What the retry's own delay would bring, brought now.
@@ -341,7 +341,7 @@ TEST(ClipboardHistoryView, CopiesMadeWhileTheyCannotBeWrittenAreKeptToldOnceAndS
     }
   }
   EXPECT_EQ(bench.service()->unsavedCount(), ClipboardService::kMaxUnsavedCopies);
-  EXPECT_EQ(view.itemCountText(), "1 Items · 32 not saved yet: Not a directory");
+  EXPECT_EQ(view.itemCountText(), "1 Items · 32 not saved: Not a directory. Saved as soon as it can be written.");
   EXPECT_EQ(bench.toast(), "") << "told once";
   EXPECT_EQ(bench.previews(), std::vector<std::string>{"stored first"});
 

@@ -172,7 +172,8 @@ TEST(ManagerProtocol, AnswersCompleteTheirRequests) {
       {"result", R"({"jsonrpc":"2.0","id":1,"result":{"session_id":"s1"}})", "s1", std::nullopt},
       {"error text", R"({"id":1,"error":"No such command"})", std::nullopt, "No such command"},
       {"no result", R"({"id":1})", std::nullopt, "*"},
-      {"error object", R"({"id":1,"error":{"message":"x"}})", std::nullopt, "*", true},
+      // The readers of every channel take an error object as the endpoint's clients write it.
+      {"error object", R"({"id":1,"error":{"code":-32000,"message":"x"}})", std::nullopt, "x"},
       {"unknown key in the result", R"({"id":1,"result":{"session_id":"s","extra":1}})", std::nullopt, "*"},
       {"another id", R"({"id":7,"result":{"session_id":"s"}})", std::nullopt, std::nullopt},
   };

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,16 +124,17 @@ TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
 
 // A shortcut without a modifier is bound where it types nothing (an arrow, Page Down, a function
 // key); a letter, Space or Escape alone is the search field's, and Escape with a modifier, the
-// action panel's key and the navigation scheme's moves the launcher's: those are not bound, and
-// the panel shows them as the launcher's, on an action as on a submenu. Ctrl and a digit is the
-// action's.
+// action panel's key, the navigation scheme's moves and every chord the key router hands to the
+// fields before the actions (select all, copy, paste, undo) the launcher's: those are not bound,
+// and the panel shows them as the launcher's, on an action as on a submenu. Ctrl and a digit is
+// the action's, and so is Ctrl+Shift+Z.
 TEST(ExtensionActionPanelBuilder, ShortcutsWithoutAModifierAreKeptWhereTheyTypeNothing) {
   struct Case {
-    const char *name;
+    std::string name;
     Keyboard::Shortcut shortcut;
     bool kept;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"an arrow", {Qt::Key_Right, Qt::NoModifier}, true},
       {"Page Down", {Qt::Key_PageDown, Qt::NoModifier}, true},
       {"a function key", {Qt::Key_F2, Qt::NoModifier}, true},
@@ -145,7 +148,13 @@ TEST(ExtensionActionPanelBuilder, ShortcutsWithoutAModifierAreKeptWhereTheyTypeN
       {"the action panel's key", {Qt::Key_B, Qt::ControlModifier}, false},
       {"the scheme's move up", {Qt::Key_K, Qt::ControlModifier}, false},
       {"Ctrl+Shift+K", {Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier}, true},
+      {"Ctrl+Shift+Z", {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}, true},
   };
+  for (const Keyboard::KeyChord &chord : Keyboard::kFieldEditingChords) {
+    const Keyboard::Shortcut shortcut(chord.key, Qt::KeyboardModifiers::fromInt(chord.modifiers));
+    cases.push_back({"the fields' " + shortcut.sequenceText().toStdString(), shortcut, false});
+  }
+  ASSERT_GE(cases.size(), std::size_t(18)); // Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+Z among them
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ActionModel action = act("a");
@@ -217,7 +226,11 @@ TEST(ExtensionActionPanelBuilder, TheKeysARenderDeclaresThatTheLauncherKeepsAreF
   render::ListModel list;
   list.items.push_back(render::ListSectionModel{"Rows", "", {item}});
   render::RootDetailModel detail;
-  detail.actions = ActionPannelModel{"", {on("Lower", {Qt::Key_Down, Qt::NoModifier}), on("Panel", {Qt::Key_B, Qt::ControlModifier})}, {}};
+  detail.actions = ActionPannelModel{"",
+                                     {on("Lower", {Qt::Key_Down, Qt::NoModifier}),
+                                      on("Panel", {Qt::Key_B, Qt::ControlModifier}),
+                                      on("Undo Answer", {Qt::Key_Z, Qt::ControlModifier})},
+                                     {}};
 
   const auto found = [](const render::RenderModel &model) {
     std::vector<std::string> lines;
@@ -231,7 +244,8 @@ TEST(ExtensionActionPanelBuilder, TheKeysARenderDeclaresThatTheLauncherKeepsAreF
                                                    "Hide Ctrl+H: it is one of the launcher's navigation keys",
                                                    "More Shift+Esc: it goes back",
                                                    "Skip N: the search field types or edits with it"}));
-  EXPECT_EQ(found(detail), (std::vector<std::string>{"Panel Ctrl+B: it opens the action panel"}));
+  EXPECT_EQ(found(detail), (std::vector<std::string>{"Panel Ctrl+B: it opens the action panel",
+                                                     "Undo Answer Ctrl+Z: the fields select, copy, paste or undo with it"}));
   EXPECT_EQ(extension_views::keptShortcutWarning({"Hide", {Qt::Key_H, Qt::ControlModifier}, "it goes back"}),
             QStringLiteral("Orvanta keeps the shortcut Ctrl+H of the action \"Hide\" for itself (it goes back): its "
                            "action panel shows the key as the launcher's, and the key does not run the action."));

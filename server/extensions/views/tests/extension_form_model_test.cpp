@@ -586,7 +586,7 @@ TEST(ExtensionFormRows, CurrentDropdownItemFollowsTheValue) {
   EXPECT_EQ(ExtensionFormModel::CurrentDropdownItemRole, 267);
 }
 
-TEST(ExtensionFormRows, AutoFocusIsRequestedOnceAtTheFirstRender) {
+TEST(ExtensionFormRows, AutoFocusIsRequestedOnceAtTheFirstRenderWithAField) {
   {
     SCOPED_TRACE("marked rows");
     Form form;
@@ -603,12 +603,24 @@ TEST(ExtensionFormRows, AutoFocusIsRequestedOnceAtTheFirstRender) {
     form.render(join({text("a"), text("b", R"(,"autoFocus":true)")}));
     EXPECT_EQ(form.takeLog(), (Strings{"changed 0-0 []", "inserted 1-1"}));
   }
+  // A first render with no field (empty, or loading) had nothing to focus: the first render with
+  // one does, its marked row or else its first field, and once only.
   {
-    SCOPED_TRACE("an empty first form");
+    SCOPED_TRACE("an empty first form, then a marked row");
     Form form;
     form.render("");
     form.render(text("b", R"(,"autoFocus":true)"));
-    EXPECT_EQ(form.takeLog(), Strings{"inserted 0-0"});
+    EXPECT_EQ(form.takeLog(), (Strings{"inserted 0-0", "autofocus 0"}));
+  }
+  {
+    SCOPED_TRACE("an empty first form, then a description and two fields");
+    Form form;
+    form.render("");
+    form.render("");
+    form.render(join({R"({"$t":"form-description","text":"Hello"})", text("a"), text("b")}));
+    EXPECT_EQ(form.takeLog(), (Strings{"inserted 0-2", "autofocus 1"}));
+    form.render(join({R"({"$t":"form-description","text":"Hello"})", text("a"), text("b")}));
+    EXPECT_EQ(form.takeLog(), (Strings{"changed 0-2 []"}));
   }
 }
 

@@ -167,6 +167,46 @@ TEST(ExtensionViewHost, AFirstRenderWithoutRootWarnsAndStopsLoading) {
   EXPECT_EQ(b.host->listContent(), shown.data());
 }
 
+// A render is the view's arrival for the keys typed meanwhile only when it gives them a home: a
+// render of nothing, or a form loading with no field, does not; the form's fields, a form that is
+// done loading with none, a list or a detail do. Each change is told.
+TEST(ExtensionViewHost, TheKeysAreReadyOnceARenderGivesThemAHome) {
+  const std::string loadingForm = R"({"$t":"form","isLoading":true,"children":[]})";
+  const std::string fieldForm = R"({"$t":"form","children":[{"$t":"text-field","id":"name"}]})";
+  const struct {
+    const char *name;
+    std::vector<std::string> renders;
+    std::vector<bool> ready; // after each render
+    BaseView::KeyHome home;  // after the last
+  } cases[] = {
+      {"nothing, then a form", {"", fieldForm}, {false, true}, BaseView::KeyHome::Field},
+      {"nothing, then a list", {"", list({}, item("a"))}, {false, true}, BaseView::KeyHome::Search},
+      {"a loading form, then its field", {loadingForm, loadingForm, fieldForm}, {false, false, true},
+       BaseView::KeyHome::Field},
+      {"a loading form, then done with no field",
+       {loadingForm, R"({"$t":"form","children":[]})"}, {false, true}, BaseView::KeyHome::View},
+      {"a list, then a form", {list({}, item("a")), fieldForm}, {true, true}, BaseView::KeyHome::Field},
+      {"a detail", {R"({"$t":"detail","markdown":"Hi"})"}, {true}, BaseView::KeyHome::View},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    HostBench b;
+    testsupport::LogCapture log;
+    QSignalSpy told(b.host, &BaseView::keyHomeChanged);
+    EXPECT_FALSE(b.host->keysReady());
+    bool wasReady = false;
+    for (std::size_t i = 0; i < c.renders.size(); ++i) {
+      const qsizetype before = told.count();
+      b.render(c.renders[i]);
+      EXPECT_EQ(b.host->keysReady(), c.ready[i]) << "after render " << i;
+      if (c.ready[i] != wasReady)
+        EXPECT_GT(told.count(), before) << "after render " << i;
+      wasReady = c.ready[i];
+    }
+    EXPECT_EQ(b.host->keyHome(), c.home);
+  }
+}
+
 TEST(ExtensionViewHost, TextTypedBeforeTheFirstRenderReachesTheSearchHandler) {
   HostBench b;
   b.type(u"a"_s);

@@ -783,7 +783,8 @@ TestCase {
         compare(s.view.contentY, s.view.minimumY);
         verify(!s.c.following);
         keyClick(Qt.Key_PageDown);
-        compare(s.view.contentY, s.view.minimumY + s.t.viewport.usableHeight);
+        // A page is the uncovered height less a line, which stays in sight.
+        compare(s.view.contentY, s.view.minimumY + s.t.viewport.usableHeight - s.t.viewport.lineHeight);
         verify(!s.c.following);
     }
 

@@ -191,7 +191,7 @@ TestCase {
         // The scroll keys move the text.
         const top = flick.contentY;
         keyClick(Qt.Key_PageDown);
-        verify(flick.contentY > top + 100, flick.contentY + " after " + top);
+        compare(flick.contentY, Math.min(top + viewer.usableHeight - viewer.lineHeight, viewer.maximumY));
         keyClick(Qt.Key_Up);
         verify(flick.contentY < top + viewer.usableHeight);
         // Without a selection the clipboard keeps what it held.

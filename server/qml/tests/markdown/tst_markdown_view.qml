@@ -193,9 +193,37 @@ TestCase {
         return [
             { tag: "down", key: Qt.Key_Down, velocity: 800, sign: 1 },
             { tag: "up", key: Qt.Key_Up, velocity: 800, sign: -1 },
-            { tag: "page down", key: Qt.Key_PageDown, velocity: 2400, sign: 1 },
-            { tag: "page up", key: Qt.Key_PageUp, velocity: 2400, sign: -1 },
         ];
+    }
+
+    // Page Down and Page Up move by one page, the uncovered height less a line, so the line at the
+    // edge stays in sight: each press of a row the same page, from the top, after Home and back up,
+    // where a fling went on for about five screens and less or more after Home.
+    function test_pageKeysMoveByAPageLessALine_data() {
+        return [
+            { tag: "page down from the top", keys: [Qt.Key_PageDown], pages: 1 },
+            { tag: "three pages down", keys: [Qt.Key_PageDown, Qt.Key_PageDown, Qt.Key_PageDown], pages: 3 },
+            { tag: "Home, then page down", keys: [Qt.Key_PageDown, Qt.Key_PageDown, Qt.Key_Home, Qt.Key_PageDown],
+              pages: 1 },
+            { tag: "two down, one up", keys: [Qt.Key_PageDown, Qt.Key_PageDown, Qt.Key_PageUp], pages: 1 },
+            { tag: "up at the top", keys: [Qt.Key_PageUp], pages: 0 },
+        ];
+    }
+
+    function test_pageKeysMoveByAPageLessALine(data) {
+        const text = shown(paragraphs(120));
+        const view = text.view.documentView;
+        const page = text.view.pageStep;
+        verify(page > 0.5 * view.height && page < view.height, "a page of " + page + " in " + view.height);
+        const top = view.contentY;
+        compare(top, view.minimumY);
+        text.view.forceActiveFocus();
+        for (const key of data.keys) {
+            keyClick(key);
+            verify(!view.flicking, "a page key flung the text");
+            settle(text);
+        }
+        fuzzyCompare(view.contentY, top + data.pages * page, 0.5);
     }
 
     function test_upAndDownStartFlicks(data) {

@@ -319,7 +319,7 @@ TEST(SnippetForm, AFailedWriteKeepsTheFormAndLandsOnceTheFolderIsBack) {
     blocker.block(file);
 
     submit(*form);
-    const std::string failure = blocker.reason + ": snippets not saved to snippets.json";
+    const std::string failure = "Not saved: " + blocker.reason + ". Saved as soon as it can be written.";
     ASSERT_EQ(bench.nav().currentView(), form) << "the form stays";
     EXPECT_EQ(form->saveError().toStdString(), failure);
     EXPECT_EQ(bench.toast(), "") << "the form says it; the store does not say it again";
