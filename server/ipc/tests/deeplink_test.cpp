@@ -178,7 +178,7 @@ struct LinkWorld {
     return ipctest::outcome(service.deeplink({.url = url}));
   }
 
-  ThemeService &themes() const { return *launcher.services().themeService(); }
+  ThemeService &themes() { return *launcher.services().themeService(); }
   // The current view's search text.
   QString searchText() const { return launcher.nav().searchText(launcher.nav().currentView()); }
   bool warned(std::string_view prefix) const {
