@@ -376,8 +376,11 @@ TEST(AgentServerTest, AskSaysHowAnAgentEndedInTheMiddleOfAnAnswer) {
           std::chrono::seconds(60)));
       EXPECT_EQ(asked.exitCode, 1);
       EXPECT_EQ(asked.out, "Reading the settings.\n");
+      // Behind a wrapper that ends as its agent does, the agent's end may be seen first, on a
+      // busy machine before the wrapper's: either says why the turn ended.
+      const std::string seenFirst = ended + "The agent's process ended while the program that started it ran on.";
       if (c.wrapped)
-        EXPECT_TRUE(asked.err.starts_with(c.err)) << asked.err;
+        EXPECT_TRUE(asked.err.starts_with(c.err) || asked.err.starts_with(seenFirst)) << asked.err;
       else
         EXPECT_EQ(asked.err, c.err);
 
