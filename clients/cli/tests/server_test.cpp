@@ -2,6 +2,7 @@
 #include "clients/cli/tests/cli_runner.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/process_status.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_files.h"
@@ -394,16 +395,7 @@ TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
   }
 }
 
-// A field of /proc/<pid>/status in bytes ("VmHWM": the peak resident size).
-std::optional<std::size_t> statusBytes(qint64 pid, const QByteArray &field) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(field + ':'))
-      return std::size_t(line.mid(field.size() + 1).trimmed().split(' ').value(0).toULongLong()) * 1024;
-  return std::nullopt;
-}
+using testsupport::statusBytes;
 
 // An answer that never ends its line is refused at the line's limit, asked on a fresh connection
 // to the provider or on one that has just brought a long answer (held back while the command line

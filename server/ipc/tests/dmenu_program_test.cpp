@@ -2,6 +2,7 @@
 // standard input, and a picker left without a pick ends the client with nothing printed. What
 // one picker may carry is bounded: the client refuses more and says why, and a picker of the
 // most it may carry leaves the server answering.
+#include "tests/support/process_status.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -126,16 +127,7 @@ TEST(DMenuProgramTest, TheClientRefusesWhatAPickerCannotCarry) {
             "Failed to toggle: fallbackText of 16385 bytes exceeds the limit of 16384 bytes\n");
 }
 
-// A field of /proc/<pid>/status in bytes ("VmHWM": the peak resident size).
-std::optional<std::size_t> statusBytes(qint64 pid, const QByteArray &field) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(field + ':'))
-      return std::size_t(line.mid(field.size() + 1).trimmed().split(' ').value(0).toULongLong()) * 1024;
-  return std::nullopt;
-}
+using testsupport::statusBytes;
 
 // The most a picker may carry: its most lines, in all but a few bytes of its most text, which
 // travels in pieces. It shows, a fresh client is answered while it is open, it still ends with

@@ -8,6 +8,7 @@
 
 #include "common/ipc_framing.h"
 #include "common/paths.h"
+#include "tests/support/process_status.h"
 #include "tests/support/server_process.h"
 #include "tests/support/wait_until.h"
 
@@ -34,16 +35,7 @@ using ipctest::sendAll;
 
 constexpr std::size_t MiB = 1024 * 1024;
 
-// A field of /proc/<pid>/status in bytes ("VmHWM": the peak resident size).
-std::optional<std::size_t> statusBytes(qint64 pid, const QByteArray &field) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(field + ':'))
-      return std::size_t(line.mid(field.size() + 1).trimmed().split(' ').value(0).toULongLong()) * 1024;
-  return std::nullopt;
-}
+using testsupport::statusBytes;
 
 std::string ping(std::size_t size) {
   const std::string head = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,"params":{},"pad":")";
