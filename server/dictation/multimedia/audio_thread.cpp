@@ -1,7 +1,6 @@
 #include "server/dictation/multimedia/audio_thread.h"
 
 #include "server/dictation/multimedia/module_logging.h"
-#include "server/dictation/multimedia/sound_server.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -97,7 +96,6 @@ void AudioThread::stop() {
   if (m_thread->wait(kStopWaitMs)) {
     delete m_root;
     delete m_thread;
-    SoundServer::stop();
     return;
   }
   // A sound server that does not let go of its streams: deleting a running thread would end the

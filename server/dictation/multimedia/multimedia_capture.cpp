@@ -1,7 +1,6 @@
 #include "server/dictation/multimedia/multimedia_capture.h"
 
 #include "server/dictation/multimedia/audio_thread.h"
-#include "server/dictation/multimedia/sound_server.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -92,9 +91,7 @@ public:
   void open() {
     if (!m_channel->wanted)
       return;
-    SoundServer::reconnectIfLost();
-    QAudioDevice input;
-    SoundServer::firstUse(SoundServer::Use::Devices, [&] { input = QMediaDevices::defaultAudioInput(); });
+    const QAudioDevice input = QMediaDevices::defaultAudioInput();
     if (input.isNull())
       return refuse(QStringLiteral("Recorder: no audio input device found"));
     QAudioFormat wanted;
@@ -110,7 +107,7 @@ public:
         return refuse(logLine("Recorder:", input.description(), "does not support", format));
     }
     m_source = std::make_unique<QAudioSource>(input, format);
-    SoundServer::firstUse(SoundServer::Use::Streams, [&] { m_device = m_source->start(); });
+    m_device = m_source->start();
     if (!m_device || m_source->error() != QtAudio::NoError) {
       const QString line = logLine("Recorder: could not open", input.description(), "error", m_source->error());
       m_device = nullptr;

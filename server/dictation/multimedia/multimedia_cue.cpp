@@ -2,7 +2,6 @@
 
 #include "server/dictation/multimedia/audio_thread.h"
 #include "server/dictation/multimedia/module_logging.h"
-#include "server/dictation/multimedia/sound_server.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -46,9 +45,7 @@ public:
 
   void play() {
     cutOff();
-    SoundServer::reconnectIfLost();
-    QAudioDevice output;
-    SoundServer::firstUse(SoundServer::Use::Devices, [&] { output = QMediaDevices::defaultAudioOutput(); });
+    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
     if (output.isNull())
       return;
     m_buffer.setData(m_sound->samples);
@@ -58,7 +55,7 @@ public:
     // Queued: the sink is not deleted inside its own signal. One that comes for a sink since
     // replaced reads the new one's state.
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &CuePlayer::onSinkState, Qt::QueuedConnection);
-    SoundServer::firstUse(SoundServer::Use::Streams, [&] { m_sink->start(&m_buffer); });
+    m_sink->start(&m_buffer);
     AudioThread::stopBeforeExit();
     const auto length = std::chrono::microseconds(m_sound->format.durationForBytes(qint32(m_sound->samples.size())));
     m_limit.start(std::chrono::duration_cast<std::chrono::milliseconds>(length) + kPlayMargin);
