@@ -139,8 +139,7 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
     connect(m_manager, &RootItemManager::subtitleChanged, this, &RootSearchModel::refreshKeepingSelection);
     connect(m_manager, &RootItemManager::rowsStale, this, &RootSearchModel::markRowsStale);
   }
-  if (ThemeService *themes = services && services->themeService() ? services->themeService() : ThemeService::installed())
-    connect(themes, &ThemeService::themeChanged, this, &RootSearchModel::onThemeChanged);
+  connect(ThemeService::instance(), &ThemeService::themeChanged, this, &RootSearchModel::onThemeChanged);
 
   rebuild();
 }

@@ -28,7 +28,6 @@
 #include "server/platform/windows/windows_power_manager.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
-#include "server/themes/theme_service.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -68,7 +67,6 @@ QVariantList fromQml;
 std::map<std::string, std::string> savedKeybinds;
 bool storageHandedOn = false;
 bool scriptStoreMade = false;
-bool themesInstalled = false;
 QJsonValue storedBack;
 struct ShownToast {
   QString title;
@@ -110,11 +108,6 @@ void quitOnceStarted() {
     }
     record(registry->toastService(), "toastService");
     record(registry->config(), "config");
-    // The registry owns the theme service, installed for the code no owner hands it to; the QML
-    // "Theme" below reads it.
-    record(registry->themeService(), "themeService");
-    themesInstalled = registry->themeService() && ThemeService::installed() == registry->themeService() &&
-                      ThemeService::currentTheme() == registry->themeService()->theme();
     record(registry, "registry");
     record(QCoreApplication::instance(), "application");
     // QML reaches the registry's file chooser, entered for the engine as a window enters it, and
@@ -156,10 +149,7 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   // The launcher controller goes before the registry, the registry before the application
   // object, its members in reverse order.
   EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "conversationStore", "localModelRegistry", "fileChooser",
-                                            "scriptCommands", "toastService", "config", "themeService", "registry",
-                                            "application"}));
-  EXPECT_TRUE(themesInstalled);
-  EXPECT_EQ(ThemeService::installed(), nullptr) << "given back with the run's hooks";
+                                            "scriptCommands", "toastService", "config", "registry", "application"}));
   EXPECT_TRUE(scriptStoreMade);
   EXPECT_EQ(storageToast, (ShownToast{"Could not save conversation.", "", int(ToastStyle::danger)}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));

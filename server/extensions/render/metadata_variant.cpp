@@ -19,9 +19,9 @@ QString imageText(const ImageURL &url) { return url.toUrl().toString(); }
 
 } // namespace
 
-// The installed theme's colours.
+// GUI thread: the theme service may be made here.
 QVariantList metadataToVariant(const std::vector<MetadataEntry> &entries) {
-  const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
   QVariantList rows;
   rows.reserve(qsizetype(entries.size()));
   for (const MetadataEntry &entry : entries) {

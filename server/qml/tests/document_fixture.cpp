@@ -186,9 +186,9 @@ QVariantList DocumentFixture::lineHeights(QQuickTextDocument *document) const {
   return heights;
 }
 
-double DocumentFixture::basePointSize() const { return ThemeService::installed()->basePointSize(); }
+double DocumentFixture::basePointSize() const { return ThemeService::instance()->basePointSize(); }
 
 void DocumentFixture::setBasePointSize(double size) const {
-  ThemeService::installed()->setBasePointSize(size);
-  ThemeService::installed()->reloadCurrentTheme();
+  ThemeService::instance()->setBasePointSize(size);
+  ThemeService::instance()->reloadCurrentTheme();
 }
