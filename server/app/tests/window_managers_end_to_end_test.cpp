@@ -36,6 +36,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -866,10 +867,24 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
     ASSERT_TRUE(holderFrame && firstRunFrame);
     const std::optional<QPoint> onHolder = pointOf(*holderFrame, {*firstRunFrame});
     ASSERT_TRUE(onHolder) << "the first-run window covers xlogo";
-    ASSERT_TRUE(xdo.mouseMove(firstRunFrame->center()));
-    ASSERT_TRUE(xdo.mouseMove(*onHolder));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(holder); }, kLimit))
-        << "the manager moved the focus";
+    // The pointer moves from `from` onto `onto` until the manager gives `window` the focus: a
+    // crossing whose enter event a busy machine's manager missed is made again a second later.
+    const auto crossUntilFocused = [&](QPoint from, QPoint onto, const QString &window) {
+      QElapsedTimer since;
+      return testsupport::waitUntil(
+          [&] {
+            if (managerFocused(window))
+              return true;
+            if (!since.isValid() || since.elapsed() > 1000) {
+              xdo.mouseMove(from);
+              xdo.mouseMove(onto);
+              since.start();
+            }
+            return false;
+          },
+          kLimit);
+    };
+    EXPECT_TRUE(crossUntilFocused(firstRunFrame->center(), *onHolder, holder)) << "the manager moved the focus";
     const qsizetype settled = server->log().count("\"Orvanta Launcher\" has the keyboard after");
     ASSERT_TRUE(run(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("open")}));
     QString launcher;
@@ -885,9 +900,7 @@ TEST_P(ManagerTable, TheKeyboardIsWhereThePersonLooks) {
     // Once the show's hand-over is over, as a person's pointer moves: the launcher's own watch
     // keeps the keyboard then, no longer the hand-over's.
     ASSERT_TRUE(server->waitForLog("\"Orvanta Launcher\" has the keyboard after", settled + 1)) << log();
-    ASSERT_TRUE(xdo.mouseMove(*crossing));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return managerFocused(firstRun); }, kLimit))
-        << "the manager moved the focus";
+    EXPECT_TRUE(crossUntilFocused(*onHolder, *crossing, firstRun)) << "the manager moved the focus";
     EXPECT_TRUE(waitForFocus(launcher)) << "the launcher took the keyboard back from the first-run window\n" << log();
     type(QStringLiteral("kw"));
     EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText().value_or("").ends_with("kw"); }, kLimit))
