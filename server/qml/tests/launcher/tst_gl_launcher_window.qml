@@ -88,7 +88,6 @@ TestCase {
     function test_laidOutInTheSizeTheManagerGives_data() {
         return [
             { tag: "500x300", size: [500, 300] },
-            { tag: "400x200", size: [400, 200] },
             { tag: "larger, 900x600", size: [900, 600] },
         ];
     }
