@@ -8,10 +8,10 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
-#include "server/launcher/key_router.h"
+#include "server/launcher/keys/key_router.h"
 #include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/type_ahead.h"
+#include "server/launcher/keys/type_ahead.h"
 #include "server/launcher/view_leaving.h"
 #include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
@@ -25,6 +25,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>

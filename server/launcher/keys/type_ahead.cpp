@@ -1,4 +1,4 @@
-#include "server/launcher/type_ahead.h"
+#include "server/launcher/keys/type_ahead.h"
 
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"

@@ -1,7 +1,7 @@
 // The key router's table: the rows, in the order they are tried, the keys they name, and how a
 // press matches a row (its keys, who has the keyboard, the conditions the row asks for or rules
 // out, the lazy ones asked last). What a row's receiver then does is the dispatch's.
-#include "server/launcher/key_route.h"
+#include "server/launcher/keys/key_route.h"
 
 #include "server/config/keybind_manager.h"
 

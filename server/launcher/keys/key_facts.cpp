@@ -2,7 +2,7 @@
 // by its timing; who has the keyboard, as the KeyTargets on the focus chain tell it; and the facts
 // the table's rows read of the launcher, the lazy ones (an action bound to the key, a move the view
 // makes, the caret at its field's start) asked only by the rows that need them.
-#include "server/launcher/key_route.h"
+#include "server/launcher/keys/key_route.h"
 
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"

@@ -2,7 +2,7 @@
 // open panel's page, on the launcher window, as a move of the current view (a typed signal of the
 // view's KeyTarget), through the view's own key filter, or as the action bound to the key. A
 // receiver that declines gives the press back to the rows below its row.
-#include "server/launcher/key_route.h"
+#include "server/launcher/keys/key_route.h"
 
 #include "server/core/application_context.h"
 #include "server/views/action_panel_controller.h"
