@@ -34,26 +34,11 @@ KeyStep moveOfDirection(int direction) {
 
 std::optional<KeyTarget::Move> keyrouting::moveOfStep(KeyStep step) {
   switch (step) {
-  case T::MoveUp:
-    return KeyTarget::MoveUp;
-  case T::MoveDown:
-    return KeyTarget::MoveDown;
-  case T::MoveLeft:
-    return KeyTarget::MoveLeft;
-  case T::MoveRight:
-    return KeyTarget::MoveRight;
-  case T::MoveSectionUp:
-    return KeyTarget::MoveSectionUp;
-  case T::MoveSectionDown:
-    return KeyTarget::MoveSectionDown;
-  case T::MovePageUp:
-    return KeyTarget::MovePageUp;
-  case T::MovePageDown:
-    return KeyTarget::MovePageDown;
-  case T::MoveFirst:
-    return KeyTarget::MoveFirst;
-  case T::MoveLast:
-    return KeyTarget::MoveLast;
+#define ORVANTA_VIEW_MOVE_CASE(name, signal)                                                                      \
+  case T::name:                                                                                                  \
+    return KeyTarget::name;
+    ORVANTA_VIEW_MOVES(ORVANTA_VIEW_MOVE_CASE)
+#undef ORVANTA_VIEW_MOVE_CASE
   default:
     return std::nullopt;
   }

@@ -14,10 +14,10 @@
 // shortcut recorder, a field's open completions) takes every key; an item inside a pop-up other
 // than the action panel (a dropdown's choices) has every key too.
 //
-// A move of the current view (Up, Page Down, Home, …) is a signal of the view's KeyTarget, which
-// the view handles (KeyTarget.onMoveUp: …) or hands to the item it names as its `moveTarget`: a
-// view makes exactly the moves it handles, with no name looked up. The open panel's page takes its
-// moves and its Return the same way.
+// A move of the current view (Up, Page Down, Home, …, one list in server/quick/key_moves.h) is a
+// signal of the view's KeyTarget, which the view handles (KeyTarget.onMoveUp: …) or hands to the
+// item it names as its `moveTarget`: a view makes exactly the moves it handles, with no name looked
+// up. The open panel's page takes its moves and its Return the same way.
 //
 // A press is described and routed once: the focus, the facts and the row of its ShortcutOverride
 // are kept for the KeyPress that follows, with the action bound to it.
@@ -34,6 +34,7 @@
 #pragma once
 
 #include "server/config/keyboard_shortcut.h"
+#include "server/quick/key_moves.h"
 
 #include <QFlags>
 #include <QObject>
@@ -133,17 +134,10 @@ enum class KeyStep : quint8 {
   ToggleWindow, // as the hot key does from anywhere
   Submit,
   Swallow, // nothing happens, and nobody else sees the press
-  // the current view
-  MoveUp,
-  MoveDown,
-  MoveLeft,
-  MoveRight,
-  MoveSectionUp,
-  MoveSectionDown,
-  MovePageUp,
-  MovePageDown,
-  MoveFirst,
-  MoveLast,
+  // the current view: a step for each of its moves, named as the move
+#define ORVANTA_VIEW_MOVE_STEP(name, signal) name,
+  ORVANTA_VIEW_MOVES(ORVANTA_VIEW_MOVE_STEP)
+#undef ORVANTA_VIEW_MOVE_STEP
   Navigate, // the scheme's direction; the press is taken even where nothing moves
   Filter,   // the view's own key filter
   Run,      // the action bound to the key

@@ -8,6 +8,7 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/keys/key_route.h"
 #include "server/launcher/keys/key_router.h"
 #include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_window.h"
@@ -824,6 +825,41 @@ struct KeyBench {
   TestView *root = nullptr;
   QQuickWindow *window = nullptr;
 };
+
+// Each move of the one list is the KeyTarget signal of its name, for a view's step of that name and
+// for a panel's page: an item that handles one move's signal makes that move and no other.
+TEST(KeyRouter, EachMoveIsTheSignalOfItsName) {
+  KeyBench bench;
+  struct Move {
+    const char *signal;
+    KeyTarget::Move move;
+    std::optional<KeyStep> step;
+  };
+#define VIEW_MOVE(name, signal) Move{#signal, KeyTarget::name, T::name},
+#define PAGE_MOVE(name, signal) Move{#signal, KeyTarget::name, std::nullopt},
+  const Move moves[] = {ORVANTA_VIEW_MOVES(VIEW_MOVE) ORVANTA_PAGE_MOVES(PAGE_MOVE)};
+#undef VIEW_MOVE
+#undef PAGE_MOVE
+  for (const Move &handled : moves) {
+    QString handler = QString::fromLatin1(handled.signal);
+    handler[0] = handler[0].toUpper();
+    QQmlComponent component(&bench.fixture.engine());
+    const QString qml = u"import QtQuick\nimport Orvanta\nItem { property string made; KeyTarget.on%1: made += \"%2 \" }"_s;
+    component.setData(qml.arg(handler, QString::fromLatin1(handled.signal)).toUtf8(), QUrl());
+    std::unique_ptr<QObject> item(component.create());
+    ASSERT_NE(item, nullptr) << handled.signal << ": " << component.errorString().toStdString();
+    if (handled.step) {
+      EXPECT_EQ(keyrouting::moveOfStep(*handled.step), handled.move) << handled.signal;
+    }
+    for (const Move &made : moves) {
+      EXPECT_EQ(KeyTarget::makeMove(item.get(), made.move), &made == &handled)
+          << handled.signal << " handled, " << made.signal << " made";
+    }
+    EXPECT_EQ(item->property("made").toString(), QString::fromLatin1(handled.signal) + u' ');
+  }
+  for (const KeyStep step : {T::Pass, T::PanelUp, T::PanelActivate, T::Navigate, T::Filter, T::Run})
+    EXPECT_EQ(keyrouting::moveOfStep(step), std::nullopt) << int(step);
+}
 
 TEST(KeyRouter, PressesInTheWindowReachTheFieldTheViewOrAnAction) {
   KeyBench bench;
