@@ -14,12 +14,12 @@ namespace {
 
 using S = KeyState;
 
-KeyPress pressOf(const QKeyEvent &event) {
+} // namespace
+
+KeyPress KeyPress::of(const QKeyEvent &event) {
   return KeyPress{event.key(), event.modifiers() & ~Qt::KeypadModifier, event.nativeScanCode(), event.text(),
                   event.isAutoRepeat()};
 }
-
-} // namespace
 
 bool KeyRepeats::press(int key, quint64 timestamp, bool autoRepeat) {
   // A release and a press this close together are the platform's repeat, not a person's tap.
@@ -51,7 +51,7 @@ void KeyRepeats::release(int key, quint64 timestamp, bool autoRepeat) {
 // The press of `event`, its repeat told by the platform or by its timing. A KeyPress whose
 // ShortcutOverride was seen is the same press: it is not counted again.
 KeyPress KeyRouter::pressIn(const QKeyEvent &event, const Route *overridden) {
-  KeyPress press = pressOf(event);
+  KeyPress press = KeyPress::of(event);
   if (event.type() == QEvent::KeyPress && overridden && overridden->press.key == press.key &&
       overridden->timestamp == event.timestamp() && overridden->press.modifiers == press.modifiers) {
     press.autoRepeat = overridden->press.autoRepeat;
