@@ -1027,7 +1027,9 @@ TEST(KeyRouter, AFormsFilePickerKeepsBackspaceAndReturn) {
   auto *pushed = new TestView(u"form"_s, nullptr);
   pushed->setActions(makeState({{{}, {loggingAction(u"Submit"_s, &bench.log)}}}, 1));
   bench.fixture.nav().pushView(pushed);
-  bench.take();
+  // Here the view's search field had the keyboard all along: it has come, and the picker that
+  // takes the keyboard next is the form's.
+  bench.fixture.nav().endOpening();
   bench.focus("focusPicker");
   QQuickItem *keys = bench.window->findChild<QQuickItem *>(u"pickerKeys"_s);
   ASSERT_NE(keys, nullptr);
