@@ -69,20 +69,12 @@ protected:
     server.setMaxConnections(3);
   }
 
-  // The newest connection's number; a connection made room for may be gone already.
-  std::uint64_t newestSerial() const {
-    std::uint64_t newest = 0;
-    for (const IpcConnection *connection : server.connections())
-      newest = std::max(newest, connection->serial());
-    return newest;
-  }
-
-  // A client the server has accepted (or refused).
+  // A client the server has taken in (or refused).
   std::unique_ptr<RawClient> connectClient() {
-    const std::uint64_t before = newestSerial();
+    const std::uint64_t before = server.takenClients();
     auto client = std::make_unique<RawClient>(server.fullServerName());
     EXPECT_TRUE(client->isConnected());
-    EXPECT_TRUE(waitUntil([&] { return newestSerial() > before || !client->isConnected(); }));
+    EXPECT_TRUE(waitUntil([&] { return server.takenClients() > before || !client->isConnected(); }));
     return client;
   }
 
@@ -115,7 +107,7 @@ TEST_F(IpcConnectionCapTest, ConnectionsThatSendNothingKeepNoRequestWaiting) {
     EXPECT_TRUE(std::ranges::all_of(silent, [](const auto &client) { return client->isConnected(); }));
     EXPECT_EQ(log.texts(QtWarningMsg).size(), 0u);
   }
-  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty() && server.silentClients() == 0; }));
 
   // The room beyond the places is full of silent ones: the next client waits for it.
   server.setMaxWaiting(3);
@@ -518,7 +510,8 @@ TEST_F(IpcConnectionCapTest, OutOfDescriptorsTheEndpointRefusesClientsAndKeepsLi
         if (!ended[i] && ::recv(clients[i], &byte, 1, MSG_DONTWAIT) == 0)
           ended[i] = true;
       }
-      return server.connections().size() + std::size_t(std::ranges::count(ended, true)) == kClients;
+      return server.connections().size() + server.silentClients() + std::size_t(std::ranges::count(ended, true)) ==
+             kClients;
     }));
     EXPECT_GE(std::ranges::count(ended, true), kClients - 2);
     EXPECT_EQ(countContaining(log, "cannot accept a connection"), 1u);
@@ -526,7 +519,7 @@ TEST_F(IpcConnectionCapTest, OutOfDescriptorsTheEndpointRefusesClientsAndKeepsLi
   }
   for (const int fd : clients)
     ::close(fd);
-  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty() && server.silentClients() == 0; }));
 
   // Descriptors again: the same endpoint serves.
   RawClient fresh(server.fullServerName());
