@@ -141,6 +141,51 @@ TEST_F(IpcConnectionCapTest, ConnectionsThatSendNothingKeepNoRequestWaiting) {
   EXPECT_EQ(log.texts(QtWarningMsg).size(), 1u);
 }
 
+// Beyond the few silent clients kept as connections, silent ones wait in the listener: with the
+// room beyond the places full of both kinds, newer clients take the rooms of the oldest first,
+// whichever kind they are, and one of the listener's that sends a request is answered.
+TEST_F(IpcConnectionCapTest, SilentClientsOfBothKindsGiveWayOldestFirst) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
+  constexpr std::size_t kRoom = kIpcUnplacedConnections + 3;
+  server.setMaxWaiting(kRoom);
+  std::vector<std::unique_ptr<RawClient>> old;
+  for (std::size_t i = 0; i < kRoom; ++i)
+    old.push_back(connectClient());
+  EXPECT_EQ(server.silentClients(), 3u);
+  EXPECT_EQ(std::size_t(server.connections().size()), kIpcUnplacedConnections);
+  // One of the listener's asks: it is answered, and given a place it leaves the room.
+  const std::size_t asking = kRoom - 1;
+  EXPECT_TRUE(pingWorks(*old[asking]));
+  old.push_back(connectClient());
+  EXPECT_EQ(server.silentClients(), 3u);
+
+  now += kIpcSilenceInterval;
+  std::vector<std::unique_ptr<RawClient>> newer;
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    if (i == asking)
+      continue;
+    newer.push_back(connectClient());
+    EXPECT_TRUE(old[i]->waitForDisconnected()) << "the oldest silent one, " << i << ", made room";
+    if (i + 1 < old.size() && i + 1 != asking)
+      EXPECT_TRUE(old[i + 1]->isConnected()) << i + 1 << " went before its turn";
+  }
+  EXPECT_TRUE(pingWorks(*old[asking]));
+  EXPECT_TRUE(std::ranges::all_of(newer, [](const auto &client) { return client->isConnected(); }));
+
+  // The room is full of young ones: the next request waits until they have been silent a while.
+  RawClient waiting(server.fullServerName());
+  waiting.sendMessage(kPing);
+  ASSERT_TRUE(waitUntil([&] { return server.isHoldingClients(); }));
+  EXPECT_FALSE(waiting.nextFrame(50ms));
+  now += kIpcSilenceInterval;
+  const auto reply = waiting.nextFrame();
+  EXPECT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << ipctest::text(reply);
+  EXPECT_TRUE(newer.front()->waitForDisconnected());
+  EXPECT_EQ(server.refusedConnections(), 0u);
+}
+
 // Clients beyond the places that have all sent their requests, as a burst of client programs
 // does: the requests wait unread in their sockets, which is no silence. Every one is answered
 // in turn as places come free; none is closed unanswered.
