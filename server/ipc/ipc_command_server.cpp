@@ -97,8 +97,21 @@ std::optional<std::uint64_t> raiseDescriptorLimit() {
       qCWarning(lcIpcServer, "IpcCommandServer: cannot raise the descriptor limit from %llu: %s",
                 static_cast<unsigned long long>(before), std::strerror(errno));
   }
-#endif
+  // The system grows a process's descriptor table by doubling it, and in a process with threads
+  // each growth waits for a grace period of the kernel: under a first flood of clients that was
+  // a tenth of a second on the GUI thread. Grown once here to what the endpoint may hold, it stays.
+  const auto limitNow = descriptorLimit();
+  const std::uint64_t room = kIpcMaxConnections + kIpcMaxWaiting + 256;
+  if (const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC); probe >= 0) {
+    const int high = ::fcntl(probe, F_DUPFD_CLOEXEC, int(std::min(room, limitNow.value_or(room)) - 1));
+    if (high >= 0)
+      ::close(high);
+    ::close(probe);
+  }
+  return limitNow;
+#else
   return descriptorLimit();
+#endif
 }
 
 std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit) {
