@@ -19,7 +19,15 @@
 // --clients takes the bursts' orvanta and orvanta-url-handler from another build's bin folder, so
 // that a build from before a change is met as its users met it.)
 // (--without leaves a kind of action out of the mixed use: toggle, type, view, copy, ask, dmenu, theme.)
+//
+// Silent connections (--silent-only, or after the rest with --silent N): N connections (2,000
+// unless said) that send nothing are opened at once and held --hold seconds (60), while
+// `orvanta ping` runs every 50 ms and `orvanta toggle` every 2 s. Reported: the first ping's
+// round trip, p50/p99/max, the pings over 300 ms, and the slowest toggle. --soft-limit N starts
+// the server with that soft descriptor limit (its hard limit unchanged), as a desktop session
+// whose default is 1024 does.
 #include "clients/ipc/ipc_client.h"
+#include "common/paths.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_burst.h"
 #include "tests/support/program_runner.h"
@@ -34,8 +42,14 @@
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -406,6 +420,84 @@ void runMixed(const QProcessEnvironment &environment, double minutes, int rate, 
               after.rssKiB, before.threads, after.threads, before.descriptors, after.descriptors);
 }
 
+// Connections to the endpoint held open without a word.
+class SilentConnections {
+public:
+  explicit SilentConnections(int count) {
+    const std::string path = core::localEndpointAddress(core::serverPipeName());
+    for (int i = 0; i < count; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+      if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0)
+        m_fds.push_back(fd);
+      else if (fd >= 0)
+        ::close(fd);
+    }
+  }
+  ~SilentConnections() {
+    for (const int fd : m_fds)
+      ::close(fd);
+  }
+  std::size_t size() const { return m_fds.size(); }
+
+private:
+  std::vector<int> m_fds;
+};
+
+void runSilent(const QProcessEnvironment &environment, int count, int holdSeconds, int repeat) {
+  std::printf("\n%-6s %6s %9s %9s %9s %9s %6s %6s %12s\n", "silent", "pings", "first", "p50", "p99", "max", ">300",
+              "failed", "toggle max");
+  for (int round = 0; round < repeat; ++round) {
+    std::vector<double> trips;
+    double first = -1;
+    int failed = 0;
+    double toggleMax = 0;
+    int toggleFailed = 0;
+    {
+      SilentConnections silent(count);
+      const auto start = Clock::now();
+      const auto end = start + std::chrono::seconds(holdSeconds);
+      std::thread toggler([&] {
+        for (auto next = start; next < end; next += 2s) {
+          std::this_thread::sleep_until(next);
+          const auto began = Clock::now();
+          const auto run = testsupport::runProgram("orvanta", {"toggle"}, environment, 60s);
+          toggleMax = std::max(toggleMax, ms(Clock::now() - began));
+          toggleFailed += run.exitCode == 0 ? 0 : 1;
+        }
+      });
+      for (auto next = start; Clock::now() < end; next += 50ms) {
+        std::this_thread::sleep_until(next);
+        const auto began = Clock::now();
+        const auto run = testsupport::runProgram("orvanta", {"ping"}, environment, 60s);
+        const double trip = ms(Clock::now() - began);
+        if (run.exitCode != 0) {
+          ++failed;
+          continue;
+        }
+        trips.push_back(trip);
+        if (first < 0)
+          first = trip;
+        next = std::max(next, Clock::now() - 50ms);
+      }
+      toggler.join();
+      if (silent.size() != std::size_t(count))
+        std::printf("    only %zu of %d connections were made\n", silent.size(), count);
+    }
+    const Stats stats = statsOf(trips);
+    const auto over = std::ranges::count_if(trips, [](double trip) { return trip > 300; });
+    std::printf("%-6d %6zu %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6lld %6d %9.1f ms%s\n", count, stats.count, first,
+                stats.p50, stats.p99, stats.max, static_cast<long long>(over), failed, toggleMax,
+                toggleFailed ? " (a toggle failed)" : "");
+    std::fflush(stdout);
+    // The silent connections' ends are taken in before the next round.
+    testsupport::runProgram("orvanta", {"close"}, environment);
+    std::this_thread::sleep_for(1s);
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -413,7 +505,9 @@ int main(int argc, char **argv) {
   double minutes = 1;
   int rate = 10;
   int repeat = 1;
-  bool bursts = true, mixedUse = true;
+  bool bursts = true, mixedUse = true, silentUse = false;
+  int silentCount = 2000, holdSeconds = 60;
+  rlim_t softLimit = 0;
   QString keepLog;
   QStringList without;
   QString serverProgram;
@@ -429,6 +523,16 @@ int main(int argc, char **argv) {
       mixedUse = false;
     else if (arguments[i] == u"--mixed-only")
       bursts = false;
+    else if (arguments[i] == u"--silent-only") {
+      bursts = mixedUse = false;
+      silentUse = true;
+    } else if (arguments[i] == u"--silent" && i + 1 < arguments.size()) {
+      silentUse = true;
+      silentCount = std::max(1, arguments[++i].toInt());
+    } else if (arguments[i] == u"--hold" && i + 1 < arguments.size())
+      holdSeconds = std::max(1, arguments[++i].toInt());
+    else if (arguments[i] == u"--soft-limit" && i + 1 < arguments.size())
+      softLimit = rlim_t(arguments[++i].toULongLong());
     else if (arguments[i] == u"--server" && i + 1 < arguments.size())
       serverProgram = arguments[++i];
     else if (arguments[i] == u"--clients" && i + 1 < arguments.size())
@@ -461,8 +565,17 @@ int main(int argc, char **argv) {
   QProcessEnvironment serverEnvironment = testsupport::keyringEnvironment(profile);
   if (display == testsupport::ServerProcess::Display::Offscreen)
     serverEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // The server alone gets the lowered limit; the silent connections are made here.
+  rlimit saved{};
+  ::getrlimit(RLIMIT_NOFILE, &saved);
+  if (softLimit > 0) {
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min(softLimit, saved.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
   testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)}, serverEnvironment,
                                     serverProgram);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
   if (!server.waitForLog(testsupport::kServerStarted)) {
     std::fprintf(stderr, "the server did not start:\n%s\n", server.log().constData());
     return 1;
@@ -499,6 +612,8 @@ int main(int argc, char **argv) {
     runBursts(environment, repeat);
   if (mixedUse)
     runMixed(environment, minutes, rate, server.pid(), without);
+  if (silentUse)
+    runSilent(environment, silentCount, holdSeconds, repeat);
   server.stop();
   // The server draws, not the probe: its renderer's line goes where tests/support/with-xvfb
   // looks for it.

@@ -66,6 +66,8 @@ std::unique_ptr<IpcCommandServer> openEndpoint(ServiceRegistry &registry, Applic
     ipc.createMcpServer = [tools](QObject *parent) -> AbstractIpcMcpServer * {
       return new AI::McpServer(*tools, parent);
     };
+  // The endpoint's places and the room beyond them follow the limit listen() finds.
+  raiseDescriptorLimit();
   auto server = std::make_unique<IpcCommandServer>(std::move(ipc));
   if (!server->listen(core::serverPipeName()))
     qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "

@@ -80,6 +80,40 @@ std::optional<std::uint64_t> descriptorLimit() {
 
 } // namespace
 
+std::optional<std::uint64_t> raiseDescriptorLimit() {
+#ifndef _WIN32
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+    return std::nullopt;
+  const rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? rlim_t(kIpcWantedDescriptors)
+                                                        : std::min(limit.rlim_max, rlim_t(kIpcWantedDescriptors));
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    const rlim_t before = limit.rlim_cur;
+    limit.rlim_cur = wanted;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0)
+      qCDebug(lcIpcServer, "IpcCommandServer: descriptor limit raised from %llu to %llu",
+              static_cast<unsigned long long>(before), static_cast<unsigned long long>(wanted));
+    else
+      qCWarning(lcIpcServer, "IpcCommandServer: cannot raise the descriptor limit from %llu: %s",
+                static_cast<unsigned long long>(before), std::strerror(errno));
+  }
+  // The system grows a process's descriptor table by doubling it, and in a process with threads
+  // each growth waits for a grace period of the kernel: under a first flood of clients that was
+  // a tenth of a second on the GUI thread. Grown once here to what the endpoint may hold, it stays.
+  const auto limitNow = descriptorLimit();
+  const std::uint64_t room = kIpcMaxConnections + kIpcMaxWaiting + 256;
+  if (const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC); probe >= 0) {
+    const int high = ::fcntl(probe, F_DUPFD_CLOEXEC, int(std::min(room, limitNow.value_or(room)) - 1));
+    if (high >= 0)
+      ::close(high);
+    ::close(probe);
+  }
+  return limitNow;
+#else
+  return descriptorLimit();
+#endif
+}
+
 std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit) {
   return std::size_t(std::clamp<std::uint64_t>(descriptorLimit / 4, 1, kIpcMaxConnections));
 }
@@ -100,6 +134,8 @@ IpcCommandServer::IpcCommandServer(IpcContext context, QObject *parent)
       m_context(std::move(context)) {
   m_context.work = &m_work;
   m_listener.setAdmission([this] { return admit(); });
+  m_listener.setClock([this] { return now(); });
+  m_listener.setHandOverAtOnce([this] { return std::size_t(m_unplaced.size()) < kIpcUnplacedConnections; });
   m_holdCheck.setSingleShot(true);
   m_holdCheck.setInterval(kHoldCheckInterval);
   connect(&m_holdCheck, &QTimer::timeout, this, [this] {
@@ -166,8 +202,12 @@ QList<IpcConnection *> IpcCommandServer::connections() const {
   return result;
 }
 
+std::size_t IpcCommandServer::waitingCount() const {
+  return std::size_t(m_unplaced.size()) + m_listener.silentCount();
+}
+
 bool IpcCommandServer::admit() {
-  if (std::size_t(m_unplaced.size()) < m_maxWaiting || makeWaitingRoom())
+  if (waitingCount() < m_maxWaiting || makeWaitingRoom())
     return true;
   const auto time = now();
   if (!m_holdingSince) {
@@ -209,6 +249,7 @@ void IpcCommandServer::refuse(QLocalSocket &socket) {
 }
 
 void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
+  // A silent client handed over by the listener had its room already.
   if (std::size_t(m_unplaced.size()) >= m_maxWaiting && !makeWaitingRoom()) {
     refuse(*socket);
     socket->disconnectFromServer();
@@ -217,7 +258,7 @@ void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
     return;
   }
   m_holdingSince.reset();
-  if (std::size_t(m_placed.size()) < m_maxConnections / 2 && std::size_t(m_unplaced.size()) < m_maxWaiting / 2) {
+  if (std::size_t(m_placed.size()) < m_maxConnections / 2 && waitingCount() < m_maxWaiting / 2) {
     m_refusing = false;
     m_evicting = false;
     m_queueing = false;
@@ -322,22 +363,32 @@ bool IpcCommandServer::makeWaitingRoom() {
   if (freed)
     return true;
 
-  // A client that has just connected has had no time to send its request yet.
-  IpcConnection *oldest = nullptr;
+  // A client that has just connected has had no time to send its request yet. Silent clients are
+  // connections of ours or wait in the listener; the one that came first goes.
   const auto time = now();
+  const auto evicting = [this] {
+    if (!m_evicting)
+      qCWarning(lcIpcServer,
+                "IpcCommandServer: all %zu places and the room beyond them are in use; closing the oldest connections "
+                "that have sent nothing or stalled to make room",
+                m_maxConnections);
+    m_evicting = true;
+  };
+  IpcConnection *oldest = nullptr;
   for (IpcConnection *connection : std::as_const(m_unplaced))
     if (!connection->isClosed() && connection->isSilent() &&
         time - connection->lastProgress() >= m_progressLimits.silence &&
         (!oldest || connection->serial() < oldest->serial()))
       oldest = connection;
+  const auto silentSince = m_listener.oldestSilentSince();
+  if ((!oldest || (silentSince && *silentSince < oldest->lastProgress())) &&
+      m_listener.dropOldestSilent(time - m_progressLimits.silence)) {
+    evicting();
+    return true;
+  }
   if (!oldest)
     return false;
-  if (!m_evicting)
-    qCWarning(lcIpcServer,
-              "IpcCommandServer: all %zu places and the room beyond them are in use; closing the oldest connections "
-              "that have sent nothing or stalled to make room",
-              m_maxConnections);
-  m_evicting = true;
+  evicting();
   oldest->close(QStringLiteral("the room beyond the places is full and it has sent nothing"), false);
   m_unplaced.remove(oldest);
   return true;

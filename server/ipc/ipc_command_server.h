@@ -8,7 +8,9 @@
 // take the descriptors the rest of the server needs (databases, the display, child processes).
 // A connection takes one of the places only once its client has sent something: a new client is
 // taken in beyond the places (up to ipcWaitingCapFor), and nothing of it is read until it has a
-// place. Its first bytes ask for one; while every place is taken, one is made from a connection
+// place. Beyond a few (kIpcUnplacedConnections), one that has sent nothing is a bare descriptor
+// that the listener watches (IpcListener), so that thousands of them cost each turn of the event
+// loop nothing. Its first bytes ask for one; while every place is taken, one is made from a connection
 // whose client has gone (its disconnect may not have been handled yet), else from the one that
 // fell behind first inside a frame it sends or is sent (IpcProgressLimits). A request that finds
 // none waits unread, and requests are given places in the order their clients came; only once no
@@ -51,6 +53,10 @@ inline constexpr std::size_t kIpcMaxConnections = 128;
 // have sent nothing yet, and requests waiting for a place.
 inline constexpr std::size_t kIpcMaxWaiting = 4096;
 
+// The clients without a place kept as connections of their own, each watched by the event loop;
+// beyond these, a client that has sent nothing waits in the listener as a bare descriptor.
+inline constexpr std::size_t kIpcUnplacedConnections = 32;
+
 // The error a client is refused with when every place is taken.
 inline constexpr std::string_view kIpcServerBusy = ipc_gen::kServerBusyError;
 
@@ -63,6 +69,14 @@ std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit);
 // The room beyond the places for such a process: kIpcMaxWaiting, but never more than another
 // quarter of the limit (and at least one).
 std::size_t ipcWaitingCapFor(std::uint64_t descriptorLimit);
+
+// The descriptor limit at which both are at their largest.
+inline constexpr std::uint64_t kIpcWantedDescriptors = 4 * kIpcMaxWaiting;
+// Raises the process's soft descriptor limit toward its hard one, up to kIpcWantedDescriptors,
+// as servers do at start-up: a desktop session's default soft limit (1024) would leave room for
+// only 256 clients beyond the places. Never lowers it. Also grows the descriptor table to what
+// the endpoint may hold. Returns the soft limit now, if there is one.
+std::optional<std::uint64_t> raiseDescriptorLimit();
 
 
 class IpcCommandServer : public QObject {
@@ -85,8 +99,13 @@ public:
   // Where the requests' GUI work waits for its turn (IpcWorkQueue).
   IpcWorkQueue &workQueue() { return m_work; }
 
-  // The connections alive now, those already scheduled for deletion included.
+  // The connections alive now, those already scheduled for deletion included. Clients that have
+  // sent nothing yet are no connections of these (silentClients()).
   QList<IpcConnection *> connections() const;
+  // Clients taken in that have sent nothing yet: they wait in the listener, as bare descriptors.
+  std::size_t silentClients() const { return m_listener.silentCount(); }
+  // Clients taken off the endpoint since listening began, silent ones included.
+  std::uint64_t takenClients() const { return m_listener.takenConnections(); }
 
   // The connections served at once; set by listen() from the descriptor limit it finds
   // (ipcConnectionCapFor), and from then on only by this.
@@ -135,6 +154,8 @@ private:
   // A place came free: requests waiting for one, and clients held in the queue, are taken again.
   void placeFreed();
   std::chrono::steady_clock::time_point now() const;
+  // Those taken in without a place: the silent clients and the connections waiting for one.
+  std::size_t waitingCount() const;
 
   // The GUI work of every connection's requests, paced across all of them.
   IpcWorkQueue m_work;

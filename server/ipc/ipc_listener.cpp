@@ -13,10 +13,16 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -77,9 +83,18 @@ void IpcListener::acceptPending() {
   while (m_native && m_native->server.hasPendingConnections() && admitNext()) {
     QLocalSocket *socket = m_native->server.nextPendingConnection();
     socket->setParent(nullptr);
+    ++m_taken;
     m_accepted(socket);
   }
 }
+
+std::size_t IpcListener::silentCount() const { return 0; }
+
+std::optional<std::chrono::steady_clock::time_point> IpcListener::oldestSilentSince() const { return std::nullopt; }
+
+bool IpcListener::dropOldestSilent(std::chrono::steady_clock::time_point) { return false; }
+
+void IpcListener::serveSilent() {}
 
 #else
 
@@ -89,6 +104,8 @@ namespace {
 constexpr int kAcceptBatch = 64;
 // How long accepting pauses when a failure cannot even be answered by refusing the client.
 constexpr auto kRetryAfterFailure = 100ms;
+// Silent clients looked at per turn of the event loop, once they have sent something or gone.
+constexpr int kSilentBatch = 256;
 
 int openSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
@@ -106,15 +123,44 @@ struct IpcListener::Native {
   // Within a run of failed accepts: logged when it begins and when it ends.
   bool failing = false;
   std::uint64_t failuresInRun = 0;
+  // The clients taken that have sent nothing yet, by the order they were taken in (which is also
+  // their key in the epoll set), and the set that says when one has sent something or gone.
+  struct Silent {
+    int fd;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::map<std::uint64_t, Silent> silent;
+  int epoll = -1;
+  std::unique_ptr<QSocketNotifier> silentNotifier;
+
+  void forget(std::map<std::uint64_t, Silent>::iterator entry) {
+    ::epoll_ctl(epoll, EPOLL_CTL_DEL, entry->second.fd, nullptr);
+    silent.erase(entry);
+  }
 
   ~Native() {
     notifier.reset();
+    silentNotifier.reset();
+    for (const auto &[order, client] : silent)
+      ::close(client.fd);
+    if (epoll >= 0)
+      ::close(epoll);
     if (fd >= 0)
       ::close(fd);
     if (spare >= 0)
       ::close(spare);
   }
 };
+
+namespace {
+
+// Bytes that wait to be read on `fd`; 0 also when it cannot be asked.
+int unreadBytes(int fd) {
+  int unread = 0;
+  return ::ioctl(fd, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
+} // namespace
 
 IpcListener::IpcListener(Accepted accepted, QObject *parent) : QObject(parent), m_accepted(std::move(accepted)) {}
 
@@ -152,6 +198,14 @@ std::expected<void, std::string> IpcListener::listen(const std::string &address)
     return std::unexpected(error);
   }
   native->spare = openSpare();
+  native->epoll = ::epoll_create1(EPOLL_CLOEXEC);
+  if (native->epoll < 0) {
+    const std::string error = std::format("cannot watch the clients of {}: {}", address, std::strerror(errno));
+    ::unlink(address.c_str());
+    return std::unexpected(error);
+  }
+  native->silentNotifier = std::make_unique<QSocketNotifier>(native->epoll, QSocketNotifier::Read);
+  connect(native->silentNotifier.get(), &QSocketNotifier::activated, this, &IpcListener::serveSilent);
 
   native->notifier = std::make_unique<QSocketNotifier>(native->fd, QSocketNotifier::Read);
   connect(native->notifier.get(), &QSocketNotifier::activated, this, &IpcListener::acceptPending);
@@ -167,6 +221,73 @@ std::expected<void, std::string> IpcListener::listen(const std::string &address)
 }
 
 bool IpcListener::isListening() const { return m_native != nullptr; }
+
+std::size_t IpcListener::silentCount() const { return m_native ? m_native->silent.size() : 0; }
+
+std::optional<std::chrono::steady_clock::time_point> IpcListener::oldestSilentSince() const {
+  if (!m_native || m_native->silent.empty())
+    return std::nullopt;
+  return m_native->silent.begin()->second.since;
+}
+
+bool IpcListener::dropOldestSilent(std::chrono::steady_clock::time_point before) {
+  if (!m_native)
+    return false;
+  Native &native = *m_native;
+  // One whose request has come and not yet been looked at has not been silent: it is skipped,
+  // and handed over in the next turn.
+  for (auto entry = native.silent.begin(); entry != native.silent.end() && entry->second.since <= before; ++entry)
+    if (unreadBytes(entry->second.fd) == 0) {
+      const int fd = entry->second.fd;
+      native.forget(entry);
+      ::close(fd);
+      return true;
+    }
+  return false;
+}
+
+void IpcListener::handOver(int fd) {
+  auto *socket = new QLocalSocket;
+  if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+    ::close(fd);
+    delete socket;
+    return;
+  }
+  m_accepted(socket);
+}
+
+void IpcListener::serveSilent() {
+  if (!m_native)
+    return;
+  epoll_event events[kSilentBatch];
+  const int ready = ::epoll_wait(m_native->epoll, events, kSilentBatch, 0);
+  if (ready <= 0)
+    return;
+  // In the order the clients came: their requests are given places in that order.
+  std::vector<std::uint64_t> orders;
+  for (int i = 0; i < ready; ++i)
+    orders.push_back(events[i].data.u64);
+  std::ranges::sort(orders);
+  bool freed = false;
+  for (const std::uint64_t order : orders) {
+    if (!m_native)
+      return; // closed by a handed-over client's server
+    const auto entry = m_native->silent.find(order);
+    if (entry == m_native->silent.end())
+      continue;
+    const int fd = entry->second.fd;
+    m_native->forget(entry);
+    // Readable with nothing to read: the client has gone without a word.
+    if (unreadBytes(fd) == 0) {
+      ::close(fd);
+      freed = true;
+      continue;
+    }
+    handOver(fd);
+  }
+  if (freed && m_native)
+    resume();
+}
 
 void IpcListener::close() {
   if (!m_native)
@@ -213,13 +334,14 @@ void IpcListener::acceptPending() {
         native.failing = false;
         native.failuresInRun = 0;
       }
-      auto *socket = new QLocalSocket;
-      if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-        ::close(fd);
-        delete socket;
-        continue;
-      }
-      m_accepted(socket); // may close this listener
+      ++m_taken;
+      epoll_event event{};
+      event.events = EPOLLIN | EPOLLRDHUP;
+      event.data.u64 = m_taken;
+      if ((!m_handOverAtOnce || !m_handOverAtOnce()) && ::epoll_ctl(native.epoll, EPOLL_CTL_ADD, fd, &event) == 0)
+        native.silent.emplace(m_taken, Native::Silent{fd, now()});
+      else
+        handOver(fd); // may close this listener
       continue;
     }
     const int error = errno;

@@ -13,16 +13,26 @@
 // Before each client is taken the admission is asked; while it says no, clients wait where the
 // system keeps them (the listen queue, the pipe's pending instances) until resume().
 //
+// A client taken here is handed over at once while the owner says so (setHandOverAtOnce); else,
+// until it has sent something, it waits as a bare descriptor in one epoll set watched through a
+// single notifier, so that any number of them cost the event loop nothing (a socket notifier each
+// would be polled in every turn, and added and removed one by one in a list). It is handed over
+// once it has sent something; one that hangs up first is closed here. On Windows every client is
+// handed over at once.
+//
 // Lives on the GUI thread.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLocalSocket;
@@ -33,6 +43,7 @@ public:
   using Accepted = std::function<void(QLocalSocket *socket)>;
   // Whether the next waiting client may be taken now.
   using Admission = std::function<bool()>;
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   explicit IpcListener(Accepted accepted, QObject *parent = nullptr);
   ~IpcListener() override; // close()
@@ -52,6 +63,20 @@ public:
   // Whether clients are held back because the admission said no.
   bool isHolding() const { return m_holding; }
 
+  // Whether a client is handed over as soon as it is taken, silent or not (always, unless set).
+  void setHandOverAtOnce(std::function<bool()> atOnce) { m_handOverAtOnce = std::move(atOnce); }
+  // The clock that times how long taken clients have been silent (steady_clock unless set).
+  void setClock(Clock clock) { m_clock = std::move(clock); }
+  // Clients taken that have sent nothing yet, and are not handed over.
+  std::size_t silentCount() const;
+  // When the silent client taken first was taken; nothing when there is none.
+  std::optional<std::chrono::steady_clock::time_point> oldestSilentSince() const;
+  // Closes the silent client taken first, if it was taken at `before` or earlier; false when there
+  // is none such.
+  bool dropOldestSilent(std::chrono::steady_clock::time_point before);
+  // Clients taken off the endpoint since listening began, silent or handed over.
+  std::uint64_t takenConnections() const { return m_taken; }
+
   // The address, once listening.
   QString fullServerName() const { return m_address; }
 
@@ -62,6 +87,11 @@ private:
   struct Native;
 
   void acceptPending();
+  // Gives a taken client over as a QLocalSocket (closes it when it cannot be wrapped).
+  void handOver(int fd);
+  // Hands over the silent clients that have sent something, closes those that hung up.
+  void serveSilent();
+  std::chrono::steady_clock::time_point now() const { return m_clock ? m_clock() : std::chrono::steady_clock::now(); }
 
   // Whether the admission lets the next client in; holds clients back when it does not.
   bool admitNext();
@@ -71,5 +101,8 @@ private:
   bool m_holding = false;
   QString m_address;
   std::uint64_t m_failedAccepts = 0;
+  std::uint64_t m_taken = 0;
+  Clock m_clock;
+  std::function<bool()> m_handOverAtOnce;
   std::unique_ptr<Native> m_native;
 };

@@ -21,6 +21,17 @@ void expectMainDatabaseOpens(const TempProfile &profile) {
   EXPECT_EQ(reopen.standardOutput, "0\n");
 }
 
+namespace {
+
+constexpr const char *kDescriptorLimitVariable = "ORVANTA_TEST_DESCRIPTOR_LIMIT";
+
+} // namespace
+
+QProcessEnvironment withDescriptorLimit(QProcessEnvironment environment, unsigned long descriptors) {
+  environment.insert(QString::fromLatin1(kDescriptorLimitVariable), QString::number(descriptors));
+  return environment;
+}
+
 QProcessEnvironment keyringEnvironment(const TempProfile &profile) {
   QProcessEnvironment env = profile.environment();
   env.insert(QStringLiteral("ORVANTA_KEYRING_HOME"), profile.root() + "/keyring");
@@ -53,7 +64,10 @@ ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &argu
   // The shell becomes the server, so the pid it writes is the server's (for signals from the
   // tests) and the server's exit status comes back through the session. In the foreground, too:
   // a shell starts background commands with SIGINT ignored.
-  const QString script = QStringLiteral("echo $$ > \"%1\"; exec \"$@\"").arg(pidFile());
+  // A limit asked for through withDescriptorLimit() is the server's alone, not its session's.
+  const QString script = QStringLiteral("if [ -n \"$%1\" ]; then ulimit -n \"$%1\" || exit 125; unset %1; fi; "
+                                        "echo $$ > \"%2\"; exec \"$@\"")
+                             .arg(QLatin1StringView(kDescriptorLimitVariable), pidFile());
   m_process.start(supportFilePath(QStringLiteral("with-keyring")),
                   QStringList{QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("server"),
                               program.isEmpty() ? programPath(QStringLiteral("orvanta-server")) : program} +

@@ -53,6 +53,11 @@ private:
   QProcess m_process;
 };
 
+// `environment` for a ServerProcess whose server may hold at most `descriptors` open files, its
+// soft and hard limit alike, as on a machine whose limit that is (a soft limit alone the server
+// raises toward the hard one at start-up).
+QProcessEnvironment withDescriptorLimit(QProcessEnvironment environment, unsigned long descriptors);
+
 // The environment for a program that should use the keyring of `profile`'s servers.
 QProcessEnvironment keyringEnvironment(const TempProfile &profile);
 

@@ -3,7 +3,6 @@
 // and many calls of one kind. Every call ends answered (or, had no place come free for a while,
 // told that the server is busy and saying so); none is closed unanswered, none waits for ever.
 // Bursts of one kind leave the launcher as one call would: one view, one theme, one picker.
-#include "server/ipc/tests/descriptor_limit.h"
 #include "server/ipc/tests/ipc_test_client.h"
 
 #include "common/paths.h"
@@ -26,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,10 +76,11 @@ protected:
     file.write(R"({"providers":{"ai":{"preferences":{"providers":{"mock":{"type":"openai-compatible","fields":{"url":")" +
                api->url("/v1").toString().toUtf8() + R"("}}}}}}})");
     file.close();
-    ipctest::DescriptorLimit limit(kServerDescriptors);
-    ASSERT_TRUE(limit.ok());
-    server = new testsupport::ServerProcess(*profile, {QStringLiteral(R"({"config":"%1"})").arg(config)});
-    limit.restore(); // the bursts' clients are many more
+    // Its hard limit too, which the server cannot raise; the bursts' clients are many more.
+    QProcessEnvironment serverEnvironment = testsupport::keyringEnvironment(*profile);
+    serverEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    server = new testsupport::ServerProcess(*profile, {QStringLiteral(R"({"config":"%1"})").arg(config)},
+                                            testsupport::withDescriptorLimit(serverEnvironment, kServerDescriptors));
     ASSERT_TRUE(server->waitForLog(testsupport::kServerStarted)) << server->log().toStdString();
     // The model list is in before the first question.
     ASSERT_TRUE(testsupport::waitUntil([] {

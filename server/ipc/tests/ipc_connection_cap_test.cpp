@@ -69,20 +69,12 @@ protected:
     server.setMaxConnections(3);
   }
 
-  // The newest connection's number; a connection made room for may be gone already.
-  std::uint64_t newestSerial() const {
-    std::uint64_t newest = 0;
-    for (const IpcConnection *connection : server.connections())
-      newest = std::max(newest, connection->serial());
-    return newest;
-  }
-
-  // A client the server has accepted (or refused).
+  // A client the server has taken in (or refused).
   std::unique_ptr<RawClient> connectClient() {
-    const std::uint64_t before = newestSerial();
+    const std::uint64_t before = server.takenClients();
     auto client = std::make_unique<RawClient>(server.fullServerName());
     EXPECT_TRUE(client->isConnected());
-    EXPECT_TRUE(waitUntil([&] { return newestSerial() > before || !client->isConnected(); }));
+    EXPECT_TRUE(waitUntil([&] { return server.takenClients() > before || !client->isConnected(); }));
     return client;
   }
 
@@ -115,7 +107,7 @@ TEST_F(IpcConnectionCapTest, ConnectionsThatSendNothingKeepNoRequestWaiting) {
     EXPECT_TRUE(std::ranges::all_of(silent, [](const auto &client) { return client->isConnected(); }));
     EXPECT_EQ(log.texts(QtWarningMsg).size(), 0u);
   }
-  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty() && server.silentClients() == 0; }));
 
   // The room beyond the places is full of silent ones: the next client waits for it.
   server.setMaxWaiting(3);
@@ -147,6 +139,51 @@ TEST_F(IpcConnectionCapTest, ConnectionsThatSendNothingKeepNoRequestWaiting) {
   EXPECT_EQ(server.refusedConnections(), 0u);
   EXPECT_EQ(countContaining(log, "closing the oldest connections that have sent nothing"), 1u);
   EXPECT_EQ(log.texts(QtWarningMsg).size(), 1u);
+}
+
+// Beyond the few silent clients kept as connections, silent ones wait in the listener: with the
+// room beyond the places full of both kinds, newer clients take the rooms of the oldest first,
+// whichever kind they are, and one of the listener's that sends a request is answered.
+TEST_F(IpcConnectionCapTest, SilentClientsOfBothKindsGiveWayOldestFirst) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
+  constexpr std::size_t kRoom = kIpcUnplacedConnections + 3;
+  server.setMaxWaiting(kRoom);
+  std::vector<std::unique_ptr<RawClient>> old;
+  for (std::size_t i = 0; i < kRoom; ++i)
+    old.push_back(connectClient());
+  EXPECT_EQ(server.silentClients(), 3u);
+  EXPECT_EQ(std::size_t(server.connections().size()), kIpcUnplacedConnections);
+  // One of the listener's asks: it is answered, and given a place it leaves the room.
+  const std::size_t asking = kRoom - 1;
+  EXPECT_TRUE(pingWorks(*old[asking]));
+  old.push_back(connectClient());
+  EXPECT_EQ(server.silentClients(), 3u);
+
+  now += kIpcSilenceInterval;
+  std::vector<std::unique_ptr<RawClient>> newer;
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    if (i == asking)
+      continue;
+    newer.push_back(connectClient());
+    EXPECT_TRUE(old[i]->waitForDisconnected()) << "the oldest silent one, " << i << ", made room";
+    if (i + 1 < old.size() && i + 1 != asking)
+      EXPECT_TRUE(old[i + 1]->isConnected()) << i + 1 << " went before its turn";
+  }
+  EXPECT_TRUE(pingWorks(*old[asking]));
+  EXPECT_TRUE(std::ranges::all_of(newer, [](const auto &client) { return client->isConnected(); }));
+
+  // The room is full of young ones: the next request waits until they have been silent a while.
+  RawClient waiting(server.fullServerName());
+  waiting.sendMessage(kPing);
+  ASSERT_TRUE(waitUntil([&] { return server.isHoldingClients(); }));
+  EXPECT_FALSE(waiting.nextFrame(50ms));
+  now += kIpcSilenceInterval;
+  const auto reply = waiting.nextFrame();
+  EXPECT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << ipctest::text(reply);
+  EXPECT_TRUE(newer.front()->waitForDisconnected());
+  EXPECT_EQ(server.refusedConnections(), 0u);
 }
 
 // Clients beyond the places that have all sent their requests, as a burst of client programs
@@ -518,7 +555,8 @@ TEST_F(IpcConnectionCapTest, OutOfDescriptorsTheEndpointRefusesClientsAndKeepsLi
         if (!ended[i] && ::recv(clients[i], &byte, 1, MSG_DONTWAIT) == 0)
           ended[i] = true;
       }
-      return server.connections().size() + std::size_t(std::ranges::count(ended, true)) == kClients;
+      return server.connections().size() + server.silentClients() + std::size_t(std::ranges::count(ended, true)) ==
+             kClients;
     }));
     EXPECT_GE(std::ranges::count(ended, true), kClients - 2);
     EXPECT_EQ(countContaining(log, "cannot accept a connection"), 1u);
@@ -526,7 +564,7 @@ TEST_F(IpcConnectionCapTest, OutOfDescriptorsTheEndpointRefusesClientsAndKeepsLi
   }
   for (const int fd : clients)
     ::close(fd);
-  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty() && server.silentClients() == 0; }));
 
   // Descriptors again: the same endpoint serves.
   RawClient fresh(server.fullServerName());

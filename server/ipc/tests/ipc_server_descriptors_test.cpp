@@ -1,7 +1,6 @@
 // The built orvanta-server in a fresh profile when clients take more connections than it has
 // descriptors for: it keeps its endpoint (socket file included) and answers a fresh client's
 // ping, whether the flood meets its connection cap or the process runs out of descriptors first.
-#include "server/ipc/tests/descriptor_limit.h"
 #include "server/ipc/tests/raw_socket.h"
 
 #include "common/ipc_framing.h"
@@ -65,10 +64,10 @@ private:
 // closed the listener and deleted the socket file, and the server stayed unreachable.
 TEST(IpcServerDescriptors, AFloodOfConnectionsMeetsTheCapAndAFreshClientIsAnswered) {
   testsupport::TempProfile profile;
-  ipctest::DescriptorLimit serverLimit(1024);
-  ASSERT_TRUE(serverLimit.ok());
-  testsupport::ServerProcess server(profile, {});
-  serverLimit.restore(); // the clients below need more than the server may have
+  // A hard limit of 1024: the server cannot raise it, and the flood is more than it has room for.
+  QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  testsupport::ServerProcess server(profile, {}, testsupport::withDescriptorLimit(environment, 1024));
   ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
   ASSERT_TRUE(pingAnswered());
 
