@@ -363,7 +363,7 @@ void ClipboardHistoryViewHost::setKindFilter(int kind) {
     clearSearchText();
 }
 
-// The count, and while copies wait to be stored, how many and why: they are not in the list yet.
+// The count, and while copies or edits of entries wait to be stored, how many and why.
 void ClipboardHistoryViewHost::updateItemCountText() {
   QString text = tr("%n Items", nullptr, m_totalCount);
   if (m_service && m_service->unsavedCount() > 0)
