@@ -650,6 +650,20 @@ TEST(ClipboardActions, EditsWhileTheDiskIsFullAreToldAsKeptUntilTheyAreSaved) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews().front() == "pinned while full"; }))
       << "pinned where the person sees it";
   EXPECT_EQ(bench.service()->unsavedReason(pinned).value_or(QString()), u"Database or disk is full"_s);
+  // Each row says whether what it shows is saved, in the stores' words.
+  const auto marks = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < view.section().count(); ++i) {
+      const std::vector<ListItemAccessory> accessories = view.section().itemAccessories(i);
+      out.push_back(view.section().entries()[i].textPreview.toStdString() +
+                    (accessories.empty() ? "" : " | " + accessories.front().text.toStdString() + " (" +
+                                                    accessories.front().tooltip.toStdString() + ")"));
+    }
+    return out;
+  };
+  EXPECT_EQ(marks(), (std::vector<std::string>{
+                         "pinned while full | Not saved (Database or disk is full. Saved as soon as it can be written.)",
+                         "removed while full", "tagged while full"}));
 
   // The keywords' form: its submit is told as kept at once, and the form goes as for a save.
   EditClipboardKeywordsAction(tagged).execute(&bench.context);
@@ -679,6 +693,7 @@ TEST(ClipboardActions, EditsWhileTheDiskIsFullAreToldAsKeptUntilTheyAreSaved) {
     core::WriteRetry::tryWaitingNow();
     return bench.service()->unsavedCount() == 0 && !bench.service()->isStoring();
   }, testsupport::kBusyMachineLimit));
+  EXPECT_EQ(marks(), (std::vector<std::string>{"pinned while full", "tagged while full"})) << "saved: no mark";
   auto stored = db::open(core::dataDir() / "clipboard.db");
   ASSERT_TRUE(stored);
   std::vector<std::string> rows;
