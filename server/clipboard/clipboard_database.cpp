@@ -1,5 +1,8 @@
 #include "server/clipboard/clipboard_database.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "server/clipboard/fuzzy_trigram_tokenizer.h"
 #include "server/core/migration_manager.h"
 
@@ -703,12 +706,27 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
   return page + ']';
 }
 
-std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool preserveTagged) {
+std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool preserveTagged,
+                                                                       const QStringList &sparedHashes) {
   db::Transaction transaction(m_connection);
   if (!transaction.begun() && noteFailure(transaction.commit()))
     return std::nullopt;
   RemovedSelections removed;
-  if (preserveTagged) {
+  if (!sparedHashes.isEmpty()) {
+    // Row by row, so that the index rows go through the triggers and only the removed offers' files
+    // are named: the spared ones stay, with their files.
+    const QByteArray spared = QJsonDocument(QJsonArray::fromStringList(sparedHashes)).toJson(QJsonDocument::Compact);
+    const std::string condition = std::string("s.hash_md5 NOT IN (SELECT value FROM json_each(:spared))") +
+                                  (preserveTagged ? " AND s.pinned_at IS NULL AND s.keywords == ''" : "");
+    Query listing(m_connection, "SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON s.id = "
+                                "o.selection_id WHERE " + condition + " ORDER BY o.selection_id");
+    listing.bind(":spared", QString::fromUtf8(spared));
+    if (!collectRemoved(listing, removed) && noteFailure())
+      return std::nullopt;
+    Query deletion(m_connection, "DELETE FROM selection AS s WHERE " + condition);
+    if (!deletion.bind(":spared", QString::fromUtf8(spared)).execute() && noteFailure())
+      return std::nullopt;
+  } else if (preserveTagged) {
     // A failed listing ends the removal: deleting anyway would leave the offers' files behind.
     Query listing(m_connection, "SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON s.id = "
                                       "o.selection_id WHERE s.pinned_at IS NULL AND s.keywords == '' "

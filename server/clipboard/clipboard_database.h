@@ -151,9 +151,11 @@ public:
   // found through selection_substring.
   // `limit` is at least 1. A failure gives an empty page.
   ClipboardHistoryPage listSelections(std::int32_t limit, std::int32_t offset, const ClipboardListSettings &settings);
-  // Everything, or with `preserveTagged` all but pinned selections and those with keywords. Without
-  // preserving, both lists are empty: the caller removes every payload file. None on failure.
-  std::optional<RemovedSelections> removeAllSelections(bool preserveTagged);
+  // Everything, or with `preserveTagged` all but pinned selections and those with keywords, and in
+  // both cases none whose content hash is among `sparedHashes` (copies made after the removal was
+  // asked). Without preserving and with nothing spared, both lists are empty: the caller removes
+  // every payload file. None on failure.
+  std::optional<RemovedSelections> removeAllSelections(bool preserveTagged, const QStringList &sparedHashes = {});
   // The removed offers' ids (empty for an unknown id); none on failure.
   std::optional<QStringList> removeSelection(const QString &selectionId);
   std::optional<QString> keywords(const QString &selectionId);

@@ -21,6 +21,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 Q_LOGGING_CATEGORY(lcClipboardService, "orvanta.clipboard.service")
@@ -162,6 +163,11 @@ bool isPlainFileName(const QString &name) {
 }
 
 } // namespace
+
+struct ClipboardService::SparedCopies {
+  std::mutex mutex;
+  QStringList hashes;
+};
 
 ClipboardService::ClipboardService(Options options, const ClipboardServerFactory &servers)
     : m_databasePath(options.databasePath), m_payloadDir(options.databasePath.parent_path() / "clipboard-data"),
@@ -375,12 +381,20 @@ void ClipboardService::startNextStore() {
   m_storeQueue.pop_front();
   m_storing = true;
   auto entry = std::make_shared<ClipboardHistoryEntry>();
+  const std::uint64_t number = ++m_copies;
   m_database
       ->write(
-          copyKey(++m_copies),
-          [job, entry](sqlite3 *connection) {
+          copyKey(number),
+          // A copy asked while a removal of all waits, stored before that removal's try, is left
+          // by it: said here, on the store's thread, before that try can run.
+          [job, entry, spared = m_spared](sqlite3 *connection) {
             ClipboardDatabase database(connection);
-            return store(database, *job, *entry);
+            core::WriteResult stored = store(database, *job, *entry);
+            if (stored && spared) {
+              const std::lock_guard lock(spared->mutex);
+              spared->hashes.push_back(job->hash);
+            }
+            return stored;
           },
           jobBytes(*job),
           // A copy kept unsaved that lands later is announced then.
@@ -509,6 +523,10 @@ QFuture<ClipboardHistoryPage> ClipboardService::listAll(std::int32_t limit, std:
     overlay.entries.emplace(id, pending.change);
   if (m_cleared)
     overlay.cleared = m_cleared->change;
+  if (m_spared) {
+    const std::lock_guard lock(m_spared->mutex);
+    overlay.spared = m_spared->hashes;
+  }
   return QtConcurrent::run([database = m_sharedDatabase, limit = std::max(limit, 1), offset, settings,
                             overlay = std::move(overlay)] {
     if (!database)
@@ -551,7 +569,7 @@ void ClipboardService::applyOverlay(const Overlay &overlay, ClipboardHistoryPage
     if (const auto found = overlay.entries.find(entry.id); found != overlay.entries.end() && found->second.removed)
       return true;
     // A removal of all of them takes what was there when it was asked, the tagged ones spared.
-    return overlay.cleared && entry.updatedAt <= overlay.cleared->at &&
+    return overlay.cleared && entry.updatedAt <= overlay.cleared->at && !overlay.spared.contains(entry.md5sum) &&
            !(overlay.cleared->preserveTagged && (entry.pinnedAt != 0 || !entry.keywords.isEmpty()));
   });
   page.totalCount = std::max<std::int32_t>(0, page.totalCount - std::int32_t(before - page.data.size()));
@@ -649,13 +667,19 @@ ClipboardService::WriteFuture ClipboardService::removeAllSelections() {
     m_cleared.emplace();
   m_cleared->change = ClearChange{.preserveTagged = preserve, .at = nowSeconds()};
   const std::uint64_t number = ++m_cleared->number;
-  core::DatabaseFile::Write write = [preserve, path = m_databasePath,
-                                     payloadDir = m_payloadDir](sqlite3 *connection) -> core::WriteResult {
+  m_spared = std::make_shared<SparedCopies>();
+  core::DatabaseFile::Write write = [preserve, path = m_databasePath, payloadDir = m_payloadDir,
+                                     spared = m_spared](sqlite3 *connection) -> core::WriteResult {
+    QStringList sparedHashes;
+    {
+      const std::lock_guard lock(spared->mutex);
+      sparedHashes = spared->hashes;
+    }
     ClipboardDatabase database(connection);
-    const std::optional<RemovedSelections> removed = database.removeAllSelections(preserve);
+    const std::optional<RemovedSelections> removed = database.removeAllSelections(preserve, sparedHashes);
     if (!removed)
       return std::unexpected(database.failure(path));
-    if (preserve) {
+    if (preserve || !sparedHashes.isEmpty()) {
       clipboard::deletePayloadFiles(payloadDir, removed->offerIds);
     } else {
       std::error_code ignored;
@@ -665,8 +689,10 @@ ClipboardService::WriteFuture ClipboardService::removeAllSelections() {
     return {};
   };
   const auto forget = [this, number] {
-    if (m_cleared && m_cleared->number == number)
+    if (m_cleared && m_cleared->number == number) {
       m_cleared.reset();
+      m_spared.reset();
+    }
   };
   WriteFuture written = settled(m_database->write(kClearKey, std::move(write), 0, forget, m_cleared->change), forget,
                                 "the history could not be cleared:");

@@ -234,6 +234,7 @@ private:
   struct Overlay {
     std::map<QString, EntryChange> entries;
     std::optional<ClearChange> cleared;
+    QStringList spared; // content hashes the removal of all leaves
   };
 
   WriteFuture writeChange(const QString &id, EntryChange change);
@@ -289,6 +290,10 @@ private:
   // The edits not landed yet, by entry, and a removal of all of them; what every read shows.
   std::map<QString, Pending<EntryChange>> m_changes;
   std::optional<Pending<ClearChange>> m_cleared;
+  // The copies made after a removal of all that waits and stored before it: it spares them when
+  // it lands. Shared with that removal's write on the store's thread.
+  struct SparedCopies;
+  std::shared_ptr<SparedCopies> m_spared;
   std::unique_ptr<core::DatabaseFile> m_database;
   // Set from the start of a paste to its restore: the selections seen meanwhile (the paste's own
   // content, when it is recorded) do not replace the snapshot of what the person had.

@@ -12,6 +12,7 @@
 #include "server/core/directories.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/state_file.h"
+#include "server/core/write_retry.h"
 #include "server/snippets/snippet_database.h"
 
 #include "tests/support/clipboard/loopback_clipboard_server.h"
@@ -525,6 +526,67 @@ std::vector<Row> rows() {
       if (!(meanwhile == Meanwhile::Deleted && std::string_view(name) == "clipboard"))
         table.push_back({name, make, meanwhile});
   return table;
+}
+
+// A removal of the whole clipboard history kept while the disk is full, then a copy made once
+// there is room, which lands before the removal's own try: the removal takes what was there when
+// it was asked, never the copy made after it; with and without sparing the tagged entries.
+TEST(KeptClipboardHistory, ARemovalOfAllKeptLeavesTheCopiesMadeAfterIt) {
+  for (const bool preserveTagged : {true, false}) {
+    SCOPED_TRACE(preserveTagged ? "tagged ones spared" : "all of them");
+    core::forgetStateFileNotices();
+    testsupport::TempProfile profile;
+    testsupport::FullDisk disk(core::dataDir(), 24 << 20);
+    ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+    testsupport::LoopbackClipboardServer *server = nullptr;
+    const auto open = [&] {
+      auto made = std::make_unique<ClipboardService>(
+          ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db",
+                                    .databaseKey = {},
+                                    .editDirectory = core::dataDir() / "open",
+                                    .findApp = {},
+                                    .frontmostApp = {}},
+          testsupport::loopbackClipboardFactory(server));
+      made->setMonitoring(true);
+      made->setEviction(std::nullopt, preserveTagged);
+      return made;
+    };
+    std::unique_ptr<ClipboardService> service = open();
+    const auto copy = [&](const char *text) {
+      emit server->selectionAdded(
+          ClipboardSelection{{{QStringLiteral("text/plain;charset=utf-8"), QByteArray(text)}}, {}, false});
+    };
+    const auto texts = [](ClipboardService &history) {
+      std::vector<std::string> found;
+      for (const ClipboardHistoryEntry &entry : await(history.listAll(100, 0, {})).data)
+        found.push_back(entry.textPreview.toStdString());
+      return found;
+    };
+    copy("copied before");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
+    ASSERT_EQ(texts(*service), std::vector<std::string>{"copied before"});
+
+    ASSERT_TRUE(disk.fill());
+    const ClipboardService::WriteFuture cleared = service->removeAllSelections();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cleared.isFinished() && !service->isStoring(); }));
+    ASSERT_EQ(service->unsavedCount(), 1u) << "the removal is kept";
+    EXPECT_EQ(texts(*service), std::vector<std::string>{}) << "and counts at once";
+
+    disk.makeRoom();
+    copy("copied after");
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      core::WriteRetry::tryWaitingNow();
+      return !service->isStoring() && service->unsavedCount() == 0;
+    }, testsupport::kBusyMachineLimit));
+    EXPECT_EQ(texts(*service), std::vector<std::string>{"copied after"});
+    service.reset();
+    service = open();
+    EXPECT_EQ(texts(*service), std::vector<std::string>{"copied after"}) << "as the next start reads it";
+    EXPECT_EQ(service->readPreferredOffer(await(service->listAll(1, 0, {})).data.value(0).id).value_or(QByteArray()),
+              QByteArray("copied after"))
+        << "its payload file stays";
+    service.reset();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, KeptWrites, testing::ValuesIn(rows()), [](const auto &info) {
