@@ -1,5 +1,8 @@
 #include "server/clipboard/clipboard_database.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "server/clipboard/fuzzy_trigram_tokenizer.h"
 #include "server/core/migration_manager.h"
 
@@ -703,44 +706,62 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
   return page + ']';
 }
 
-std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool preserveTagged) {
+std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool preserveTagged,
+                                                                       const QStringList &sparedHashes) {
   db::Transaction transaction(m_connection);
-  if (!transaction.begun())
+  if (!transaction.begun() && noteFailure(transaction.commit()))
     return std::nullopt;
   RemovedSelections removed;
-  if (preserveTagged) {
+  if (!sparedHashes.isEmpty()) {
+    // Row by row, so that the index rows go through the triggers and only the removed offers' files
+    // are named: the spared ones stay, with their files.
+    const QByteArray spared = QJsonDocument(QJsonArray::fromStringList(sparedHashes)).toJson(QJsonDocument::Compact);
+    const std::string condition = std::string("s.hash_md5 NOT IN (SELECT value FROM json_each(:spared))") +
+                                  (preserveTagged ? " AND s.pinned_at IS NULL AND s.keywords == ''" : "");
+    Query listing(m_connection, "SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON s.id = "
+                                "o.selection_id WHERE " + condition + " ORDER BY o.selection_id");
+    listing.bind(":spared", QString::fromUtf8(spared));
+    if (!collectRemoved(listing, removed) && noteFailure())
+      return std::nullopt;
+    Query deletion(m_connection, "DELETE FROM selection AS s WHERE " + condition);
+    if (!deletion.bind(":spared", QString::fromUtf8(spared)).execute() && noteFailure())
+      return std::nullopt;
+  } else if (preserveTagged) {
     // A failed listing ends the removal: deleting anyway would leave the offers' files behind.
     Query listing(m_connection, "SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON s.id = "
                                       "o.selection_id WHERE s.pinned_at IS NULL AND s.keywords == '' "
                                       "ORDER BY o.selection_id");
-    if (!collectRemoved(listing, removed))
+    if (!collectRemoved(listing, removed) && noteFailure())
       return std::nullopt;
-    if (!Query(m_connection, "DELETE FROM selection WHERE pinned_at IS NULL AND keywords == ''").execute())
+    if (!Query(m_connection, "DELETE FROM selection WHERE pinned_at IS NULL AND keywords == ''").execute() &&
+        noteFailure())
       return std::nullopt;
   } else {
     for (const char *statement :
          {"INSERT INTO selection_substring (selection_substring) VALUES ('delete-all')", "DELETE FROM selection_fts",
           "DELETE FROM data_offer", "DELETE FROM selection"}) {
-      if (!Query(m_connection, statement).execute())
+      if (!Query(m_connection, statement).execute() && noteFailure())
         return std::nullopt;
     }
   }
-  if (transaction.commit() != SQLITE_OK)
+  if (const int committed = transaction.commit(); committed != SQLITE_OK && noteFailure(committed))
     return std::nullopt;
   return removed;
 }
 
 std::optional<QStringList> ClipboardDatabase::removeSelection(const QString &selectionId) {
   db::Transaction transaction(m_connection);
-  if (!transaction.begun())
+  if (!transaction.begun() && noteFailure(transaction.commit()))
     return std::nullopt;
   QStringList offerIds;
   Query offers(m_connection, "DELETE FROM data_offer WHERE selection_id = :selection_id RETURNING id");
   offers.bind(":selection_id", selectionId);
-  if (!offers.forEachRow([&] { offerIds.append(offers.text(0)); }))
+  if (!offers.forEachRow([&] { offerIds.append(offers.text(0)); }) && noteFailure())
     return std::nullopt;
   Query selection(m_connection, "DELETE FROM selection WHERE id = :selection_id");
-  if (!selection.bind(":selection_id", selectionId).execute() || transaction.commit() != SQLITE_OK)
+  if (!selection.bind(":selection_id", selectionId).execute() && noteFailure())
+    return std::nullopt;
+  if (const int committed = transaction.commit(); committed != SQLITE_OK && noteFailure(committed))
     return std::nullopt;
   return offerIds;
 }
@@ -757,11 +778,13 @@ bool ClipboardDatabase::setKeywords(const QString &selectionId, const QString &k
   db::Transaction transaction(m_connection);
   Query query(m_connection, "UPDATE selection SET keywords = :keywords WHERE id = :id");
   if (!transaction.begun() || !query.bind(":keywords", keywords).bind(":id", selectionId).execute()) {
+    noteFailure(transaction.begun() ? SQLITE_OK : transaction.commit());
     qCWarning(lcClipboardDatabase).noquote() << "Failed to set keywords for id" << selectionId
                                              << lastError(m_connection);
     return false;
   }
-  return transaction.commit() == SQLITE_OK;
+  const int committed = transaction.commit();
+  return committed == SQLITE_OK || !noteFailure(committed);
 }
 
 bool ClipboardDatabase::setPinned(const QString &selectionId, bool pinned) {
@@ -781,5 +804,14 @@ bool ClipboardDatabase::transaction(const std::function<bool(ClipboardDatabase &
     transaction.rollback();
     return false;
   }
-  return transaction.commit() == SQLITE_OK;
+  const int committed = transaction.commit();
+  return committed == SQLITE_OK || !noteFailure(committed);
+}
+
+bool ClipboardDatabase::noteFailure(int code) {
+  m_failedCode = code != SQLITE_OK ? code : sqlite3_extended_errcode(m_connection);
+  if (m_failedCode == SQLITE_OK || m_failedCode == SQLITE_DONE || m_failedCode == SQLITE_ROW)
+    m_failedCode = SQLITE_ERROR;
+  m_failedMessage = db::errorMessage(m_connection);
+  return true;
 }

@@ -111,7 +111,15 @@ public:
   bool isOpen() const { return m_connection != nullptr; }
   // The last statement that failed here, as data (SQLite's code and words, SQLITE_CANTOPEN when
   // the file did not open), at `path`.
-  core::WriteFailure failure(const std::filesystem::path &path) const { return db::failure(m_connection, path); }
+  // The operations that roll their own transaction back keep the code they failed with, which the
+  // rollback would clear.
+  core::WriteFailure failure(const std::filesystem::path &path) const {
+    const int last = m_connection ? sqlite3_extended_errcode(m_connection) : SQLITE_CANTOPEN;
+    const bool lastFailed = last != SQLITE_OK && last != SQLITE_DONE && last != SQLITE_ROW;
+    if (!lastFailed && m_failedCode != SQLITE_OK)
+      return db::failure(m_failedCode, path, core::WriteFailure::Step::Write, m_failedMessage);
+    return db::failure(m_connection, path);
+  }
 
   // Applies the "clipboard" migration set; the runner logs its own failures.
   void runMigrations();
@@ -143,9 +151,11 @@ public:
   // found through selection_substring.
   // `limit` is at least 1. A failure gives an empty page.
   ClipboardHistoryPage listSelections(std::int32_t limit, std::int32_t offset, const ClipboardListSettings &settings);
-  // Everything, or with `preserveTagged` all but pinned selections and those with keywords. Without
-  // preserving, both lists are empty: the caller removes every payload file. None on failure.
-  std::optional<RemovedSelections> removeAllSelections(bool preserveTagged);
+  // Everything, or with `preserveTagged` all but pinned selections and those with keywords, and in
+  // both cases none whose content hash is among `sparedHashes` (copies made after the removal was
+  // asked). Without preserving and with nothing spared, both lists are empty: the caller removes
+  // every payload file. None on failure.
+  std::optional<RemovedSelections> removeAllSelections(bool preserveTagged, const QStringList &sparedHashes = {});
   // The removed offers' ids (empty for an unknown id); none on failure.
   std::optional<QStringList> removeSelection(const QString &selectionId);
   std::optional<QString> keywords(const QString &selectionId);
@@ -161,6 +171,11 @@ private:
                         const QStringList &substringTerms, const std::optional<ClipboardOfferKind> &kind,
                         std::int64_t &count);
 
+  // The code and words of the statement an operation failed on, before its rollback; with a
+  // code, the commit's result.
+  bool noteFailure(int code = SQLITE_OK);
+  int m_failedCode = SQLITE_OK;
+  std::string m_failedMessage;
   // Set when the connection is this object's own.
   db::Connection m_owned;
   sqlite3 *m_connection = nullptr;

@@ -21,6 +21,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 Q_LOGGING_CATEGORY(lcClipboardService, "orvanta.clipboard.service")
@@ -143,6 +144,17 @@ void removeFiles(const std::vector<std::filesystem::path> &paths) {
   }
 }
 
+// The keys of what the store keeps unsaved: each copy by its number, each entry's edits by its id,
+// so that a view closed or opened again, or another entry's edit, replaces nothing of it.
+std::string copyKey(std::uint64_t number) { return "copy:" + std::to_string(number); }
+std::string entryKey(const QString &id) { return "entry:" + id.toStdString(); }
+std::string contentKey(const QString &id) { return "content:" + id.toStdString(); }
+std::string touchKey(const QString &id) { return "touch:" + id.toStdString(); }
+const std::string kClearKey = "entry:*";
+
+// The state a kept copy carries: only that it is one, for the count of copies not in the pages.
+struct KeptCopy {};
+
 // A name that stays inside the folder it is joined to.
 bool isPlainFileName(const QString &name) {
   return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -151,6 +163,11 @@ bool isPlainFileName(const QString &name) {
 }
 
 } // namespace
+
+struct ClipboardService::SparedCopies {
+  std::mutex mutex;
+  QStringList hashes;
+};
 
 ClipboardService::ClipboardService(Options options, const ClipboardServerFactory &servers)
     : m_databasePath(options.databasePath), m_payloadDir(options.databasePath.parent_path() / "clipboard-data"),
@@ -167,8 +184,8 @@ ClipboardService::ClipboardService(Options options, const ClipboardServerFactory
   core::DatabaseFile::Options store;
   store.category = &lcClipboardService();
   store.component = "Clipboard";
-  store.what = tr("your copies");
-  store.keptNote = tr("They are kept and saved to the clipboard history as soon as it can be written");
+  store.what = tr("your clipboard history");
+  store.keptNote = tr("What is copied, pinned or changed meanwhile is kept and saved as soon as it can be written");
   store.closedNote = QStringLiteral("what is copied meanwhile is kept until it opens");
   store.threadName = QStringLiteral("ClipboardStore");
   store.maxKept = kMaxUnsavedCopies;
@@ -364,12 +381,20 @@ void ClipboardService::startNextStore() {
   m_storeQueue.pop_front();
   m_storing = true;
   auto entry = std::make_shared<ClipboardHistoryEntry>();
+  const std::uint64_t number = ++m_copies;
   m_database
       ->write(
-          std::to_string(++m_copies),
-          [job, entry](sqlite3 *connection) {
+          copyKey(number),
+          // A copy asked while a removal of all waits, stored before that removal's try, is left
+          // by it: said here, on the store's thread, before that try can run.
+          [job, entry, spared = m_spared](sqlite3 *connection) {
             ClipboardDatabase database(connection);
-            return store(database, *job, *entry);
+            core::WriteResult stored = store(database, *job, *entry);
+            if (stored && spared) {
+              const std::lock_guard lock(spared->mutex);
+              spared->hashes.push_back(job->hash);
+            }
+            return stored;
           },
           jobBytes(*job),
           // A copy kept unsaved that lands later is announced then.
@@ -377,7 +402,8 @@ void ClipboardService::startNextStore() {
             emit itemInserted(*entry);
             if (m_evictionThreshold && !m_evictionTimer.isActive())
               armEvictionTimer(*m_evictionThreshold + 1);
-          })
+          },
+          KeptCopy{})
       .then(this, [this](const core::WriteResult &result) {
         m_storing = false;
         if (!result && !core::DatabaseFile::keeps(result.error()))
@@ -491,10 +517,22 @@ void ClipboardService::evictionFinished() {
 
 QFuture<ClipboardHistoryPage> ClipboardService::listAll(std::int32_t limit, std::int32_t offset,
                                                         const ClipboardListSettings &settings) {
-  return QtConcurrent::run([database = m_sharedDatabase, limit = std::max(limit, 1), offset, settings] {
+  // The edits not landed yet count for the page as they do for the person.
+  Overlay overlay;
+  for (const auto &[id, pending] : m_changes)
+    overlay.entries.emplace(id, pending.change);
+  if (m_cleared)
+    overlay.cleared = m_cleared->change;
+  if (m_spared) {
+    const std::lock_guard lock(m_spared->mutex);
+    overlay.spared = m_spared->hashes;
+  }
+  return QtConcurrent::run([database = m_sharedDatabase, limit = std::max(limit, 1), offset, settings,
+                            overlay = std::move(overlay)] {
     if (!database)
       return ClipboardHistoryPage{};
     ClipboardHistoryPage page = database->listSelections(limit, offset, settings);
+    applyOverlay(overlay, page);
     fzf::Matcher &matcher = fzf::Matcher::threadInstance();
     const std::string text = settings.query.toStdString();
     const fzf::Query query(text, matcher);
@@ -515,56 +553,184 @@ QFuture<ClipboardHistoryPage> ClipboardService::listAll(std::int32_t limit, std:
   });
 }
 
-bool ClipboardService::removeSelection(const QString &id) {
-  const std::optional<QStringList> offers = openDatabase()->removeSelection(id);
-  if (!offers)
-    return false;
-  clipboard::deletePayloadFiles(m_payloadDir, *offers);
-  forgetOpenedFile(id);
-  emit selectionRemoved(id);
-  return true;
+void ClipboardService::applyOverlay(const Overlay &overlay, ClipboardHistoryPage &page) {
+  if (overlay.entries.empty() && !overlay.cleared)
+    return;
+  const qsizetype before = page.data.size();
+  for (ClipboardHistoryEntry &entry : page.data)
+    if (const auto found = overlay.entries.find(entry.id); found != overlay.entries.end()) {
+      const EntryChange &change = found->second;
+      if (change.pinned)
+        entry.pinnedAt = *change.pinned ? std::max<std::int64_t>(change.pinnedAt, 1) : 0;
+      if (change.keywords)
+        entry.keywords = *change.keywords;
+    }
+  page.data.removeIf([&](const ClipboardHistoryEntry &entry) {
+    if (const auto found = overlay.entries.find(entry.id); found != overlay.entries.end() && found->second.removed)
+      return true;
+    // A removal of all of them takes what was there when it was asked, the tagged ones spared.
+    return overlay.cleared && entry.updatedAt <= overlay.cleared->at && !overlay.spared.contains(entry.md5sum) &&
+           !(overlay.cleared->preserveTagged && (entry.pinnedAt != 0 || !entry.keywords.isEmpty()));
+  });
+  page.totalCount = std::max<std::int32_t>(0, page.totalCount - std::int32_t(before - page.data.size()));
+  // Pinned ones first, as the database lists them.
+  std::ranges::stable_sort(page.data, [](const ClipboardHistoryEntry &a, const ClipboardHistoryEntry &b) {
+    return (a.pinnedAt != 0) > (b.pinnedAt != 0);
+  });
 }
 
-bool ClipboardService::removeAllSelections() {
-  const std::optional<RemovedSelections> removed = openDatabase()->removeAllSelections(m_preserveTagged);
-  if (!removed) {
-    qCWarning(lcClipboardService) << "Failed to remove all clipboard selections";
-    return false;
+ClipboardService::WriteFuture ClipboardService::settled(WriteFuture written, std::function<void()> forget,
+                                                        const char *what) {
+  return written.then(this, [this, forget = std::move(forget), what](core::WriteResult result) {
+    if (!result && !core::DatabaseFile::keeps(result.error())) {
+      qCWarning(lcClipboardService).noquote()
+          << "Clipboard:" << what << QString::fromStdString(core::describeFailure(result.error()));
+      if (forget)
+        forget();
+      emit selectionUpdated();
+    }
+    return result;
+  });
+}
+
+ClipboardService::WriteFuture ClipboardService::writeChange(const QString &id, EntryChange change) {
+  Pending<EntryChange> &pending = m_changes[id];
+  if (change.removed) {
+    pending.change = change;
+  } else {
+    if (change.pinned) {
+      pending.change.pinned = change.pinned;
+      pending.change.pinnedAt = change.pinnedAt;
+    }
+    if (change.keywords)
+      pending.change.keywords = change.keywords;
   }
-  if (m_preserveTagged) {
-    clipboard::deletePayloadFiles(m_payloadDir, removed->offerIds);
-    for (const QString &id : removed->selectionIds)
-      forgetOpenedFile(id);
+  const std::uint64_t number = ++pending.number;
+  const EntryChange state = pending.change;
+  core::DatabaseFile::Write write = [id, state, path = m_databasePath,
+                                     payloadDir = m_payloadDir](sqlite3 *connection) -> core::WriteResult {
+    ClipboardDatabase database(connection);
+    if (state.removed) {
+      const std::optional<QStringList> offers = database.removeSelection(id);
+      if (!offers)
+        return std::unexpected(database.failure(path));
+      clipboard::deletePayloadFiles(payloadDir, *offers);
+      return {};
+    }
+    // Each is the entry's whole value: one that landed before a failure lands again alike.
+    if (state.pinned && !database.setPinned(id, *state.pinned))
+      return std::unexpected(database.failure(path));
+    if (state.keywords && !database.setKeywords(id, *state.keywords))
+      return std::unexpected(database.failure(path));
+    return {};
+  };
+  const auto forget = [this, id, number] {
+    const auto found = m_changes.find(id);
+    if (found != m_changes.end() && found->second.number == number)
+      m_changes.erase(found);
+  };
+  return settled(m_database->write(entryKey(id), std::move(write), 0, forget, state), forget,
+                 "an edit of an entry could not be stored:");
+}
+
+std::size_t ClipboardService::unsavedCopies() const { return m_database->unsavedStates<KeptCopy>().size(); }
+
+std::optional<QString> ClipboardService::unsavedReason(const QString &id) const {
+  // The rows a removal of all leaves are not its; only the entry's own edits mark it.
+  if (!m_database->unsaved(entryKey(id)) && !m_database->unsaved(contentKey(id)))
+    return std::nullopt;
+  return m_database->unsavedReason();
+}
+
+ClipboardService::WriteFuture ClipboardService::removeSelection(const QString &id) {
+  // What was kept of its content or its place goes with it.
+  m_database->forgetUnsaved([content = contentKey(id), touch = touchKey(id)](const std::string &key) {
+    return key == content || key == touch;
+  });
+  WriteFuture written = writeChange(id, EntryChange{.removed = true, .pinned = {}, .pinnedAt = 0, .keywords = {}});
+  forgetOpenedFile(id);
+  emit selectionRemoved(id);
+  return written;
+}
+
+ClipboardService::WriteFuture ClipboardService::removeAllSelections() {
+  const bool preserve = m_preserveTagged;
+  if (preserve) {
+    // The newest removal of all goes after what was kept before it.
+    m_database->forgetUnsaved([](const std::string &key) { return key == kClearKey; });
+  } else {
+    // Nothing kept of any entry or copy outlives the removal of all of them.
+    m_database->forgetUnsaved();
+    m_changes.clear();
+  }
+  if (!m_cleared)
+    m_cleared.emplace();
+  m_cleared->change = ClearChange{.preserveTagged = preserve, .at = nowSeconds()};
+  const std::uint64_t number = ++m_cleared->number;
+  m_spared = std::make_shared<SparedCopies>();
+  core::DatabaseFile::Write write = [preserve, path = m_databasePath, payloadDir = m_payloadDir,
+                                     spared = m_spared](sqlite3 *connection) -> core::WriteResult {
+    QStringList sparedHashes;
+    {
+      const std::lock_guard lock(spared->mutex);
+      sparedHashes = spared->hashes;
+    }
+    ClipboardDatabase database(connection);
+    const std::optional<RemovedSelections> removed = database.removeAllSelections(preserve, sparedHashes);
+    if (!removed)
+      return std::unexpected(database.failure(path));
+    if (preserve || !sparedHashes.isEmpty()) {
+      clipboard::deletePayloadFiles(payloadDir, removed->offerIds);
+    } else {
+      std::error_code ignored;
+      std::filesystem::remove_all(payloadDir, ignored);
+      std::filesystem::create_directories(payloadDir, ignored);
+    }
+    return {};
+  };
+  const auto forget = [this, number] {
+    if (m_cleared && m_cleared->number == number) {
+      m_cleared.reset();
+      m_spared.reset();
+    }
+  };
+  WriteFuture written = settled(m_database->write(kClearKey, std::move(write), 0, forget, m_cleared->change), forget,
+                                "the history could not be cleared:");
+  std::error_code ignored;
+  if (preserve) {
     // Previews are named by content, not by entry: all go, the kept ones are written again.
-    std::error_code ignored;
     std::filesystem::remove_all(m_editDir / "previews", ignored);
   } else {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_payloadDir, ignored);
-    std::filesystem::create_directories(m_payloadDir, ignored);
     stopWatchingAll();
     m_openedFiles.clear();
     std::filesystem::remove_all(m_editDir, ignored);
   }
   emit allSelectionsRemoved();
-  return true;
+  return written;
 }
 
-bool ClipboardService::setPinned(const QString &id, bool pinned) {
-  if (!openDatabase()->setPinned(id, pinned))
-    return false;
+ClipboardService::WriteFuture ClipboardService::setPinned(const QString &id, bool pinned) {
+  WriteFuture written =
+      writeChange(id, EntryChange{.removed = false, .pinned = pinned, .pinnedAt = nowSeconds(), .keywords = {}});
   emit selectionPinStatusChanged(id, pinned);
-  return true;
+  return written;
 }
 
-bool ClipboardService::setKeywords(const QString &id, const QString &keywords) {
-  if (!openDatabase()->setKeywords(id, keywords))
-    return false;
+ClipboardService::WriteFuture ClipboardService::setKeywords(const QString &id, const QString &keywords) {
+  WriteFuture written = writeChange(id, EntryChange{.removed = false, .pinned = {}, .pinnedAt = 0, .keywords = keywords});
   emit selectionKeywordsChanged(id, keywords);
-  return true;
+  return written;
 }
 
-std::optional<QString> ClipboardService::retrieveKeywords(const QString &id) { return openDatabase()->keywords(id); }
+std::optional<QString> ClipboardService::retrieveKeywords(const QString &id) {
+  if (const auto found = m_changes.find(id); found != m_changes.end()) {
+    if (found->second.change.removed)
+      return std::nullopt;
+    if (found->second.change.keywords)
+      return found->second.change.keywords;
+  }
+  return openDatabase()->keywords(id);
+}
 
 std::expected<QByteArray, OfferDataError> ClipboardService::readPreferredOffer(const QString &id) {
   const std::optional<ClipboardOfferInfo> offer = openDatabase()->preferredOffer(id);
@@ -627,31 +793,48 @@ std::expected<QString, OfferDataError> ClipboardService::exportOffer(const QStri
   return path;
 }
 
-bool ClipboardService::replaceMainOfferData(const QString &id, const QByteArray &data) {
-  std::unique_ptr<ClipboardDatabase> database = openDatabase();
-  const std::optional<ClipboardOfferInfo> preferred = database->preferredOffer(id);
-  if (!preferred)
-    return false;
-  QStringList oldOffers;
-  std::vector<std::filesystem::path> written;
-  const bool replaced = database->transaction([&](ClipboardDatabase &db) {
-    std::optional<QStringList> cleared = db.clearSelectionContent(id);
-    if (!cleared)
-      return false;
-    oldOffers = *cleared;
-    const auto indexed = indexOffer(db, {m_databasePath, m_payloadDir, m_payloadKey, preferred->mimeType}, id,
-                                    ClipboardDataOffer{preferred->mimeType, data}, written);
-    return indexed && db.updateSelectionHash(id, indexed->md5, 1);
-  });
-  if (!replaced) {
-    removeFiles(written);
-    qCWarning(lcClipboardService).noquote() << "Failed to replace the content of selection" << id;
-    return false;
-  }
-  clipboard::deletePayloadFiles(m_payloadDir, oldOffers);
-  emit selectionContentChanged(id);
-  emit selectionUpdated();
-  return true;
+ClipboardService::WriteFuture ClipboardService::replaceMainOfferData(const QString &id, const QByteArray &data) {
+  core::DatabaseFile::Write write = [id, data, path = m_databasePath, payloadDir = m_payloadDir,
+                                     payloadKey = m_payloadKey](sqlite3 *connection) -> core::WriteResult {
+    ClipboardDatabase database(connection);
+    const std::optional<ClipboardOfferInfo> preferred = database.preferredOffer(id);
+    if (!preferred)
+      return std::unexpected(core::madeNoText(core::WriterRefusal::Invalid, "no entry " + id.toStdString()));
+    QStringList oldOffers;
+    std::vector<std::filesystem::path> written;
+    std::optional<core::WriteFailure> failure;
+    const bool replaced = database.transaction([&](ClipboardDatabase &db) {
+      std::optional<QStringList> cleared = db.clearSelectionContent(id);
+      if (!cleared) {
+        failure = db.failure(path);
+        return false;
+      }
+      oldOffers = *cleared;
+      const auto indexed = indexOffer(db, {path, payloadDir, payloadKey, preferred->mimeType}, id,
+                                      ClipboardDataOffer{preferred->mimeType, data}, written);
+      if (!indexed) {
+        failure = indexed.error();
+        return false;
+      }
+      if (!db.updateSelectionHash(id, indexed->md5, 1)) {
+        failure = db.failure(path);
+        return false;
+      }
+      return true;
+    });
+    if (!replaced) {
+      removeFiles(written);
+      return std::unexpected(failure ? *failure : database.failure(path));
+    }
+    clipboard::deletePayloadFiles(payloadDir, oldOffers);
+    return {};
+  };
+  return settled(m_database->write(contentKey(id), std::move(write), data.size(),
+                                   [this, id] {
+                                     emit selectionContentChanged(id);
+                                     emit selectionUpdated();
+                                   }),
+                 {}, "the content of an entry could not be replaced:");
 }
 
 void ClipboardService::watchOpenedFile(const QString &id, const QString &path) {
@@ -772,11 +955,20 @@ bool ClipboardService::copySelectionRecord(const QString &id, const ClipboardCop
     qCWarning(lcClipboardService).noquote() << "copySelectionRecord: could not get selection for ID" << id;
     return false;
   }
-  if (!openDatabase()->touchSelection(id)) {
-    qCWarning(lcClipboardService).noquote() << "Failed to bubble up selection with id" << id;
-    return false;
-  }
-  QMetaObject::invokeMethod(this, &ClipboardService::selectionUpdated, Qt::QueuedConnection);
+  // Up to the top of the history once its store takes it; kept like any edit meanwhile.
+  (void)m_database->write(
+      touchKey(id),
+      [id, path = m_databasePath](sqlite3 *connection) -> core::WriteResult {
+        ClipboardDatabase database(connection);
+        if (database.touchSelection(id))
+          return {};
+        // Nothing moved: the entry went meanwhile, which is no failure.
+        const int code = sqlite3_errcode(connection);
+        if (code == SQLITE_OK || code == SQLITE_DONE || code == SQLITE_ROW)
+          return {};
+        return std::unexpected(database.failure(path));
+      },
+      0, [this] { emit selectionUpdated(); });
   if (selection->offers.isEmpty()) {
     qCWarning(lcClipboardService) << "Not copying selection with no offers";
     return false;

@@ -32,6 +32,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -101,11 +102,17 @@ public:
   // The handler of the server's reports; see the class comment for where the store runs.
   void saveSelection(ClipboardSelection selection);
   QFuture<ClipboardHistoryPage> listAll(std::int32_t limit, std::int32_t offset, const ClipboardListSettings &settings);
-  // False only when the database failed; an unknown id is removed as well as it can be.
-  bool removeSelection(const QString &id);
-  bool removeAllSelections();
-  bool setPinned(const QString &id, bool pinned);
-  bool setKeywords(const QString &id, const QString &keywords);
+  // The history's edits count at once for every read of it (listAll, retrieveKeywords) and are
+  // written on the store's thread under the rule of core::DatabaseFile, under the entry's id: one
+  // the storage cannot take yet (a full disk, a database that does not open) is kept in the
+  // entry's newest state, shown meanwhile, told once and written once it can, whatever is done
+  // with the entry or the history's views meanwhile; one refused for what it holds is taken back
+  // (selectionUpdated) and its future says why. An unknown id is removed as well as it can be.
+  using WriteFuture = QFuture<core::WriteResult>;
+  WriteFuture removeSelection(const QString &id);
+  WriteFuture removeAllSelections();
+  WriteFuture setPinned(const QString &id, bool pinned);
+  WriteFuture setKeywords(const QString &id, const QString &keywords);
   std::optional<QString> retrieveKeywords(const QString &id);
 
   std::expected<QByteArray, OfferDataError> readPreferredOffer(const QString &id);
@@ -118,8 +125,9 @@ public:
   // that is not a plain file name ("..", separators) is refused.
   std::expected<QString, OfferDataError> exportOffer(const QString &id, const QString &fileName);
   // Makes `data` the selection's only offer, of its preferred type, indexed and stored anew; id,
-  // pin, keywords and times stay. False when the selection is unknown or the store failed.
-  bool replaceMainOfferData(const QString &id, const QByteArray &data);
+  // pin, keywords and times stay. Written as the edits above are; refused (WriterRefusal::Invalid)
+  // when the selection is unknown.
+  WriteFuture replaceMainOfferData(const QString &id, const QByteArray &data);
 
   bool copyText(const QString &text, const ClipboardCopyOptions &options = {});
   bool copyFile(const QString &path, const ClipboardCopyOptions &options = {});
@@ -160,9 +168,15 @@ public:
   // next copy that lands; the person is told once, and the history says so meanwhile.
   static constexpr std::size_t kMaxUnsavedCopies = 32;
   static constexpr qint64 kMaxUnsavedBytes = 8 * 1024 * 1024;
+  // Everything kept unsaved: copies and edits of entries.
   std::size_t unsavedCount() const { return m_database->unsavedCount(); }
+  // The copies among them, which are not in the history's pages yet.
+  std::size_t unsavedCopies() const;
   // Why they are not stored, in words ("No space left on device").
   QString unsavedReason() const { return m_database->unsavedReason(); }
+  // Why the entry's edit is not saved yet, while it is kept; none when nothing of it waits.
+  std::optional<QString> unsavedReason(const QString &id) const;
+  const core::DatabaseFile *database() const { return m_database.get(); }
 
   // What a store gets to work with, copied so that the service may go away meanwhile.
   struct StoreJob {
@@ -198,6 +212,36 @@ signals:
   void unsavedChanged();
 
 private:
+  // An entry's newest state as its edits left it, what a write of them carries: a removal, or
+  // the pin and the keywords as last set (none where no edit set them).
+  struct EntryChange {
+    bool removed = false;
+    std::optional<bool> pinned;
+    std::int64_t pinnedAt = 0; // when it was pinned, for the pages' order meanwhile
+    std::optional<QString> keywords;
+  };
+  // A removal of every entry, or of the untagged ones, asked at `at` (Unix seconds).
+  struct ClearChange {
+    bool preserveTagged = true;
+    std::int64_t at = 0;
+  };
+  // An edit written or kept and not landed yet, with the number of its newest write.
+  template <typename Change> struct Pending {
+    Change change;
+    std::uint64_t number = 0;
+  };
+  // What a page read lays over what the database gives.
+  struct Overlay {
+    std::map<QString, EntryChange> entries;
+    std::optional<ClearChange> cleared;
+    QStringList spared; // content hashes the removal of all leaves
+  };
+
+  WriteFuture writeChange(const QString &id, EntryChange change);
+  // After a write under `key` came back: a refusal takes its change back.
+  WriteFuture settled(WriteFuture written, std::function<void()> forget, const char *what);
+  static void applyOverlay(const Overlay &overlay, ClipboardHistoryPage &page);
+
   struct EvictionResult {
     QStringList selectionIds;
     std::optional<std::int64_t> oldestUpdatedAt;
@@ -243,6 +287,13 @@ private:
   // A store runs on the store's thread, or its end is not taken in yet.
   bool m_storing = false;
   std::uint64_t m_copies = 0;
+  // The edits not landed yet, by entry, and a removal of all of them; what every read shows.
+  std::map<QString, Pending<EntryChange>> m_changes;
+  std::optional<Pending<ClearChange>> m_cleared;
+  // The copies made after a removal of all that waits and stored before it: it spares them when
+  // it lands. Shared with that removal's write on the store's thread.
+  struct SparedCopies;
+  std::shared_ptr<SparedCopies> m_spared;
   std::unique_ptr<core::DatabaseFile> m_database;
   // Set from the start of a paste to its restore: the selections seen meanwhile (the paste's own
   // content, when it is recorded) do not replace the snapshot of what the person had.

@@ -1,5 +1,6 @@
 #include "server/core/toast_service.h"
 
+#include "server/core/database_file.h"
 #include "server/core/text_preview.h"
 #include "server/core/unsaved_words.h"
 
@@ -90,4 +91,36 @@ void ToastService::announceTop() {
 
 void ToastService::kept(const QString &title, const QString &reason) {
   setToast(title, ToastStyle::warning, core::unsavedNote(reason));
+}
+
+void ToastService::confirm(const QString &done, const QString &failed, const QFuture<core::WriteResult> &written,
+                           const core::DatabaseFile *store) {
+  const auto told = [this, done, failed](const core::WriteResult &result) {
+    if (result)
+      return;
+    const QString reason = QString::fromStdString(core::failureReason(result.error()));
+    if (core::DatabaseFile::keeps(result.error()))
+      kept(done, reason);
+    else
+      failure(failed, reason);
+  };
+  if (written.isFinished()) {
+    if (written.result())
+      success(done);
+    told(written.result());
+    return;
+  }
+  const QString keeping = store ? store->keepingReason() : QString();
+  if (keeping.isEmpty())
+    success(done);
+  else
+    kept(done, keeping);
+  QFuture<core::WriteResult>(written).then(this, [this, told, done, wasKept = !keeping.isEmpty()](
+                                                     const core::WriteResult &result) {
+    // Told as kept, and saved after all: that is said too. Kept again: one word of it is enough.
+    if (result && wasKept)
+      success(done);
+    else if (!(wasKept && !result && core::DatabaseFile::keeps(result.error())))
+      told(result);
+  });
 }

@@ -10,12 +10,19 @@
 // The service and its toasts live on the GUI thread and are used only there.
 #pragma once
 
+#include "server/core/write_failure.h"
+
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace core {
+class DatabaseFile;
+}
 
 // Codes the footer reads; any other renders like info.
 enum class ToastStyle : std::uint8_t {
@@ -80,6 +87,13 @@ public:
   // A change done where the person sees it that its store keeps and has not saved yet: `title`
   // as a warning, with why it is not saved and that it will be (core::unsavedNote).
   void kept(const QString &title, const QString &reason);
+  // A change that counts at once where the person sees it and that `store` writes (`written`):
+  // confirmed at once as `done`, in green, or as kept when the store is known not to take writes
+  // now (it does not open, or writes wait); a write that comes back kept is told as kept then, one
+  // kept that lands after all is told done, and one refused for what it holds is told as
+  // `failed` with why. No store (null): only the write's outcome says which.
+  void confirm(const QString &done, const QString &failed, const QFuture<core::WriteResult> &written,
+               const core::DatabaseFile *store);
   // A progress toast: the current one is retitled in place when it is dynamic already.
   void dynamic(const QString &title, const QString &message = {});
   void clear();

@@ -114,11 +114,18 @@ void EditEmojiKeywordsAction::execute(ApplicationContext *context) {
     GlyphService *glyphs = registry->glyphService();
     return glyphs ? QString::fromStdString(glyphs->findMetadata(emoji).customKeywords) : QString();
   };
-  auto setter = [registry, emoji](const QString &keywords) {
+  // Kept while the file cannot be written, which the form tells in the stores' words.
+  auto writer = [registry, emoji](const QString &keywords) {
     GlyphService *glyphs = registry->glyphService();
-    return glyphs && glyphs->setKeywords(emoji, keywords.toStdString());
+    core::WriteResult result;
+    if (!glyphs || !glyphs->setKeywords(emoji, keywords.toStdString()))
+      result = std::unexpected(core::madeNoText(std::string()));
+    else if (std::optional<core::WriteFailure> kept = glyphs->unsavedFailure())
+      result = std::unexpected(std::move(*kept));
+    return QtFuture::makeReadyValueFuture(std::move(result));
   };
-  auto *view = new EditKeywordsViewHost(getter, setter, tr("Additional keywords that will be used to index this glyph"));
+  auto *view = new EditKeywordsViewHost(getter, writer, tr("Additional keywords that will be used to index this glyph"),
+                                        nullptr);
   context->navigation->pushView(view);
   context->navigation->setNavigationTitle(title());
 }

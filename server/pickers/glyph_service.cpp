@@ -109,8 +109,15 @@ bool GlyphService::save() {
   }
   if (auto replaced = m_file.write(m_buffer); !replaced) {
     qCCritical(lcGlyph, "Failed to save emoji metadata: %s", core::describeFailure(replaced.error()).c_str());
+    // Kept by the file's rule and written once it can (a full disk): the change counts, as the
+    // rule tells the person.
+    if (m_file.unsaved()) {
+      m_unsaved = replaced.error();
+      return true;
+    }
     return false;
   }
+  m_unsaved.reset();
   return true;
 }
 

@@ -79,6 +79,11 @@ public:
   bool setSkinTone(std::string_view emoji, emoji::SkinTone tone);
   bool resetSkinTone(std::string_view emoji);
   bool setKeywords(std::string_view emoji, std::string_view keywords);
+  // Why the changes made are kept and not saved yet, while the file waits to be written (a
+  // full disk); the changes above count all the same and give true.
+  std::optional<core::WriteFailure> unsavedFailure() const {
+    return m_file.unsaved() ? m_unsaved : std::nullopt;
+  }
 
 signals:
   void pinned(std::string_view emoji);
@@ -99,6 +104,7 @@ private:
   EmojiWithMetadata join(const emoji::EmojiInfo *item, const EmojiMetadata *record) const;
 
   core::StateFile m_file;
+  std::optional<core::WriteFailure> m_unsaved;
   bool m_hasFile = true; // off when the file could not be set up: nothing is written
   Clock m_clock;
   std::vector<EmojiMetadata> m_records;

@@ -1,6 +1,7 @@
 #include "server/views/edit_keywords_view_host.h"
 
 #include "server/core/application_context.h"
+#include "server/core/database_file.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
@@ -10,7 +11,19 @@
 #include <utility>
 
 EditKeywordsViewHost::EditKeywordsViewHost(Getter getter, Setter setter, QString infoText, QObject *parent)
-    : FormViewBase(parent), m_getter(std::move(getter)), m_setter(std::move(setter)), m_infoText(std::move(infoText)) {}
+    : EditKeywordsViewHost(
+          std::move(getter),
+          [setter = std::move(setter)](const QString &keywords) {
+            const bool stored = setter && setter(keywords);
+            return QtFuture::makeReadyValueFuture(stored ? core::WriteResult()
+                                                         : core::WriteResult(std::unexpected(core::madeNoText(std::string()))));
+          },
+          std::move(infoText), nullptr, parent) {}
+
+EditKeywordsViewHost::EditKeywordsViewHost(Getter getter, Writer writer, QString infoText,
+                                           const core::DatabaseFile *store, QObject *parent)
+    : FormViewBase(parent), m_getter(std::move(getter)), m_writer(std::move(writer)), m_store(store),
+      m_infoText(std::move(infoText)) {}
 
 void EditKeywordsViewHost::initialize() {
   m_keywords = m_getter ? m_getter() : QString();
@@ -39,15 +52,13 @@ void EditKeywordsViewHost::setKeywords(const QString &keywords) {
 }
 
 void EditKeywordsViewHost::submit() {
-  const bool stored = m_setter && m_setter(m_keywords);
+  const QFuture<core::WriteResult> written =
+      m_writer ? m_writer(m_keywords)
+               : QtFuture::makeReadyValueFuture(core::WriteResult(std::unexpected(core::madeNoText(std::string()))));
   ApplicationContext *app = context();
-  ToastService *toasts = app && app->services ? app->services->toastService() : nullptr;
-  if (!stored) {
-    if (toasts)
-      toasts->failure(tr("Failed to edit keywords"));
+  if (ToastService *toasts = app && app->services ? app->services->toastService() : nullptr)
+    toasts->confirm(tr("Keywords edited"), tr("Failed to edit keywords"), written, m_store);
+  if (written.isFinished() && !written.result() && !core::DatabaseFile::keeps(written.result().error()))
     return;
-  }
-  if (toasts)
-    toasts->success(tr("Keywords edited"));
   popSelf();
 }

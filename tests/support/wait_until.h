@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
@@ -37,6 +38,13 @@ inline bool waitUntil(const std::function<bool()> &done, std::chrono::millisecon
 // Lets queued events run for a while, where a test shows that nothing more arrives.
 inline void settle(std::chrono::milliseconds time = std::chrono::milliseconds(300)) {
   waitUntil([] { return false; }, time);
+}
+
+// Waits for a future of an expected-like result (a store's write); whether it finished and holds.
+template <typename T> bool succeeded(QFuture<T> future) {
+  if (!waitUntil([&] { return future.isFinished(); }, kBusyMachineLimit))
+    return false;
+  return bool(future.result());
 }
 
 } // namespace testsupport

@@ -3,7 +3,8 @@
 // closed, opened again and building on what it shows, another item written, the item changed
 // again or deleted, the store gone through a clean exit once the room is back. One table: each
 // store (the chat's turns, the calculator's entries, the clipboard's copies, the extensions'
-// LocalStorage, and the snippets as a JSON state file of the same rule) by each happening.
+// LocalStorage, and the snippets as a JSON state file of the same rule; the clipboard history's
+// entries pinned, given keywords and removed) by each happening.
 #include "server/ai/conversation_store.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
@@ -11,6 +12,7 @@
 #include "server/core/directories.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/state_file.h"
+#include "server/core/write_retry.h"
 #include "server/snippets/snippet_database.h"
 
 #include "tests/support/clipboard/loopback_clipboard_server.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +73,8 @@ public:
   virtual std::vector<std::string> stored() = 0;
   // What `stored` says of an item written `changed` or not.
   virtual std::string shown(const std::string &item, bool changed) const { return item + (changed ? "+" : ""); }
+  // What a store made anew reads besides the items the table wrote: what the store held before.
+  virtual std::vector<std::string> alsoStored() const { return {}; }
   // Whether its views list what is kept among what is stored (the clipboard's count it instead).
   virtual bool listsKept() const { return true; }
   virtual bool busy() { return false; }
@@ -241,6 +246,88 @@ private:
   std::unique_ptr<ClipboardService> m_service;
 };
 
+// The clipboard history's entries, copied while there is room: each item an entry the table pins
+// (its first state) and gives keywords (its second, pinned still), or removes; what a store
+// reads is its entries, "+" for those with the keywords and "?" for those never pinned.
+class ClipboardEntryStore : public Store {
+public:
+  explicit ClipboardEntryStore(bool seeded = false) : m_seeded(seeded) {}
+  void open() override {
+    m_service = std::make_unique<ClipboardService>(
+        ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db",
+                                  .databaseKey = {},
+                                  .editDirectory = core::dataDir() / "open",
+                                  .findApp = {},
+                                  .frontmostApp = {}},
+        testsupport::loopbackClipboardFactory(m_server));
+    m_service->setMonitoring(true);
+    m_service->setEviction(std::nullopt, true);
+    if (std::exchange(m_seeded, true))
+      return;
+    for (const char *item : kItems) {
+      emit m_server->selectionAdded(
+          ClipboardSelection{{{QStringLiteral("text/plain;charset=utf-8"), QByteArray(item)}}, {}, false});
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !m_service->isStoring(); }));
+    }
+    ASSERT_EQ(m_service->unsavedCount(), 0u);
+  }
+  void close() override { m_service.reset(); }
+  void write(const std::string &item, bool changed) override {
+    m_touched.push_back(item);
+    m_last = changed ? m_service->setKeywords(idOf(item), QStringLiteral("+")) : m_service->setPinned(idOf(item), true);
+  }
+  void remove(const std::string &item) override {
+    m_touched.push_back(item);
+    m_last = m_service->removeSelection(idOf(item));
+  }
+  // The entries copied first that the table left alone, never pinned; a removed one is not.
+  std::vector<std::string> alsoStored() const override {
+    std::vector<std::string> left;
+    for (const char *item : kItems)
+      if (std::ranges::find(m_touched, item) == m_touched.end())
+        left.push_back(std::string(item) + "?");
+    return left;
+  }
+  std::vector<std::string> reopen(const std::string &next) override {
+    std::vector<std::string> shown = texts(*m_service);
+    write(next, false);
+    return shown;
+  }
+  std::size_t unsavedCount() override { return m_service->unsavedCount(); }
+  bool busy() override { return !m_last.isFinished() || m_service->isStoring(); }
+  std::vector<std::string> stored() override {
+    ClipboardEntryStore fresh(true);
+    fresh.open();
+    return texts(*fresh.m_service);
+  }
+
+private:
+  QString idOf(const std::string &item) const {
+    const ClipboardHistoryPage page = await(m_service->listAll(100, 0, {}));
+    for (const ClipboardHistoryEntry &entry : page.data)
+      if (entry.textPreview.toStdString() == item)
+        return entry.id;
+    ADD_FAILURE() << "no entry " << item;
+    return {};
+  }
+  static std::vector<std::string> texts(ClipboardService &service) {
+    const ClipboardHistoryPage page = await(service.listAll(100, 0, {}));
+    std::vector<std::string> found;
+    for (const ClipboardHistoryEntry &entry : page.data)
+      found.push_back(entry.textPreview.toStdString() +
+                      (entry.pinnedAt == 0 ? "?" : entry.keywords == QStringLiteral("+") ? "+" : ""));
+    std::ranges::sort(found);
+    return found;
+  }
+
+  static constexpr const char *kItems[] = {"first", "kept", "another", "after"};
+  std::vector<std::string> m_touched;
+  bool m_seeded = false;
+  testsupport::LoopbackClipboardServer *m_server = nullptr;
+  std::unique_ptr<ClipboardService> m_service;
+  ClipboardService::WriteFuture m_last = QtFuture::makeReadyValueFuture(core::WriteResult());
+};
+
 // The extensions' LocalStorage in the main database: items of one namespace; the second state a
 // new value.
 class ExtensionStorageStore : public Store {
@@ -368,7 +455,10 @@ TEST_P(KeptWrites, LandOnceThereIsRoomWhateverHappenedMeanwhile) {
   store->open();
   store->write("first");
   ASSERT_TRUE(testsupport::waitUntil([&] { return !store->busy() && store->unsavedCount() == 0; }));
-  ASSERT_EQ(store->stored(), std::vector<std::string>{store->shown("first", false)});
+  std::vector<std::string> landed{store->shown("first", false)};
+  std::ranges::copy(store->alsoStored(), std::back_inserter(landed));
+  std::ranges::sort(landed);
+  ASSERT_EQ(store->stored(), landed);
 
   ASSERT_TRUE(disk.fill());
   store->write("kept");
@@ -381,8 +471,9 @@ TEST_P(KeptWrites, LandOnceThereIsRoomWhateverHappenedMeanwhile) {
     break; // the store outlives its views: nothing of it goes with one
   case Meanwhile::ViewReopened: {
     const std::vector<std::string> shown = store->reopen("after");
-    if (store->listsKept())
+    if (store->listsKept()) {
       EXPECT_NE(std::ranges::find(shown, store->shown("kept", false)), shown.end()) << "a view opened again shows it";
+    }
     expected.push_back(store->shown("after", false));
     break;
   }
@@ -402,6 +493,7 @@ TEST_P(KeptWrites, LandOnceThereIsRoomWhateverHappenedMeanwhile) {
     break;
   }
   ASSERT_TRUE(testsupport::waitUntil([&] { return !store->busy(); }));
+  std::ranges::copy(store->alsoStored(), std::back_inserter(expected));
   std::ranges::sort(expected);
 
   disk.makeRoom();
@@ -423,6 +515,7 @@ std::vector<Row> rows() {
       {"chat", [] { return std::make_unique<ChatStore>(); }},
       {"calculator", [] { return std::make_unique<CalculatorStore>(); }},
       {"clipboard", [] { return std::make_unique<ClipboardStore>(); }},
+      {"clipboard_entries", [] { return std::make_unique<ClipboardEntryStore>(); }},
       {"extension_storage", [] { return std::make_unique<ExtensionStorageStore>(); }},
       {"snippets", [] { return std::make_unique<SnippetStore>(); }},
   };
@@ -433,6 +526,67 @@ std::vector<Row> rows() {
       if (!(meanwhile == Meanwhile::Deleted && std::string_view(name) == "clipboard"))
         table.push_back({name, make, meanwhile});
   return table;
+}
+
+// A removal of the whole clipboard history kept while the disk is full, then a copy made once
+// there is room, which lands before the removal's own try: the removal takes what was there when
+// it was asked, never the copy made after it; with and without sparing the tagged entries.
+TEST(KeptClipboardHistory, ARemovalOfAllKeptLeavesTheCopiesMadeAfterIt) {
+  for (const bool preserveTagged : {true, false}) {
+    SCOPED_TRACE(preserveTagged ? "tagged ones spared" : "all of them");
+    core::forgetStateFileNotices();
+    testsupport::TempProfile profile;
+    testsupport::FullDisk disk(core::dataDir(), 24 << 20);
+    ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+    testsupport::LoopbackClipboardServer *server = nullptr;
+    const auto open = [&] {
+      auto made = std::make_unique<ClipboardService>(
+          ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db",
+                                    .databaseKey = {},
+                                    .editDirectory = core::dataDir() / "open",
+                                    .findApp = {},
+                                    .frontmostApp = {}},
+          testsupport::loopbackClipboardFactory(server));
+      made->setMonitoring(true);
+      made->setEviction(std::nullopt, preserveTagged);
+      return made;
+    };
+    std::unique_ptr<ClipboardService> service = open();
+    const auto copy = [&](const char *text) {
+      emit server->selectionAdded(
+          ClipboardSelection{{{QStringLiteral("text/plain;charset=utf-8"), QByteArray(text)}}, {}, false});
+    };
+    const auto texts = [](ClipboardService &history) {
+      std::vector<std::string> found;
+      for (const ClipboardHistoryEntry &entry : await(history.listAll(100, 0, {})).data)
+        found.push_back(entry.textPreview.toStdString());
+      return found;
+    };
+    copy("copied before");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
+    ASSERT_EQ(texts(*service), std::vector<std::string>{"copied before"});
+
+    ASSERT_TRUE(disk.fill());
+    const ClipboardService::WriteFuture cleared = service->removeAllSelections();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cleared.isFinished() && !service->isStoring(); }));
+    ASSERT_EQ(service->unsavedCount(), 1u) << "the removal is kept";
+    EXPECT_EQ(texts(*service), std::vector<std::string>{}) << "and counts at once";
+
+    disk.makeRoom();
+    copy("copied after");
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      core::WriteRetry::tryWaitingNow();
+      return !service->isStoring() && service->unsavedCount() == 0;
+    }, testsupport::kBusyMachineLimit));
+    EXPECT_EQ(texts(*service), std::vector<std::string>{"copied after"});
+    service.reset();
+    service = open();
+    EXPECT_EQ(texts(*service), std::vector<std::string>{"copied after"}) << "as the next start reads it";
+    EXPECT_EQ(service->readPreferredOffer(await(service->listAll(1, 0, {})).data.value(0).id).value_or(QByteArray()),
+              QByteArray("copied after"))
+        << "its payload file stays";
+    service.reset();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, KeptWrites, testing::ValuesIn(rows()), [](const auto &info) {

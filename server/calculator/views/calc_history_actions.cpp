@@ -23,42 +23,11 @@ void toast(ApplicationContext *context, const QString &title, ToastStyle style) 
     toasts->setToast(title, style, {}, ToastService::kDefaultDurationMs);
 }
 
-// The list changes at once, so the change is confirmed at once: as done, or as kept and not saved
-// yet when the history is known not to take writes now (it does not open, or writes wait). A
-// write that then finds it cannot be written is told as kept once it comes back; one refused for
-// what it holds takes the change back, which is said once it comes, with why.
+// The list changes at once, so the change is confirmed at once, in the stores' words.
 void confirm(ApplicationContext *context, CalculatorService &service, const CalculatorService::WriteFuture &written,
              const QString &done, const QString &failed) {
-  ToastService *toasts = toastsOf(context);
-  if (!toasts)
-    return;
-  const auto told = [toasts, done, failed](const core::WriteResult &result) {
-    if (result)
-      return;
-    if (core::DatabaseFile::keeps(result.error()))
-      toasts->kept(done, QString::fromStdString(core::failureReason(result.error())));
-    else
-      toasts->failure(failed, QString::fromStdString(core::failureReason(result.error())));
-  };
-  if (written.isFinished()) {
-    if (written.result())
-      toast(context, done, ToastStyle::success);
-    told(written.result());
-    return;
-  }
-  const QString keeping = service.database() ? service.database()->keepingReason() : QString();
-  if (keeping.isEmpty())
-    toast(context, done, ToastStyle::success);
-  else
-    toasts->kept(done, keeping);
-  QFuture<core::WriteResult>(written).then(toasts, [toasts, told, done, wasKept = !keeping.isEmpty()](
-                                                        const core::WriteResult &result) {
-    // Told as kept, and saved after all: that is said too. Kept again: one word of it is enough.
-    if (result && wasKept)
-      toasts->success(done);
-    else if (!(wasKept && !result && core::DatabaseFile::keeps(result.error())))
-      told(result);
-  });
+  if (ToastService *toasts = toastsOf(context))
+    toasts->confirm(done, failed, written, service.database());
 }
 
 } // namespace

@@ -163,15 +163,19 @@ TEST_F(ClipboardHistoryControllerTest, AHistoryChangeDuringALoadIsShownByOneMore
     QStringList page; // what the controller finally delivers
   };
   const QList<Case> cases = {
-      {"pinned", [&](const Ids &ids) { ASSERT_TRUE(service->setPinned(ids["apple pie"], true)); },
+      {"pinned", [&](const Ids &ids) { ASSERT_TRUE(testsupport::succeeded(service->setPinned(ids["apple pie"], true))); },
        {"apple pie", "cherry tart", "banana split"}},
-      {"keywords", [&](const Ids &ids) { ASSERT_TRUE(service->setKeywords(ids["apple pie"], QStringLiteral("k"))); },
+      {"keywords", [&](const Ids &ids) { ASSERT_TRUE(testsupport::succeeded(service->setKeywords(ids["apple pie"], QStringLiteral("k")))); },
        {"cherry tart", "banana split", "apple pie #k"}},
-      {"removed", [&](const Ids &ids) { ASSERT_TRUE(service->removeSelection(ids["cherry tart"])); },
+      {"removed", [&](const Ids &ids) { ASSERT_TRUE(testsupport::succeeded(service->removeSelection(ids["cherry tart"]))); },
        {"banana split", "apple pie"}},
-      {"all removed", [&](const Ids &) { ASSERT_TRUE(service->removeAllSelections()); }, {}},
-      // Moves the copied entry up; the service announces it after the call returns.
-      {"copied back", [&](const Ids &ids) { ASSERT_TRUE(service->copySelectionRecord(ids["apple pie"])); },
+      {"all removed", [&](const Ids &) { ASSERT_TRUE(testsupport::succeeded(service->removeAllSelections())); }, {}},
+      // Moves the copied entry up; the service announces it once its store has moved it.
+      {"copied back",
+       [&](const Ids &ids) {
+         ASSERT_TRUE(service->copySelectionRecord(ids["apple pie"]));
+         ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
+       },
        {"apple pie", "cherry tart", "banana split"}},
       // What a store that finished meanwhile announces.
       {"inserted", [&](const Ids &) { emit service->itemInserted(ClipboardHistoryEntry{}); },
@@ -179,7 +183,7 @@ TEST_F(ClipboardHistoryControllerTest, AHistoryChangeDuringALoadIsShownByOneMore
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(service->removeAllSelections());
+    ASSERT_TRUE(testsupport::succeeded(service->removeAllSelections()));
     Ids ids;
     // Distinct times, oldest first and all in the past, so that a copy moves one to the top.
     int age = 30;

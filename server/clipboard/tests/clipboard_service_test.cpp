@@ -166,7 +166,7 @@ TEST_F(ClipboardServiceTest, RecordsOrDropsEachKindOfSelection) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(service->removeAllSelections());
+    ASSERT_TRUE(testsupport::succeeded(service->removeAllSelections()));
     service->setIgnorePasswords(c.ignorePasswords);
     service->setIgnoredApps(c.ignoredApps);
     LogCapture log;
@@ -269,7 +269,7 @@ TEST_F(ClipboardServiceTest, PayloadFilesAreSealedPerFileAndReadAsTheirRowsSay) 
   const QByteArray firstNonce = sealed.read(12);
 
   // The same text stored anew gets a nonce of its own.
-  ASSERT_TRUE(service->removeSelection(first));
+  ASSERT_TRUE(testsupport::succeeded(service->removeSelection(first)));
   report(textSelection("0123456789"));
   QFile again(QString::fromStdString(payloadFiles().front().string()));
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
@@ -411,12 +411,12 @@ TEST_F(ClipboardServiceTest, CopiesCarryTheirFormatsAndMarks) {
 TEST_F(ClipboardServiceTest, CopyingAStoredSelectionMovesItUpEvenWhenItsFilesAreGone) {
   report(textSelection("stored"));
   const QString id = onlySelectionId();
-  ASSERT_TRUE(service->setPinned(id, true));
+  ASSERT_TRUE(testsupport::succeeded(service->setPinned(id, true)));
   exec("UPDATE selection SET updated_at = 5");
   QSignalSpy updated(service.get(), &ClipboardService::selectionUpdated);
   ASSERT_TRUE(service->copySelectionRecord(id, {.concealed = true}));
-  EXPECT_EQ(updated.size(), 0); // arrives after the call
-  ASSERT_TRUE(updated.wait(1000));
+  EXPECT_EQ(updated.size(), 0); // arrives once the store has moved it
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !updated.isEmpty(); }, testsupport::kBusyMachineLimit));
   EXPECT_GT(std::stoll(scalar("SELECT updated_at FROM selection")), 5);
   EXPECT_NE(scalar("SELECT pinned_at FROM selection"), "NULL");
 
@@ -426,6 +426,7 @@ TEST_F(ClipboardServiceTest, CopyingAStoredSelectionMovesItUpEvenWhenItsFilesAre
   LogCapture log;
   EXPECT_FALSE(service->copySelectionRecord(id));
   EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"Not copying selection with no offers"});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
   EXPECT_GT(std::stoll(scalar("SELECT updated_at FROM selection")), 5);
   EXPECT_FALSE(service->copySelectionRecord(QStringLiteral("00000000-0000-0000-0000-000000000000")));
 }
@@ -468,8 +469,8 @@ TEST_F(ClipboardServiceTest, EvictionSparesTaggedSelectionsAndWaitsWhileHeld) {
     return QString::fromStdString(
         scalar(std::format("SELECT selection_id FROM data_offer WHERE text_preview = '{}'", text)));
   };
-  ASSERT_TRUE(service->setPinned(idOf("old pinned"), true));
-  ASSERT_TRUE(service->setKeywords(idOf("old tagged"), QStringLiteral("kw")));
+  ASSERT_TRUE(testsupport::succeeded(service->setPinned(idOf("old pinned"), true)));
+  ASSERT_TRUE(testsupport::succeeded(service->setKeywords(idOf("old tagged"), QStringLiteral("kw"))));
   const QString plain = idOf("old plain");
   ASSERT_TRUE(service->exportOffer(plain, QStringLiteral("plain.txt")));
   exec("UPDATE selection SET updated_at = 1000 WHERE id IN (SELECT selection_id FROM data_offer WHERE text_preview "
@@ -518,8 +519,8 @@ QByteArray readFile(const QString &path) {
 TEST_F(ClipboardServiceTest, AnExportSavedByRenameReplacesTheSelectionOnceAndStaysWatched) {
   report({{{QStringLiteral("text/html"), "<b>first draft</b>"}, {kUtf8Text, "first draft"}}, std::nullopt, false});
   const QString id = onlySelectionId();
-  ASSERT_TRUE(service->setPinned(id, true));
-  ASSERT_TRUE(service->setKeywords(id, QStringLiteral("memo")));
+  ASSERT_TRUE(testsupport::succeeded(service->setPinned(id, true)));
+  ASSERT_TRUE(testsupport::succeeded(service->setKeywords(id, QStringLiteral("memo"))));
   const std::vector<fs::path> oldFiles = payloadFiles();
   ASSERT_EQ(oldFiles.size(), 2u);
 
@@ -538,6 +539,7 @@ TEST_F(ClipboardServiceTest, AnExportSavedByRenameReplacesTheSelectionOnceAndSta
   writeFile(temporary, "second draft\n");
   fs::rename(temporary, path.toStdString());
   applyNoticedEdits();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !contentChanged.isEmpty() && !service->isStoring(); }));
   testsupport::settle(std::chrono::milliseconds(100));
   ASSERT_EQ(contentChanged.size(), 1);
   EXPECT_EQ(contentChanged.at(0).at(0).toString(), id);
@@ -578,6 +580,8 @@ TEST_F(ClipboardServiceTest, AnExportSavedByRenameReplacesTheSelectionOnceAndSta
     contentChanged.clear();
     writeFile(path.toStdString(), save.bytes);
     applyNoticedEdits();
+    // The replacement is written on the store's thread.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
     EXPECT_EQ(contentChanged.size(), save.replaced ? 1 : 0);
     EXPECT_EQ(service->readPreferredOffer(id), save.replaced ? save.bytes : QByteArray("second draft\n"));
   }
@@ -616,7 +620,7 @@ TEST_F(ClipboardServiceTest, ExportsStayInTheirSelectionsFolderAndGoWithIt) {
             std::unexpected(OfferDataError::DataUnavailable));
 
   // Removing the selection takes its folder and the watches with it.
-  ASSERT_TRUE(service->removeSelection(id));
+  ASSERT_TRUE(testsupport::succeeded(service->removeSelection(id)));
   EXPECT_FALSE(fs::exists(editDir() / id.toStdString()));
   EXPECT_TRUE(service->watchedFiles().isEmpty());
   EXPECT_TRUE(service->openedFile(id).isEmpty());
@@ -625,7 +629,7 @@ TEST_F(ClipboardServiceTest, ExportsStayInTheirSelectionsFolderAndGoWithIt) {
   report(textSelection("cleared"));
   ASSERT_TRUE(service->exportOffer(onlySelectionId(), QStringLiteral("c.txt")));
   service->setEviction(std::nullopt, false);
-  ASSERT_TRUE(service->removeAllSelections());
+  ASSERT_TRUE(testsupport::succeeded(service->removeAllSelections()));
   EXPECT_FALSE(fs::exists(editDir()));
   EXPECT_TRUE(service->watchedFiles().isEmpty());
 }
@@ -634,39 +638,46 @@ TEST_F(ClipboardServiceTest, AReplacementThatFailsLeavesTheSelectionAsItWas) {
   report(textSelection("original"));
   const QString id = onlySelectionId();
   const std::vector<fs::path> before = payloadFiles();
-  EXPECT_FALSE(service->replaceMainOfferData(QStringLiteral("00000000-0000-0000-0000-000000000000"), "x"));
+  EXPECT_FALSE(testsupport::succeeded(service->replaceMainOfferData(QStringLiteral("00000000-0000-0000-0000-000000000000"), "x")));
 
   // The last step fails, after the new payload file was written: that file goes as well.
   exec("CREATE TRIGGER refuse BEFORE UPDATE OF hash_md5 ON selection BEGIN SELECT RAISE(ABORT, 'no'); END");
   QSignalSpy contentChanged(service.get(), &ClipboardService::selectionContentChanged);
   LogCapture log;
-  EXPECT_FALSE(service->replaceMainOfferData(id, "replacement"));
+  EXPECT_FALSE(testsupport::succeeded(service->replaceMainOfferData(id, "replacement")));
   EXPECT_EQ(contentChanged.size(), 0);
   EXPECT_EQ(service->readPreferredOffer(id), QByteArray("original"));
   EXPECT_EQ(payloadFiles(), before);
   EXPECT_TRUE(std::ranges::any_of(log.lines, [](const auto &l) {
-    return l.text.starts_with("Failed to replace the content of selection");
+    return l.text.starts_with("Clipboard: the content of an entry could not be replaced:");
   }));
 
 }
 
 TEST_F(ClipboardServiceTest, RemovalReportsDatabaseFailuresButNotUnknownIds) {
   QSignalSpy removed(service.get(), &ClipboardService::selectionRemoved);
-  EXPECT_TRUE(service->removeSelection(QStringLiteral("00000000-0000-0000-0000-000000000000")));
+  EXPECT_TRUE(testsupport::succeeded(service->removeSelection(QStringLiteral("00000000-0000-0000-0000-000000000000"))));
   EXPECT_EQ(removed.size(), 1);
 
   report(textSelection("stays"));
   const QString id = onlySelectionId();
-  // A database that cannot be written to: the removal fails and says so.
+  // A database that refuses it: the removal, told at once, fails, says so and is taken back.
   exec("CREATE TRIGGER refuse BEFORE DELETE ON selection BEGIN SELECT RAISE(ABORT, 'no'); END");
-  EXPECT_FALSE(service->removeSelection(id));
-  EXPECT_EQ(removed.size(), 1);
+  QSignalSpy updated(service.get(), &ClipboardService::selectionUpdated);
+  EXPECT_FALSE(testsupport::succeeded(service->removeSelection(id)));
+  EXPECT_EQ(removed.size(), 2);
+  EXPECT_EQ(updated.size(), 1);
+  EXPECT_EQ(service->unsavedCount(), 0u) << "a refusal is not kept";
   EXPECT_EQ(payloadFiles().size(), 1u);
+  auto page = service->listAll(10, 0, {});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return page.isFinished(); }));
+  ASSERT_EQ(page.result().data.size(), 1);
+  EXPECT_EQ(page.result().data[0].id, id);
   exec("DROP TRIGGER refuse");
 
-  ASSERT_TRUE(service->setPinned(id, true));
+  ASSERT_TRUE(testsupport::succeeded(service->setPinned(id, true)));
   service->setEviction(std::nullopt, false);
-  ASSERT_TRUE(service->removeAllSelections());
+  ASSERT_TRUE(testsupport::succeeded(service->removeAllSelections()));
   EXPECT_EQ(count("selection"), 0);
   EXPECT_TRUE(fs::is_directory(payloadDir));
   EXPECT_TRUE(payloadFiles().empty());

@@ -42,6 +42,14 @@ void entryToast(ApplicationContext *context, const QString &title, ToastStyle st
       toasts->setToast(title, style, QString(), kEntryToastMs);
 }
 
+// An edit of the history counts at once; it is confirmed in the stores' words, as kept when it is.
+void confirmEntryEdit(ApplicationContext *context, ClipboardService *service,
+                      const ClipboardService::WriteFuture &written, const QString &done, const QString &failed) {
+  if (context && context->services)
+    if (ToastService *toasts = context->services->toastService())
+      toasts->confirm(done, failed, written, service ? service->database() : nullptr);
+}
+
 void closeEntryWindow(ApplicationContext *context) {
   if (context && context->navigation)
     context->navigation->closeWindow(CloseWindowOptions{});
@@ -276,11 +284,12 @@ PinClipboardAction::PinClipboardAction(QString id, bool pin)
 
 void PinClipboardAction::execute(ApplicationContext *context) {
   ClipboardService *service = entryClipboard(context);
-  if (!service || !service->setPinned(m_id, m_pin)) {
+  if (!service) {
     entryToast(context, tr("Failed to change pin status"), ToastStyle::danger);
     return;
   }
-  entryToast(context, m_pin ? tr("Selection pinned") : tr("Selection unpinned"), ToastStyle::success);
+  confirmEntryEdit(context, service, service->setPinned(m_id, m_pin),
+                   m_pin ? tr("Selection pinned") : tr("Selection unpinned"), tr("Failed to change pin status"));
 }
 
 // --- EditClipboardKeywordsAction ---
@@ -296,7 +305,7 @@ void EditClipboardKeywordsAction::execute(ApplicationContext *context) {
   auto *editor = new EditKeywordsViewHost(
       [service, id] { return service->retrieveKeywords(id).value_or(QString()); },
       [service, id](const QString &keywords) { return service->setKeywords(id, keywords); },
-      tr("Additional keywords that will be used to index this selection."));
+      tr("Additional keywords that will be used to index this selection."), service->database());
   context->navigation->pushView(editor);
   context->navigation->setNavigationTitle(title());
 }
@@ -314,8 +323,9 @@ void RemoveSelectionAction::execute(ApplicationContext *context) {
   context->navigation->confirmAlert(tr("Are you sure?"), tr("The entry will be removed from your clipboard history."),
                                     tr("Remove"), [context, id = m_id] {
                                       ClipboardService *service = entryClipboard(context);
-                                      if (service && service->removeSelection(id))
-                                        entryToast(context, tr("Entry removed"), ToastStyle::success);
+                                      if (service)
+                                        confirmEntryEdit(context, service, service->removeSelection(id),
+                                                         tr("Entry removed"), tr("Failed to remove entry"));
                                       else
                                         entryToast(context, tr("Failed to remove entry"), ToastStyle::danger);
                                     });
@@ -334,8 +344,10 @@ void RemoveAllSelectionsAction::execute(ApplicationContext *context) {
   context->navigation->confirmAlert(tr("Are you sure?"), clearClipboardHistoryMessage(entryClipboard(context)),
                                     tr("Delete all"), [context] {
                                       ClipboardService *service = entryClipboard(context);
-                                      if (service && service->removeAllSelections())
-                                        entryToast(context, tr("All selections were removed"), ToastStyle::success);
+                                      if (service)
+                                        confirmEntryEdit(context, service, service->removeAllSelections(),
+                                                         tr("All selections were removed"),
+                                                         tr("Failed to remove all selections"));
                                       else
                                         entryToast(context, tr("Failed to remove all selections"), ToastStyle::danger);
                                     });

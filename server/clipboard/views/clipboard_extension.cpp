@@ -81,12 +81,10 @@ void ClearClipboardHistoryCommand::execute(const CommandController &controller) 
   ToastService *toasts = context->services ? context->services->toastService() : nullptr;
   navigation->confirmAlert(tr("Are you sure?"), clearClipboardHistoryMessage(service),
                            [service, toasts] {
-                             const bool cleared = service && service->removeAllSelections();
-                             if (!toasts)
-                               return;
-                             if (cleared)
-                               toasts->setToast(tr("Clipboard history cleared"), ToastStyle::success, {}, kToastMs);
-                             else
+                             if (service && toasts)
+                               toasts->confirm(tr("Clipboard history cleared"), tr("Failed to clear clipboard history"),
+                                               service->removeAllSelections(), service->database());
+                             else if (toasts)
                                toasts->setToast(tr("Failed to clear clipboard history"), ToastStyle::danger, {},
                                                 kToastMs);
                            });

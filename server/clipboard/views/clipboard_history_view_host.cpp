@@ -145,6 +145,20 @@ QString ClipboardHistorySection::itemSubtitle(int item) const {
   return has(item) ? core::relativeTimeString(QDateTime::fromSecsSinceEpoch(m_entries[item].updatedAt)) : QString();
 }
 
+std::vector<ListItemAccessory> ClipboardHistorySection::itemAccessories(int item) const {
+  const ClipboardService *clipboard = service();
+  if (!has(item) || !clipboard)
+    return {};
+  const std::optional<QString> reason = clipboard->unsavedReason(m_entries[item].id);
+  if (!reason)
+    return {};
+  ListItemAccessory mark;
+  mark.text = core::unsavedMark();
+  mark.tooltip = core::unsavedDetail(*reason);
+  mark.isTag = true;
+  return {mark};
+}
+
 std::optional<ImageURL> ClipboardHistorySection::itemIcon(int item) const {
   if (!has(item))
     return std::nullopt;
@@ -289,6 +303,7 @@ void ClipboardHistoryViewHost::initialize() {
   connect(m_service, &ClipboardService::unsavedChanged, this, [this] {
     if (m_totalCount >= 0)
       updateItemCountText();
+    m_section.unsavedChanged();
   });
   connect(m_controller, &ClipboardHistoryController::dataRetrieved, this, &ClipboardHistoryViewHost::onDataRetrieved);
   connect(m_controller, &ClipboardHistoryController::dataLoadingChanged, this, &BaseView::setLoading);
@@ -363,7 +378,7 @@ void ClipboardHistoryViewHost::setKindFilter(int kind) {
     clearSearchText();
 }
 
-// The count, and while copies wait to be stored, how many and why: they are not in the list yet.
+// The count, and while copies or edits of entries wait to be stored, how many and why.
 void ClipboardHistoryViewHost::updateItemCountText() {
   QString text = tr("%n Items", nullptr, m_totalCount);
   if (m_service && m_service->unsavedCount() > 0)

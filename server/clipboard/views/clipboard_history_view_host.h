@@ -61,6 +61,10 @@ public:
   // When it was copied, relative to now.
   QString itemSubtitle(int item) const override;
   std::optional<ImageURL> itemIcon(int item) const override;
+  // "Not saved" on an entry whose edit is kept until the history can be written.
+  std::vector<ListItemAccessory> itemAccessories(int item) const override;
+  // What the history keeps unsaved changed: the rows' marks are read again.
+  void unsavedChanged() const { notifyChanged(true); }
   bool isDraggable(int item) const override { return has(item); }
   // The stored selection as drag data; none when it cannot be loaded.
   std::unique_ptr<QMimeData> createMimeData(int item) override;

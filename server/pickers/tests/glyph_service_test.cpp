@@ -3,8 +3,11 @@
 // The service's clock is the fixture's, so every time in a record is known.
 #include "server/pickers/glyph_service.h"
 
+#include "server/core/write_retry.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 #include <QTemporaryDir>
 
@@ -172,26 +175,28 @@ TEST_F(GlyphServiceTest, RecordsSurviveARestartUnchanged) {
                                   R"(,{"emoji":"👍","visitCount":0,"pinnedAt":1700000000}])");
 }
 
-// A directory in the file's place makes every save fail: nothing is announced, the change stays in
-// memory, and the next save that works writes it.
-TEST_F(GlyphServiceTest, AFailedSaveReturnsFalseAndKeepsTheChange) {
+// A directory in the file's place makes every save fail: the change is kept by the file's rule,
+// so it counts and is announced, the service says why it is not saved, and the next save that
+// works writes it.
+TEST_F(GlyphServiceTest, AFailedSaveKeepsTheChangeWhichCountsUntilItIsWritten) {
   const auto service = open();
   Signals seen(*service);
   fs::remove(file());
   fs::create_directory(file());
 
   LogCapture log;
-  EXPECT_FALSE(service->pin("😀"));
-  EXPECT_FALSE(service->setKeywords("😀", "grin"));
-  EXPECT_TRUE(seen.take().empty());
+  EXPECT_TRUE(service->pin("😀"));
+  EXPECT_TRUE(service->setKeywords("😀", "grin"));
+  EXPECT_THAT(seen.take(), ElementsAre("pinned 😀", "keywordsChanged 😀"));
+  ASSERT_TRUE(service->unsavedFailure());
+  EXPECT_EQ(core::failureReason(*service->unsavedFailure()), "Not a regular file");
   const auto critical = log.texts(QtCriticalMsg);
   ASSERT_EQ(critical.size(), 2u);
   EXPECT_EQ(critical[0], "Failed to save emoji metadata: " + file().string() + ": not a regular file");
   // The state is kept and the person told once, for both changes.
   EXPECT_THAT(log.texts(QtWarningMsg),
               ElementsAre("Emoji metadata: could not save your pinned and recent emoji to " + file().string() +
-                              ": Not a regular file. Saved to emojis.json as soon as it can be written",
-                          "Failed to save"));
+                          ": Not a regular file. Saved to emojis.json as soon as it can be written"));
   EXPECT_TRUE(service->findMetadata("😀").pinnedAt);
 
   fs::remove(file());
@@ -199,6 +204,34 @@ TEST_F(GlyphServiceTest, AFailedSaveReturnsFalseAndKeepsTheChange) {
   EXPECT_EQ(readFile(file()),
             R"([{"emoji":"😀","visitCount":1,"pinnedAt":1700000000,"lastVisitedAt":1700000000,"keyword":"grin"}])");
   EXPECT_THAT(seen.take(), ElementsAre("visited 😀"));
+}
+
+// On a real full disk: a pin and keywords are kept by the file's rule, so they count and are
+// announced as done, and the service says why they are not saved yet; once there is room they
+// are in the file without another change.
+TEST_F(GlyphServiceTest, ChangesKeptWhileTheDiskIsFullCountAndLandOnceThereIsRoom) {
+  testsupport::FullDisk disk(folder(), 1 << 20);
+  ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+  const auto service = open();
+  ASSERT_TRUE(service->registerVisit("🎉"));
+  Signals seen(*service);
+  ASSERT_TRUE(disk.fill());
+
+  EXPECT_TRUE(service->pin("😀"));
+  EXPECT_TRUE(service->setKeywords("😀", "grin"));
+  EXPECT_THAT(seen.take(), ElementsAre("pinned 😀", "keywordsChanged 😀")) << "what counts is shown";
+  const std::optional<core::WriteFailure> kept = service->unsavedFailure();
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(core::wantsRoom(*kept)) << core::describeFailure(*kept);
+  EXPECT_EQ(readFile(file()), R"([{"emoji":"🎉","visitCount":1,"lastVisitedAt":1700000000}])");
+
+  disk.makeRoom();
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return !service->unsavedFailure();
+  }, testsupport::kBusyMachineLimit));
+  EXPECT_EQ(readFile(file()), R"([{"emoji":"🎉","visitCount":1,"lastVisitedAt":1700000000},)"
+                              R"({"emoji":"😀","visitCount":0,"pinnedAt":1700000000,"keyword":"grin"}])");
 }
 
 // A file that does not load leaves the list empty and stays until the next save, which first

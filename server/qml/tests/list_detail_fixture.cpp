@@ -231,12 +231,12 @@ QString ListDetailFixture::copyFiles(const QStringList &paths) {
 
 bool ListDetailFixture::pin(const QString &id) {
   ClipboardService *service = m_launcher.launcher().services().clipboard();
-  return service && service->setPinned(id, true);
+  return service && testsupport::succeeded(service->setPinned(id, true));
 }
 
 bool ListDetailFixture::setKeywords(const QString &id, const QString &keywords) {
   ClipboardService *service = m_launcher.launcher().services().clipboard();
-  return service && service->setKeywords(id, keywords);
+  return service && testsupport::succeeded(service->setKeywords(id, keywords));
 }
 
 void ListDetailFixture::setMonitoring(bool on) {

@@ -70,7 +70,7 @@ TEST_F(ClipboardToolsTest, TheLatestEntriesComePinnedFirstWithLinksNamingTheirHo
   copy("first");
   copy("https://example.com/page");
   copy("third");
-  ASSERT_TRUE(service->setPinned(idOf(QStringLiteral("first")), true));
+  ASSERT_TRUE(testsupport::succeeded(service->setPinned(idOf(QStringLiteral("first")), true)));
 
   const QJsonArray entries = search(R"({"query":""})");
   ASSERT_EQ(entries.size(), 3);

@@ -18,6 +18,7 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/core/unsaved_words.h"
 #include "server/core/write_retry.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_entrypoints.h"
@@ -27,12 +28,14 @@
 #include "server/views/alert_widget.h"
 #include "server/views/base_view.h"
 #include "server/views/completion_model.h"
+#include "server/views/edit_keywords_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"
 #include "server/views/view_components.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
@@ -58,6 +61,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -78,7 +82,10 @@ db::Key historyKey(std::uint8_t seed) {
 
 class HistoryBench {
 public:
-  explicit HistoryBench(bool loopback = true) : opened(testsupport::openProfileMainDatabase(false)) {
+  // `fullDiskBytes`: the profile's data on a tmpfs of that size, for a test to fill.
+  explicit HistoryBench(bool loopback = true, std::size_t fullDiskBytes = 0)
+      : disk(fullDiskBytes ? std::make_unique<testsupport::FullDisk>(core::dataDir(), fullDiskBytes) : nullptr),
+        opened(testsupport::openProfileMainDatabase(false)) {
     fs::create_directories(core::dataDir());
     registry.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
     registry.setToastService(std::make_unique<ToastService>());
@@ -177,6 +184,7 @@ public:
   }
 
   testsupport::TempProfile profile;
+  std::unique_ptr<testsupport::FullDisk> disk;
   testsupport::ProfileMainDatabase opened;
   ServiceRegistry registry;
   core::HookGuard shownIn; // the state files' notices are the registry's toasts
@@ -336,7 +344,7 @@ TEST(ClipboardHistoryView, CopiesMadeWhileTheyCannotBeWrittenAreKeptToldOnceAndS
     ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.service()->isStoring(); }));
     if (n == 0) {
       EXPECT_TRUE(testsupport::waitUntil([&] { return !bench.toast().empty(); }));
-      EXPECT_EQ(bench.toast(), "Failed to save your copies");
+      EXPECT_EQ(bench.toast(), "Failed to save your clipboard history");
       bench.registry.toastService()->clear();
     }
   }
@@ -445,7 +453,7 @@ TEST(ClipboardHistoryView, ImagePreviewsAreWrittenOnceIntoAnOwnerOnlyFolder) {
 
   // Removing the whole history takes the previews with it, also when tagged entries stay.
   bench.service()->setEviction(std::nullopt, true);
-  ASSERT_TRUE(bench.service()->removeAllSelections());
+  ASSERT_TRUE(testsupport::succeeded(bench.service()->removeAllSelections()));
   EXPECT_FALSE(fs::exists(preview));
 }
 
@@ -614,6 +622,92 @@ TEST(ClipboardActions, CopyPinRemoveAndRemoveAll) {
   EXPECT_EQ(bench.toast(), "All selections were removed");
   // The pinned entry stays: tagged entries are kept by default.
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews() == std::vector<std::string>{"second"}; }));
+}
+
+// As a person meets it on a full disk: a pin, keywords and a removal are confirmed as kept in the
+// stores' words, never in green as saved, the history shows them meanwhile and says what is not
+// saved, and once there is room each is in clipboard.db as the next start reads it.
+TEST(ClipboardActions, EditsWhileTheDiskIsFullAreToldAsKeptUntilTheyAreSaved) {
+  HistoryBench bench(true, 16 << 20);
+  ASSERT_TRUE(bench.disk->mounted()) << bench.disk->error().toStdString();
+  const QString pinned = bench.store(kUtf8, "pinned while full");
+  const QString tagged = bench.store(kUtf8, "tagged while full");
+  const QString removed = bench.store(kUtf8, "removed while full");
+  ClipboardHistoryViewHost &view = bench.open();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.itemCountText() == "3 Items"; }));
+  ASSERT_TRUE(bench.disk->fill());
+  const QString unsaved = u"Not saved: Database or disk is full. Saved as soon as it can be written."_s;
+  const auto told = [&] {
+    const Toast *shown = bench.registry.toastService()->current();
+    return shown ? shown->title().toStdString() + (shown->style() == ToastStyle::warning ? " (warning) " : " ") +
+                       shown->message().toStdString()
+                 : std::string();
+  };
+
+  PinClipboardAction(pinned, true).execute(&bench.context);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return told() == "Selection pinned (warning) " + unsaved.toStdString(); }))
+      << told();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews().front() == "pinned while full"; }))
+      << "pinned where the person sees it";
+  EXPECT_EQ(bench.service()->unsavedReason(pinned).value_or(QString()), u"Database or disk is full"_s);
+  // Each row says whether what it shows is saved, in the stores' words.
+  const auto marks = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < view.section().count(); ++i) {
+      const std::vector<ListItemAccessory> accessories = view.section().itemAccessories(i);
+      out.push_back(view.section().entries()[i].textPreview.toStdString() +
+                    (accessories.empty() ? "" : " | " + accessories.front().text.toStdString() + " (" +
+                                                    accessories.front().tooltip.toStdString() + ")"));
+    }
+    return out;
+  };
+  EXPECT_EQ(marks(), (std::vector<std::string>{
+                         "pinned while full | Not saved (Database or disk is full. Saved as soon as it can be written.)",
+                         "removed while full", "tagged while full"}));
+
+  // The keywords' form: its submit is told as kept at once, and the form goes as for a save.
+  EditClipboardKeywordsAction(tagged).execute(&bench.context);
+  auto *form = dynamic_cast<EditKeywordsViewHost *>(bench.navigation->currentView());
+  ASSERT_TRUE(form);
+  form->setKeywords(u"receipt"_s);
+  bench.registry.toastService()->clear();
+  form->submit();
+  EXPECT_EQ(told(), "Keywords edited (warning) " + unsaved.toStdString());
+  EXPECT_NE(bench.navigation->currentView(), form);
+  EXPECT_EQ(bench.service()->retrieveKeywords(tagged).value_or(QString()), u"receipt"_s) << "opened again, the form shows them";
+
+  RemoveSelectionAction(removed).execute(&bench.context);
+  ASSERT_TRUE(bench.alert);
+  bench.registry.toastService()->clear();
+  bench.alert->confirm();
+  EXPECT_EQ(told(), "Entry removed (warning) " + unsaved.toStdString());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.service()->isStoring(); }));
+  EXPECT_EQ(bench.service()->unsavedCount(), 3u);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return bench.previews() == std::vector<std::string>{"pinned while full", "tagged while full"};
+  })) << testing::PrintToString(bench.previews());
+  EXPECT_EQ(view.itemCountText(), "2 Items · 3 not saved: " + core::unsavedDetail(u"Database or disk is full"_s));
+
+  bench.disk->makeRoom();
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return bench.service()->unsavedCount() == 0 && !bench.service()->isStoring();
+  }, testsupport::kBusyMachineLimit));
+  EXPECT_EQ(marks(), (std::vector<std::string>{"pinned while full", "tagged while full"})) << "saved: no mark";
+  auto stored = db::open(core::dataDir() / "clipboard.db");
+  ASSERT_TRUE(stored);
+  std::vector<std::string> rows;
+  const db::Statement select =
+      db::prepare(stored->get(), "SELECT id, pinned_at IS NOT NULL, keywords FROM selection ORDER BY id");
+  ASSERT_TRUE(select);
+  while (sqlite3_step(select.get()) == SQLITE_ROW) {
+    const QString id = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select.get(), 0)));
+    rows.push_back((id == pinned ? "pinned" : id == tagged ? "tagged" : "other") +
+                   std::string(sqlite3_column_int(select.get(), 1) ? " pinned " : " ") +
+                   reinterpret_cast<const char *>(sqlite3_column_text(select.get(), 2)));
+  }
+  std::ranges::sort(rows);
+  EXPECT_EQ(rows, (std::vector<std::string>{"pinned pinned ", "tagged receipt"})) << "the removed entry is gone";
 }
 
 // The question before removing the whole history says whether pinned entries stay, as the
