@@ -136,5 +136,5 @@ private:
 
   void continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
                    const std::vector<ipc::Result<IpcAttachment>> &attachments,
-                   QPromise<ipc::Result<ipc_gen::AiAskResponse>> &promise);
+                   QPromise<ipc_gen::Outcome<ipc_gen::AiAskResponse>> &promise);
 };

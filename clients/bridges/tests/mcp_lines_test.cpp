@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <optional>
 #include <sstream>
@@ -143,10 +145,30 @@ TEST(McpLineRefusal, ARequestThatCannotBeRelayedIsAnsweredWithItsId) {
   EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","id":"a\"b","method":"ping"})"), R"("a\"b")");
   EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), std::nullopt);
   EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","id":7,"result":{}})"), std::nullopt);
-  EXPECT_EQ(bridges::mcpRelayFailureAnswer("7", "Connection closed"),
+  EXPECT_EQ(bridges::mcpRelayFailureAnswer("7", {ipc::IpcErrorCode::Failed, "Connection closed"}),
             R"({"jsonrpc":"2.0","id":7,"error":{"code":-32603,"message":"Failed to relay the message to Orvanta: Connection closed"}})");
   EXPECT_EQ(bridges::mcpLineTooLongAnswer(10),
             R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: a message may hold at most 10 bytes"}})");
+}
+
+// Every kind of the endpoint answers the MCP client with a code of its own: JSON-RPC's where it
+// has one, the server's own failure as an internal error, the rest in the range JSON-RPC leaves
+// to a server.
+TEST(McpLineRefusal, EachKindOfFailureHasItsOwnCode) {
+  using enum ipc::IpcErrorCode;
+  const std::pair<ipc::IpcErrorCode, int> expected[] = {
+      {Failed, -32603},        {InvalidRequest, -32600}, {MethodNotFound, -32601}, {InvalidParameters, -32602},
+      {ServerBusy, -32001},    {ConnectionLost, -32002}, {TimedOut, -32003},       {Cancelled, -32004},
+      {NotFound, -32005},      {Unavailable, -32006},    {NotAllowed, -32007},
+  };
+  ASSERT_EQ(std::size(expected), ipc::kIpcErrorKinds.size()) << "a new kind needs its MCP code here";
+  std::set<int> codes;
+  for (const auto &[kind, code] : expected) {
+    SCOPED_TRACE(ipc::ipcErrorWords(kind));
+    EXPECT_EQ(bridges::mcpErrorCode(kind), code);
+    codes.insert(code);
+  }
+  EXPECT_EQ(codes.size(), std::size(expected));
 }
 
 } // namespace
