@@ -1,6 +1,8 @@
 // How the MCP bridge cuts its standard input into the lines it relays.
 #include "clients/bridges/mcp_lines.h"
 
+#include "tests/support/ipc_failure_kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -155,20 +157,13 @@ TEST(McpLineRefusal, ARequestThatCannotBeRelayedIsAnsweredWithItsId) {
 // has one, the server's own failure as an internal error, the rest in the range JSON-RPC leaves
 // to a server.
 TEST(McpLineRefusal, EachKindOfFailureHasItsOwnCode) {
-  using enum ipc::IpcErrorCode;
-  const std::pair<ipc::IpcErrorCode, int> expected[] = {
-      {Failed, -32603},        {InvalidRequest, -32600}, {MethodNotFound, -32601}, {InvalidParameters, -32602},
-      {ServerBusy, -32001},    {ConnectionLost, -32002}, {TimedOut, -32003},       {Cancelled, -32004},
-      {NotFound, -32005},      {Unavailable, -32006},    {NotAllowed, -32007},
-  };
-  ASSERT_EQ(std::size(expected), ipc::kIpcErrorKinds.size()) << "a new kind needs its MCP code here";
   std::set<int> codes;
-  for (const auto &[kind, code] : expected) {
-    SCOPED_TRACE(ipc::ipcErrorWords(kind));
-    EXPECT_EQ(bridges::mcpErrorCode(kind), code);
-    codes.insert(code);
+  for (const testsupport::IpcFailureRow &row : testsupport::kIpcFailureRows) {
+    SCOPED_TRACE(ipc::ipcErrorWords(row.kind));
+    EXPECT_EQ(bridges::mcpErrorCode(row.kind), row.mcpCode);
+    codes.insert(row.mcpCode);
   }
-  EXPECT_EQ(codes.size(), std::size(expected));
+  EXPECT_EQ(codes.size(), std::size(testsupport::kIpcFailureRows));
 }
 
 } // namespace
