@@ -305,8 +305,8 @@ void RpcTransport::respondError(std::int32_t id, std::string_view message, IpcEr
 //     has none but a handler, it is a request from a peer that left the id out: the handler runs
 //     and its reply carries id 0. Neither: ignored, as notifications are never answered.
 //  4. No method (absent, null or empty) and an id: a reply. It completes the waiting request of
-//     that id, with the error when the reply has one (whatever "result" holds), else with the raw
-//     result text. A reply for an id that is not waiting is dropped. One exception: a message
+//     that id, with the error when the reply has one (whatever "result" holds; of the kind its
+//     code names, Failed for a bare text or a code of no kind), else with the raw result text. A reply for an id that is not waiting is dropped. One exception: a message
 //     with neither a result nor an error that has a "method" member (empty or null) or params is
 //     a request whose method name is missing, and is answered "Invalid message: no method name".
 //  5. Neither a method nor an id: ignored.
