@@ -18,6 +18,8 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
+#include <format>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -327,15 +329,19 @@ inline constexpr std::tuple kBrowserRequests{ORVANTA_IPC_BROWSER_REQUESTS(ORVANT
 // Why a call failed: the numeric code an error reply of the endpoint carries in its JSON-RPC
 // error object, beside the message text, which stays the operation's own words. Readers branch
 // on the code, never on the text. A new kind is a row of this list, with its words, and the
-// place that fails with it.
+// place that fails with it (an operation answers with an IpcFailure of that kind, ipc::fail);
+// the MCP bridge's code for it is in clients/bridges/mcp_lines.cpp when JSON-RPC has one of its own.
 #define ORVANTA_IPC_ERRORS(ERROR)                                                                  \
   ERROR(Failed, -32000, "failed")                       /* the operation's own failure */          \
   ERROR(ServerBusy, -32001, "busy")                     /* not made: no place, or too much at once */ \
   ERROR(ConnectionLost, -32002, "connection lost")      /* ended before the answer was in */       \
   ERROR(TimedOut, -32003, "timed out")                                                             \
   ERROR(Cancelled, -32004, "cancelled")                                                            \
+  ERROR(NotFound, -32005, "not found")                  /* what the request names is not there */ \
+  ERROR(Unavailable, -32006, "not available")           /* the server runs without that part */    \
+  ERROR(NotAllowed, -32007, "not allowed")              /* not for this caller */                  \
   ERROR(InvalidRequest, -32600, "invalid request")      /* the message could not be read */        \
-  ERROR(MethodNotFound, -32601, "not found")                                                       \
+  ERROR(MethodNotFound, -32601, "method not found")                                                \
   ERROR(InvalidParameters, -32602, "invalid parameters")
 
 enum class IpcErrorCode : std::int32_t {
@@ -371,7 +377,8 @@ constexpr std::string_view ipcErrorWords(IpcErrorCode code) {
   return "failed";
 }
 
-// A failed call as a client sees it: the kind, and the words to show.
+// A failed call: the kind, and the words to show. What an operation of the endpoint fails with,
+// and what a client sees.
 struct IpcFailure {
   IpcErrorCode code = IpcErrorCode::Failed;
   std::string message{};
@@ -385,6 +392,22 @@ struct IpcFailure {
     out << failure.message;
     return out;
   }
+  friend bool operator==(const IpcFailure &, const IpcFailure &) = default;
 };
 
+// A value, or why it could not be had.
+template <class T> using Outcome = std::expected<T, IpcFailure>;
+
+// The failure of `code` with `message`, to return from an operation.
+inline std::unexpected<IpcFailure> fail(IpcErrorCode code, std::string message) {
+  return std::unexpected(IpcFailure{code, std::move(message)});
+}
+
 } // namespace ipc_gen
+
+// Formatted as its words, as it was when failures were texts.
+template <> struct std::formatter<ipc_gen::IpcFailure> : std::formatter<std::string_view> {
+  auto format(const ipc_gen::IpcFailure &failure, std::format_context &context) const {
+    return std::formatter<std::string_view>::format(failure.message, context);
+  }
+};

@@ -154,7 +154,7 @@ void RpcTransport::close() {
   for (auto &[id, entry] : pending) {
     if (entry.timeout)
       timeouts().cancel(*entry.timeout);
-    entry.completion(std::unexpected(std::string(kConnectionClosed)));
+    entry.completion(fail(IpcErrorCode::ConnectionLost, std::string(kConnectionClosed)));
   }
   // Operations still running get no reply; tell them so. The watchers go on the next turn of the
   // event loop, as this may run inside one's signal.
@@ -171,18 +171,18 @@ void RpcTransport::failPending(std::string_view error) {
   for (auto &[id, entry] : pending) {
     if (entry.timeout)
       timeouts().cancel(*entry.timeout);
-    entry.completion(std::unexpected(std::string(error)));
+    entry.completion(fail(IpcErrorCode::ConnectionLost, std::string(error)));
   }
 }
 
-Result<std::int32_t> RpcTransport::startRequest(std::string_view method, std::string paramsJson, Timeout timeout,
-                                                RawCallback &completion) {
+Outcome<std::int32_t> RpcTransport::startRequest(std::string_view method, std::string paramsJson, Timeout timeout,
+                                                 RawCallback &completion) {
   if (m_closed)
-    return std::unexpected(std::string(kConnectionClosed));
+    return fail(IpcErrorCode::ConnectionLost, std::string(kConnectionClosed));
   const std::int32_t id = m_nextId++;
   if (auto sent = sendRequest(RpcRequest{.method = std::string(method), .id = id, .params = std::move(paramsJson)});
       !sent)
-    return std::unexpected(std::move(sent.error()));
+    return fail(IpcErrorCode::Failed, std::move(sent.error()));
   Pending entry{.completion = std::move(completion), .timeout = std::nullopt};
   if (timeout)
     entry.timeout = timeouts().start(*timeout, [this, id, name = std::string(method)] {
@@ -191,13 +191,13 @@ Result<std::int32_t> RpcTransport::startRequest(std::string_view method, std::st
       if (found == m_pending.end())
         return;
       found->second.timeout.reset();
-      complete(id, std::unexpected(std::format("{} timed out", name)));
+      complete(id, fail(IpcErrorCode::TimedOut, std::format("{} timed out", name)));
     });
   m_pending.emplace(id, std::move(entry));
   return id;
 }
 
-void RpcTransport::complete(std::int32_t id, Result<std::string_view> outcome) {
+void RpcTransport::complete(std::int32_t id, Outcome<std::string_view> outcome) {
   const auto found = m_pending.find(id);
   if (found == m_pending.end())
     return; // never sent, answered already, timed out or given up
@@ -219,11 +219,11 @@ void RpcTransport::forget(std::int32_t id) {
   m_pending.erase(found);
 }
 
-void RpcTransport::addSubscriber(std::string_view method, RawCallback subscriber) {
+void RpcTransport::addSubscriber(std::string_view method, RawSubscriber subscriber) {
   auto it = m_subscribers.find(method);
   if (it == m_subscribers.end())
-    it = m_subscribers.emplace(std::string(method), std::vector<std::shared_ptr<const RawCallback>>()).first;
-  it->second.push_back(std::make_shared<const RawCallback>(std::move(subscriber)));
+    it = m_subscribers.emplace(std::string(method), std::vector<std::shared_ptr<const RawSubscriber>>()).first;
+  it->second.push_back(std::make_shared<const RawSubscriber>(std::move(subscriber)));
 }
 
 void RpcTransport::setHandler(std::string_view method, RawHandler handler) {
@@ -305,8 +305,8 @@ void RpcTransport::respondError(std::int32_t id, std::string_view message, IpcEr
 //     has none but a handler, it is a request from a peer that left the id out: the handler runs
 //     and its reply carries id 0. Neither: ignored, as notifications are never answered.
 //  4. No method (absent, null or empty) and an id: a reply. It completes the waiting request of
-//     that id, with the error when the reply has one (whatever "result" holds), else with the raw
-//     result text. A reply for an id that is not waiting is dropped. One exception: a message
+//     that id, with the error when the reply has one (whatever "result" holds; of the kind its
+//     code names, Failed for a bare text or a code of no kind), else with the raw result text. A reply for an id that is not waiting is dropped. One exception: a message
 //     with neither a result nor an error that has a "method" member (empty or null) or params is
 //     a request whose method name is missing, and is answered "Invalid message: no method name".
 //  5. Neither a method nor an id: ignored.
@@ -335,7 +335,7 @@ Result<void> RpcTransport::handleMessage(std::string_view message) {
         const auto &subscribers = it->second;
         const std::size_t count = subscribers.size();
         for (std::size_t i = 0; i < count; ++i) {
-          const std::shared_ptr<const RawCallback> subscriber = subscribers[i];
+          const std::shared_ptr<const RawSubscriber> subscriber = subscribers[i];
           (*subscriber)(envelope.params);
         }
         return {};
@@ -356,7 +356,9 @@ Result<void> RpcTransport::handleMessage(std::string_view message) {
 
   if (envelope.id) {
     if (envelope.error)
-      complete(*envelope.id, std::unexpected(std::move(*envelope.error)));
+      // A peer that sends the bare text gives no kind: the operation's own failure.
+      complete(*envelope.id, fail(envelope.errorCode ? ipcErrorCodeOf(*envelope.errorCode) : IpcErrorCode::Failed,
+                                  std::move(*envelope.error)));
     else if (envelope.result.empty() && (!envelope.params.empty() || shapeOf(message).namesMethod))
       respondError(*envelope.id, kNoMethodName, IpcErrorCode::InvalidRequest);
     else
@@ -369,7 +371,7 @@ void RpcTransport::answerUnreadable(std::string_view message, const RpcMessage &
   // The id member reads whole or not at all; method and the rest may stop half way.
   const Shape shape = shapeOf(message);
   if (!shape.request && shape.reply && partial.id) {
-    complete(*partial.id, std::unexpected(error));
+    complete(*partial.id, fail(IpcErrorCode::InvalidRequest, error));
     return;
   }
   respondError(partial.id.value_or(0), error, IpcErrorCode::InvalidRequest);

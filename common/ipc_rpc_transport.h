@@ -13,10 +13,10 @@
 // called synchronously from inside the call that triggers them (request, handleMessage, the
 // finishing of a served future, a time-out, close). No locks.
 //
-// Every request completes exactly once: by its reply (the result, or the other end's error
-// text), its time-out ("<method> timed out"), or the end of the connection ("Connection
-// closed"). A request whose future the caller cancels is forgotten at once; its reply, if one
-// comes, is dropped.
+// Every request completes exactly once: by its reply (the result, or the other end's error with
+// its code), its time-out ("<method> timed out", TimedOut), or the end of the connection
+// ("Connection closed", ConnectionLost). A request whose future the caller cancels is forgotten
+// at once; its reply, if one comes, is dropped.
 #pragma once
 
 #include "common/ipc_framing.h"
@@ -103,9 +103,10 @@ public:
 
   // --- Requests and notifications to the other end -------------------------------------------
 
-  // Sends one request and calls `callback` exactly once with the outcome: at once when the
-  // request cannot be sent, else when its reply arrives (from inside handleMessage), its time-out
-  // fires, or the connection closes. With Response void the result text is not looked at.
+  // Sends one request and calls `callback` exactly once with the outcome, an Outcome<Response>
+  // (which a callback of a Result<Response> takes as its words): at once when the request cannot
+  // be sent, else when its reply arrives (from inside handleMessage), its time-out fires, or the
+  // connection closes. With Response void the result text is not looked at.
   template <class Response, class Params, class Callback>
   void request(std::string_view method, const Params &params, Callback &&callback, Timeout timeout = std::nullopt);
   // A method of the records' table, with its records.
@@ -160,6 +161,7 @@ public:
 
   // Registers an operation that answers with a future: the reply is written when the future
   // finishes (at once when it already has), so replies leave in the order operations finish. A
+  // future of an Outcome answers a failure with its code; one of a Result with Failed. A
   // future that ends without a result (cancelled, or by an exception) is answered with the error
   // "The request was cancelled". Futures still running when the connection closes are cancelled
   // and their results dropped.
@@ -176,14 +178,15 @@ public:
 
   // --- The connection -------------------------------------------------------------------------
 
-  // The connection has ended: every waiting request completes with "Connection closed", their
+  // The connection has ended: every waiting request completes with "Connection closed"
+  // (ConnectionLost), their
   // time-outs are cancelled, running operations are cancelled, and nothing is sent any more.
   void close();
   bool isClosed() const { return m_closed; }
 
   // The other end went away but the connection is taken up again later (a child that is started
-  // anew): every waiting request completes with `error` and its time-out is cancelled; numbering
-  // goes on and requests may be sent again.
+  // anew): every waiting request completes with `error` (ConnectionLost) and its time-out is
+  // cancelled; numbering goes on and requests may be sent again.
   void failPending(std::string_view error);
 
   // The largest message this end writes; kMaxFrameSize unless the other end takes more.
@@ -221,7 +224,8 @@ private:
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
   };
-  using RawCallback = std::function<void(Result<std::string_view>)>;
+  using RawCallback = std::function<void(Outcome<std::string_view>)>;
+  using RawSubscriber = std::function<void(std::string_view)>;
   using RawHandler = std::function<void(std::int32_t, std::string_view)>;
   struct Pending {
     RawCallback completion;
@@ -230,20 +234,21 @@ private:
 
   // The untyped core of request(): sends the envelope and keeps `completion` (moved from) under
   // the new id. Error: nothing was sent and `completion` is left to the caller.
-  Result<std::int32_t> startRequest(std::string_view method, std::string paramsJson, Timeout timeout,
-                                    RawCallback &completion);
+  Outcome<std::int32_t> startRequest(std::string_view method, std::string paramsJson, Timeout timeout,
+                                     RawCallback &completion);
   // Completes a waiting request; nothing for an id that is not waiting.
-  void complete(std::int32_t id, Result<std::string_view> outcome);
+  void complete(std::int32_t id, Outcome<std::string_view> outcome);
   void forget(std::int32_t id);
-  void addSubscriber(std::string_view method, RawCallback subscriber);
+  void addSubscriber(std::string_view method, RawSubscriber subscriber);
   void setHandler(std::string_view method, RawHandler handler);
   void answerUnreadable(std::string_view message, const RpcMessage &partial, const std::string &error);
   bool sendMessage(const std::string &json);
   std::size_t wireSize(std::string_view message) const;
   AbstractTimeouts &timeouts();
 
-  template <class R> void replyWhenFinished(std::int32_t id, Future<R> future);
-  template <class R> void writeReply(std::int32_t id, const Future<R> &future);
+  // `Answer` is a Result<R> or an Outcome<R>.
+  template <class Answer> void replyWhenFinished(std::int32_t id, QFuture<Answer> future);
+  template <class Answer> void writeReply(std::int32_t id, const QFuture<Answer> &future);
   // Calls `reply` with this transport while it lives.
   template <class R> Reply<R> makeReply(std::int32_t id);
 
@@ -265,7 +270,7 @@ private:
   bool m_errorCodes = false;
   // Callbacks are held through shared pointers so that one may add or replace registrations
   // while it runs without destroying itself.
-  std::unordered_map<std::string, std::vector<std::shared_ptr<const RawCallback>>, NameHash, std::equal_to<>>
+  std::unordered_map<std::string, std::vector<std::shared_ptr<const RawSubscriber>>, NameHash, std::equal_to<>>
       m_subscribers;
   std::unordered_map<std::string, std::shared_ptr<const RawHandler>, NameHash, std::equal_to<>> m_handlers;
   std::unordered_map<std::int32_t, Pending> m_pending;
@@ -284,20 +289,55 @@ std::string quotedPrefix(std::string_view text);
 inline constexpr std::string_view kRequestCancelled = "The request was cancelled";
 inline constexpr std::string_view kConnectionClosed = "Connection closed";
 
+namespace detail {
+
+// A record of the other end's that does not read is this end's own failure.
+template <class T> Outcome<T> decoded(Result<T> read) {
+  if (!read)
+    return fail(IpcErrorCode::Failed, std::move(read.error()));
+  return Outcome<T>(std::in_place, std::move(*read));
+}
+
+// `outcome` as the words alone, for a caller of a Result. Made by hand: the conversion the
+// library offers would turn an Outcome<bool> into a true, whatever it held.
+template <class T> Result<T> wordsOnly(Outcome<T> outcome) {
+  if (!outcome)
+    return Result<T>(std::unexpect, std::move(outcome.error().message));
+  if constexpr (std::is_void_v<T>)
+    return Result<T>();
+  else
+    return Result<T>(std::in_place, std::move(*outcome));
+}
+
+// Hands `outcome` to a callback of an Outcome, or of a Result (also one that takes either).
+template <class T, class Callback> void deliver(Callback &callback, Outcome<T> outcome) {
+  if constexpr (std::is_invocable_v<Callback &, Result<T>>)
+    callback(wordsOnly(std::move(outcome)));
+  else
+    callback(std::move(outcome));
+}
+
+inline IpcErrorCode failureCode(const std::string &) { return IpcErrorCode::Failed; }
+inline IpcErrorCode failureCode(const IpcFailure &failure) { return failure.code; }
+inline std::string_view failureText(const std::string &error) { return error; }
+inline std::string_view failureText(const IpcFailure &failure) { return failure.message; }
+
+} // namespace detail
+
 template <class Response, class Params, class Callback>
 void RpcTransport::request(std::string_view method, const Params &params, Callback &&callback, Timeout timeout) {
   if (const auto error = write(params, m_sendBuffer)) {
-    callback(std::unexpected(errorText(error)));
+    detail::deliver<Response>(callback, fail(IpcErrorCode::Failed, errorText(error)));
     return;
   }
   // The completion owns the caller's callback and decodes the raw result for it.
-  RawCallback completion = [callback = std::forward<Callback>(callback)](Result<std::string_view> raw) mutable {
+  RawCallback completion = [callback = std::forward<Callback>(callback)](Outcome<std::string_view> raw) mutable {
     if (!raw)
-      callback(std::unexpected(std::move(raw.error())));
+      detail::deliver<Response>(callback, std::unexpected(std::move(raw.error())));
     else if constexpr (std::is_void_v<Response>)
-      callback(Result<void>());
+      detail::deliver<Response>(callback, Outcome<void>());
     else
-      callback(fromJson<Response>(*raw)); // an absent result is empty text: "no_read_input"
+      detail::deliver<Response>(callback, detail::decoded(fromJson<Response>(*raw))); // absent: "no_read_input"
   };
   // The params text leaves the send buffer, into which the envelope is written next.
   if (auto started = startRequest(method, std::string(m_sendBuffer), timeout, completion); !started)
@@ -312,8 +352,8 @@ RpcTransport::Future<Response> RpcTransport::call(std::string_view method, const
   const std::int32_t id = m_nextId;
   request<Response>(
       method, params,
-      [promise](Result<Response> outcome) {
-        promise->addResult(std::move(outcome));
+      [promise](Outcome<Response> outcome) {
+        promise->addResult(detail::wordsOnly(std::move(outcome)));
         promise->finish();
       },
       timeout);
@@ -344,11 +384,8 @@ template <class Params> Result<void> RpcTransport::post(std::string_view method,
 }
 
 template <class Params, class Callback> void RpcTransport::subscribe(std::string_view method, Callback &&callback) {
-  addSubscriber(method, [callback = std::forward<Callback>(callback)](Result<std::string_view> raw) mutable {
-    if (!raw)
-      callback(Result<Params>(std::unexpected(std::move(raw.error()))));
-    else
-      callback(fromJson<Params>(*raw));
+  addSubscriber(method, [callback = std::forward<Callback>(callback)](std::string_view raw) mutable {
+    callback(fromJson<Params>(raw));
   });
 }
 
@@ -391,17 +428,17 @@ void RpcTransport::serve(std::string_view method, Operation &&operation) {
                  respondError(id, m_servingLimitError, IpcErrorCode::ServerBusy);
                  return;
                }
-               replyWhenFinished<R>(id, operation(std::move(*params)));
+               replyWhenFinished(id, operation(std::move(*params)));
              });
 }
 
-template <class R> void RpcTransport::replyWhenFinished(std::int32_t id, Future<R> future) {
+template <class Answer> void RpcTransport::replyWhenFinished(std::int32_t id, QFuture<Answer> future) {
   if (future.isFinished()) {
     writeReply(id, future);
     return;
   }
   // A child of ours: a connection that goes away takes its unanswered replies with it.
-  auto *watcher = new QFutureWatcher<Result<R>>(&m_served);
+  auto *watcher = new QFutureWatcher<Answer>(&m_served);
   ++m_serving;
   QObject::connect(watcher, &QFutureWatcherBase::finished, &m_served, [this, id, watcher] {
     watcher->deleteLater();
@@ -411,17 +448,17 @@ template <class R> void RpcTransport::replyWhenFinished(std::int32_t id, Future<
   watcher->setFuture(future);
 }
 
-template <class R> void RpcTransport::writeReply(std::int32_t id, const Future<R> &future) {
+template <class Answer> void RpcTransport::writeReply(std::int32_t id, const QFuture<Answer> &future) {
   // A cancelled future, or one that ended with an exception (which cancels it too), may hold no
   // result; reading it anyway would be undefined or rethrow.
   if (future.isCanceled() || future.resultCount() == 0) {
     respondError(id, kRequestCancelled, IpcErrorCode::Cancelled);
     return;
   }
-  const Result<R> &outcome = future.result();
+  const Answer &outcome = future.result();
   if (!outcome)
-    respondError(id, outcome.error());
-  else if constexpr (std::is_void_v<R>)
+    respondError(id, detail::failureText(outcome.error()), detail::failureCode(outcome.error()));
+  else if constexpr (std::is_void_v<typename Answer::value_type>)
     respondResult(id);
   else
     respondResult(id, *outcome);

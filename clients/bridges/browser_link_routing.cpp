@@ -81,17 +81,18 @@ void ExtensionRouter::forwardInit(const ExtensionMessage &message) {
     m_log(std::format("Failed to parse browserInit: {}", init.error()));
     return;
   }
-  // The extension learns of its registration only once the server has made it.
+  // The extension learns of its registration only once the server has made it, and of a
+  // refusal with its kind, so that it need not wait for an answer that does not come.
   m_rpc.request(ipc::method::browserInit, {.req = std::move(*init)},
-                [log = m_log, write = m_write, id = message.id](ipc::Result<void> outcome) {
-                  if (!outcome) {
-                    log(std::format("browserInit failed: {}", outcome.error()));
-                    return;
-                  }
-                  log("browserInit ok");
+                [log = m_log, write = m_write, id = message.id](ipc::Outcome<void> outcome) {
+                  if (!outcome)
+                    log(std::format("browserInit failed: {} ({})", outcome.error().message,
+                                    ipc::ipcErrorWords(outcome.error().code)));
+                  else
+                    log("browserInit ok");
                   if (!id)
                     return;
-                  const auto answer = writeInitAnswer(*id);
+                  const auto answer = outcome ? writeInitAnswer(*id) : writeFailureAnswer(*id, outcome.error());
                   if (!answer) {
                     log(std::format("Failed to serialize browserInit response: {}", answer.error()));
                     return;
@@ -107,9 +108,10 @@ void ExtensionRouter::forwardTabs(const ExtensionMessage &message) {
     return;
   }
   m_rpc.request(ipc::method::browserTabsChanged, {.tabs = std::move(*tabs)},
-                [log = m_log](ipc::Result<void> outcome) {
+                [log = m_log](ipc::Outcome<void> outcome) {
                   if (!outcome)
-                    log(std::format("browserTabsChanged failed: {}", outcome.error()));
+                    log(std::format("browserTabsChanged failed: {} ({})", outcome.error().message,
+                                    ipc::ipcErrorWords(outcome.error().code)));
                 });
 }
 
@@ -120,9 +122,10 @@ void ExtensionRouter::forwardPermissions(const ExtensionMessage &message) {
     return;
   }
   m_rpc.request(ipc::method::browserPermissionsChanged, {.permissions = std::move(*permissions)},
-                [log = m_log](ipc::Result<void> outcome) {
+                [log = m_log](ipc::Outcome<void> outcome) {
                   if (!outcome)
-                    log(std::format("browserPermissionsChanged failed: {}", outcome.error()));
+                    log(std::format("browserPermissionsChanged failed: {} ({})", outcome.error().message,
+                                    ipc::ipcErrorWords(outcome.error().code)));
                 });
 }
 

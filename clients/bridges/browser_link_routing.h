@@ -3,7 +3,8 @@
 // From the extension: every message is logged and offered to the port as an answer first; the
 // notifications "browser/init", "browser/tabs-changed" and "browser/permissions-changed" become
 // the requests "Ipc/browserInit", "Ipc/browserTabsChanged" and "Ipc/browserPermissionsChanged" to
-// the server, and "browser/init" is answered once the server accepted it. A request (it has an
+// the server, and "browser/init" is answered once the server accepted it, or with the error
+// object of its refusal (the IPC code and words) when it did not. A request (it has an
 // id) of any other method is answered "Method not found" (-32601); other notifications are
 // dropped. From the server: every frame is logged and handed to the JSON-RPC peer, whose
 // service passes the eight browser requests on to the port.

@@ -104,4 +104,9 @@ ipc::Result<std::string> writeMethodNotFoundAnswer(std::int32_t id, std::string_
       ErrorAnswer{.id = id, .error = {.code = kMethodNotFound, .message = "Method not found: " + std::string(method)}});
 }
 
+ipc::Result<std::string> writeFailureAnswer(std::int32_t id, const ipc::IpcFailure &failure) {
+  return writeExtensionRecord(
+      ErrorAnswer{.id = id, .error = {.code = std::int32_t(failure.code), .message = failure.message}});
+}
+
 } // namespace bridges

@@ -62,4 +62,8 @@ inline constexpr std::int32_t kMethodNotFound = -32601;
 // {"id":N,"error":{"code":-32601,"message":"Method not found: <method>"}}.
 ipc::Result<std::string> writeMethodNotFoundAnswer(std::int32_t id, std::string_view method);
 
+// The answer to a "browser/init" that carried `id` and that the server refused, in the same
+// error object: {"id":N,"error":{"code":<the failure's IPC code>,"message":"<its words>"}}.
+ipc::Result<std::string> writeFailureAnswer(std::int32_t id, const ipc::IpcFailure &failure);
+
 } // namespace bridges

@@ -127,8 +127,31 @@ std::optional<std::string> mcpRequestId(std::string_view line) {
   return jsonOf(*id);
 }
 
-std::string mcpRelayFailureAnswer(std::string_view idJson, std::string_view error) {
-  return errorAnswer(idJson, kInternalError, std::format("Failed to relay the message to Orvanta: {}", error));
+int mcpErrorCode(ipc::IpcErrorCode kind) {
+  using enum ipc::IpcErrorCode;
+  switch (kind) {
+  // JSON-RPC's own codes where it has one; the server's failure is an internal error to the client.
+  case Failed:
+    return kInternalError;
+  case InvalidRequest:
+  case MethodNotFound:
+  case InvalidParameters:
+  // In JSON-RPC's range for a server's own errors (-32000 to -32099), as the endpoint numbers them.
+  case ServerBusy:
+  case ConnectionLost:
+  case TimedOut:
+  case Cancelled:
+  case NotFound:
+  case Unavailable:
+  case NotAllowed:
+    return int(kind);
+  }
+  return kInternalError;
+}
+
+std::string mcpRelayFailureAnswer(std::string_view idJson, const ipc::IpcFailure &failure) {
+  return errorAnswer(idJson, mcpErrorCode(failure.code),
+                     std::format("Failed to relay the message to Orvanta: {}", failure.message));
 }
 
 void relayMcpLine(ipc::RpcTransport &rpc, std::string line, const std::function<void(const std::string &)> &answer) {
@@ -138,7 +161,7 @@ void relayMcpLine(ipc::RpcTransport &rpc, std::string line, const std::function<
   }
   std::optional<std::string> id = mcpRequestId(line);
   rpc.request(ipc::method::mcpSend, {.message = std::move(line)},
-              [id = std::move(id), answer](ipc::Result<void> outcome) {
+              [id = std::move(id), answer](ipc::Outcome<void> outcome) {
                 if (outcome)
                   return;
                 printDiagnostic(std::format("Failed to relay MCP message: {}", outcome.error()));

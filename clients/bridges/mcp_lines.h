@@ -10,6 +10,8 @@
 // means (relayMcpLine).
 #pragma once
 
+#include "common/ipc_client_records.h"
+
 #include <cstddef>
 #include <functional>
 #include <istream>
@@ -45,8 +47,15 @@ std::string mcpLineTooLongAnswer(std::size_t maxLine = kMaxMcpLineBytes);
 // notification or an answer of the client's).
 std::optional<std::string> mcpRequestId(std::string_view line);
 
-// The answer for the request of id `idJson` that could not be relayed.
-std::string mcpRelayFailureAnswer(std::string_view idJson, std::string_view error);
+// The JSON-RPC error code an MCP client is answered with for a relay that failed so: JSON-RPC's
+// own for an unreadable message, an unknown method and bad parameters, -32603 (internal error)
+// for the server's own failure, and the endpoint's code, in JSON-RPC's range for a server's own
+// errors, for the rest (busy, connection lost, timed out, ...).
+int mcpErrorCode(ipc::IpcErrorCode kind);
+
+// The answer for the request of id `idJson` that could not be relayed: the code for its kind,
+// and "Failed to relay the message to Orvanta: <words>".
+std::string mcpRelayFailureAnswer(std::string_view idJson, const ipc::IpcFailure &failure);
 
 // Hands one line of the client to the server as an "Ipc/mcpSend" request on `rpc`, or, for a line
 // that is no JSON-RPC message, writes its refusal through `answer` at once. A request whose relay

@@ -87,17 +87,18 @@ CallResult<Response> IpcClient::call(const ipc::Method<Params, Response> &method
   // Shared with the completion, which stays in the pending table when the message read is not
   // this request's reply: a reply that comes later must find live state, not this stack frame.
   struct Outcome {
-    ipc::Result<Response> result = std::unexpected(std::string(kNoResponse));
+    CallResult<Response> result = std::unexpected(ipc::IpcFailure{ipc::IpcErrorCode::Failed, std::string(kNoResponse)});
     bool completed = false;
   };
   const auto outcome = std::make_shared<Outcome>();
-  m_rpc.request(method, params, [outcome](ipc::Result<Response> result) {
+  // The peer hands over the kind with the words: the server's error reply's code, or its own.
+  m_rpc.request(method, params, [outcome](CallResult<Response> result) {
     outcome->result = std::move(result);
     outcome->completed = true;
   });
   // Not sent at all: the completion holds the error, and no reply will come.
   if (outcome->completed)
-    return failed(std::move(outcome->result), nullptr);
+    return std::move(outcome->result);
 
   auto message = readMessage();
   if (!message)
@@ -105,31 +106,14 @@ CallResult<Response> IpcClient::call(const ipc::Method<Params, Response> &method
                                            std::move(message.error())});
   if (auto handled = m_rpcHandler->handleMessage(*message); !handled)
     return std::unexpected(ipc::IpcFailure{ipc::IpcErrorCode::Failed, std::move(handled.error())});
-  const auto envelope = ipc::fromJson<ipc::RpcMessage>(*message);
-  const ipc::RpcMessage *reply =
-      envelope && envelope->error && (!envelope->method || envelope->method->empty()) ? &*envelope : nullptr;
   // An error reply with id 0 answers a message the server could not attribute to a request (it
   // refused the connection as busy, or could not read what was sent): it is this call's answer.
   if (!outcome->completed) {
-    if (reply && reply->id == 0)
-      return std::unexpected(ipc::IpcFailure{ipc::ipcErrorCodeOf(reply->errorCode.value_or(0)), *reply->error});
-    reply = nullptr;
+    const auto envelope = ipc::fromJson<ipc::RpcMessage>(*message);
+    if (envelope && envelope->error && (!envelope->method || envelope->method->empty()) && envelope->id == 0)
+      return std::unexpected(ipc::IpcFailure{ipc::ipcErrorCodeOf(envelope->errorCode.value_or(0)), *envelope->error});
   }
-  return failed(std::move(outcome->result), reply);
-}
-
-template <class Response>
-CallResult<Response> IpcClient::failed(ipc::Result<Response> result, const ipc::RpcMessage *reply) {
-  if (result) {
-    if constexpr (std::is_void_v<Response>)
-      return {};
-    else
-      return std::move(*result);
-  }
-  // The server's error reply says why; anything else failed on this side.
-  const ipc::IpcErrorCode code =
-      reply && reply->errorCode ? ipc::ipcErrorCodeOf(*reply->errorCode) : ipc::IpcErrorCode::Failed;
-  return std::unexpected(ipc::IpcFailure{code, std::move(result.error())});
+  return std::move(outcome->result);
 }
 
 CallResult<ipc::PingResponse> IpcClient::ping() { return call(ipc::method::ping, {}); }

@@ -103,10 +103,6 @@ private:
   // One request of `method` and the message read after it, as the typed calls describe.
   template <class Params, class Response>
   CallResult<Response> call(const ipc::Method<Params, Response> &method, const Params &params);
-  // `result` as a call's outcome: a failure takes the code of `reply`, the error reply read for
-  // it, if any.
-  template <class Response>
-  static CallResult<Response> failed(ipc::Result<Response> result, const ipc::RpcMessage *reply);
 
   PipeHandle m_pipe;
   SocketTransport m_transport;

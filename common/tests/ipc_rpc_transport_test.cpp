@@ -154,6 +154,11 @@ TEST(RpcTransport, ErrorRepliesCarryTheCodeOfWhyTheyFailed) {
   rpc.serve(ipc::method::deeplink, [](ipc::Ipc_deeplink_Params) {
     return QFuture<ipc::Result<ipc::DeeplinkResponse>>(); // ends without a result
   });
+  // An operation that says its kind where it fails.
+  rpc.serve(ipc::method::launchApp, [](ipc::Ipc_launchApp_Params) {
+    return QtFuture::makeReadyValueFuture(
+        ipc::Outcome<ipc::LaunchAppResponse>(ipc::fail(ipc::IpcErrorCode::NotFound, "No app with id")));
+  });
   const struct {
     const char *name;
     std::string message;
@@ -165,6 +170,8 @@ TEST(RpcTransport, ErrorRepliesCarryTheCodeOfWhyTheyFailed) {
        R"({"jsonrpc":"2.0","method":"","id":2,"error":{"code":-32602,"message":"expected_brace"}})"},
       {"a cancelled operation", R"({"method":"Ipc/deeplink","id":3,"params":{"req":{"url":"x"}}})",
        R"({"jsonrpc":"2.0","method":"","id":3,"error":{"code":-32004,"message":"The request was cancelled"}})"},
+      {"an operation's own kind", R"({"method":"Ipc/launchApp","id":6,"params":{"req":{}}})",
+       R"({"jsonrpc":"2.0","method":"","id":6,"error":{"code":-32005,"message":"No app with id"}})"},
       {"no such method", R"({"method":"Ipc/nothing","id":4})",
        R"({"jsonrpc":"2.0","method":"","id":4,"error":{"code":-32601,"message":"Method not found: Ipc/nothing"}})"},
       {"an unreadable message", R"({"id":5,"method":7})",
@@ -185,6 +192,63 @@ TEST(RpcTransport, ErrorRepliesCarryTheCodeOfWhyTheyFailed) {
     EXPECT_FALSE(kind.words.empty());
   }
   EXPECT_EQ(ipc::ipcErrorCodeOf(12345), ipc::IpcErrorCode::Failed);
+}
+
+// A request hears why it failed as a kind: the reply's code (a bare text or a code of no row is
+// the other end's own failure), or this end's time-out or the end of the connection.
+TEST_F(RpcTransportTest, ARequestLearnsTheKindOfItsFailure) {
+  std::vector<ipc::IpcFailure> failures;
+  const auto send = [&](std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
+    rpc.request<void>(ipc::method::browserClearHistory, ipc::Ipc_browserClearHistory_Params{},
+                      [&](ipc::Outcome<void> outcome) { failures.push_back(outcome ? ipc::IpcFailure{} : outcome.error()); },
+                      timeout);
+  };
+  send();
+  handle(R"({"id":1,"error":{"code":-32005,"message":"No such history"}})");
+  send();
+  handle(R"({"id":2,"error":"The server is busy"})");
+  send();
+  handle(R"({"id":3,"error":{"code":12345,"message":"From a newer server"}})");
+  send(10ms);
+  ASSERT_TRUE(timeouts.expire(10ms));
+  send();
+  rpc.failPending("The child ended");
+  send();
+  rpc.close();
+  send();
+  using enum ipc::IpcErrorCode;
+  EXPECT_EQ(failures, (std::vector<ipc::IpcFailure>{
+                          {NotFound, "No such history"},
+                          {Failed, "The server is busy"},
+                          {Failed, "From a newer server"},
+                          {TimedOut, "Ipc/browserClearHistory timed out"},
+                          {ConnectionLost, "The child ended"},
+                          {ConnectionLost, "Connection closed"},
+                          {ConnectionLost, "Connection closed"},
+                      }));
+}
+
+// A caller of the words alone gets the value as it came: a false stays false, as it would not
+// through the library's conversion of one expected into another.
+TEST_F(RpcTransportTest, ACallerOfTheWordsGetsTheValueAsItCame) {
+  std::vector<std::string> seen;
+  const auto ask = [&] {
+    rpc.request<bool>("Test/flag", ipc::Ipc_ping_Params{}, [&](ipc::Result<bool> result) {
+      seen.push_back(!result ? "error " + result.error() : *result ? "true" : "false");
+    });
+  };
+  ask();
+  handle(R"({"id":1,"result":false})");
+  ask();
+  handle(R"({"id":2,"result":true})");
+  ask();
+  handle(R"({"id":3,"error":{"code":-32005,"message":"No flag"}})");
+  auto called = rpc.call<bool>("Test/flag", ipc::Ipc_ping_Params{});
+  handle(R"({"id":4,"result":false})");
+  EXPECT_EQ(seen, (std::vector<std::string>{"false", "true", "error No flag"}));
+  ASSERT_TRUE(called.isFinished());
+  ASSERT_TRUE(called.result().has_value());
+  EXPECT_FALSE(*called.result());
 }
 
 // Neither end sends a frame the other would refuse: a request fails at once, a reply becomes

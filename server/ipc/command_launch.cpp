@@ -82,21 +82,23 @@ ipc_gen::ListCommandsResponse listRootCommands(const ApplicationContext &context
   return response;
 }
 
-ipc::Result<void> launchRootCommand(ApplicationContext &context, const ipc_gen::LaunchCommandRequest &request) {
+ipc_gen::Outcome<void> launchRootCommand(ApplicationContext &context, const ipc_gen::LaunchCommandRequest &request) {
+  using enum ipc_gen::IpcErrorCode;
   const std::optional<EntrypointId> id = parseEntrypoint(request.entrypoint);
   if (!id)
-    return std::unexpected(std::format("Ill-formed command entrypoint: {}", ipc::quotedPrefix(request.entrypoint)));
+    return ipc_gen::fail(InvalidParameters,
+                     std::format("Ill-formed command entrypoint: {}", ipc::quotedPrefix(request.entrypoint)));
   const RootItemManager *manager = rootItems(context);
   const std::shared_ptr<RootItem> item = manager ? manager->findItemById(*id) : nullptr;
   if (!item)
-    return std::unexpected(std::format("Unknown command entrypoint: {}", ipc::quotedPrefix(request.entrypoint)));
+    return ipc_gen::fail(NotFound, std::format("Unknown command entrypoint: {}", ipc::quotedPrefix(request.entrypoint)));
 
   if (request.query)
     if (std::optional<std::string> refused = ipc::searchTextError("the query", request.query->size()))
-      return std::unexpected(std::move(*refused));
+      return ipc_gen::fail(InvalidParameters, std::move(*refused));
   ipc::Result<ArgumentValues> arguments = validateLaunchArguments(*id, item->arguments(), request.args);
   if (!arguments)
-    return std::unexpected(arguments.error());
+    return ipc_gen::fail(InvalidParameters, std::move(arguments.error()));
 
   ActivationOptions options;
   options.props.arguments = std::move(*arguments);
@@ -107,16 +109,16 @@ ipc::Result<void> launchRootCommand(ApplicationContext &context, const ipc_gen::
     options.props.cwd = QString::fromStdString(*request.cwd);
   options.props.launchType = LaunchType::External;
   if (!context.navigation || !context.navigation->activateEntrypoint(*id, options))
-    return std::unexpected(std::string("Failed to launch command"));
+    return ipc_gen::fail(Failed, "Failed to launch command");
   return {};
 }
 
-ipc::Result<ipc_gen::LaunchAppResponse> launchApplication(ApplicationContext &context,
-                                                          const ipc_gen::LaunchAppRequest &request) {
+ipc_gen::Outcome<ipc_gen::LaunchAppResponse> launchApplication(ApplicationContext &context,
+                                                           const ipc_gen::LaunchAppRequest &request) {
   AppService *apps = context.services ? context.services->appService() : nullptr;
   const ApplicationPtr application = apps ? apps->findById(QString::fromStdString(request.appId)) : nullptr;
   if (!application)
-    return std::unexpected(std::string("No app with id"));
+    return ipc_gen::fail(ipc_gen::IpcErrorCode::NotFound, "No app with id");
 
   WindowManager *windows = context.services->windowManager();
   if (!request.newInstance && windows) {
@@ -131,6 +133,7 @@ ipc::Result<ipc_gen::LaunchAppResponse> launchApplication(ApplicationContext &co
   for (const std::string &argument : request.args)
     arguments.append(QString::fromStdString(argument));
   if (!apps->launch(*application, arguments))
-    return std::unexpected(std::format("Failed to launch app with id {}", ipc::quotedPrefix(request.appId)));
+    return ipc_gen::fail(ipc_gen::IpcErrorCode::Failed,
+                     std::format("Failed to launch app with id {}", ipc::quotedPrefix(request.appId)));
   return ipc_gen::LaunchAppResponse{};
 }

@@ -43,13 +43,14 @@ ipc_gen::ListCommandsResponse listRootCommands(const ApplicationContext &context
 // Launches the item as the launcher would, with the values checked against its declared
 // arguments, the query as its search text and cwd as its working directory (each only when
 // given), as a launch from outside. Fails with "Ill-formed command entrypoint: <id>" for an id
-// without a colon or with an empty half, "Unknown command entrypoint: <id>", the argument
-// check's text, or "Failed to launch command" when the item has no primary action.
-ipc::Result<void> launchRootCommand(ApplicationContext &context, const ipc_gen::LaunchCommandRequest &request);
+// without a colon or with an empty half and the argument check's text (InvalidParameters),
+// "Unknown command entrypoint: <id>" (NotFound), or "Failed to launch command" when the item has
+// no primary action.
+ipc_gen::Outcome<void> launchRootCommand(ApplicationContext &context, const ipc_gen::LaunchCommandRequest &request);
 
 // Focuses the application's first open window and answers its title; with newInstance, or
 // without an open window, launches it with the arguments and answers an empty title. Fails with
-// "No app with id" (exact id, case-sensitive) or "Failed to launch app with id <id>". Whether the
-// focus worked is not known.
-ipc::Result<ipc_gen::LaunchAppResponse> launchApplication(ApplicationContext &context,
-                                                          const ipc_gen::LaunchAppRequest &request);
+// "No app with id" (exact id, case-sensitive; NotFound) or "Failed to launch app with id <id>".
+// Whether the focus worked is not known.
+ipc_gen::Outcome<ipc_gen::LaunchAppResponse> launchApplication(ApplicationContext &context,
+                                                           const ipc_gen::LaunchAppRequest &request);

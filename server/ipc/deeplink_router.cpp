@@ -46,7 +46,12 @@ namespace {
 // A shown value is cut here: the alert must stay readable whatever a link carries.
 constexpr qsizetype kShownValueLength = 200;
 
-std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
+using enum ipc_gen::IpcErrorCode;
+
+// A link turned down, of the kind the caller reads.
+std::unexpected<ipc_gen::IpcFailure> refuse(ipc_gen::IpcErrorCode kind, std::string text) {
+  return ipc_gen::fail(kind, std::move(text));
+}
 
 bool has(const QUrlQuery &query, const QString &key) { return query.hasQueryItem(key); }
 
@@ -159,7 +164,7 @@ DictationService *dictationOf(const ApplicationContext &context) {
   return context.services ? context.services->dictation() : nullptr;
 }
 
-ipc::Result<void> startDictationIn(ApplicationContext &context) {
+ipc_gen::Outcome<void> startDictationIn(ApplicationContext &context) {
   DictationService *dictation = dictationOf(context);
   if (dictation && dictation->isBusy())
     return {};
@@ -171,16 +176,16 @@ ipc::Result<void> startDictationIn(ApplicationContext &context) {
   if (dictation)
     dictation->takeStartFailure();
   if (!context.navigation || !context.navigation->activateEntrypoint(EntrypointId{"dictation", "dictate"}, options))
-    return refuse("Could not start dictation");
+    return refuse(Failed, "Could not start dictation");
   if (const std::optional<QString> failure = dictation ? dictation->takeStartFailure() : std::nullopt)
-    return refuse(failure->toStdString());
+    return refuse(Failed, failure->toStdString());
   return {};
 }
 
 } // namespace
 
-ipc::Result<void> DeeplinkRouter::startDictation() {
-  ipc::Result<void> started = startDictationIn(m_context);
+ipc_gen::Outcome<void> DeeplinkRouter::startDictation() {
+  ipc_gen::Outcome<void> started = startDictationIn(m_context);
   // The microphone opens on the audio module's thread: without one the start fails a moment
   // later, and whoever asked hears it then rather than a success.
   DictationService *dictation = dictationOf(m_context);
@@ -188,13 +193,13 @@ ipc::Result<void> DeeplinkRouter::startDictation() {
   if (started && session && !session->inputOpen() && !session->isFinished())
     m_answer = inputSettled(*session, kMicrophoneAnswerLimit).then([](const std::optional<QString> &why) {
       if (why)
-        return ipc::Result<void>(refuse(why->toStdString()));
-      return ipc::Result<void>();
+        return ipc_gen::Outcome<void>(refuse(Failed, why->toStdString()));
+      return ipc_gen::Outcome<void>();
     });
   return started;
 }
 
-ipc::Result<void> DeeplinkRouter::startDictationFromLink() {
+ipc_gen::Outcome<void> DeeplinkRouter::startDictationFromLink() {
   if (m_source != Source::UrlHandler)
     return startDictation();
   DictationService *dictation = dictationOf(m_context);
@@ -205,14 +210,14 @@ ipc::Result<void> DeeplinkRouter::startDictationFromLink() {
   alert->setConfirmCallback([context = &m_context, navigation = QPointer(m_context.navigation)] {
     if (!navigation)
       return;
-    if (ipc::Result<void> started = startDictationIn(*context); !started)
-      qCWarning(lcDeeplink).noquote() << "DeeplinkRouter:" << QString::fromStdString(started.error());
+    if (ipc_gen::Outcome<void> started = startDictationIn(*context); !started)
+      qCWarning(lcDeeplink).noquote() << "DeeplinkRouter:" << QString::fromStdString(started.error().message);
   });
   m_context.navigation->showAlert(alert);
   return {};
 }
 
-ipc::Result<void> DeeplinkRouter::dictation(const QString &path) {
+ipc_gen::Outcome<void> DeeplinkRouter::dictation(const QString &path) {
   const QString verb = path.mid(1);
   DictationService *dictation = dictationOf(m_context);
   if (verb == u"start")
@@ -225,14 +230,14 @@ ipc::Result<void> DeeplinkRouter::dictation(const QString &path) {
   if (verb == u"stop") {
     if (dictation && dictation->acceptActive())
       return {};
-    return refuse("Not recording");
+    return refuse(Failed, "Not recording");
   }
   if (verb == u"cancel") {
     if (dictation && dictation->cancelActive())
       return {};
-    return refuse("No active dictation");
+    return refuse(Failed, "No active dictation");
   }
-  return refuse("Usage: orvanta://dictation/<start|stop|cancel|toggle>");
+  return refuse(InvalidParameters, "Usage: orvanta://dictation/<start|stop|cancel|toggle>");
 }
 
 std::optional<QString> DeeplinkRouter::themeChoice(const QUrl &url) {
@@ -253,16 +258,16 @@ std::optional<QString> DeeplinkRouter::themeChoice(const QUrl &url) {
   return pieces[1];
 }
 
-ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
+ipc_gen::Outcome<void> DeeplinkRouter::route(const QUrl &url) {
   if (!core::isDeeplinkScheme(url.scheme()))
-    return refuse("Unsupported url scheme " + url.scheme().toStdString());
+    return refuse(InvalidParameters, "Unsupported url scheme " + url.scheme().toStdString());
 
   const QUrlQuery query(url);
   // Whatever the route, the text goes into the search field: bounded before anything happens.
   if (has(query, u"fallbackText"_s))
     if (std::optional<std::string> refused =
             ipc::searchTextError("fallbackText", std::size_t(value(query, u"fallbackText"_s).toUtf8().size())))
-      return refuse(std::move(*refused));
+      return refuse(InvalidParameters, std::move(*refused));
   QString host = url.host(QUrl::FullyDecoded);
   QString path = url.path(QUrl::FullyDecoded);
   // A launch key is split where the link has a "/" of its own, not one it carries encoded.
@@ -271,7 +276,7 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   if (host.isEmpty() && !path.isEmpty()) {
     QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
     if (pieces.isEmpty())
-      return refuse("Empty path in deeplink");
+      return refuse(InvalidParameters, "Empty path in deeplink");
     host = pieces.takeFirst();
     path = u'/' + pieces.join(u'/');
     QStringList encodedPieces = encodedPath.split(u'/', Qt::SkipEmptyParts);
@@ -284,7 +289,7 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
     // Any web page can hand the URL handler a link: ending the server is the user's own call.
     if (m_source == Source::UrlHandler) {
       qCWarning(lcDeeplink, "DeeplinkRouter: refused a kill link from the URL handler");
-      return refuse("Links opened from other programs cannot stop the server");
+      return refuse(NotAllowed, "Links opened from other programs cannot stop the server");
     }
     qCInfo(lcDeeplink, "Killing orvanta server because a new instance was started");
     QCoreApplication::exit(1);
@@ -299,7 +304,7 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
     return {};
   }
   if (host == u"settings")
-    if (std::optional<ipc::Result<void>> handled = settings(path, query))
+    if (std::optional<ipc_gen::Outcome<void>> handled = settings(path, query))
       return *handled;
   if (host == u"close")
     return close(query);
@@ -319,7 +324,7 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
     return {};
   }
   if (host == u"theme")
-    if (std::optional<ipc::Result<void>> selected = theme(path, query))
+    if (std::optional<ipc_gen::Outcome<void>> selected = theme(path, query))
       return *selected;
   // A command link of an extension names its author, extension and command.
   if (const QStringList pieces = path.mid(1).split(u'/', Qt::SkipEmptyParts);
@@ -338,10 +343,10 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   }
   if (host == u"api")
     return development(url, path, query);
-  return refuse("invalid deeplink " + url.toString().toStdString());
+  return refuse(InvalidParameters, "invalid deeplink " + url.toString().toStdString());
 }
 
-ipc::Result<void> DeeplinkRouter::development(const QUrl &url, const QString &path, const QUrlQuery &query) {
+ipc_gen::Outcome<void> DeeplinkRouter::development(const QUrl &url, const QString &path, const QUrlQuery &query) {
   const QString id = value(query, u"id"_s);
   if (id.isEmpty()) {
     qCWarning(lcDeeplink, "Missing valid extension id from URI");
@@ -356,13 +361,13 @@ ipc::Result<void> DeeplinkRouter::development(const QUrl &url, const QString &pa
   else if (path == u"/extensions/develop/stop")
     verb = Verb::Stop;
   if (!verb)
-    return refuse("invalid deeplink " + url.toString().toStdString());
+    return refuse(InvalidParameters, "invalid deeplink " + url.toString().toStdString());
   // The id is an installed extension's folder name: anything else names no extension, and is
   // kept out of the log and of every comparison below.
   const bool controlCharacter = std::ranges::any_of(id, [](QChar c) { return c.category() == QChar::Other_Control; });
   if (!isPlainPathElement(id) || controlCharacter) {
     qCWarning(lcDeeplink, "DeeplinkRouter: refused a development link whose id names no extension folder");
-    return refuse("Invalid extension id " + ipc::quotedPrefix(id.toStdString()));
+    return refuse(InvalidParameters, "Invalid extension id " + ipc::quotedPrefix(id.toStdString()));
   }
 
   ExtensionManager *manager = m_context.services ? m_context.services->extensionManager() : nullptr;
@@ -398,7 +403,7 @@ ipc::Result<void> DeeplinkRouter::development(const QUrl &url, const QString &pa
   return {};
 }
 
-std::optional<ipc::Result<void>> DeeplinkRouter::settings(const QString &path, const QUrlQuery &query) {
+std::optional<ipc_gen::Outcome<void>> DeeplinkRouter::settings(const QString &path, const QUrlQuery &query) {
   SettingsController *settings = m_context.settings;
   if (path == u"/open") {
     // Opening a page brings the window up itself.
@@ -406,21 +411,21 @@ std::optional<ipc::Result<void>> DeeplinkRouter::settings(const QString &path, c
       settings->ensureWindow();
     else if (settings)
       settings->openPage(tab);
-    return ipc::Result<void>{};
+    return ipc_gen::Outcome<void>{};
   }
   if (path == u"/close") {
     // Whether or not a window is open: closed is what the link asks for.
     if (settings)
       settings->closeWindow(true);
-    return ipc::Result<void>{};
+    return ipc_gen::Outcome<void>{};
   }
   return std::nullopt;
 }
 
-ipc::Result<void> DeeplinkRouter::extensionPage(const QString &scheme, const QString &path) {
+ipc_gen::Outcome<void> DeeplinkRouter::extensionPage(const QString &scheme, const QString &path) {
   const QStringList pieces = path.mid(1).split(u'/', Qt::SkipEmptyParts);
   if (pieces.size() != 2)
-    return refuse("Usage: orvanta://extensions/<author>/<extension-name>");
+    return refuse(InvalidParameters, "Usage: orvanta://extensions/<author>/<extension-name>");
   BaseView *page = nullptr;
   if (scheme == u"raycast" || scheme == u"com.raycast")
     page = new RaycastStoreDetailHost(pieces[0], pieces[1]);
@@ -433,10 +438,10 @@ ipc::Result<void> DeeplinkRouter::extensionPage(const QString &scheme, const QSt
   return {};
 }
 
-ipc::Result<void> DeeplinkRouter::close(const QUrlQuery &query) {
+ipc_gen::Outcome<void> DeeplinkRouter::close(const QUrlQuery &query) {
   NavigationController *navigation = m_context.navigation;
   if (!navigation->isWindowVisible())
-    return refuse("Already closed");
+    return refuse(Failed, "Already closed");
   CloseWindowOptions options;
   const QString popToRootType = value(query, u"popToRootType"_s);
   if (popToRootType == u"immediate")
@@ -448,10 +453,10 @@ ipc::Result<void> DeeplinkRouter::close(const QUrlQuery &query) {
   return {};
 }
 
-ipc::Result<void> DeeplinkRouter::open(const QUrlQuery &query) {
+ipc_gen::Outcome<void> DeeplinkRouter::open(const QUrlQuery &query) {
   NavigationController *navigation = m_context.navigation;
   if (navigation->isWindowVisible())
-    return refuse("Already opened");
+    return refuse(Failed, "Already opened");
   if (isYes(value(query, u"popToRoot"_s)))
     navigation->popToRoot(true);
   navigation->showWindow();
@@ -460,7 +465,7 @@ ipc::Result<void> DeeplinkRouter::open(const QUrlQuery &query) {
   return {};
 }
 
-ipc::Result<void> DeeplinkRouter::launch(const QString &encodedPath, const QUrlQuery &query) {
+ipc_gen::Outcome<void> DeeplinkRouter::launch(const QString &encodedPath, const QUrlQuery &query) {
   NavigationController *navigation = m_context.navigation;
   if (value(query, u"toggle"_s) == u"true" && navigation->isWindowVisible()) {
     navigation->closeWindow({});
@@ -483,11 +488,11 @@ ipc::Result<void> DeeplinkRouter::launch(const QString &encodedPath, const QUrlQ
   }
   const qsizetype slash = key.lastIndexOf(u'/');
   if (slash < 0)
-    return refuse("Invalid format for launch deeplink");
+    return refuse(InvalidParameters, "Invalid format for launch deeplink");
   return launchItem(EntrypointId{decoded(key.left(slash)), decoded(key.mid(slash + 1))}, query);
 }
 
-ipc::Result<void> DeeplinkRouter::extensionCommand(const QStringList &pieces, const QUrlQuery &query) {
+ipc_gen::Outcome<void> DeeplinkRouter::extensionCommand(const QStringList &pieces, const QUrlQuery &query) {
   RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
   const QString &author = pieces[0];
   const QString &name = pieces[1];
@@ -497,16 +502,16 @@ ipc::Result<void> DeeplinkRouter::extensionCommand(const QStringList &pieces, co
     return provider->extension()->author() == author && provider->extension()->name() == name;
   });
   if (found == providers.end())
-    return refuse(std::format("No installed extension {}", ipc::quotedPrefix((author + u'/' + name).toStdString())));
+    return refuse(NotFound, std::format("No installed extension {}", ipc::quotedPrefix((author + u'/' + name).toStdString())));
   return launchItem(EntrypointId{(*found)->uniqueId().toStdString(), pieces[2].toStdString()}, query);
 }
 
-ipc::Result<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQuery &query) {
+ipc_gen::Outcome<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQuery &query) {
   NavigationController *navigation = m_context.navigation;
   RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
   const std::shared_ptr<RootItem> item = manager ? manager->findItemById(id) : nullptr;
   if (!item)
-    return refuse(std::format("{} does not refer to a valid entrypoint", ipc::quotedPrefix(id.toString())));
+    return refuse(NotFound, std::format("{} does not refer to a valid entrypoint", ipc::quotedPrefix(id.toString())));
 
   ActivationOptions options;
   // A value goes to the argument it names; one that names none is not used, and is said so.
@@ -537,16 +542,16 @@ ipc::Result<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQ
     qCWarning(lcDeeplink).noquote() << "DeeplinkRouter: not used, as" << QString::fromStdString(id.toString())
                                     << "takes no argument named" << shown(name);
   if (!navigation->activateEntrypoint(id, options))
-    return refuse("No primary action for this root item");
+    return refuse(Failed, "No primary action for this root item");
   return {};
 }
 
-std::optional<ipc::Result<void>> DeeplinkRouter::theme(const QString &path, const QUrlQuery &query) {
+std::optional<ipc_gen::Outcome<void>> DeeplinkRouter::theme(const QString &path, const QUrlQuery &query) {
   const QStringList pieces = path.mid(1).split(u'/');
   if (pieces.first() != u"set")
     return std::nullopt;
   if (pieces.size() != 2)
-    return refuse("Correct usage is orvanta://theme/set/<theme_id>");
+    return refuse(InvalidParameters, "Correct usage is orvanta://theme/set/<theme_id>");
   config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
   const QString &id = pieces[1];
   ThemeService *themes = ThemeService::instance();
@@ -557,22 +562,22 @@ std::optional<ipc::Result<void>> DeeplinkRouter::theme(const QString &path, cons
       std::string refused = "could not save theme " + id.toStdString() + " in the configuration";
       if (config->refusalCount() != refusals && !config->lastChangeError().empty())
         refused += ": " + config->lastChangeError();
-      return refuse(refused);
+      return refuse(Failed, refused);
     }
     // A file that names the theme but does not parse is no theme; the person is told why.
     if (const auto failure = themes->database()->parseFailure(id))
-      return refuse("theme file " + failure->path.filename().string() + " does not parse: " +
+      return refuse(Failed, "theme file " + failure->path.filename().string() + " does not parse: " +
                     failure->error.toStdString());
-    return refuse("theme with id " + id.toStdString() + " does not exist");
+    return refuse(NotFound, "theme with id " + id.toStdString() + " does not exist");
   }
   if (isYes(value(query, u"openWindow"_s)))
     m_context.navigation->showWindow();
-  return ipc::Result<void>();
+  return ipc_gen::Outcome<void>();
 }
 
-QFuture<ipc::Result<void>> DeeplinkRouter::routeAndAnswer(const QUrl &url) {
+QFuture<ipc_gen::Outcome<void>> DeeplinkRouter::routeAndAnswer(const QUrl &url) {
   m_answer.reset();
-  ipc::Result<void> routed = route(url);
+  ipc_gen::Outcome<void> routed = route(url);
   if (routed && m_answer)
     return *std::exchange(m_answer, std::nullopt);
   return QtFuture::makeReadyValueFuture(std::move(routed));

@@ -1,7 +1,9 @@
 // The deep-link router: how another program steers the running server through a URL. Every link
 // arrives as "Ipc/deeplink" (the command-line client's window and theme commands, the URL-scheme
 // handler, the copy-deeplink action's "orvanta://launch/<provider>/<item>"), is parsed there and
-// handed to route(), which acts on it at once and answers success or one error text.
+// handed to route(), which acts on it at once and answers success or one failure: its words, and
+// its kind (a link that does not read, or names what is not there, or may not come from where
+// it came; else Failed).
 //
 // Link syntax: scheme "orvanta", "raycast" or "com.raycast" (core::isDeeplinkScheme), then "://", a host naming the
 // route, a path and query items. A link written without the two slashes (orvanta:toggle,
@@ -62,6 +64,7 @@
 // GUI thread only; keeps no state between links.
 #pragma once
 
+#include "common/ipc_method_records.h"
 #include "common/result.h"
 
 #include <QFuture>
@@ -87,11 +90,11 @@ public:
 
   // Acts on the link. Every effect has happened (or, for a launch waiting for the user's answer,
   // has been asked for) when it returns.
-  ipc::Result<void> route(const QUrl &url);
+  ipc_gen::Outcome<void> route(const QUrl &url);
   // Acts on the link as route() does, and answers once what it started can tell whether it works:
   // a dictation's start waits for its microphone to open or to be refused, at most
   // kMicrophoneAnswerLimit.
-  QFuture<ipc::Result<void>> routeAndAnswer(const QUrl &url);
+  QFuture<ipc_gen::Outcome<void>> routeAndAnswer(const QUrl &url);
   static constexpr std::chrono::seconds kMicrophoneAnswerLimit{10};
 
   // The theme a "theme/set/<id>" link of ours chooses (in either written form); nothing for any
@@ -100,31 +103,31 @@ public:
 
   // The start step of the dictation links: nothing while a dictation is busy, else the transcribe
   // command; "Could not start dictation" when it does not run.
-  ipc::Result<void> startDictation();
+  ipc_gen::Outcome<void> startDictation();
 
 private:
-  ipc::Result<void> close(const QUrlQuery &query);
-  ipc::Result<void> open(const QUrlQuery &query);
+  ipc_gen::Outcome<void> close(const QUrlQuery &query);
+  ipc_gen::Outcome<void> open(const QUrlQuery &query);
   // `encodedPath` as the link writes it: percent-encoded.
-  ipc::Result<void> launch(const QString &encodedPath, const QUrlQuery &query);
+  ipc_gen::Outcome<void> launch(const QString &encodedPath, const QUrlQuery &query);
   // The launch of one root item, with the link's arguments, context and search text.
-  ipc::Result<void> launchItem(const EntrypointId &id, const QUrlQuery &query);
-  ipc::Result<void> extensionCommand(const QStringList &pieces, const QUrlQuery &query);
+  ipc_gen::Outcome<void> launchItem(const EntrypointId &id, const QUrlQuery &query);
+  ipc_gen::Outcome<void> extensionCommand(const QStringList &pieces, const QUrlQuery &query);
   // Nothing for a path other than "/open" and "/close": the link then goes on down the routes.
-  std::optional<ipc::Result<void>> settings(const QString &path, const QUrlQuery &query);
+  std::optional<ipc_gen::Outcome<void>> settings(const QString &path, const QUrlQuery &query);
   // Nothing when the path is not a "set" path: the link then goes on down the routes.
-  std::optional<ipc::Result<void>> theme(const QString &path, const QUrlQuery &query);
+  std::optional<ipc_gen::Outcome<void>> theme(const QString &path, const QUrlQuery &query);
   // `path` decoded; two pieces, the author and the extension's name.
-  ipc::Result<void> extensionPage(const QString &scheme, const QString &path);
+  ipc_gen::Outcome<void> extensionPage(const QString &scheme, const QString &path);
   // `path` decoded: "/" and the verb.
-  ipc::Result<void> dictation(const QString &path);
+  ipc_gen::Outcome<void> dictation(const QString &path);
   // From the URL handler the start waits for the user's yes; otherwise it is startDictation().
-  ipc::Result<void> startDictationFromLink();
+  ipc_gen::Outcome<void> startDictationFromLink();
   // The "api" host: `path` decoded.
-  ipc::Result<void> development(const QUrl &url, const QString &path, const QUrlQuery &query);
+  ipc_gen::Outcome<void> development(const QUrl &url, const QString &path, const QUrlQuery &query);
 
   ApplicationContext &m_context;
   Source m_source;
   // The answer of a route that can only tell later whether it worked.
-  std::optional<QFuture<ipc::Result<void>>> m_answer;
+  std::optional<QFuture<ipc_gen::Outcome<void>>> m_answer;
 };

@@ -5,25 +5,25 @@
 #include <format>
 #include <string_view>
 
-ipc::Result<IpcModelRef> resolveAskModel(const AbstractIpcAi &ai, const std::optional<std::string> &requested) {
+ipc_gen::Outcome<IpcModelRef> resolveAskModel(const AbstractIpcAi &ai, const std::optional<std::string> &requested) {
+  using enum ipc_gen::IpcErrorCode;
   if (requested) {
     const std::size_t colon = requested->find(':');
     if (colon == std::string::npos)
-      return std::unexpected(std::format("{} is not a valid model id, expected <provider>:<model>", ipc::quotedPrefix(*requested)));
+      return ipc_gen::fail(InvalidParameters, std::format("{} is not a valid model id, expected <provider>:<model>", ipc::quotedPrefix(*requested)));
     IpcModelRef ref{requested->substr(0, colon), requested->substr(colon + 1)};
     if (!ai.isModelAvailable(ref, AI::kCompletion)) {
       // The provider's own reason (an agent that does not start) says more than the model list.
       if (const std::optional<std::string> problem = ai.providerProblem(ref.provider))
-        return std::unexpected(std::format("Model {} is not available: {}", ipc::quotedPrefix(*requested), *problem));
-      return std::unexpected(
-          std::format("Model {} is not available, run `orvanta ai models` to list the usable ones", ipc::quotedPrefix(*requested)));
+        return ipc_gen::fail(Unavailable, std::format("Model {} is not available: {}", ipc::quotedPrefix(*requested), *problem));
+      return ipc_gen::fail(
+          Unavailable, std::format("Model {} is not available, run `orvanta ai models` to list the usable ones", ipc::quotedPrefix(*requested)));
     }
     return ref;
   }
   const std::optional<IpcModelRef> fallback = ai.defaultModel();
   if (!fallback || !ai.isModelAvailable(*fallback, AI::kCompletion))
-    return std::unexpected(
-        std::string("No default AI model is selected, pick one in the AI settings or pass --model"));
+    return ipc_gen::fail(Unavailable, "No default AI model is selected, pick one in the AI settings or pass --model");
   return *fallback;
 }
 

@@ -123,8 +123,9 @@ public:
 };
 
 // The model an "Ipc/aiAsk" asks: the one it names ("<provider>:<model>", split at the first
-// colon) when that is available for completion, else the default model when that is.
-ipc::Result<IpcModelRef> resolveAskModel(const AbstractIpcAi &ai, const std::optional<std::string> &requested);
+// colon) when that is available for completion, else the default model when that is. Fails with
+// InvalidParameters for an id without a colon, else Unavailable.
+ipc_gen::Outcome<IpcModelRef> resolveAskModel(const AbstractIpcAi &ai, const std::optional<std::string> &requested);
 
 // The system message (when there is a system text), then one user message: the context, the
 // prompt, then each attachment in the request's order. The first attachment that failed to load

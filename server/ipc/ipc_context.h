@@ -3,6 +3,8 @@
 // need it report it as absent rather than pretending. Copied into every connection's service.
 #pragma once
 
+#include "common/ipc_method_records.h"
+
 #include <QFuture>
 
 #include <cstdint>
@@ -59,9 +61,9 @@ struct IpcContext {
   // The browser registry, not owned; it outlives the endpoint. The start-up always sets it.
   BrowserExtensionService *browserExtension = nullptr;
   // Called on the GUI thread: the future of the search, which may finish on any thread, with the
-  // hits in the index's order; or, when no index can answer now, the words that tell the person
-  // why. Unset while there is no file service.
-  std::function<std::expected<QFuture<std::vector<IpcFileHit>>, std::string>(const IpcFileQuery &)> fileSearch{};
+  // hits in the index's order; or, when no index can answer now, the failure (Unavailable) in the
+  // words that tell the person why. Unset while there is no file service.
+  std::function<ipc_gen::Outcome<QFuture<std::vector<IpcFileHit>>>(const IpcFileQuery &)> fileSearch{};
   // The AI service's port; null while there is none. Shared: the attachment loads of "Ipc/aiAsk"
   // on the thread pool hold it too, and may outlive the endpoint.
   std::shared_ptr<AbstractIpcAi> ai{};

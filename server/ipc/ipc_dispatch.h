@@ -10,7 +10,8 @@
 // - The params text is decoded with the method's strict record; absent params count as `{}`.
 //   Params that fail to decode are answered with the decoder's error text, and the operation
 //   does not run.
-// - Every operation returns a future of a result or an error text. Its reply is written when the
+// - Every operation returns a future of a result or an IpcFailure, whose kind it chose where it
+//   failed and which the error reply carries as its code. Its reply is written when the
 //   future finishes (at once when it already has), so replies leave in the order operations finish,
 //   each with its request's id (0 for a request that had none).
 #pragma once
@@ -30,7 +31,8 @@
 
 namespace ipc_gen {
 
-template <class T> using IpcFuture = ipc::RpcTransport::Future<T>;
+// What an operation answers with: its result, or its failure with the kind the client reads.
+template <class T> using IpcFuture = QFuture<Outcome<T>>;
 
 namespace detail {
 

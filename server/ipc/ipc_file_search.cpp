@@ -20,13 +20,14 @@ std::uint32_t wireScore(double score) {
 
 } // namespace
 
-std::function<std::expected<QFuture<std::vector<IpcFileHit>>, std::string>(const IpcFileQuery &)>
+std::function<ipc_gen::Outcome<QFuture<std::vector<IpcFileHit>>>(const IpcFileQuery &)>
 fileSearchThrough(FileService &files) {
-  return [&files](const IpcFileQuery &query) -> std::expected<QFuture<std::vector<IpcFileHit>>, std::string> {
+  return [&files](const IpcFileQuery &query) -> ipc_gen::Outcome<QFuture<std::vector<IpcFileHit>>> {
     if (!files.isIndexerAvailable())
-      return std::unexpected((QCoreApplication::translate("FileService", "Failed to search files") + u": "_s +
-                              FileService::unavailableReason() + u". "_s + FileService::unavailableAdvice())
-                                 .toStdString());
+      return ipc_gen::fail(ipc_gen::IpcErrorCode::Unavailable,
+                           (QCoreApplication::translate("FileService", "Failed to search files") + u": "_s +
+                            FileService::unavailableReason() + u". "_s + FileService::unavailableAdvice())
+                               .toStdString());
     IndexerQueryParams params{.limit = query.limit, .category = std::nullopt};
     if (query.category)
       params.category = FileCategory(*query.category);

@@ -9,5 +9,5 @@
 class FileService;
 
 // The service must outlive every connection; the start-up's registry does.
-std::function<std::expected<QFuture<std::vector<IpcFileHit>>, std::string>(const IpcFileQuery &)>
+std::function<ipc_gen::Outcome<QFuture<std::vector<IpcFileHit>>>(const IpcFileQuery &)>
 fileSearchThrough(FileService &files);

@@ -74,10 +74,17 @@ std::string shortened(std::string text) {
   return text + "\u2026";
 }
 
-ipc_gen::IpcFuture<void> done() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
+using enum ipc_gen::IpcErrorCode;
+template <class T> using Outcome = ipc_gen::Outcome<T>;
 
-template <class T = void> ipc_gen::IpcFuture<T> failed(std::string_view error) {
-  return QtFuture::makeReadyValueFuture(ipc::Result<T>(std::unexpected(std::string(error))));
+ipc_gen::IpcFuture<void> done() { return QtFuture::makeReadyValueFuture(Outcome<void>()); }
+
+template <class T = void> ipc_gen::IpcFuture<T> failed(ipc_gen::IpcErrorCode kind, std::string_view error) {
+  return QtFuture::makeReadyValueFuture(Outcome<T>(ipc_gen::fail(kind, std::string(error))));
+}
+
+template <class T> ipc_gen::IpcFuture<T> answered(T value) {
+  return QtFuture::makeReadyValueFuture(Outcome<T>(std::move(value)));
 }
 
 using FileResults = std::vector<ipc_gen::FileResult>;
@@ -110,7 +117,7 @@ ipc_gen::IpcFuture<ipc_gen::PingResponse> IpcService::ping() {
   ipc_gen::PingResponse response;
   response.version = versionText();
   response.pid = static_cast<std::int32_t>(QCoreApplication::applicationPid());
-  return QtFuture::makeReadyValueFuture(std::expected<ipc_gen::PingResponse, std::string>(std::move(response)));
+  return answered(std::move(response));
 }
 
 ipc_gen::IpcFuture<ipc_gen::DescribeResponse> IpcService::describe() {
@@ -122,7 +129,7 @@ ipc_gen::IpcFuture<ipc_gen::DescribeResponse> IpcService::describe() {
   response.navigationTitle = state.navigationTitle;
   response.searchPlaceholder = state.searchPlaceholder;
   response.searchText = state.searchText;
-  return QtFuture::makeReadyValueFuture(std::expected<ipc_gen::DescribeResponse, std::string>(std::move(response)));
+  return answered(std::move(response));
 }
 
 template <class T>
@@ -136,9 +143,9 @@ ipc_gen::IpcFuture<T> IpcService::paced(std::function<ipc_gen::IpcFuture<T>()> w
 ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> IpcService::deeplink(const ipc_gen::DeeplinkRequest &request) {
   const QUrl url(QString::fromStdString(request.url), QUrl::TolerantMode);
   if (!url.isValid())
-    return failed<ipc_gen::DeeplinkResponse>("Not a valid URL");
+    return failed<ipc_gen::DeeplinkResponse>(InvalidParameters, "Not a valid URL");
   if (!m_context.application || !m_context.application->navigation)
-    return failed<ipc_gen::DeeplinkResponse>(kNoLauncher);
+    return failed<ipc_gen::DeeplinkResponse>(Unavailable, kNoLauncher);
   const auto source =
       m_peer == IpcPeerKind::UrlHandler ? DeeplinkRouter::Source::UrlHandler : DeeplinkRouter::Source::Local;
   // A theme set that waits for its turn gives way to a later one alike: only the last is stored
@@ -151,10 +158,10 @@ ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> IpcService::deeplink(const ipc_gen
   ApplicationContext *application = m_context.application;
   return paced<ipc_gen::DeeplinkResponse>(
       [application, source, url] {
-        return DeeplinkRouter(*application, source).routeAndAnswer(url).then([](const ipc::Result<void> &routed) {
+        return DeeplinkRouter(*application, source).routeAndAnswer(url).then([](const Outcome<void> &routed) {
           if (!routed)
-            return ipc::Result<ipc_gen::DeeplinkResponse>(std::unexpected(routed.error()));
-          return ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{});
+            return Outcome<ipc_gen::DeeplinkResponse>(std::unexpected(routed.error()));
+          return Outcome<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{});
         });
       },
       std::move(kind));
@@ -162,7 +169,7 @@ ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> IpcService::deeplink(const ipc_gen
 
 ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> IpcService::launchApp(const ipc_gen::LaunchAppRequest &request) {
   if (!m_context.application)
-    return failed<ipc_gen::LaunchAppResponse>(kNoLauncher);
+    return failed<ipc_gen::LaunchAppResponse>(Unavailable, kNoLauncher);
   ApplicationContext *application = m_context.application;
   return paced<ipc_gen::LaunchAppResponse>(
       [application, request] { return QtFuture::makeReadyValueFuture(launchApplication(*application, request)); });
@@ -172,20 +179,19 @@ ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> IpcService::listCommands() {
   ipc_gen::ListCommandsResponse response;
   if (m_context.application)
     response = listRootCommands(*m_context.application);
-  return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::ListCommandsResponse>(std::move(response)));
+  return answered(std::move(response));
 }
 
 ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse>
 IpcService::launchCommand(const ipc_gen::LaunchCommandRequest &request) {
   if (!m_context.application)
-    return failed<ipc_gen::LaunchCommandResponse>(kNoLauncher);
+    return failed<ipc_gen::LaunchCommandResponse>(Unavailable, kNoLauncher);
   ApplicationContext *application = m_context.application;
   return paced<ipc_gen::LaunchCommandResponse>([application, request] {
-    const ipc::Result<void> launched = launchRootCommand(*application, request);
+    const Outcome<void> launched = launchRootCommand(*application, request);
     if (!launched)
-      return failed<ipc_gen::LaunchCommandResponse>(launched.error());
-    return QtFuture::makeReadyValueFuture(
-        ipc::Result<ipc_gen::LaunchCommandResponse>(ipc_gen::LaunchCommandResponse{}));
+      return failed<ipc_gen::LaunchCommandResponse>(launched.error().code, launched.error().message);
+    return answered(ipc_gen::LaunchCommandResponse{});
   });
 }
 
@@ -195,7 +201,7 @@ namespace {
 // picker destroyed unanswered (its view replaced, or the server shutting down with it open)
 // answers with the empty text and closes the window, so the waiting client is never left hanging.
 struct DMenuAnswer {
-  QPromise<ipc::Result<ipc_gen::DMenuResponse>> promise;
+  QPromise<Outcome<ipc_gen::DMenuResponse>> promise;
   QPointer<NavigationController> navigation;
 
   void answer(const QString &text) {
@@ -237,21 +243,22 @@ std::optional<std::string> dmenuRequestError(const ipc_gen::DMenuRequest &reques
 
 ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::dmenu(const ipc_gen::DMenuRequest &request) {
   if (!m_context.application || !m_context.application->navigation)
-    return failed<ipc_gen::DMenuResponse>(kNoLauncher);
+    return failed<ipc_gen::DMenuResponse>(Unavailable, kNoLauncher);
+  // Lines or texts beyond the limits are the request's fault.
   if (request.moreFollows) {
     if (std::optional<std::string> refused = m_pickerInput.take(request.rawContent))
-      return failed<ipc_gen::DMenuResponse>(*refused);
-    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{}));
+      return failed<ipc_gen::DMenuResponse>(InvalidParameters, *refused);
+    return answered(ipc_gen::DMenuResponse{});
   }
   // The request is held, not copied, until its turn: its lines may be hundreds of megabytes.
   auto whole = std::make_shared<ipc_gen::DMenuRequest>(request);
   if (std::optional<std::string> refused = m_pickerInput.finish(whole->rawContent))
-    return failed<ipc_gen::DMenuResponse>(*refused);
+    return failed<ipc_gen::DMenuResponse>(InvalidParameters, *refused);
   if (std::optional<std::string> refused = dmenuRequestError(*whole))
-    return failed<ipc_gen::DMenuResponse>(*refused);
+    return failed<ipc_gen::DMenuResponse>(InvalidParameters, *refused);
   // A picker that waits for its turn while a later one is asked for would be replaced by it as
   // soon as it showed: it picks nothing, without being shown.
-  IpcWorkKind<ipc_gen::DMenuResponse> kind{"dmenu", ipc::Result<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{})};
+  IpcWorkKind<ipc_gen::DMenuResponse> kind{"dmenu", Outcome<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{})};
   return paced<ipc_gen::DMenuResponse>([this, whole] { return showPicker(std::move(*whole)); }, std::move(kind),
                                        this);
 }
@@ -273,7 +280,7 @@ ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::showPicker(ipc_gen::DMenu
   auto state = std::make_shared<DMenuAnswer>();
   state->navigation = nav;
   state->promise.start();
-  QFuture<ipc::Result<ipc_gen::DMenuResponse>> future = state->promise.future();
+  QFuture<Outcome<ipc_gen::DMenuResponse>> future = state->promise.future();
   // The connection, and with it the promise, goes with the host.
   connect(host, &DMenuViewHost::selected, host, [state](const QString &text) { state->answer(text); });
 
@@ -299,11 +306,11 @@ ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::showPicker(ipc_gen::DMenu
 ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitRequest &request) {
   BrowserExtensionService *registry = m_context.browserExtension;
   if (!registry)
-    return failed(kNoBrowserIntegration);
+    return failed(Unavailable, kNoBrowserIntegration);
 
   const bool known = std::ranges::find(m_registeredBrowserIds, request.id) != m_registeredBrowserIds.end();
   if (!known && m_registeredBrowserIds.size() >= kMaxBrowsersPerConnection)
-    return failed(std::format("A browser link may register at most {} browsers", kMaxBrowsersPerConnection));
+    return failed(Failed, std::format("A browser link may register at most {} browsers", kMaxBrowsersPerConnection));
 
   BrowserExtensionService::Browser browser;
   browser.id = request.id;
@@ -327,7 +334,7 @@ ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitReque
 
 ipc_gen::IpcFuture<void> IpcService::browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs) {
   if (!m_browserRegistration)
-    return failed(kOnlyBrowserExtensions);
+    return failed(NotAllowed, kOnlyBrowserExtensions);
   if (m_context.browserExtension)
     m_context.browserExtension->setTabs(m_browserRegistration->id, tabs);
   return done();
@@ -335,7 +342,7 @@ ipc_gen::IpcFuture<void> IpcService::browserTabsChanged(const std::vector<ipc_ge
 
 ipc_gen::IpcFuture<void> IpcService::browserPermissionsChanged(const std::vector<std::string> &permissions) {
   if (!m_browserRegistration)
-    return failed(kOnlyBrowserExtensions);
+    return failed(NotAllowed, kOnlyBrowserExtensions);
   if (m_context.browserExtension)
     m_context.browserExtension->setPermissions(m_browserRegistration->id, permissions);
   return done();
@@ -347,35 +354,35 @@ ipc_gen::IpcFuture<FileResults> IpcService::fsQuery(const std::string &query, co
     const auto &names = ipc_gen::kFileCategoryNames;
     const auto found = std::find(names.begin(), names.end(), *params.category);
     if (found == names.end())
-      return failed<FileResults>("Unknown file category: " + *params.category);
+      return failed<FileResults>(InvalidParameters, "Unknown file category: " + *params.category);
     fileQuery.category = std::int32_t(found - names.begin());
   }
   if (!m_context.fileSearch)
-    return failed<FileResults>(kNoFileSearch);
+    return failed<FileResults>(Unavailable, kNoFileSearch);
   // No index to ask: the reason goes back, where an empty list would read as no match.
   auto search = m_context.fileSearch(fileQuery);
   if (!search) {
-    qCWarning(lcIpcService).noquote() << "IpcService: fsQuery refused:" << QString::fromStdString(search.error());
-    return failed<FileResults>(search.error());
+    qCWarning(lcIpcService).noquote() << "IpcService: fsQuery refused:" << QString::fromStdString(search.error().message);
+    return failed<FileResults>(search.error().code, search.error().message);
   }
   // Converted in whatever thread finishes the search; the reply itself is written on ours. A
   // search that ends without a list (cancelled, or by an exception) still gets an answer.
   return search
       ->then(QtFuture::Launch::Sync,
-             [](const QFuture<std::vector<IpcFileHit>> &hits) -> ipc::Result<FileResults> {
+             [](const QFuture<std::vector<IpcFileHit>> &hits) -> Outcome<FileResults> {
                if (hits.isCanceled() || hits.resultCount() == 0)
-                 return std::unexpected(std::string(kFileSearchFailed));
+                 return ipc_gen::fail(Failed, std::string(kFileSearchFailed));
                FileResults results;
                for (const IpcFileHit &hit : hits.result())
                  results.push_back(toFileResult(hit));
                return results;
              })
-      .onCanceled([] { return ipc::Result<FileResults>(std::unexpected(std::string(kFileSearchFailed))); });
+      .onCanceled([] { return Outcome<FileResults>(ipc_gen::fail(Failed, std::string(kFileSearchFailed))); });
 }
 
 ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> IpcService::aiListModels() {
   if (!m_context.ai)
-    return failed<ipc_gen::AiListModelsResponse>(kNoAi);
+    return failed<ipc_gen::AiListModelsResponse>(Unavailable, kNoAi);
   ipc_gen::AiListModelsResponse response;
   for (const IpcAiModel &model : m_context.ai->listModels(AI::kCompletion))
     response.models.push_back({model.ref.toString(), model.name, AI::capabilityNames(model.capabilities)});
@@ -387,19 +394,19 @@ ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> IpcService::aiListModels() {
                                      .reason = std::move(problem.reason),
                                      .starting = problem.starting ? std::optional<bool>(true) : std::nullopt});
   }
-  return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(std::move(response)));
+  return answered(std::move(response));
 }
 
 ipc_gen::IpcFuture<ipc_gen::AiAskResponse> IpcService::aiAsk(const ipc_gen::AiAskRequest &request) {
   using Attachments = std::vector<ipc::Result<IpcAttachment>>;
   const std::shared_ptr<AbstractIpcAi> ai = m_context.ai;
   if (!ai)
-    return failed<ipc_gen::AiAskResponse>(kNoAi);
-  ipc::Result<IpcModelRef> model = resolveAskModel(*ai, request.model);
+    return failed<ipc_gen::AiAskResponse>(Unavailable, kNoAi);
+  Outcome<IpcModelRef> model = resolveAskModel(*ai, request.model);
   if (!model)
-    return failed<ipc_gen::AiAskResponse>(model.error());
+    return failed<ipc_gen::AiAskResponse>(model.error().code, model.error().message);
 
-  auto promise = std::make_shared<QPromise<ipc::Result<ipc_gen::AiAskResponse>>>();
+  auto promise = std::make_shared<QPromise<Outcome<ipc_gen::AiAskResponse>>>();
   promise->start();
   // Every path is loaded, also after one has failed; only the first failure is reported.
   QFuture<Attachments> loading = QtConcurrent::run(QThreadPool::globalInstance(), [ai, paths = request.attachments] {
@@ -415,7 +422,7 @@ ipc_gen::IpcFuture<ipc_gen::AiAskResponse> IpcService::aiAsk(const ipc_gen::AiAs
     watcher->deleteLater();
     const QFuture<Attachments> loaded = watcher->future();
     if (loaded.isCanceled() || loaded.resultCount() == 0) {
-      promise->addResult(std::unexpected(std::string("The attachments could not be loaded")));
+      promise->addResult(ipc_gen::fail(Failed, "The attachments could not be loaded"));
       promise->finish();
       return;
     }
@@ -427,9 +434,9 @@ ipc_gen::IpcFuture<ipc_gen::AiAskResponse> IpcService::aiAsk(const ipc_gen::AiAs
 
 void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
                              const std::vector<ipc::Result<IpcAttachment>> &attachments,
-                             QPromise<ipc::Result<ipc_gen::AiAskResponse>> &promise) {
-  const auto fail = [&promise](std::string error) {
-    promise.addResult(std::unexpected(std::move(error)));
+                             QPromise<Outcome<ipc_gen::AiAskResponse>> &promise) {
+  const auto fail = [&promise](std::string error, ipc_gen::IpcErrorCode kind = Failed) {
+    promise.addResult(ipc_gen::fail(kind, std::move(error)));
     promise.finish();
   };
   AbstractIpcAi *ai = m_context.ai.get();
@@ -441,12 +448,12 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
     return std::ranges::any_of(message.parts, &IpcChatPart::isImage);
   });
   if (hasImage && !ai->isModelAvailable(model, AI::kVision))
-    return fail(std::format("Model {} does not support images", ipc::quotedPrefix(modelId)));
+    return fail(std::format("Model {} does not support images", ipc::quotedPrefix(modelId)), InvalidParameters);
   std::shared_ptr<AbstractIpcChatStream> stream = ai->createChatCompletion(model, *payload);
   if (!stream) {
     if (const std::optional<std::string> problem = ai->providerProblem(model.provider))
-      return fail(std::format("Model {} is not available: {}", ipc::quotedPrefix(modelId), *problem));
-    return fail(std::format("Model {} is not available", ipc::quotedPrefix(modelId)));
+      return fail(std::format("Model {} is not available: {}", ipc::quotedPrefix(modelId), *problem), Unavailable);
+    return fail(std::format("Model {} is not available", ipc::quotedPrefix(modelId)), Unavailable);
   }
 
   const std::string id = "completion-" + std::to_string(m_completionCounter++);
@@ -521,7 +528,7 @@ void IpcService::releaseCompletion(const std::string &completionId) {
 
 ipc_gen::IpcFuture<void> IpcService::mcpSend(const std::string &message) {
   if (!m_context.createMcpServer)
-    return failed(kNoMcp);
+    return failed(Unavailable, kNoMcp);
   if (!m_mcpServer) {
     m_mcpServer = m_context.createMcpServer(this);
     connect(m_mcpServer, &AbstractIpcMcpServer::messageReady, this,

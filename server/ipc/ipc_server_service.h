@@ -37,10 +37,12 @@ public:
   ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe();
 
   // deeplink, launchApp, launchCommand and dmenu act on the launcher: their work waits for its
-  // turn in the endpoint's queue (IpcWorkQueue), after the checks that need none.
+  // turn in the endpoint's queue (IpcWorkQueue), after the checks that need none. Without a
+  // launcher they fail with "The launcher is not available" (Unavailable), as every operation
+  // fails with Unavailable for a part the server runs without.
   //
-  // Routes the link (DeeplinkRouter). Fails with "Not a valid URL" for a text that makes no
-  // URL, the empty one included, or with the router's text. A theme set superseded while it
+  // Routes the link (DeeplinkRouter). Fails with "Not a valid URL" (InvalidParameters) for a
+  // text that makes no URL, the empty one included, or with the router's failure. A theme set superseded while it
   // waits takes the answer of the one that superseded it.
   ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request);
   // Focuses the application's first window or launches it (launchApplication).
@@ -52,7 +54,8 @@ public:
   // Shows the picker over the root view and answers with what the user picked, the typed text,
   // or the empty text when the picker goes without a pick (popped, hidden, replaced by a newer
   // picker, before it was shown too, or destroyed unanswered, which closes the window). A width below 500 drops the detail
-  // pane and the footer. Fails, showing nothing, for lines or texts beyond the request limits.
+  // pane and the footer. Fails, showing nothing, for lines or texts beyond the request limits
+  // (InvalidParameters).
   // A request whose "moreFollows" is set only hands over a piece of the lines (DMenuInput) and
   // is answered at once; the next one without it takes them all.
   ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request);
@@ -62,13 +65,14 @@ public:
   // init replaces this connection's registration.
   ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request);
   // Replace the registered browser's tabs or permissions. Fail with "Only browser extensions can
-  // do this" on a connection without a registration; an id withdrawn meanwhile is no failure.
+  // do this" (NotAllowed) on a connection without a registration; an id withdrawn meanwhile is
+  // no failure.
   ipc_gen::IpcFuture<void> browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs);
   ipc_gen::IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions);
 
   // Searches the file index. Fails with "Unknown file category: <name>" for a name outside the
-  // eight, "File search is not available" without an index, and "File search failed" when the
-  // index ends without a list.
+  // eight (InvalidParameters), "File search is not available" without an index or the index's
+  // own reason (Unavailable), and "File search failed" when the index ends without a list.
   ipc_gen::IpcFuture<std::vector<ipc_gen::FileResult>> fsQuery(const std::string &query,
                                                                const ipc_gen::FsQueryParams &params);
   // The models that can answer a question. Fails only with "AI is not available".
@@ -136,5 +140,5 @@ private:
 
   void continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
                    const std::vector<ipc::Result<IpcAttachment>> &attachments,
-                   QPromise<ipc::Result<ipc_gen::AiAskResponse>> &promise);
+                   QPromise<ipc_gen::Outcome<ipc_gen::AiAskResponse>> &promise);
 };

@@ -32,14 +32,14 @@
 // The GUI thread's time for requests in one turn of the event loop: about a frame.
 inline constexpr std::chrono::milliseconds kIpcWorkSlice{16};
 
-template <class T> using IpcWorkFuture = QFuture<ipc::Result<T>>;
+template <class T> using IpcWorkFuture = QFuture<ipc_gen::Outcome<T>>;
 
 // How a request's work may give way to a later one.
 template <class T> struct IpcWorkKind {
   // Requests of the same non-empty name supersede the earlier ones still waiting.
   std::string name;
   // The answer of one superseded; unset: the answer of the one that superseded it.
-  std::optional<ipc::Result<T>> whenSuperseded;
+  std::optional<ipc_gen::Outcome<T>> whenSuperseded;
 };
 
 class IpcWorkQueue : public QObject {
@@ -97,11 +97,11 @@ private:
 
 template <class T> struct IpcWorkQueue::TypedEntry : IpcWorkQueue::Entry {
   std::function<IpcWorkFuture<T>()> work;
-  std::optional<ipc::Result<T>> whenSuperseded;
+  std::optional<ipc_gen::Outcome<T>> whenSuperseded;
   // This request's answer, and those of the requests it superseded that take it.
-  std::vector<std::shared_ptr<QPromise<ipc::Result<T>>>> promises;
+  std::vector<std::shared_ptr<QPromise<ipc_gen::Outcome<T>>>> promises;
 
-  static void finish(QPromise<ipc::Result<T>> &promise, const ipc::Result<T> &result) {
+  static void finish(QPromise<ipc_gen::Outcome<T>> &promise, const ipc_gen::Outcome<T> &result) {
     promise.addResult(result);
     promise.finish();
   }
@@ -110,7 +110,7 @@ template <class T> struct IpcWorkQueue::TypedEntry : IpcWorkQueue::Entry {
     IpcWorkFuture<T> future = work();
     auto answered = std::move(promises);
     if (future.isFinished()) {
-      const ipc::Result<T> result = future.result();
+      const ipc_gen::Outcome<T> result = future.result();
       for (const auto &promise : answered)
         finish(*promise, result);
       return;
@@ -118,7 +118,7 @@ template <class T> struct IpcWorkQueue::TypedEntry : IpcWorkQueue::Entry {
     future.then(&queue, [answered = std::move(answered)](IpcWorkFuture<T> done) {
       if (done.resultCount() == 0)
         return; // cancelled: the promises cancel their futures as they go
-      const ipc::Result<T> result = done.result();
+      const ipc_gen::Outcome<T> result = done.result();
       for (const auto &promise : answered)
         finish(*promise, result);
     });
@@ -151,7 +151,7 @@ IpcWorkFuture<T> IpcWorkQueue::run(std::function<IpcWorkFuture<T>()> work, IpcWo
   entry->guard = guard;
   entry->work = std::move(work);
   entry->whenSuperseded = std::move(kind.whenSuperseded);
-  auto promise = std::make_shared<QPromise<ipc::Result<T>>>();
+  auto promise = std::make_shared<QPromise<ipc_gen::Outcome<T>>>();
   promise->start();
   IpcWorkFuture<T> future = promise->future();
   entry->promises.push_back(std::move(promise));

@@ -3,10 +3,12 @@
 // server frames handed to the peer.
 #include "clients/bridges/browser_link_routing.h"
 
+#include "tests/support/ipc_failure_kinds.h"
 #include "tests/support/recording_transport.h"
 
 #include <gtest/gtest.h>
 
+#include <format>
 #include <string>
 #include <vector>
 
@@ -43,12 +45,16 @@ TEST(BrowserLinkRouting, InitIsForwardedAndAnsweredOnlyOnceTheServerAccepted) {
   f.fromServer(okReply(1));
   EXPECT_EQ(f.toExtension, std::vector<std::string>{R"({"id":7,"result":{}})"});
 
-  // Without an id there is nothing to answer; a refusal is only logged.
+  // Without an id there is nothing to answer; a refusal of one with an id is answered with its
+  // kind, a bare text as the server's own failure.
   f.router.routeExtensionMessage(R"({"method":"browser/init","data":{"id":"d"}})");
   f.fromServer(okReply(2));
   f.router.routeExtensionMessage(R"({"id":8,"method":"browser/init","data":{"id":"e"}})");
   f.fromServer(R"({"jsonrpc":"2.0","method":"","id":3,"error":"Browser integration is not available"})");
-  EXPECT_EQ(f.toExtension.size(), 1u);
+  EXPECT_EQ(f.toExtension, (std::vector<std::string>{
+                               R"({"id":7,"result":{}})",
+                               R"({"id":8,"error":{"code":-32000,"message":"Browser integration is not available"}})",
+                           }));
   EXPECT_EQ(f.lines, (std::vector<std::string>{
                          "got message from extension: browser/init, id 7, " + std::to_string(init.size()) + " bytes",
                          "got message from orvanta: answer, id 1, 38 bytes",
@@ -58,8 +64,23 @@ TEST(BrowserLinkRouting, InitIsForwardedAndAnsweredOnlyOnceTheServerAccepted) {
                          "browserInit ok",
                          "got message from extension: browser/init, id 8, 50 bytes",
                          "got message from orvanta: answer, id 3, 83 bytes",
-                         "browserInit failed: Browser integration is not available",
+                         "browserInit failed: Browser integration is not available (failed)",
                      }));
+}
+
+// The extension hears of a refused init with the refusal's kind as the error's code, told by the
+// server's code and never by its words, and the line says the kind too.
+TEST(BrowserLinkRouting, ARefusedInitIsAnsweredWithTheCodeOfItsKind) {
+  for (const testsupport::IpcFailureRow &row : testsupport::kIpcFailureRows) {
+    SCOPED_TRACE(ipc_gen::ipcErrorWords(row.kind));
+    RoutingFixture f;
+    f.router.routeExtensionMessage(R"({"id":5,"method":"browser/init","data":{"id":"c"}})");
+    f.fromServer(testsupport::errorReplyOf(1, row));
+    EXPECT_EQ(f.toExtension, std::vector<std::string>{std::format(R"({{"id":5,"error":{{"code":{},"message":"{}"}}}})",
+                                                                  std::int32_t(row.kind), row.message)});
+    ASSERT_FALSE(f.lines.empty());
+    EXPECT_EQ(f.lines.back(), std::format("browserInit failed: {} ({})", row.message, ipc_gen::ipcErrorWords(row.kind)));
+  }
 }
 
 // What the extension sends that is not forwarded, each with the lines it leaves.
@@ -139,9 +160,9 @@ TEST(BrowserLinkRouting, TabsAndPermissionsAreForwardedAndOnlyTheirFailuresLogge
                              " bytes",
                          "got message from extension: browser/permissions-changed, no id, 50 bytes",
                          "got message from orvanta: answer, id 1, 82 bytes",
-                         "browserTabsChanged failed: Only browser extensions can do this",
+                         "browserTabsChanged failed: Only browser extensions can do this (failed)",
                          "got message from orvanta: answer, id 2, 82 bytes",
-                         "browserPermissionsChanged failed: Only browser extensions can do this",
+                         "browserPermissionsChanged failed: Only browser extensions can do this (failed)",
                      }));
   for (const std::string &line : f.lines)
     EXPECT_EQ(line.find("mail.example.org"), std::string::npos) << line;

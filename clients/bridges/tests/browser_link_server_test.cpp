@@ -65,7 +65,7 @@ TEST(BrowserLinkServer, TheServerRegistersTheExtensionAndRefusesTabsBeforeThat) 
               (std::vector<std::string>{"Listening for messages...",
                                  "got message from extension: browser/tabs-changed, no id, 222 bytes",
                                  "got message from orvanta: answer, id 1, 108 bytes",
-                                 "browserTabsChanged failed: Only browser extensions can do this",
+                                 "browserTabsChanged failed: Only browser extensions can do this (not allowed)",
                                  "extension input closed, exiting...", "Native host is exiting."}));
     EXPECT_TRUE(link.output().isEmpty());
   }

@@ -4,6 +4,7 @@
 #include "clients/bridges/mcp_lines.h"
 #include "clients/bridges/tests/link_harness.h"
 
+#include "tests/support/ipc_failure_kinds.h"
 #include "tests/support/temp_profile.h"
 
 #include <QDir>
@@ -212,6 +213,35 @@ TEST(McpBridgeProgram, ServerMessagesBecomeLinesAndRequestsGetTheDefaults) {
             "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\nsecond\r\n"
             R"({"jsonrpc":"2.0","id":"r-5","error":{"code":-32603,"message":"Failed to relay the message to Orvanta: MCP is not available"}})"
             "\n");
+}
+
+// A request the server refuses is answered with the JSON-RPC code of the refusal's kind, told by
+// the reply's code and never by its words; the words follow in the message.
+TEST(McpBridgeProgram, ARefusedRequestIsAnsweredWithTheCodeOfItsKind) {
+  testsupport::TempProfile profile;
+  const auto &rows = testsupport::kIpcFailureRows;
+  // The line of request n names row n.
+  FakeEndpoint endpoint([&](const ipc::RpcMessage &envelope, std::string_view raw) -> std::vector<std::string> {
+    if (envelope.method != "Ipc/mcpSend" || !envelope.id)
+      return {};
+    for (std::size_t n = 0; n < std::size(rows); ++n)
+      if (raw.find(std::format(R"(\"method\":\"row-{}\")", n)) != std::string_view::npos)
+        return {testsupport::errorReplyOf(*envelope.id, rows[n])};
+    return {FakeEndpoint::result(*envelope.id)};
+  });
+  BridgeProcess bridge(profile.environment());
+  std::string expected;
+  for (std::size_t n = 0; n < std::size(rows); ++n) {
+    bridge.write(QByteArray::fromStdString(std::format(R"({{"jsonrpc":"2.0","id":{},"method":"row-{}"}})", n, n) + "\n"));
+    expected += std::format(
+        R"({{"jsonrpc":"2.0","id":{},"error":{{"code":{},"message":"Failed to relay the message to Orvanta: {}"}}}})",
+        n, rows[n].mcpCode, rows[n].message) + "\n";
+  }
+  ASSERT_TRUE(bridge.waitForOutput(QByteArray::fromStdString(std::format(R"("id":{},)", std::size(rows) - 1))))
+      << text(bridge.output());
+  bridge.closeInput();
+  EXPECT_EQ(bridge.waitForExit(), 0) << text(bridge.errors());
+  EXPECT_EQ(text(bridge.output()), expected);
 }
 
 TEST(McpBridgeProgram, ALostServerEndsTheBridgeWithAFailure) {

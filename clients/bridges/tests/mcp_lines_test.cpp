@@ -1,7 +1,11 @@
 // How the MCP bridge cuts its standard input into the lines it relays.
 #include "clients/bridges/mcp_lines.h"
 
+#include "tests/support/ipc_failure_kinds.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <algorithm>
 #include <optional>
@@ -143,10 +147,23 @@ TEST(McpLineRefusal, ARequestThatCannotBeRelayedIsAnsweredWithItsId) {
   EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","id":"a\"b","method":"ping"})"), R"("a\"b")");
   EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), std::nullopt);
   EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","id":7,"result":{}})"), std::nullopt);
-  EXPECT_EQ(bridges::mcpRelayFailureAnswer("7", "Connection closed"),
+  EXPECT_EQ(bridges::mcpRelayFailureAnswer("7", {ipc::IpcErrorCode::Failed, "Connection closed"}),
             R"({"jsonrpc":"2.0","id":7,"error":{"code":-32603,"message":"Failed to relay the message to Orvanta: Connection closed"}})");
   EXPECT_EQ(bridges::mcpLineTooLongAnswer(10),
             R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: a message may hold at most 10 bytes"}})");
+}
+
+// Every kind of the endpoint answers the MCP client with a code of its own: JSON-RPC's where it
+// has one, the server's own failure as an internal error, the rest in the range JSON-RPC leaves
+// to a server.
+TEST(McpLineRefusal, EachKindOfFailureHasItsOwnCode) {
+  std::set<int> codes;
+  for (const testsupport::IpcFailureRow &row : testsupport::kIpcFailureRows) {
+    SCOPED_TRACE(ipc::ipcErrorWords(row.kind));
+    EXPECT_EQ(bridges::mcpErrorCode(row.kind), row.mcpCode);
+    codes.insert(row.mcpCode);
+  }
+  EXPECT_EQ(codes.size(), std::size(testsupport::kIpcFailureRows));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // request it writes, and how the server's answer becomes its exit code.
 #include "clients/bridges/tests/link_harness.h"
 
+#include "tests/support/ipc_failure_kinds.h"
 #include "tests/support/temp_profile.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,23 @@ TEST(UrlHandlerProgram, ALinkTurnedAwayOrLeftUnansweredIsShownToThePerson) {
     const HandlerRun run = runHandler(profile, {QStringLiteral("orvanta://open")});
     EXPECT_EQ(run.exitCode, 1) << c.name;
     EXPECT_EQ(run.output.toStdString(), c.shown) << c.name;
+  }
+}
+
+// Every kind the endpoint tells: only a link turned away or left unanswered is shown, by its code,
+// whatever the words say.
+TEST(UrlHandlerProgram, EachKindOfFailureIsShownOrNotByItsCode) {
+  testsupport::TempProfile profile;
+  for (const testsupport::IpcFailureRow &row : testsupport::kIpcFailureRows) {
+    SCOPED_TRACE(ipc_gen::ipcErrorWords(row.kind));
+    FakeEndpoint endpoint([&](const ipc::RpcMessage &, std::string_view) {
+      return std::vector<std::string>{testsupport::errorReplyOf(1, row)};
+    });
+    ASSERT_TRUE(endpoint.listening());
+    const HandlerRun run = runHandler(profile, {QStringLiteral("orvanta://open")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output.toStdString(),
+              row.urlHandlerTells ? "Orvanta: Failed to open the link: " + std::string(row.message) + "\n" : "");
   }
 }
 

@@ -2,6 +2,7 @@
 // prints and its exit status.
 #include "clients/cli/tests/cli_runner.h"
 #include "tests/support/fake_ipc_server.h"
+#include "tests/support/ipc_failure_kinds.h"
 #include "tests/support/wait_until.h"
 
 #include <QDir>
@@ -189,6 +190,37 @@ TEST_F(CommandsTest, QueryAndLaunchCommands) {
   };
   for (const Case &c : cases)
     check(c);
+}
+
+// Whatever kind of failure the server tells, a command fails with exit status 1 and the server's
+// words after its own; the kind never changes the words.
+TEST_F(CommandsTest, EachKindOfFailureExitsOneWithTheServersWords) {
+  const struct {
+    QStringList arguments;
+    std::string method;
+    std::string prefix;
+  } commands[] = {
+      {{"ping"}, "Ipc/ping", "Failed to ping: "},
+      {{"link", "orvanta://x"}, "Ipc/deeplink", "Failed to execute deeplink: "},
+  };
+  for (const testsupport::IpcFailureRow &row : testsupport::kIpcFailureRows) {
+    for (const auto &command : commands) {
+      SCOPED_TRACE(std::string(ipc_gen::ipcErrorWords(row.kind)) + ", " + command.method);
+      FakeIpcServer server([&](const FakeIpcServer::Message &message) {
+        FakeIpcServer::Answer answer;
+        if (message.id)
+          answer.messages.push_back(testsupport::errorReplyOf(*message.id, row));
+        return answer;
+      });
+      ASSERT_TRUE(server.listening());
+      const auto run = runOrvanta(profile, command.arguments);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, command.prefix + std::string(row.message) + "\n");
+      ASSERT_EQ(server.received().size(), 1u);
+      EXPECT_EQ(server.received()[0].method, command.method);
+    }
+  }
 }
 
 TEST_F(CommandsTest, ShortFileQueryIsRefusedAfterConnecting) {

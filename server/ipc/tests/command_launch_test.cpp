@@ -228,17 +228,17 @@ TEST(CommandLaunchTest, LaunchesAsTheLauncherWould) {
     std::string entrypoint;
     std::string expected;
   } refused[] = {
-      {"no colon", "test", "Ill-formed command entrypoint: test"},
-      {"empty provider", ":greet", "Ill-formed command entrypoint: :greet"},
-      {"empty item", "test:", "Ill-formed command entrypoint: test:"},
-      {"unknown", "test:nope", "Unknown command entrypoint: test:nope"},
-      {"item below the first colon", "test:b", "Unknown command entrypoint: test:b"},
+      {"no colon", "test", "invalid parameters: Ill-formed command entrypoint: test"},
+      {"empty provider", ":greet", "invalid parameters: Ill-formed command entrypoint: :greet"},
+      {"empty item", "test:", "invalid parameters: Ill-formed command entrypoint: test:"},
+      {"unknown", "test:nope", "not found: Unknown command entrypoint: test:nope"},
+      {"item below the first colon", "test:b", "not found: Unknown command entrypoint: test:b"},
       {"missing argument", "test:greet",
-       "Missing required argument 'target'\nUsage: orvanta cmd launch test:greet <target>"},
-      {"no primary action", "other:inert", "Failed to launch command"},
+       "invalid parameters: Missing required argument 'target'\nUsage: orvanta cmd launch test:greet <target>"},
+      {"no primary action", "other:inert", "failed: Failed to launch command"},
   };
   for (const auto &c : refused)
-    EXPECT_EQ(w.launch({.entrypoint = c.entrypoint}), c.expected) << c.name;
+    EXPECT_EQ(ipctest::kindAndOutcome(w.service().launchCommand({.entrypoint = c.entrypoint})), c.expected) << c.name;
   EXPECT_TRUE(w.launches.empty());
   EXPECT_EQ(describe(), before);
 
@@ -292,7 +292,7 @@ struct AppWorld {
     auto result = service.launchApp(request).result();
     if (result && title)
       *title = result->focusedWindowTitle;
-    return result ? "<ok>" : result.error();
+    return result ? "<ok>" : result.error().message;
   }
   std::vector<win32sim::ShellExecution> executions() const { return desktop.shellExecutions(); }
 
@@ -314,7 +314,7 @@ TEST(CommandLaunchTest, LaunchAppFocusesTheFirstWindowOrStartsTheApplication) {
   QString upper = QString::fromStdString(w.editorId).toUpper();
   if (upper == QString::fromStdString(w.editorId))
     upper = QString::fromStdString(w.editorId).toLower();
-  EXPECT_EQ(w.launch({.appId = "nope"}), "No app with id");
+  EXPECT_EQ(ipctest::kindAndOutcome(w.service.launchApp({.appId = "nope"})), "not found: No app with id");
   EXPECT_EQ(w.launch({.appId = upper.toStdString()}), "No app with id");
   EXPECT_TRUE(w.executions().empty());
 

@@ -44,7 +44,7 @@ struct DictationLinks {
 
   // The reply's error text, or "<ok>".
   std::string link(const char *url, DeeplinkRouter::Source source = DeeplinkRouter::Source::Local) {
-    const ipc::Result<void> result = DeeplinkRouter(context, source).route(QUrl(QString::fromUtf8(url)));
+    const ipc_gen::Outcome<void> result = DeeplinkRouter(context, source).route(QUrl(QString::fromUtf8(url)));
     return result ? std::string("<ok>") : result.error();
   }
 
@@ -93,7 +93,7 @@ TEST(DeeplinkDictationTest, EachVerbActsOnTheDictationOrSaysWhyNot) {
 TEST(DeeplinkDictationTest, AStartAnswersOnceTheMicrophoneListens) {
   ASSERT_TRUE(dictationtest::microphone().started());
   DictationLinks links;
-  QFuture<ipc::Result<void>> answer = DeeplinkRouter(links.context).routeAndAnswer(QUrl(u"orvanta://dictation/start"_s));
+  QFuture<ipc_gen::Outcome<void>> answer = DeeplinkRouter(links.context).routeAndAnswer(QUrl(u"orvanta://dictation/start"_s));
   ASSERT_TRUE(links.active());
   DictationSession *session = links.active();
   ASSERT_TRUE(testsupport::waitUntil([&] { return answer.isFinished(); }, std::chrono::seconds(30)));
@@ -146,9 +146,9 @@ TEST(DeeplinkDictationTest, WithoutTheTranscribeCommandTheStartFails) {
   testsupport::HeadlessLauncher launcher;
   ApplicationContext context = launcher.context();
   context.services = &world.registry;
-  const ipc::Result<void> result = DeeplinkRouter(context).route(QUrl(u"orvanta://dictation/start"_s));
+  const ipc_gen::Outcome<void> result = DeeplinkRouter(context).route(QUrl(u"orvanta://dictation/start"_s));
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Could not start dictation");
+  EXPECT_EQ(result.error(), (ipc_gen::IpcFailure{ipc_gen::IpcErrorCode::Failed, "Could not start dictation"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "server/ipc/deeplink_router.h"
 #include "server/ipc/ipc_peer.h"
 #include "server/ipc/ipc_server_service.h"
+#include "common/request_limits.h"
 #include "server/ipc/tests/ipc_test_client.h"
 
 #include "server/commands/builtin_command.h"
@@ -175,6 +176,13 @@ struct LinkWorld {
     ipc::RpcTransport rpc(&wire);
     IpcService service(rpc, IpcContext{.application = &launcher.context()}, peer);
     return ipctest::outcome(service.deeplink({.url = url}));
+  }
+  // The same, with the kind of a failure before its words.
+  std::string linkKind(const std::string &url, IpcPeerKind peer = IpcPeerKind::Other) {
+    NullTransport wire;
+    ipc::RpcTransport rpc(&wire);
+    IpcService service(rpc, IpcContext{.application = &launcher.context()}, peer);
+    return ipctest::kindAndOutcome(service.deeplink({.url = url}));
   }
 
   // The current view's search text.
@@ -450,6 +458,36 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
     EXPECT_EQ(w.link(row.url), reply);
     if (row.check)
       row.check(w);
+  }
+}
+
+// A link turned down says of what kind where it is turned down: one that does not read, one
+// that names what is not there, one that may not come from where it came, or the router's own.
+TEST(DeeplinkTest, RefusalsCarryTheirKind) {
+  const struct {
+    std::string url;
+    IpcPeerKind peer;
+    std::string reply;
+  } rows[] = {
+      {"", IpcPeerKind::Other, "invalid parameters: Not a valid URL"},
+      {"orvanta:///", IpcPeerKind::Other, "invalid parameters: Empty path in deeplink"},
+      {"gopher://x", IpcPeerKind::Other, "invalid parameters: Unsupported url scheme gopher"},
+      {"orvanta://bogus", IpcPeerKind::Other, "invalid parameters: invalid deeplink orvanta://bogus"},
+      {"orvanta://theme/set/a/b", IpcPeerKind::Other,
+       "invalid parameters: Correct usage is orvanta://theme/set/<theme_id>"},
+      {"orvanta://toggle?fallbackText=" + std::string(ipc::kMaxSearchTextBytes + 1, 'x'), IpcPeerKind::Other,
+       "invalid parameters: fallbackText of 16385 bytes exceeds the limit of 16384 bytes"},
+      {"orvanta://launch/p/q", IpcPeerKind::Other, "not found: p:q does not refer to a valid entrypoint"},
+      {"orvanta://theme/set/nope", IpcPeerKind::Other, "not found: theme with id nope does not exist"},
+      {"orvanta://kill", IpcPeerKind::UrlHandler,
+       "not allowed: Links opened from other programs cannot stop the server"},
+      {"orvanta://close", IpcPeerKind::Other, "failed: Already closed"},
+      {"orvanta://ping", IpcPeerKind::UrlHandler, "<ok>"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.url.substr(0, 40));
+    LinkWorld w;
+    EXPECT_EQ(w.linkKind(row.url, row.peer), row.reply);
   }
 }
 

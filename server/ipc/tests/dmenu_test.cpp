@@ -49,7 +49,7 @@ struct NullTransport : ipc::AbstractTransport {
   bool send(std::string_view) override { return true; }
 };
 
-using Answer = QFuture<ipc::Result<ipc_gen::DMenuResponse>>;
+using Answer = QFuture<ipc_gen::Outcome<ipc_gen::DMenuResponse>>;
 
 class DMenuTest : public ::testing::Test {
 protected:
@@ -792,7 +792,7 @@ TEST_F(DMenuTest, PiecesPastWhatTheServerHoldsAreRefused) {
   const auto refusal = [](const Answer &answer) -> std::string {
     if (!answer.isFinished() || answer.resultCount() != 1)
       return "<not answered>";
-    return answer.result() ? "<taken>" : answer.result().error();
+    return answer.result() ? "<taken>" : answer.result().error().message;
   };
   for (std::size_t held = 0; held < ipc::kMaxDMenuBytes; held += piece.size())
     ASSERT_EQ(refusal(service->dmenu({.rawContent = piece, .moreFollows = true})), "<taken>");
@@ -842,7 +842,7 @@ TEST_F(DMenuTest, OversizedRequestsAreRefused) {
     ASSERT_TRUE(answer.isFinished());
     ASSERT_EQ(answer.resultCount(), 1);
     ASSERT_FALSE(answer.result().has_value());
-    EXPECT_EQ(answer.result().error(), c.error);
+    EXPECT_EQ(answer.result().error(), (ipc_gen::IpcFailure{ipc_gen::IpcErrorCode::InvalidParameters, c.error}));
     EXPECT_TRUE(nav().isAtRoot());
     EXPECT_FALSE(nav().isWindowVisible());
   }

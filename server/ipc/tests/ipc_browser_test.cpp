@@ -221,9 +221,9 @@ TEST_F(IpcBrowser, UpdatesNeedAnInitOnTheSameConnection) {
   auto stranger = connectClient();
   SignalLog log(registry);
   EXPECT_EQ(text(stranger->call("Ipc/browserTabsChanged", R"({"tabs":[{"id":1}]})", 5)),
-            errorReply(5, "Only browser extensions can do this"));
+            errorReply(5, "Only browser extensions can do this", ipc::IpcErrorCode::NotAllowed));
   EXPECT_EQ(text(stranger->call("Ipc/browserPermissionsChanged", R"({"permissions":[]})", 6)),
-            errorReply(6, "Only browser extensions can do this"));
+            errorReply(6, "Only browser extensions can do this", ipc::IpcErrorCode::NotAllowed));
   EXPECT_TRUE(log.take().empty());
   EXPECT_TRUE(registry.browser("firefox")->tabs.empty());
 

@@ -39,35 +39,35 @@ class CountingIpc : public QObject {
 public:
   ipc_gen::IpcFuture<ipc_gen::PingResponse> ping() {
     ++pings;
-    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::PingResponse>(ipc_gen::PingResponse{"v9", 9}));
+    return QtFuture::makeReadyValueFuture(ipc::Outcome<ipc_gen::PingResponse>(ipc_gen::PingResponse{"v9", 9}));
   }
   ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe() {
     ++describes;
     return QtFuture::makeReadyValueFuture(
-        ipc::Result<ipc_gen::DescribeResponse>(ipc_gen::DescribeResponse{.open = true, .entrypoint = "a:b"}));
+        ipc::Outcome<ipc_gen::DescribeResponse>(ipc_gen::DescribeResponse{.open = true, .entrypoint = "a:b"}));
   }
   ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request) {
     calls.push_back("link " + request.url);
-    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{}));
+    return QtFuture::makeReadyValueFuture(ipc::Outcome<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{}));
   }
   ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> launchApp(const ipc_gen::LaunchAppRequest &request) {
     calls.push_back("app " + request.appId + " " + std::to_string(request.args.size()) +
                     (request.newInstance ? " new" : ""));
     return QtFuture::makeReadyValueFuture(
-        ipc::Result<ipc_gen::LaunchAppResponse>(ipc_gen::LaunchAppResponse{.focusedWindowTitle = "T"}));
+        ipc::Outcome<ipc_gen::LaunchAppResponse>(ipc_gen::LaunchAppResponse{.focusedWindowTitle = "T"}));
   }
   ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> listCommands() {
     calls.push_back("list");
     return QtFuture::makeReadyValueFuture(
-        ipc::Result<ipc_gen::ListCommandsResponse>(ipc_gen::ListCommandsResponse{{{"a:b", "B"}}}));
+        ipc::Outcome<ipc_gen::ListCommandsResponse>(ipc_gen::ListCommandsResponse{{{"a:b", "B"}}}));
   }
   ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request) {
     calls.push_back("launch " + request.entrypoint + " " + request.query.value_or("-") + " " + request.cwd.value_or("-"));
-    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::LaunchCommandResponse>(std::unexpected(std::string("x"))));
+    return QtFuture::makeReadyValueFuture(ipc::Outcome<ipc_gen::LaunchCommandResponse>(ipc::fail(ipc::IpcErrorCode::Failed, "x")));
   }
   ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request) {
     calls.push_back("dmenu " + request.rawContent);
-    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{"b"}));
+    return QtFuture::makeReadyValueFuture(ipc::Outcome<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{"b"}));
   }
   ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request) {
     calls.push_back("init " + request.id);
@@ -84,22 +84,22 @@ public:
   ipc_gen::IpcFuture<std::vector<ipc_gen::FileResult>> fsQuery(const std::string &query,
                                                                const ipc_gen::FsQueryParams &params) {
     calls.push_back("fs " + query + " " + std::to_string(params.limit) + " " + params.category.value_or("-"));
-    return QtFuture::makeReadyValueFuture(ipc::Result<std::vector<ipc_gen::FileResult>>(
+    return QtFuture::makeReadyValueFuture(ipc::Outcome<std::vector<ipc_gen::FileResult>>(
         std::vector<ipc_gen::FileResult>{{.path = "/a", .score = 3, .category = "other"}}));
   }
   ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() {
     calls.push_back("models");
-    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(ipc_gen::AiListModelsResponse{}));
+    return QtFuture::makeReadyValueFuture(ipc::Outcome<ipc_gen::AiListModelsResponse>(ipc_gen::AiListModelsResponse{}));
   }
   ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) {
     calls.push_back("ask " + request.prompt);
-    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiAskResponse>(std::unexpected(std::string("no"))));
+    return QtFuture::makeReadyValueFuture(ipc::Outcome<ipc_gen::AiAskResponse>(ipc::fail(ipc::IpcErrorCode::Unavailable, "no")));
   }
   ipc_gen::IpcFuture<void> mcpSend(const std::string &message) {
     calls.push_back("mcp " + message);
     return ok();
   }
-  static ipc_gen::IpcFuture<void> ok() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
+  static ipc_gen::IpcFuture<void> ok() { return QtFuture::makeReadyValueFuture(ipc::Outcome<void>()); }
   int pings = 0;
   int describes = 0;
   std::vector<std::string> calls;

@@ -188,6 +188,44 @@ protected:
   std::unique_ptr<IpcCommandServer> server;
 };
 
+// --- Failures --------------------------------------------------------------------------------------
+
+// Each refusal leaves with the code of its kind, chosen where the request failed: this endpoint
+// runs without a launcher and a browser registry, as a test's or a server still starting does.
+TEST_F(IpcMethods, EachRefusalCarriesTheCodeOfItsKind) {
+  using enum ipc::IpcErrorCode;
+  const struct {
+    const char *method;
+    std::string params;
+    ipc::IpcErrorCode kind;
+    std::string message;
+  } rows[] = {
+      {"Ipc/deeplink", R"({"req":{"url":""}})", InvalidParameters, "Not a valid URL"},
+      {"Ipc/deeplink", R"({"req":{"url":"orvanta://toggle"}})", Unavailable, "The launcher is not available"},
+      {"Ipc/launchCommand", R"({"req":{"entrypoint":"a:b"}})", Unavailable, "The launcher is not available"},
+      {"Ipc/launchApp", R"({"req":{"appId":"x"}})", Unavailable, "The launcher is not available"},
+      {"Ipc/dmenu", R"({"req":{"rawContent":"a"}})", Unavailable, "The launcher is not available"},
+      {"Ipc/browserInit", R"({"req":{"id":"c"}})", Unavailable, "Browser integration is not available"},
+      {"Ipc/browserTabsChanged", R"({"tabs":[]})", NotAllowed, "Only browser extensions can do this"},
+      {"Ipc/fsQuery", R"({"q":"x","params":{"category":"none"}})", InvalidParameters,
+       "Unknown file category: none"},
+      {"Ipc/aiAsk", R"({"req":{"prompt":"hi","model":"openai:whisper"}})", Unavailable,
+       "Model openai:whisper is not available, run `orvanta ai models` to list the usable ones"},
+      {"Ipc/aiAsk", R"({"req":{"prompt":"hi","model":"whisper"}})", InvalidParameters,
+       "whisper is not a valid model id, expected <provider>:<model>"},
+      {"Ipc/ping", "[]", InvalidParameters, "expected_brace"},
+      {"Ipc/nothing", "{}", MethodNotFound, "Method not found: Ipc/nothing"},
+  };
+  auto client = connectClient();
+  int id = 1;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.method) + " " + row.params);
+    EXPECT_EQ(text(client->call(row.method, row.params, id)), errorReply(id, row.message, row.kind));
+    ++id;
+  }
+  expectNothingMore(*client);
+}
+
 // --- Ipc/fsQuery -------------------------------------------------------------------------------------
 
 TEST_F(IpcMethods, FileQueryNamesCategoriesBothWays) {
@@ -225,7 +263,7 @@ TEST_F(IpcMethods, FileQueryNamesCategoriesBothWays) {
   index.queries.clear();
   for (const char *wrong : {"Image", "images", ""}) {
     EXPECT_EQ(text(client->call("Ipc/fsQuery", std::format(R"({{"q":"x","params":{{"category":"{}"}}}})", wrong), 3)),
-              errorReply(3, std::string("Unknown file category: ") + wrong));
+              errorReply(3, std::string("Unknown file category: ") + wrong, ipc::IpcErrorCode::InvalidParameters));
   }
   EXPECT_TRUE(index.queries.empty());
 }
@@ -279,7 +317,7 @@ TEST(IpcFileService, AFileQueryWithoutAnIndexIsRefusedWithTheReason) {
   const QString reason = QStringLiteral("Failed to search files: ") + FileService::unavailableReason() +
                          QStringLiteral(". ") + FileService::unavailableAdvice();
   EXPECT_EQ(text(client.call("Ipc/fsQuery", R"({"q":"notepad","params":{"limit":20}})", 1)),
-            errorReply(1, reason.toStdString()));
+            errorReply(1, reason.toStdString(), ipc::IpcErrorCode::Unavailable));
   EXPECT_TRUE(indexer->queries.empty());
 
   indexer->available = true;
@@ -337,21 +375,21 @@ TEST_F(IpcMethods, AskChoosesItsModelAndNumbersOnlyCompletionsWithAStream) {
       {"model with colons", R"({"req":{"prompt":"hi","model":"ollama:llama3:8b"}})", std::nullopt, false,
        R"({"id":{},"jsonrpc":"2.0","result":{"completionId":"completion-0","model":"ollama:llama3:8b"}})"},
       {"no colon", R"({"req":{"prompt":"hi","model":"gpt-4o"}})", std::nullopt, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"gpt-4o is not a valid model id, )"
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32602,"message":"gpt-4o is not a valid model id, )"
        R"(expected <provider>:<model>"}})"},
       {"empty", R"({"req":{"prompt":"hi","model":""}})", IpcModelRef{"openai", "gpt-4o"}, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":" is not a valid model id, expected <provider>:<model>"}})"},
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32602,"message":" is not a valid model id, expected <provider>:<model>"}})"},
       {"unavailable", R"({"req":{"prompt":"hi","model":"openai:whisper"}})", std::nullopt, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"Model openai:whisper is not available, )"
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32006,"message":"Model openai:whisper is not available, )"
        R"(run `orvanta ai models` to list the usable ones"}})"},
       {"no default", R"({"req":{"prompt":"hi"}})", std::nullopt, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"No default AI model is selected, pick one in the AI settings )"
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32006,"message":"No default AI model is selected, pick one in the AI settings )"
        R"(or pass --model"}})"},
       {"default not usable", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "whisper"}, false,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"No default AI model is selected, pick one in the AI settings )"
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32006,"message":"No default AI model is selected, pick one in the AI settings )"
        R"(or pass --model"}})"},
       {"no stream", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "gpt-4o"}, true,
-       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32000,"message":"Model openai:gpt-4o is not available"}})"},
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":{"code":-32006,"message":"Model openai:gpt-4o is not available"}})"},
       {"default", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "gpt-4o"}, false,
        R"({"id":{},"jsonrpc":"2.0","result":{"completionId":"completion-1","model":"openai:gpt-4o"}})"},
   };
@@ -422,7 +460,7 @@ TEST_F(IpcMethods, AskFailsBeforeAnyStreamForAttachmentsAndImages) {
   EXPECT_EQ(text(client->call("Ipc/aiAsk",
                               R"({"req":{"prompt":"x","model":"ollama:llama3:8b","attachments":["/pics/cat.png"]}})",
                               2)),
-            errorReply(2, "Model ollama:llama3:8b does not support images"));
+            errorReply(2, "Model ollama:llama3:8b does not support images", ipc::IpcErrorCode::InvalidParameters));
   EXPECT_TRUE(ai.created.empty());
 }
 

@@ -50,6 +50,22 @@ template <class T> std::string outcome(const QFuture<std::expected<T, std::strin
   return result ? std::string("<ok>") : result.error();
 }
 
+template <class T> std::string outcome(const QFuture<ipc_gen::Outcome<T>> &future) {
+  if (!future.isFinished())
+    return "<unfinished>";
+  if (future.isCanceled() || future.resultCount() == 0)
+    return "<no result>";
+  const auto result = future.result();
+  return result ? std::string("<ok>") : result.error().message;
+}
+
+// The same, with the failure's kind before its words: "not found: Unknown ...".
+template <class T> std::string kindAndOutcome(const QFuture<ipc_gen::Outcome<T>> &future) {
+  if (future.isFinished() && !future.isCanceled() && future.resultCount() > 0 && !future.result())
+    return std::string(ipc_gen::ipcErrorWords(future.result().error().code)) + ": " + outcome(future);
+  return outcome(future);
+}
+
 class RawClient {
 public:
   explicit RawClient(const QString &address) {

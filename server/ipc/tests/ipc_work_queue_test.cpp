@@ -32,7 +32,7 @@ struct IpcWorkQueueTest : ::testing::Test {
     return [this, answer, cost] {
       now += cost;
       log.push_back("work " + std::to_string(answer));
-      return QtFuture::makeReadyValueFuture(ipc::Result<int>(answer));
+      return QtFuture::makeReadyValueFuture(ipc::Outcome<int>(answer));
     };
   }
 
@@ -116,11 +116,11 @@ TEST_F(IpcWorkQueueTest, AnyRequestGetsItsTurnHoweverLongItTakes) {
 TEST_F(IpcWorkQueueTest, AWaitingRequestGivesWayToALaterOneOfItsKind) {
   const struct {
     const char *name;
-    std::optional<ipc::Result<int>> whenSuperseded;
+    std::optional<ipc::Outcome<int>> whenSuperseded;
     std::string supersededAnswer;
   } kinds[] = {
       {"the later one's answer", std::nullopt, "13"},
-      {"an answer of its own", ipc::Result<int>(-1), "-1"},
+      {"an answer of its own", ipc::Outcome<int>(-1), "-1"},
   };
   for (const auto &kind : kinds) {
     SCOPED_TRACE(kind.name);
@@ -147,7 +147,7 @@ TEST_F(IpcWorkQueueTest, AGoneRequesterIsDroppedAndALateAnswerArrives) {
   (void)queue.run<int>(work(0, 20ms));
   auto requester = std::make_unique<QObject>();
   const auto dropped = queue.run<int>(work(1), {}, requester.get());
-  auto promise = std::make_shared<QPromise<ipc::Result<int>>>();
+  auto promise = std::make_shared<QPromise<ipc::Outcome<int>>>();
   promise->start();
   const auto late = queue.run<int>([promise] { return promise->future(); });
   const auto after = queue.run<int>(work(3));
@@ -155,7 +155,7 @@ TEST_F(IpcWorkQueueTest, AGoneRequesterIsDroppedAndALateAnswerArrives) {
   ASSERT_TRUE(waitUntil([&] { return after.isFinished(); }));
   EXPECT_EQ(std::ranges::count(log, "work 1"), 0);
   EXPECT_FALSE(late.isFinished());
-  promise->addResult(ipc::Result<int>(std::unexpected(std::string("Failed to launch"))));
+  promise->addResult(ipc::Outcome<int>(ipc::fail(ipc::IpcErrorCode::Failed, "Failed to launch")));
   promise->finish();
   ASSERT_TRUE(waitUntil([&] { return late.isFinished(); }));
   EXPECT_EQ(outcome(late), "Failed to launch");
