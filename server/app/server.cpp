@@ -158,6 +158,13 @@ std::filesystem::path chooseConfigPath(const ServerLaunchOptions &options) {
   return core::configDir() / "settings.json";
 }
 
+// Deletions asked for once the loop has ended (the views the controllers leave, their contexts,
+// the services' watchers) happen only when asked for; each may ask for more, hence a few rounds.
+void deliverDeferredDeletions() {
+  for (int round = 0; round < 4; ++round)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The run of one server, from the configuration to the teardown. Members are what the start-up
 // owns for the whole run, each area's hooks in a guard; the teardown is their destruction, in the
 // reverse of their declaration: the windows before the controllers and services they show, the
@@ -470,6 +477,9 @@ private:
   // The hooks of the registry's areas; the registry deletes what they point at after this run.
   core::HookGuard m_serviceHooks;
   ApplicationContext m_appContext;
+  // Once the controllers have gone, the views and contexts they left are deleted while the
+  // services those use still exist.
+  core::HookGuard m_leftDeletions{deliverDeferredDeletions};
   // The context's controllers, deleted after everything below that shows or asks them.
   core::HookGuard m_controllers;
   std::unique_ptr<TrayService> m_tray;
@@ -509,6 +519,8 @@ int startServer(const ServerLaunchOptions &options) {
   notificationidentity::registerNotificationIdentity();
   // Each extension UI service makes its own client through it.
   setDesktopNotificationClientMaker([] { return std::make_unique<WindowsNotificationClient>(); });
+  // What the services leave for deletion as they go is deleted before the application object.
+  const core::HookGuard leftDeletions(deliverDeferredDeletions);
   // Declared after the application object, so it is destroyed before it.
   std::optional<ServiceRegistry> registry(std::in_place);
   std::optional<ServerRun> run(std::in_place, options, *registry, std::move(configPath), quitSignals);
@@ -517,6 +529,7 @@ int startServer(const ServerLaunchOptions &options) {
     run->endRun();
     run.reset();
     registry.reset();
+    deliverDeferredDeletions();
     instanceLock.unlock();
   });
   return run->run();
