@@ -67,6 +67,7 @@
 #include "server/settings/onboarding_window.h"
 #include "server/snippets/shortcut_service.h"
 #include "server/themes/font_service.h"
+#include "server/themes/theme_service.h"
 #include "server/updates/service_notices.h"
 #include "server/updates/telemetry_service.h"
 #include "server/updates/update_service.h"
@@ -300,6 +301,9 @@ private:
   // The registry's services area by area, in the order that fixes nothing but the log; the hooks
   // an area installs are undone after the controllers and windows, before the registry goes.
   void registerServices() {
+    // First, as whatever draws follows it; installed for the image code that no owner hands it to.
+    m_registry.setThemeService(std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>()));
+    m_serviceHooks.add(m_registry.themeService()->install());
     registerDesktopServices(m_registry);
     createClipboardService(m_registry, *m_databaseKeys);
     m_serviceHooks.add(installDesktopFacades(m_registry));
@@ -356,8 +360,9 @@ private:
                            calculator->prepare();
                        });
     config::Manager *manager = m_registry.config();
+    ThemeService *themes = m_registry.themeService();
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, manager,
-                     [manager] { followColorScheme(manager->value()); });
+                     [manager, themes] { followColorScheme(manager->value(), *themes); });
     QObject::connect(
         KeybindManager::instance(), &KeybindManager::keybindChanged, manager,
         [manager](Keybind bind, const Keyboard::Shortcut &shortcut) { persistKeybind(*manager, bind, shortcut); });
@@ -368,7 +373,7 @@ private:
     QObject::connect(
         manager, &config::Manager::configChanged, manager,
         [navigation, registry, tray](const config::ConfigValue &next, const config::ConfigValue &prev) {
-          applyConfig(next, prev, navigation, tray, registry->fontService());
+          applyConfig(next, prev, navigation, tray, registry->fontService(), registry->themeService());
           if (TelemetryService *telemetry = registry->telemetryService())
             telemetry->setSystemInfoEnabled(next.telemetry.system_info);
         },
@@ -387,7 +392,8 @@ private:
     QIcon::setFallbackSearchPaths({});
     const config::ConfigValue &current = m_registry.config()->value();
     QGuiApplication::setFont(appFontFromConfig(current.font.normal, m_registry.fontService()));
-    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_tray.get(), m_registry.fontService());
+    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_tray.get(), m_registry.fontService(),
+                m_registry.themeService());
     if (TelemetryService *telemetry = m_registry.telemetryService())
       telemetry->setSystemInfoEnabled(current.telemetry.system_info);
   }

@@ -29,6 +29,7 @@
 #include "server/platform/windows/windows_power_manager.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
+#include "server/themes/theme_service.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"
@@ -69,6 +70,7 @@ QVariantList fromQml;
 std::map<std::string, std::string> savedKeybinds;
 bool storageHandedOn = false;
 bool scriptStoreMade = false;
+bool themesInstalled = false;
 QJsonValue storedBack;
 struct ShownToast {
   QString title;
@@ -113,6 +115,11 @@ void quitOnceStarted() {
     }
     record(registry->toastService(), "toastService");
     record(registry->config(), "config");
+    // The registry owns the theme service, installed for the code no owner hands it to; the QML
+    // "Theme" below reads it.
+    record(registry->themeService(), "themeService");
+    themesInstalled = registry->themeService() && ThemeService::installed() == registry->themeService() &&
+                      ThemeService::currentTheme() == registry->themeService()->theme();
     record(registry, "registry");
     record(QCoreApplication::instance(), "application");
     // QML reaches the registry's file chooser, entered for the engine as a window enters it, and
@@ -155,8 +162,10 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   // the services still exist, the registry before the application object, its members in reverse
   // order.
   EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "rootView", "conversationStore", "localModelRegistry",
-                                            "fileChooser", "scriptCommands", "toastService", "config", "registry",
-                                            "application"}));
+                                            "fileChooser", "scriptCommands", "toastService", "config", "themeService",
+                                            "registry", "application"}));
+  EXPECT_TRUE(themesInstalled);
+  EXPECT_EQ(ThemeService::installed(), nullptr) << "given back with the run's hooks";
   EXPECT_TRUE(scriptStoreMade);
   EXPECT_EQ(storageToast, (ShownToast{"Could not save conversation.", "", int(ToastStyle::danger)}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
