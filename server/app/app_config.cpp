@@ -45,14 +45,14 @@ QFont appFontFromConfig(const config::FontSpec &font, const FontService *fonts) 
 }
 
 void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev, NavigationController *navigation,
-                 TrayService *tray, const FontService *fonts) {
+                 TrayService *tray, const FontService *fonts, ThemeService *themes) {
   QQuickWindow::setTextRenderType(next.font.rendering == "qt" ? QQuickWindow::QtTextRendering
                                                                : QQuickWindow::NativeTextRendering);
 
   const config::ThemeVariant &nextTheme = next.currentThemeName();
   const bool themeChanged = nextTheme.name != prev.currentThemeName().name;
-  ThemeService *themes = ThemeService::instance();
-  themes->setBasePointSize(next.font.normal.size);
+  if (themes)
+    themes->setBasePointSize(next.font.normal.size);
 
   // Setting the font re-lays out every window: only when it changed.
   const bool fontChanged =
@@ -61,9 +61,9 @@ void applyConfig(const config::ConfigValue &next, const config::ConfigValue &pre
     QGuiApplication::setFont(appFontFromConfig(next.font.normal, fonts));
 
   // A new font changes the theme's text sizes, so the theme is applied again.
-  if (themeChanged)
+  if (themes && themeChanged)
     themes->setTheme(QString::fromStdString(nextTheme.name));
-  else if (fontChanged)
+  else if (themes && fontChanged)
     themes->reloadCurrentTheme();
 
   if (navigation) {
@@ -91,8 +91,8 @@ void persistKeybind(config::Manager &manager, Keybind bind, const Keyboard::Shor
   manager.mergeWithUser(change);
 }
 
-void followColorScheme(const config::ConfigValue &current) {
+void followColorScheme(const config::ConfigValue &current, ThemeService &themes) {
   const config::ThemeVariant &theme = current.currentThemeName();
   applyIconTheme(theme);
-  ThemeService::instance()->setTheme(QString::fromStdString(theme.name));
+  themes.setTheme(QString::fromStdString(theme.name));
 }

@@ -11,6 +11,7 @@
 
 class NavigationController;
 class FontService;
+class ThemeService;
 class TrayService;
 
 namespace config {
@@ -27,14 +28,15 @@ QFont appFontFromConfig(const config::FontSpec &font, const FontService *fonts);
 
 // Applies `next`, comparing with `prev` where only a change should act (the font, of the
 // catalogue `fonts`). The navigation controller, when there is one, takes the close settings; the
-// tray, when there is one, is shown or hidden as `tray.enabled` says.
+// tray, when there is one, is shown or hidden as `tray.enabled` says; the theme service, when
+// there is one, takes the theme and the base font size.
 void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev,
                  NavigationController *navigation = nullptr, TrayService *tray = nullptr,
-                 const FontService *fonts = nullptr);
+                 const FontService *fonts = nullptr, ThemeService *themes = nullptr);
 
 // A keybind got a new shortcut (or none): stored in the user file, whose reload hands the
 // keybinds back to the keybind manager.
 void persistKeybind(config::Manager &manager, Keybind bind, const Keyboard::Shortcut &shortcut);
 
 // The system colour scheme changed: the current value's theme entry for it takes effect.
-void followColorScheme(const config::ConfigValue &current);
+void followColorScheme(const config::ConfigValue &current, ThemeService &themes);

@@ -122,7 +122,7 @@ core::HookGuard installFeatures(ServiceRegistry &registry) {
   hooks.add(installFiles(rootItems, registry.fileService(), AI::fileToolContributions(registry.fileService())));
   hooks.add(installSystem(rootItems, registry.powerManager(), registry.windowManager(), registry.screenshotService()));
   hooks.add(installStore(rootItems));
-  hooks.add(installCore(rootItems, AI::coreToolContributions(registry.config())));
+  hooks.add(installCore(rootItems, AI::coreToolContributions(registry.config(), registry.themeService())));
   hooks.add(installCalculator(rootItems, *registry.calculator()));
   hooks.add(installThemes(rootItems));
   hooks.add(installPickers(rootItems));

@@ -67,6 +67,7 @@
 #include "server/settings/onboarding_window.h"
 #include "server/snippets/shortcut_service.h"
 #include "server/themes/font_service.h"
+#include "server/themes/theme_service.h"
 #include "server/updates/service_notices.h"
 #include "server/updates/telemetry_service.h"
 #include "server/updates/update_service.h"
@@ -156,6 +157,13 @@ std::filesystem::path chooseConfigPath(const ServerLaunchOptions &options) {
   if (!options.config.empty())
     return std::filesystem::path(options.config);
   return core::configDir() / "settings.json";
+}
+
+// Deletions asked for once the loop has ended (the views the controllers leave, their contexts,
+// the services' watchers) happen only when asked for; each may ask for more, hence a few rounds.
+void deliverDeferredDeletions() {
+  for (int round = 0; round < 4; ++round)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The run of one server, from the configuration to the teardown. Members are what the start-up
@@ -293,6 +301,9 @@ private:
   // The registry's services area by area, in the order that fixes nothing but the log; the hooks
   // an area installs are undone after the controllers and windows, before the registry goes.
   void registerServices() {
+    // First, as whatever draws follows it; installed for the image code that no owner hands it to.
+    m_registry.setThemeService(std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>()));
+    m_serviceHooks.add(m_registry.themeService()->install());
     registerDesktopServices(m_registry);
     createClipboardService(m_registry, *m_databaseKeys);
     m_serviceHooks.add(installDesktopFacades(m_registry));
@@ -349,8 +360,9 @@ private:
                            calculator->prepare();
                        });
     config::Manager *manager = m_registry.config();
+    ThemeService *themes = m_registry.themeService();
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, manager,
-                     [manager] { followColorScheme(manager->value()); });
+                     [manager, themes] { followColorScheme(manager->value(), *themes); });
     QObject::connect(
         KeybindManager::instance(), &KeybindManager::keybindChanged, manager,
         [manager](Keybind bind, const Keyboard::Shortcut &shortcut) { persistKeybind(*manager, bind, shortcut); });
@@ -361,7 +373,7 @@ private:
     QObject::connect(
         manager, &config::Manager::configChanged, manager,
         [navigation, registry, tray](const config::ConfigValue &next, const config::ConfigValue &prev) {
-          applyConfig(next, prev, navigation, tray, registry->fontService());
+          applyConfig(next, prev, navigation, tray, registry->fontService(), registry->themeService());
           if (TelemetryService *telemetry = registry->telemetryService())
             telemetry->setSystemInfoEnabled(next.telemetry.system_info);
         },
@@ -380,7 +392,8 @@ private:
     QIcon::setFallbackSearchPaths({});
     const config::ConfigValue &current = m_registry.config()->value();
     QGuiApplication::setFont(appFontFromConfig(current.font.normal, m_registry.fontService()));
-    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_tray.get(), m_registry.fontService());
+    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_tray.get(), m_registry.fontService(),
+                m_registry.themeService());
     if (TelemetryService *telemetry = m_registry.telemetryService())
       telemetry->setSystemInfoEnabled(current.telemetry.system_info);
   }
@@ -470,6 +483,9 @@ private:
   // The hooks of the registry's areas; the registry deletes what they point at after this run.
   core::HookGuard m_serviceHooks;
   ApplicationContext m_appContext;
+  // Once the controllers have gone, the views and contexts they left are deleted while the
+  // services those use still exist.
+  core::HookGuard m_leftDeletions{deliverDeferredDeletions};
   // The context's controllers, deleted after everything below that shows or asks them.
   core::HookGuard m_controllers;
   std::unique_ptr<TrayService> m_tray;
@@ -509,6 +525,8 @@ int startServer(const ServerLaunchOptions &options) {
   notificationidentity::registerNotificationIdentity();
   // Each extension UI service makes its own client through it.
   setDesktopNotificationClientMaker([] { return std::make_unique<WindowsNotificationClient>(); });
+  // What the services leave for deletion as they go is deleted before the application object.
+  const core::HookGuard leftDeletions(deliverDeferredDeletions);
   // Declared after the application object, so it is destroyed before it.
   std::optional<ServiceRegistry> registry(std::in_place);
   std::optional<ServerRun> run(std::in_place, options, *registry, std::move(configPath), quitSignals);
@@ -517,6 +535,7 @@ int startServer(const ServerLaunchOptions &options) {
     run->endRun();
     run.reset();
     registry.reset();
+    deliverDeferredDeletions();
     instanceLock.unlock();
   });
   return run->run();

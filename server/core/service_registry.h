@@ -44,6 +44,7 @@ class ScriptCommandService;
 class ShortcutService;
 class SnippetService;
 class TelemetryService;
+class ThemeService;
 class ToastService;
 class UpdateService;
 class WallpaperManager;
@@ -130,6 +131,8 @@ private:
   };
   InstanceRelease m_instanceRelease{this};
 
+  // Next, so that every service and view that follows the theme goes before it.
+  ORVANTA_REGISTRY_MEMBER(ThemeService, themeService, ThemeService)
 
   ORVANTA_REGISTRY_MEMBER(WindowManager, windowManager, WindowManager)
   ORVANTA_REGISTRY_MEMBER(WallpaperManager, wallpaperManager, WallpaperManager)

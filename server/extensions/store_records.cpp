@@ -13,7 +13,7 @@ namespace {
 
 // Dark themes prefer the dark variant; either one stands in for the other.
 std::optional<ImageURL> themedVariant(const std::optional<QString> &light, const std::optional<QString> &dark) {
-  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
   const bool darkTheme = theme && theme->isDark();
   const std::optional<QString> &chosen = darkTheme && dark ? dark : light ? light : dark;
   if (!chosen)

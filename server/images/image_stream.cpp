@@ -105,7 +105,7 @@ std::optional<QImage> cachedImageFor(const ImageURL &url) {
 QString ImageStream::cacheKey(const ImageURL &url) {
   QString key = url.toUrl().toString();
   if (url.isPlatformIcon() && !url.fill()) {
-    const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+    const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
     if (theme)
       key += QStringLiteral("|fg:") + theme->color(ThemeColorRole::CoreForeground).name(QColor::HexArgb);
   }
@@ -162,7 +162,7 @@ ImageStream::~ImageStream() {
 
 // GUI thread: the colours the pool jobs are handed are read here, from one theme.
 void ImageStream::applyUrl(const ImageURL &themedUrl) {
-  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
   m_url = themedUrl;
   m_fill = colorOf(theme.get(), m_url.fill());
   m_background = resolveBackgroundTint(theme.get(), m_url);

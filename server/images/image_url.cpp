@@ -5,12 +5,10 @@
 #include "server/images/image_rendering.h"
 #include "server/themes/theme_service.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QThread>
 #include <QTextBoundaryFinder>
 #include <QUrlQuery>
 
@@ -79,13 +77,8 @@ std::shared_ptr<const std::vector<std::filesystem::path>> searchPathSnapshot() {
   return state.list;
 }
 
-// On the GUI thread the service is made when there is none yet; elsewhere only read, as making a
-// QObject there would leave it living on a pool thread.
-std::shared_ptr<const ThemeFile> activeTheme() {
-  const auto *app = QCoreApplication::instance();
-  const bool guiThread = app && QThread::currentThread() == app->thread();
-  return guiThread ? ThemeService::instance()->theme() : ThemeService::currentTheme();
-}
+// The installed service's theme, on the GUI thread and on pool threads alike.
+std::shared_ptr<const ThemeFile> activeTheme() { return ThemeService::currentTheme(); }
 
 // Pool workers resolve extension images too: the choice is read without making the theme
 // service, and reads as dark before there is one, as its first theme is.

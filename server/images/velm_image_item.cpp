@@ -33,11 +33,12 @@ ImageURL parseSource(const QVariant &source) {
 
 VelmImageItem::VelmImageItem(QQuickItem *parent) : QQuickItem(parent) {
   setFlag(ItemHasContents);
-  connect(ThemeService::instance(), &ThemeService::themeChanged, this, [this] {
-    // The stream may show a fallback drawn in the theme's colours for a reference that is not.
-    if (ImageUrl(m_url).isThemeSensitive() || (m_stream && m_stream->followsTheme()))
-      reload();
-  });
+  if (ThemeService *themes = ThemeService::installed())
+    connect(themes, &ThemeService::themeChanged, this, [this] {
+      // The stream may show a fallback drawn in the theme's colours for a reference that is not.
+      if (ImageUrl(m_url).isThemeSensitive() || (m_stream && m_stream->followsTheme()))
+        reload();
+    });
 }
 
 VelmImageItem::~VelmImageItem() {

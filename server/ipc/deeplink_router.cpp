@@ -554,11 +554,11 @@ std::optional<ipc_gen::Outcome<void>> DeeplinkRouter::theme(const QString &path,
     return refuse(InvalidParameters, "Correct usage is orvanta://theme/set/<theme_id>");
   config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
   const QString &id = pieces[1];
-  ThemeService *themes = ThemeService::instance();
+  ThemeService *themes = m_context.services ? m_context.services->themeService() : nullptr;
   const std::uint64_t refusals = config ? config->refusalCount() : 0;
-  if (!config || !themes->selectTheme(id, *config)) {
+  if (!config || !themes || !themes->selectTheme(id, *config)) {
     // A known theme that was not chosen could not be written to the configuration, which says why.
-    if (config && themes->findTheme(id)) {
+    if (config && themes && themes->findTheme(id)) {
       std::string refused = "could not save theme " + id.toStdString() + " in the configuration";
       if (config->refusalCount() != refusals && !config->lastChangeError().empty())
         refused += ": " + config->lastChangeError();

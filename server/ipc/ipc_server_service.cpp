@@ -152,8 +152,10 @@ ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> IpcService::deeplink(const ipc_gen
   // and applied, and the earlier ones take its answer. Only a theme known now: an unknown one
   // fails on its own.
   IpcWorkKind<ipc_gen::DeeplinkResponse> kind;
+  const ThemeService *themes =
+      m_context.application->services ? m_context.application->services->themeService() : nullptr;
   if (const std::optional<QString> theme = DeeplinkRouter::themeChoice(url);
-      theme && ThemeService::instance()->findTheme(*theme))
+      theme && themes && themes->findTheme(*theme))
     kind.name = "theme-set?" + url.query(QUrl::FullyEncoded).toStdString();
   ApplicationContext *application = m_context.application;
   return paced<ipc_gen::DeeplinkResponse>(

@@ -41,8 +41,23 @@ using namespace Markdown;
 MarkdownModel::MarkdownModel(QObject *parent) : MarkdownModel(nullptr, parent) {}
 
 MarkdownModel::MarkdownModel(ServiceRegistry *services, QObject *parent) : DocumentModel(parent), m_services(services) {
+  followThemes();
   refreshTheme();
-  connect(ThemeService::instance(), &ThemeService::themeChanged, this, &MarkdownModel::onThemeChanged);
+}
+
+// The registry's theme service, or for a model made without one the installed service; true when
+// it is another than before.
+bool MarkdownModel::followThemes() {
+  ThemeService *themes =
+      m_services && m_services->themeService() ? m_services->themeService() : ThemeService::installed();
+  if (m_themes == themes)
+    return false;
+  if (m_themes)
+    disconnect(m_themes, &ThemeService::themeChanged, this, &MarkdownModel::onThemeChanged);
+  m_themes = themes;
+  if (m_themes)
+    connect(m_themes, &ThemeService::themeChanged, this, &MarkdownModel::onThemeChanged);
+  return true;
 }
 
 void MarkdownModel::classBegin() {
@@ -51,12 +66,15 @@ void MarkdownModel::classBegin() {
   if (!entered || m_services)
     return;
   m_services = entered;
-  refreshFonts();
+  if (followThemes())
+    refreshTheme();
+  else
+    refreshFonts();
 }
 
 void MarkdownModel::refreshTheme() {
   ++m_themeGeneration;
-  if (const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme()) {
+  if (const std::shared_ptr<const ThemeFile> theme = m_themes ? m_themes->theme() : nullptr) {
     m_context.textColor = theme->color(ThemeColorRole::CoreForeground).name();
     m_context.linkColor = theme->color(ThemeColorRole::TextLinksDefault).name();
     m_context.mathColor = m_context.textColor;

@@ -80,6 +80,7 @@
 
 class ImageStream;
 class ServiceRegistry;
+class ThemeService;
 class ThemeFile;
 
 // A table shows at most this many columns; each column is a row of widgets of its own, and a
@@ -195,6 +196,7 @@ private:
     std::size_t blocksBeforeLast = 0;
   };
 
+  bool followThemes();
   void refreshTheme();
   void refreshFonts();
   void onThemeChanged();
@@ -226,4 +228,6 @@ private:
   bool m_asyncMode = false;
   QPointer<ImageStream> m_copyStream; // of the last image copy
   ServiceRegistry *m_services = nullptr;
+  // Whose theme the model draws in: its registry's.
+  QPointer<ThemeService> m_themes;
 };

@@ -281,7 +281,8 @@ void SetThemeAction::execute(ApplicationContext *context) {
   reportChange(
       context,
       [&] {
-        const bool ok = config && ThemeService::instance()->selectTheme(m_themeId, *config);
+        ThemeService *themes = context && context->services ? context->services->themeService() : nullptr;
+        const bool ok = config && themes && themes->selectTheme(m_themeId, *config);
         if (!ok)
           qCWarning(lcRoot).noquote() << "SetThemeAction: could not select theme" << m_themeId;
         return ok;

@@ -139,7 +139,8 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
     connect(m_manager, &RootItemManager::subtitleChanged, this, &RootSearchModel::refreshKeepingSelection);
     connect(m_manager, &RootItemManager::rowsStale, this, &RootSearchModel::markRowsStale);
   }
-  connect(ThemeService::instance(), &ThemeService::themeChanged, this, &RootSearchModel::onThemeChanged);
+  if (ThemeService *themes = services && services->themeService() ? services->themeService() : ThemeService::installed())
+    connect(themes, &ThemeService::themeChanged, this, &RootSearchModel::onThemeChanged);
 
   rebuild();
 }

@@ -81,7 +81,7 @@ QString accessoryColorText(const ColorLike &color) {
     return argbText(*literal);
   if (const auto *text = std::get_if<QString>(&color))
     return *text;
-  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
   if (const auto *role = std::get_if<ThemeColorRole>(&color))
     return theme ? argbText(theme->color(*role)) : QString();
   const auto &pair = std::get<LightDarkColor>(color);

@@ -9,7 +9,7 @@ namespace {
 constexpr char16_t kEscape = 27;
 
 const ThemeFile &currentTheme(std::shared_ptr<const ThemeFile> &holder) {
-  holder = ThemeService::instance()->theme();
+  holder = ThemeService::currentTheme();
   if (!holder) {
     static const ThemeFile fallback = makeDarkTheme();
     return fallback;

@@ -69,8 +69,8 @@ WindowMaterialSupport thisSystemsMaterials() {
 
 } // namespace
 
-GeneralSettingsModel::GeneralSettingsModel(config::Manager *config, QObject *parent)
-    : GeneralSettingsModel(config, nullptr, thisSystemsMaterials(), parent) {}
+GeneralSettingsModel::GeneralSettingsModel(config::Manager *config, ThemeService *themes, QObject *parent)
+    : GeneralSettingsModel(config, themes, thisSystemsMaterials(), parent) {}
 
 GeneralSettingsModel::GeneralSettingsModel(config::Manager *config, ThemeService *themes, WindowMaterialSupport support,
                                            QObject *parent)
@@ -135,7 +135,7 @@ void GeneralSettingsModel::merge(const std::function<void(config::PartialConfig 
   manager->mergeWithUser(change);
 }
 
-ThemeService *GeneralSettingsModel::themes() const { return m_themes ? m_themes.data() : ThemeService::instance(); }
+ThemeService *GeneralSettingsModel::themes() const { return m_themes.data(); }
 
 bool GeneralSettingsModel::searchFilesInRoot() const { return value().search_files_in_root; }
 void GeneralSettingsModel::setSearchFilesInRoot(bool v) {
@@ -298,7 +298,7 @@ QVariant GeneralSettingsModel::currentLanguage() const {
 
 QVariant GeneralSettingsModel::currentTheme() const {
   const QString name = fromStd(value().currentThemeName().name);
-  if (const std::shared_ptr<ThemeFile> theme = themes()->findTheme(name)) {
+  if (const std::shared_ptr<ThemeFile> theme = themes() ? themes()->findTheme(name) : nullptr) {
     const ImageURL icon = theme->icon() ? ImageURL::local(*theme->icon()) : ImageURL(BuiltinIcon::Orvanta);
     return themeEntry(name, theme->name(), icon.toUrl().toString());
   }
@@ -381,7 +381,7 @@ QVariantMap GeneralSettingsModel::themeEntry(const QString &id, const QString &n
 
 QVariantList GeneralSettingsModel::buildThemeSections() const {
   QVariantList items;
-  for (const std::shared_ptr<ThemeFile> &theme : themes()->themes()) {
+  for (const std::shared_ptr<ThemeFile> &theme : themes() ? themes()->themes() : std::vector<std::shared_ptr<ThemeFile>>()) {
     const ImageURL icon = theme->icon() ? ImageURL::local(*theme->icon()) : ImageURL(BuiltinIcon::Orvanta);
     items.append(themeEntry(theme->id(), theme->name(), icon.toUrl().toString()));
   }

@@ -77,9 +77,9 @@ class GeneralSettingsModel : public QObject {
 
 public:
   // Over the settings of `config` (none: each reads as its default and nothing is written), the
-  // process-wide theme service and this system's window materials.
-  explicit GeneralSettingsModel(config::Manager *config, QObject *parent = nullptr);
-  // Over another theme service (null: the process-wide one) and another system's materials.
+  // themes of `themes` (none: no theme is listed) and this system's window materials.
+  GeneralSettingsModel(config::Manager *config, ThemeService *themes, QObject *parent = nullptr);
+  // Over another system's materials.
   GeneralSettingsModel(config::Manager *config, ThemeService *themes, WindowMaterialSupport support,
                        QObject *parent = nullptr);
 

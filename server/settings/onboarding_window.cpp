@@ -156,7 +156,7 @@ void OnboardingWindow::ensureLoaded() {
   config::Manager *manager = registry ? registry->config() : nullptr;
   if (manager)
     m_configBridge = new ConfigBridge(*manager, true, this);
-  m_generalModel = new GeneralSettingsModel(manager, this);
+  m_generalModel = new GeneralSettingsModel(manager, registry ? registry->themeService() : nullptr, this);
 
   qmlSingletonInstances().insert(&m_engine, this);
   if (m_configBridge)

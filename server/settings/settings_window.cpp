@@ -66,7 +66,7 @@ void SettingsWindow::ensureLoaded() {
   if (config::Manager *manager = services ? services->config() : nullptr)
     m_configBridge = new ConfigBridge(*manager, true, this);
   const settings::Services pages = settings::servicesOf(services);
-  m_generalModel = new GeneralSettingsModel(pages.config, this);
+  m_generalModel = new GeneralSettingsModel(pages.config, services ? services->themeService() : nullptr, this);
   m_keybindModel = new KeybindSettingsModel(services, this);
   m_extensionModel = new ExtensionSettingsModel(pages, tools, this);
   m_sidebarModel = new SettingsSidebarModel(pages, m_extensionModel, tools, this);

@@ -1,12 +1,14 @@
 // The QML singleton "Theme": the current theme's colours and the font sizes and families, read
-// anew on every access from the theme service. One instance, a child of the application object,
-// shared by every QML engine. GUI thread only.
+// anew on every access from the theme service: that of the registry the window of the latest
+// engine entered, else the installed one. One instance, a child of the application object, shared
+// by every QML engine. GUI thread only.
 #pragma once
 
 #include "server/themes/theme_file.h"
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class ThemeService;
@@ -59,8 +61,13 @@ class ThemeBridge : public QObject {
   Q_PROPERTY(QString monoFontFamily READ monoFontFamily NOTIFY fontFamilyChanged)
 
 public:
-  // Follows `service` (the process-wide one when null); watches the application for font changes.
-  explicit ThemeBridge(ThemeService *service = nullptr, QObject *parent = nullptr);
+  // Follows `service` (none: no colours, and the default sizes) for as long as it lives; watches
+  // the application for font changes.
+  explicit ThemeBridge(ThemeService *service, QObject *parent = nullptr);
+
+  ThemeService *service() const;
+  // Follows `service` from now on.
+  void setService(ThemeService *service);
 
   bool isDark() const;
   QColor background() const { return color(ThemeColorRole::CoreBackground); }
@@ -116,8 +123,8 @@ signals:
 private:
   QColor color(ThemeColorRole role) const;
 
-  ThemeService *m_service;
+  QPointer<ThemeService> m_service;
 };
 
-// Registers "Theme" as a singleton of the module "Orvanta" 1.0, over the process-wide theme service.
+// Registers "Theme" as a singleton of the module "Orvanta" 1.0.
 void registerThemeQmlTypes();

@@ -3,6 +3,7 @@
 #include "server/config/config_manager.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -19,8 +20,10 @@ bool sameAppearance(const ThemeFile &a, const ThemeFile &b) {
   return true;
 }
 
-// What instance() made, for currentTheme(); set once, never cleared.
-std::atomic<ThemeService *> g_instance{nullptr};
+// The installed service, and its current theme for other threads: a copy of its pointer, so that
+// a pool worker never reads a service the GUI thread destroys meanwhile.
+ThemeService *g_installed = nullptr;
+std::atomic<std::shared_ptr<const ThemeFile>> g_installedTheme;
 
 } // namespace
 
@@ -30,14 +33,26 @@ ThemeService *ThemeService::instance() {
   std::call_once(once, [] {
     // Never deleted: QML, views and pool threads may read it until the very end of the process.
     service = new ThemeService(std::make_shared<ThemeDatabase>());
-    g_instance.store(service, std::memory_order_release);
+    // Kept installed for good, as the service is never deleted.
+    if (!g_installed) {
+      g_installed = service;
+      g_installedTheme.store(service->theme());
+    }
   });
   return service;
 }
 
-std::shared_ptr<const ThemeFile> ThemeService::currentTheme() {
-  const ThemeService *service = g_instance.load(std::memory_order_acquire);
-  return service ? service->theme() : nullptr;
+std::shared_ptr<const ThemeFile> ThemeService::currentTheme() { return g_installedTheme.load(); }
+
+ThemeService *ThemeService::installed() { return g_installed; }
+
+core::HookGuard ThemeService::install() {
+  ThemeService *previous = std::exchange(g_installed, this);
+  g_installedTheme.store(theme());
+  return core::HookGuard([previous] {
+    g_installed = previous;
+    g_installedTheme.store(previous ? previous->theme() : nullptr);
+  });
 }
 
 ThemeService::ThemeService(std::shared_ptr<ThemeDatabase> database, QObject *parent)
@@ -60,9 +75,18 @@ ThemeService::ThemeService(std::shared_ptr<ThemeDatabase> database, QObject *par
   });
 }
 
+ThemeService::~ThemeService() {
+  if (g_installed == this) {
+    g_installed = nullptr;
+    g_installedTheme.store(nullptr);
+  }
+}
+
 void ThemeService::apply(const ThemeFile &theme) {
   const auto copy = std::make_shared<const ThemeFile>(theme);
   m_current.store(copy);
+  if (g_installed == this)
+    g_installedTheme.store(copy);
   emit themeChanged(*copy);
 }
 

@@ -14,10 +14,11 @@
 ActionPanelModel::ActionPanelModel(const ActionPanelState *state, QObject *parent) : QAbstractListModel(parent) {
   resetState(state);
   // Icons carry theme colours: the URLs are read again under the new theme.
-  connect(ThemeService::instance(), &ThemeService::themeChanged, this, [this] {
-    if (!m_rows.empty())
-      emit dataChanged(index(0), index(int(m_rows.size()) - 1), {IconSourceRole});
-  });
+  if (ThemeService *themes = ThemeService::installed())
+    connect(themes, &ThemeService::themeChanged, this, [this] {
+      if (!m_rows.empty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {IconSourceRole});
+    });
 }
 
 void ActionPanelModel::frontmostAppChanged() {

@@ -50,9 +50,10 @@ void AlertModel::show(DialogContentWidget *widget) {
   m_message = shownMessage(alert->message());
   m_confirmText = core::shownLine(alert->confirmText());
   m_cancelText = core::shownLine(alert->cancelText());
-  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
-  m_confirmColor = theme->colorValue(alert->confirmColor());
-  m_cancelColor = theme->colorValue(alert->cancelColor());
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
+  // No theme installed: the dialog's own colours.
+  m_confirmColor = theme ? theme->colorValue(alert->confirmColor()) : QColor();
+  m_cancelColor = theme ? theme->colorValue(alert->cancelColor()) : QColor();
   if (const std::optional<ImageURL> &icon = alert->icon()) {
     m_iconSource = icon->toUrl().toString();
     m_iconBadged = icon->type() == ImageURL::Type::Builtin;

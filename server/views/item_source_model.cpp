@@ -13,10 +13,11 @@
 #include <utility>
 
 ItemSourceModel::ItemSourceModel(int themedRole, QObject *parent) : QAbstractListModel(parent) {
-  connect(ThemeService::instance(), &ThemeService::themeChanged, this, [this, themedRole] {
-    if (const int rows = rowCount(); rows > 0)
-      emit dataChanged(index(0), index(rows - 1), {themedRole});
-  });
+  if (ThemeService *themes = ThemeService::installed())
+    connect(themes, &ThemeService::themeChanged, this, [this, themedRole] {
+      if (const int rows = rowCount(); rows > 0)
+        emit dataChanged(index(0), index(rows - 1), {themedRole});
+    });
 }
 
 void ItemSourceModel::setContext(ApplicationContext *context, BaseView *owningView) {

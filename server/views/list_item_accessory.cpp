@@ -30,7 +30,7 @@ QVariantMap accessoryMap(const ListItemAccessory &accessory, const ThemeFile *th
 } // namespace
 
 QVariantMap accessoryToVariant(const ListItemAccessory &accessory) {
-  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
   return accessoryMap(accessory, theme.get());
 }
 
@@ -38,7 +38,7 @@ QVariantList accessoriesToVariant(const std::vector<ListItemAccessory> &accessor
   QVariantList list;
   if (accessories.empty())
     return list;
-  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
   list.reserve(qsizetype(accessories.size()));
   for (const ListItemAccessory &accessory : accessories)
     list.push_back(accessoryMap(accessory, theme.get()));

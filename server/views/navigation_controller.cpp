@@ -47,7 +47,8 @@ NavigationController::ViewState::~ViewState() {
   // The view may still be running the code that removed it (the action that popped it, a QML
   // handler): it goes on a later turn, and not at all before its own timer fires.
   BaseView *doomed = view;
-  QTimer::singleShot(0, doomed, [doomed] { doomed->deleteLater(); });
+  if (doomed)
+    QTimer::singleShot(0, doomed, [doomed] { doomed->deleteLater(); });
 }
 
 // --- construction ---
@@ -59,8 +60,13 @@ NavigationController::NavigationController(ApplicationContext *context, QObject 
 }
 
 NavigationController::~NavigationController() {
-  while (!m_views.empty())
+  // No turn of the loop may follow (the server's teardown): the views ask for their deletion
+  // themselves, which whoever ends the run delivers while the services they use still exist.
+  while (!m_views.empty()) {
+    if (BaseView *view = std::exchange(m_views.back()->view, nullptr))
+      view->deleteLater();
     m_views.pop_back();
+  }
   while (!m_frames.empty())
     endTopFrame();
   m_focusAnchor.clear();

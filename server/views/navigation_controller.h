@@ -128,7 +128,7 @@ public:
     ViewState(const ViewState &) = delete;
     ViewState &operator=(const ViewState &) = delete;
 
-    BaseView *view;
+    BaseView *view; // null once the controller's own teardown has asked for its deletion
     QString navigationTitle;
     ImageURL navigationIcon;
     QString searchPlaceholderText;

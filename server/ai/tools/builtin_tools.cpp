@@ -40,9 +40,10 @@ ToolContribution contribution(std::string id, QString title, QString description
 
 } // namespace
 
-std::vector<ToolContribution> coreToolContributions(config::Manager *configuration) {
-  // Guarded: a tool made during the teardown finds no configuration rather than a deleted one.
+std::vector<ToolContribution> coreToolContributions(config::Manager *configuration, ThemeService *themeService) {
+  // Guarded: a tool made during the teardown finds no configuration or themes rather than deleted ones.
   const QPointer<config::Manager> config(configuration);
+  const QPointer<ThemeService> themes(themeService);
   const Hints readOnly{.readOnly = true, .openWorld = false};
   std::vector<ToolContribution> tools;
   tools.push_back(contribution(
@@ -57,19 +58,19 @@ std::vector<ToolContribution> coreToolContributions(config::Manager *configurati
       }));
   tools.push_back(contribution(
       "read_themes", QCoreApplication::translate("OrvantaExtension", "Read Themes"), QCoreApplication::translate("OrvantaExtension", "List installed themes and read the theme file format."),
-      BuiltinIcon::Brush, ToolPolicy::Allow, true, readOnly, [config]() -> std::unique_ptr<AbstractTool> {
-        return config ? std::make_unique<ReadThemesTool>(*config, *ThemeService::instance()) : nullptr;
+      BuiltinIcon::Brush, ToolPolicy::Allow, true, readOnly, [config, themes]() -> std::unique_ptr<AbstractTool> {
+        return config && themes ? std::make_unique<ReadThemesTool>(*config, *themes) : nullptr;
       }));
   tools.push_back(contribution("write_theme", QCoreApplication::translate("OrvantaExtension", "Write Theme"),
                                QCoreApplication::translate("OrvantaExtension", "Create your own themes. Asks before replacing an existing one."),
                                BuiltinIcon::Brush, ToolPolicy::Allow, true, {.destructive = true, .openWorld = false},
-                               []() -> std::unique_ptr<AbstractTool> {
-                                 return std::make_unique<WriteThemeTool>(*ThemeService::instance());
+                               [themes]() -> std::unique_ptr<AbstractTool> {
+                                 return themes ? std::make_unique<WriteThemeTool>(*themes) : nullptr;
                                }));
   tools.push_back(contribution(
       "set_theme", QCoreApplication::translate("OrvantaExtension", "Set Theme"), QCoreApplication::translate("OrvantaExtension", "Switch the active theme."), BuiltinIcon::Brush, ToolPolicy::Allow, true,
-      {.destructive = false, .idempotent = true, .openWorld = false}, [config]() -> std::unique_ptr<AbstractTool> {
-        return config ? std::make_unique<SetThemeTool>(*config, *ThemeService::instance()) : nullptr;
+      {.destructive = false, .idempotent = true, .openWorld = false}, [config, themes]() -> std::unique_ptr<AbstractTool> {
+        return config && themes ? std::make_unique<SetThemeTool>(*config, *themes) : nullptr;
       }));
   return tools;
 }

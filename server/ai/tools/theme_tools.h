@@ -34,7 +34,7 @@ bool isUserTheme(const ThemeFile &theme);
 
 class ReadThemesTool : public AbstractTool {
 public:
-  // Both outlive the tool; start-up passes ThemeService::instance().
+  // Both outlive the tool; the start-up hands its registry's.
   ReadThemesTool(config::Manager &config, ThemeService &themes) : m_config(config), m_themes(themes) {}
 
   std::string name() const override { return "read_themes"; }

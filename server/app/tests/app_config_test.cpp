@@ -25,11 +25,11 @@ namespace {
 class ApplyConfig : public testing::Test {
 protected:
   ApplyConfig() {
-    QObject::connect(ThemeService::instance(), &ThemeService::themeChanged, &m_context,
-                     [this](const ThemeFile &) { ++themeChanges; });
+    QObject::connect(&themes, &ThemeService::themeChanged, &m_context, [this](const ThemeFile &) { ++themeChanges; });
   }
 
   testsupport::TempProfile profile;
+  ThemeService themes{std::make_shared<ThemeDatabase>()};
   int themeChanges = 0;
 
 private:
@@ -43,21 +43,21 @@ TEST_F(ApplyConfig, TheFontIsSetOnlyWhenFamilyOrSizeChanged) {
   QFont marker(QStringLiteral("Marker Sans"));
   QGuiApplication::setFont(marker);
 
-  applyConfig(next, prev);
+  applyConfig(next, prev, nullptr, nullptr, nullptr, &themes);
   EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("Marker Sans")) << "an unchanged font is not reset";
   EXPECT_EQ(themeChanges, 0);
 
   next.font.normal.size = 13.5f;
-  applyConfig(next, prev);
+  applyConfig(next, prev, nullptr, nullptr, nullptr, &themes);
   EXPECT_EQ(QGuiApplication::font().pointSizeF(), 13.5);
   EXPECT_EQ(themeChanges, 1) << "a new size reloads the current theme";
-  EXPECT_EQ(ThemeService::instance()->basePointSize(), 13.5);
+  EXPECT_EQ(themes.basePointSize(), 13.5);
 
   next.font.normal.family = "DejaVu Serif";
   next.theme.dark.name = next.theme.light.name = "orvanta-light";
-  applyConfig(next, prev);
+  applyConfig(next, prev, nullptr, nullptr, nullptr, &themes);
   EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("DejaVu Serif"));
-  EXPECT_EQ(ThemeService::instance()->theme()->id(), QStringLiteral("orvanta-light"));
+  EXPECT_EQ(themes.theme()->id(), QStringLiteral("orvanta-light"));
 }
 
 TEST_F(ApplyConfig, AnAutoIconThemeKeepsTheOneInForce) {

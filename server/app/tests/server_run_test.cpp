@@ -12,6 +12,7 @@
 #include "server/apps/app_actions.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
+#include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/local_storage_service.h"
@@ -28,6 +29,8 @@
 #include "server/platform/windows/windows_power_manager.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
+#include "server/themes/theme_service.h"
+#include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -67,6 +70,7 @@ QVariantList fromQml;
 std::map<std::string, std::string> savedKeybinds;
 bool storageHandedOn = false;
 bool scriptStoreMade = false;
+bool themesInstalled = false;
 QJsonValue storedBack;
 struct ShownToast {
   QString title;
@@ -100,6 +104,9 @@ void quitOnceStarted() {
     }
     if (LocalModelRegistry *models = registry->localModelRegistry())
       record(models, "localModelRegistry");
+    // The view the controllers leave on their stack once the loop has ended.
+    if (BaseView *root = registry->appContext()->navigation->currentView())
+      record(root, "rootView");
     record(registry->fileChooser(), "fileChooser");
     // Made at start-up over the data folder; its first scan waits for the script root provider.
     if (ScriptCommandService *scripts = registry->scriptCommands()) {
@@ -108,6 +115,11 @@ void quitOnceStarted() {
     }
     record(registry->toastService(), "toastService");
     record(registry->config(), "config");
+    // The registry owns the theme service, installed for the code no owner hands it to; the QML
+    // "Theme" below reads it.
+    record(registry->themeService(), "themeService");
+    themesInstalled = registry->themeService() && ThemeService::installed() == registry->themeService() &&
+                      ThemeService::currentTheme() == registry->themeService()->theme();
     record(registry, "registry");
     record(QCoreApplication::instance(), "application");
     // QML reaches the registry's file chooser, entered for the engine as a window enters it, and
@@ -146,10 +158,14 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   quitCode = 7;
   qAddPreRoutine(quitOnceRunning);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
-  // The launcher controller goes before the registry, the registry before the application
-  // object, its members in reverse order.
-  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "conversationStore", "localModelRegistry", "fileChooser",
-                                            "scriptCommands", "toastService", "config", "registry", "application"}));
+  // The launcher controller goes before the registry, the root view the controllers left while
+  // the services still exist, the registry before the application object, its members in reverse
+  // order.
+  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "rootView", "conversationStore", "localModelRegistry",
+                                            "fileChooser", "scriptCommands", "toastService", "config", "themeService",
+                                            "registry", "application"}));
+  EXPECT_TRUE(themesInstalled);
+  EXPECT_EQ(ThemeService::installed(), nullptr) << "given back with the run's hooks";
   EXPECT_TRUE(scriptStoreMade);
   EXPECT_EQ(storageToast, (ShownToast{"Could not save conversation.", "", int(ToastStyle::danger)}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));

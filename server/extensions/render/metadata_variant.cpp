@@ -19,9 +19,9 @@ QString imageText(const ImageURL &url) { return url.toUrl().toString(); }
 
 } // namespace
 
-// GUI thread: the theme service may be made here.
+// The installed theme's colours.
 QVariantList metadataToVariant(const std::vector<MetadataEntry> &entries) {
-  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
   QVariantList rows;
   rows.reserve(qsizetype(entries.size()));
   for (const MetadataEntry &entry : entries) {

@@ -46,11 +46,11 @@ QString gridCellColorText(const ColorLike &color) {
     QString operator()(const QColor &literal) const { return literal.name(QColor::HexArgb); }
     QString operator()(const QString &raw) const { return raw; }
     QString operator()(ThemeColorRole role) const {
-      const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+      const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
       return theme ? theme->color(role).name(QColor::HexArgb) : QString();
     }
     QString operator()(const LightDarkColor &pair) const {
-      const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+      const std::shared_ptr<const ThemeFile> theme = ThemeService::currentTheme();
       return theme && theme->isLight() ? pair.light : pair.dark;
     }
   };

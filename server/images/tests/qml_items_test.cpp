@@ -430,6 +430,7 @@ TEST_F(VelmImageItemTest, FailedLoadEndsInError) {
 }
 
 TEST(VelmImageThemeTest, ThemeChangeReloadsOnlyThemeDependentImages) {
+  ThemeService::instance(); // installed before the items, as the start-up installs its own
   QTemporaryDir dir;
   const QString png = dir.filePath(QStringLiteral("p.png"));
   {

@@ -144,6 +144,7 @@ public:
 // extension "@ann/weather" (the view command forecast, taking days).
 struct LinkWorld {
   LinkWorld() {
+    launcher.services().setThemeService(std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>()));
     auto manager = std::make_unique<RootItemManager>(launcher.config(), nullptr);
     rootItems = manager.get();
     launcher.services().setRootItemManager(std::move(manager));
@@ -185,6 +186,7 @@ struct LinkWorld {
     return ipctest::kindAndOutcome(service.deeplink({.url = url}));
   }
 
+  ThemeService &themes() { return *launcher.services().themeService(); }
   // The current view's search text.
   QString searchText() const { return launcher.nav().searchText(launcher.nav().currentView()); }
   bool warned(std::string_view prefix) const {
@@ -415,11 +417,11 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
       {"theme whose file does not parse", false, "orvanta://theme/set/broken",
        "theme file broken.toml does not parse: Parsing error: line 1, column 6: Error while parsing table header: "
        "expected ']', saw '\\n'",
-       [](LinkWorld &) {
-         std::filesystem::remove(ThemeService::instance()->database()->directories().front() / "broken.toml");
+       [](LinkWorld &w) {
+         std::filesystem::remove(w.themes().database()->directories().front() / "broken.toml");
        },
-       [](LinkWorld &) {
-         testsupport::writeFile(ThemeService::instance()->database()->directories().front() / "broken.toml",
+       [](LinkWorld &w) {
+         testsupport::writeFile(w.themes().database()->directories().front() / "broken.toml",
                                 "[meta\nname = 'Broken'\n");
        }},
       {"theme with two ids", false, "orvanta://theme/set/a/b", "Correct usage is orvanta://theme/set/<theme_id>"},

@@ -12,6 +12,7 @@
 #include "server/markdown/tests/markdown_test_support.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/themes/font_service.h"
+#include "server/themes/theme_service.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
@@ -23,11 +24,13 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -197,10 +200,19 @@ std::unique_ptr<FontService> fontsWith(const QString &installed) {
   });
 }
 
-// The font of a code block and where a refused link's failure is told: the registry handed to the
-// model, or entered for the engine whose QML made it, never the process's latest registry.
+// The font of a code block, the theme's colours and where a refused link's failure is told: the
+// registry handed to the model, or entered for the engine whose QML made it, never the process's
+// latest registry.
 TEST(MarkdownServicesTest, AModelActsThroughTheRegistryItWasGiven) {
+  QTemporaryDir themes;
+  {
+    std::ofstream(fs::path(themes.path().toStdString()) / "marked.toml")
+        << "[meta]\nname = 'Marked'\ndescription = ''\nvariant = 'dark'\n[colors.core]\nforeground = '#123456'\n";
+  }
   ServiceRegistry given;
+  given.setThemeService(std::make_unique<ThemeService>(
+      std::make_shared<ThemeDatabase>(std::vector{fs::path(themes.path().toStdString())})));
+  ASSERT_TRUE(given.themeService()->setTheme(QStringLiteral("marked")));
   given.setFontService(fontsWith(QStringLiteral("Cascadia Mono")));
   given.setToastService(std::make_unique<ToastService>());
   ServiceRegistry latest;
@@ -249,6 +261,15 @@ TEST(MarkdownServicesTest, AModelActsThroughTheRegistryItWasGiven) {
     if (toast)
       EXPECT_EQ(toast->title(), "Failed to open link");
     EXPECT_EQ(latest.toastService()->current(), nullptr) << "nothing reached the latest registry";
+    c.model->setMarkdown(QStringLiteral("`x`"));
+    ASSERT_EQ(c.model->rowCount(), 1);
+    EXPECT_EQ(c.model->data(c.model->index(0), MarkdownModel::BlockDataRole)
+                  .toMap()
+                  .value("html")
+                  .toString()
+                  .contains(QStringLiteral("color:#123456;")),
+              c.toasts)
+        << "in the given registry's theme";
   }
 }
 

@@ -186,9 +186,9 @@ QVariantList DocumentFixture::lineHeights(QQuickTextDocument *document) const {
   return heights;
 }
 
-double DocumentFixture::basePointSize() const { return ThemeService::instance()->basePointSize(); }
+double DocumentFixture::basePointSize() const { return ThemeService::installed()->basePointSize(); }
 
 void DocumentFixture::setBasePointSize(double size) const {
-  ThemeService::instance()->setBasePointSize(size);
-  ThemeService::instance()->reloadCurrentTheme();
+  ThemeService::installed()->setBasePointSize(size);
+  ThemeService::installed()->reloadCurrentTheme();
 }

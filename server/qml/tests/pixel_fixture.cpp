@@ -99,7 +99,7 @@ QQuickItem *PixelFixture::shownWindow(const QString &title) const {
   return nullptr;
 }
 
-bool PixelFixture::setTheme(const QString &id) { return ThemeService::instance()->setTheme(id); }
+bool PixelFixture::setTheme(const QString &id) { return ThemeService::installed()->setTheme(id); }
 
 QString PixelFixture::writeTestImage(int w, int h) {
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -49,6 +49,7 @@
 #include "server/quick/quick_qml.h"
 #include "server/root/root_qml.h"
 #include "server/themes/font_service.h"
+#include "server/themes/theme_service.h"
 #include "server/themes/theme_qml.h"
 #include "server/views/drag_utils.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -239,6 +240,12 @@ public slots:
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();
     m_launcher->enter(engine);
+    // The launcher's registry owns the theme service and installs it, as the server's start-up
+    // does; the fixtures switch themes on the installed one.
+    if (ServiceRegistry &services = m_launcher->launcher().services(); !services.themeService()) {
+      services.setThemeService(std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>()));
+      m_themes = services.themeService()->install();
+    }
     // Emoji and symbol images are drawn with the font service's fonts, as in the server.
     if (ServiceRegistry &services = m_launcher->launcher().services(); !services.fontService()) {
       services.setFontService(std::make_unique<FontService>());
@@ -301,7 +308,10 @@ public slots:
     // round later than the last, and no event loop runs after the last test.
     for (int round = 0; round < 4; ++round)
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_themes.reset(); // before its service goes with the launcher
     m_launcher.reset();
+    // The theme database hands its folder watcher to a deferred deletion as it goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DragUtils::installDragInput(nullptr);
   }
 
@@ -310,6 +320,7 @@ private:
   ServiceRegistry m_registry;
   std::unique_ptr<LauncherFixture> m_launcher;
   core::HookGuard m_glyphFonts;
+  core::HookGuard m_themes;
   QPointer<ChatFixture> m_chat;
   std::shared_ptr<DragFixture> m_drags = std::make_shared<DragFixture>();
 };

@@ -9,6 +9,7 @@
 #include "server/hotkeys/config_global_shortcuts.h"
 #include "server/hotkeys/global_shortcut_bridge.h"
 #include "server/images/builtin_icons.h"
+#include "server/themes/theme_service.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/root/root_item_manager.h"
 #include "server/settings/onboarding_window.h"
@@ -35,7 +36,7 @@ RecorderFixture::RecorderFixture(LauncherFixture &launcher, QQmlEngine *engine)
   connect(KeybindManager::instance(), &KeybindManager::keybindChanged, this,
           [manager](Keybind bind, const Keyboard::Shortcut &shortcut) { persistKeybind(*manager, bind, shortcut); });
   connect(manager, &config::Manager::configChanged, this,
-          [](const config::ConfigValue &next, const config::ConfigValue &) { followColorScheme(next); });
+          [](const config::ConfigValue &next, const config::ConfigValue &) { followColorScheme(next, *ThemeService::installed()); });
 }
 
 RecorderFixture::~RecorderFixture() {

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 bool writeProfileThemeFile(testsupport::HeadlessLauncher &launcher, const QString &fileName, const QByteArray &text) {
-  const std::vector<std::filesystem::path> &folders = ThemeService::instance()->database()->directories();
+  const std::vector<std::filesystem::path> &folders = ThemeService::installed()->database()->directories();
   if (folders.empty())
     return false;
   const QString folder = QString::fromStdU16String(folders.front().u16string());
@@ -42,7 +42,7 @@ bool ThemeBrowserFixture::addThemeFiles() {
                                           "accent = '#3a6ea5'\n[colors.accents]\nred = '#c0392b'\n"
                                           "blue = '#2e6db4'\ncyan = '#16a3a8'\ngreen = '#3f8f3a'\n"
                                           "magenta = '#a23e8c'\norange = '#d8741c'\n");
-  ThemeService::instance()->database()->scan();
+  ThemeService::installed()->database()->scan();
   return written;
 }
 
@@ -57,4 +57,4 @@ QObject *ThemeBrowserFixture::open() {
 
 void ThemeBrowserFixture::escape() { m_launcher.launcher().leaving()->escape(); }
 
-QString ThemeBrowserFixture::currentThemeId() const { return ThemeService::instance()->theme()->id(); }
+QString ThemeBrowserFixture::currentThemeId() const { return ThemeService::installed()->theme()->id(); }

@@ -68,7 +68,7 @@ bool WindowFrameFixture::useTheme(const QString &id, const QString &colorsToml) 
                           colorsToml.toUtf8() + '\n';
   if (!writeProfileThemeFile(m_launcher, id + QStringLiteral(".toml"), text))
     return false;
-  ThemeService *themes = ThemeService::instance();
+  ThemeService *themes = ThemeService::installed();
   themes->database()->scan();
   return themes->setTheme(id);
 }

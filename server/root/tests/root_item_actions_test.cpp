@@ -58,6 +58,7 @@ protected:
     std::ofstream(configPath) << R"({"favorites": []})";
     registry.setConfig(std::make_unique<config::Manager>(configPath));
     registry.setToastService(std::make_unique<ToastService>());
+    registry.setThemeService(std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>()));
     registry.setRootItemManager(std::make_unique<RootItemManager>(*registry.config(), nullptr));
     auto provider = std::make_unique<testsupport::TestRootProvider>(u"test"_s);
     for (const char *id : {"a", "b", "c", "d"})

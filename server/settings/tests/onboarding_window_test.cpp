@@ -177,7 +177,7 @@ TEST(OnboardingWindow, ItsModelAndTheSettingsModelBothSeeAWrite) {
   OnboardingBench bench;
   OnboardingWindow onboarding(&bench.fixture.context(), testWindowUrl());
   onboarding.show();
-  GeneralSettingsModel settings(bench.fixture.services().config());
+  GeneralSettingsModel settings(bench.fixture.services().config(), bench.fixture.services().themeService());
   QSignalSpy settingsChanged(&settings, &GeneralSettingsModel::configChanged);
   QSignalSpy onboardingChanged(onboarding.generalModel(), &GeneralSettingsModel::configChanged);
   settings.setCompactMode(true);

@@ -161,6 +161,48 @@ TEST_F(ThemeServiceTest, SnapshotsOutliveSwitchesOnOtherThreads) {
   EXPECT_EQ(invalid, 0);
 }
 
+// The service the start-up installs is what the code without an owner reads: on the GUI thread,
+// on pool threads while its themes switch, and no longer once its guard goes, the one before it
+// back, also when it is destroyed while a worker still reads.
+TEST_F(ThemeServiceTest, TheInstalledServiceIsReadEverywhereUntilItsGuardGoes) {
+  ThemeService *before = ThemeService::installed();
+  auto outer = makeService();
+  auto inner = makeService();
+  core::HookGuard outerGuard = outer->install();
+  EXPECT_EQ(ThemeService::installed(), outer.get());
+  ASSERT_TRUE(outer->setTheme(QStringLiteral("nord")));
+  std::shared_ptr<const ThemeFile> seen;
+  std::thread([&seen] { seen = ThemeService::currentTheme(); }).join();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->id(), "nord");
+
+  {
+    core::HookGuard innerGuard = inner->install();
+    EXPECT_EQ(ThemeService::installed(), inner.get());
+    EXPECT_EQ(ThemeService::currentTheme()->id(), kDarkThemeId);
+    ASSERT_TRUE(outer->setTheme(QStringLiteral("sun")));
+    EXPECT_EQ(ThemeService::currentTheme()->id(), kDarkThemeId) << "a service not installed is not read";
+  }
+  EXPECT_EQ(ThemeService::installed(), outer.get());
+  EXPECT_EQ(ThemeService::currentTheme()->id(), "sun");
+
+  std::atomic<bool> stop = false;
+  std::atomic<int> read = 0;
+  std::thread reader([&] {
+    while (!stop) {
+      if (const auto theme = ThemeService::currentTheme(); theme && theme->color(ThemeColorRole::TextMuted).isValid())
+        ++read;
+    }
+  });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return read > 0; }));
+  outerGuard.reset();
+  outer.reset();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(ThemeService::installed(), before);
+  EXPECT_EQ(ThemeService::currentTheme(), before ? before->theme() : nullptr);
+}
+
 class SelectThemeTest : public ThemeServiceTest {
 protected:
   testsupport::TempProfile profile;

@@ -11,19 +11,23 @@ ThemeViewHost::ThemeViewHost(ThemeService *themes, QObject *parent) : ListViewHo
 
 void ThemeViewHost::initialize() {
   ListViewHost::initialize();
-  if (!m_themes)
-    m_themes = ThemeService::instance();
-  if (const auto shown = m_themes->theme())
-    m_themeOnEntry = shown->id();
-  if (const ApplicationContext *app = context(); app && app->services)
+  if (const ApplicationContext *app = context(); app && app->services) {
     m_config = app->services->config();
+    if (!m_themes)
+      m_themes = app->services->themeService();
+  }
+  if (const auto shown = m_themes ? m_themes->theme() : nullptr)
+    m_themeOnEntry = shown->id();
 
   SectionListModel *model = listModel();
   model->addSource(&m_current);
   model->addSource(&m_available);
 
   // A preview only: the configuration stays as it is until a theme is set.
-  const auto preview = [this](const ThemeSection::ThemePtr &theme) { m_themes->setTheme(theme->id()); };
+  const auto preview = [this](const ThemeSection::ThemePtr &theme) {
+    if (m_themes)
+      m_themes->setTheme(theme->id());
+  };
   m_current.setOnSelected(preview);
   m_available.setOnSelected(preview);
 

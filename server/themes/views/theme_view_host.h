@@ -22,7 +22,7 @@ class ThemeViewHost : public ListViewHost {
   Q_OBJECT
 
 public:
-  // Over `themes`, or the process-wide theme service when null.
+  // Over `themes`, or its context's registry's theme service when null.
   explicit ThemeViewHost(ThemeService *themes = nullptr, QObject *parent = nullptr);
 
   // The search text reaches the sections through the list model (ListViewHost::textChanged),

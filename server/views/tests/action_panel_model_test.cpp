@@ -258,10 +258,11 @@ TEST(ActionPanelModelTest, ActivatingByShortcutSeesOnlyShownActions) {
 }
 
 TEST(ActionPanelModelTest, ThemeChangeRereadsOnlyIcons) {
+  // Installed before the model, as the start-up installs its own.
+  ThemeService *themes = ThemeService::instance();
   const auto state = makeState({{u"Item"_s, {action(u"Copy"_s), action(u"Open"_s)}}});
   Recorded recorded(state.get());
   recorded.take();
-  ThemeService *themes = ThemeService::instance();
   ASSERT_TRUE(themes->setTheme(themes->theme()->id()));
   EXPECT_EQ(recorded.take(), Log{"change 0-2 259"});
 

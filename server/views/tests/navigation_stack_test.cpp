@@ -99,6 +99,19 @@ TEST(NavigationStack, ReplaceWaitsForTheNextTurn) {
   EXPECT_TRUE(deletedSoon(old)); // on a later turn
 }
 
+// The server's controllers go after its last turn of the loop: the views left on the stack go
+// with the deletions delivered then, with no timer of theirs still to run first.
+TEST(NavigationStack, AControllerGoingLeavesItsViewsToTheDeliveredDeletions) {
+  NavigationBench bench;
+  const QPointer<TestView> root = bench.push("root");
+  const QPointer<TestView> detail = bench.push("detail");
+  bench.owned.reset();
+  EXPECT_TRUE(root && detail) << "not from inside the controller's destructor";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(root);
+  EXPECT_FALSE(detail);
+}
+
 TEST(NavigationStack, PopRestoresTheViewBelowInOrder) {
   NavigationBench bench;
   TestView *root = bench.push("root");

@@ -14,6 +14,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
+#include "server/themes/theme_service.h"
 #include "server/views/list_stepping.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/overlay_controller.h"
@@ -54,6 +55,9 @@ QUrl HeadlessLauncher::minimalWindowUrl() { return QUrl(QStringLiteral("qrc:/orv
 
 HeadlessLauncher::HeadlessLauncher(const QUrl &window, const QString &userConfig, const QUrl &hudWindow) {
   qunsetenv("ORVANTA_OVERRIDES");
+  // Views draw in the installed theme, as the start-up installs the server's; a test that gives
+  // the registry a theme service of its own has the launcher's QML follow that one.
+  ThemeService::instance();
   registerQmlTypesOnce();
   QGuiApplication::setQuitOnLastWindowClosed(false);
   // The offscreen platform has no OpenGL here; shader-drawn tests run under Xvfb instead.

@@ -4,6 +4,7 @@
 #include "server/ai/chat/chat_conversation_model.h"
 #include "server/images/image_qml.h"
 #include "server/quick/quick_qml.h"
+#include "server/themes/theme_service.h"
 #include "tests/support/quick_test_waits.h"
 
 #include <QClipboard>
@@ -64,6 +65,8 @@ class ChatQmlSetup : public QObject {
 
 public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
+    // The images draw in the installed theme, as the start-up installs its own.
+    ThemeService::instance();
     engine->addUrlInterceptor(&m_waits);
     registerImageQmlTypes();
     registerQuickQmlTypes();

@@ -5,6 +5,7 @@
 #include "server/ai/chat/tests/chat_world.h"
 #include "server/images/image_qml.h"
 #include "server/quick/quick_qml.h"
+#include "server/themes/theme_service.h"
 #include "tests/support/quick_test_waits.h"
 
 #include <QQmlContext>
@@ -16,6 +17,8 @@ class ChatSessionQmlSetup : public QObject {
 
 public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
+    // The images draw in the installed theme, as the start-up installs its own.
+    ThemeService::instance();
     engine->addUrlInterceptor(&m_waits);
     registerImageQmlTypes();
     registerQuickQmlTypes();

@@ -13,6 +13,7 @@
 #include "server/core/service_registry.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
+#include "server/themes/theme_service.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/temp_profile.h"
 
@@ -53,13 +54,14 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
   testsupport::TempProfile profile;
   fs::create_directories(core::dataDir());
   ServiceRegistry services;
+  services.setThemeService(std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>()));
   services.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
   services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
   RootItemManager &rootItems = *services.rootItemManager();
   rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
       std::make_shared<ClipboardExtension>(nullptr, AI::clipboardToolContributions(nullptr))));
   rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
-      std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions(services.config()))));
+      std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions(services.config(), services.themeService()))));
   rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
       std::make_shared<ToolsExtension>(QStringLiteral("files"), AI::fileToolContributions(nullptr))));
   AI::ToolRegistry registry(*services.config(), rootItems);
@@ -100,12 +102,16 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
   EXPECT_FALSE(registry.instantiate(*registry.find("clipboard_read_entry")));
   EXPECT_FALSE(registry.instantiate(*registry.find("files_search")));
   EXPECT_EQ(registry.instantiate(*registry.find("files_read"))->name(), "files_read");
-  // Without a configuration, or once it is gone, its tools are not made.
-  EXPECT_FALSE(AI::coreToolContributions(nullptr).front().factory());
+  // Without a configuration or theme service, or once it is gone, their tools are not made.
+  EXPECT_FALSE(AI::coreToolContributions(nullptr, services.themeService()).front().factory());
+  EXPECT_FALSE(AI::coreToolContributions(services.config(), nullptr).back().factory());
   auto gone = std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "gone.json");
-  const std::vector<AI::ToolContribution> orphans = AI::coreToolContributions(gone.get());
+  auto goneThemes = std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>());
+  const std::vector<AI::ToolContribution> orphans = AI::coreToolContributions(gone.get(), goneThemes.get());
   gone.reset();
+  goneThemes.reset();
   EXPECT_FALSE(orphans.front().factory());
+  EXPECT_FALSE(orphans.back().factory());
 }
 
 // A model calls what a description names: a sibling named by its bare key ("read_entry") is a
@@ -114,6 +120,7 @@ TEST(BuiltinTools, DescriptionsNameSiblingToolsAsTheyAreListed) {
   testsupport::TempProfile profile;
   fs::create_directories(core::dataDir());
   ServiceRegistry services;
+  services.setThemeService(std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>()));
   services.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
   testsupport::LoopbackClipboardServer *clipboardServer = nullptr;
   const fs::path root = profile.root().toStdString();
@@ -125,7 +132,7 @@ TEST(BuiltinTools, DescriptionsNameSiblingToolsAsTheyAreListed) {
   rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
       std::make_shared<ClipboardExtension>(services.clipboard(), AI::clipboardToolContributions(services.clipboard()))));
   rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
-      std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions(services.config()))));
+      std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions(services.config(), services.themeService()))));
   AI::ToolRegistry registry(*services.config(), rootItems);
 
   std::set<std::string> keys;

@@ -23,6 +23,7 @@
 #include "server/extensions/views/extension_error_view_host.h"
 #include "server/extensions/views/extension_list_model.h"
 #include "server/extensions/views/extension_view_host.h"
+#include "server/themes/theme_service.h"
 #include "server/views/list_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "tests/support/core/profile_database.h"
@@ -384,6 +385,8 @@ std::vector<std::string> accessoriesOf(const QModelIndex &row) {
 // leaves its accessory out and says so in the log; the older accessoryTitle and accessoryIcon
 // show as one accessory.
 TEST_F(RuntimeChild, ACommunityListShowsItsDatesAsTimesAgoAndItsOlderAccessory) {
+  // The rows' colours come from the installed theme, as the start-up installs the server's.
+  ThemeService::instance();
   const fs::path installed = fs::path(profile.root().toStdString()) / "extensions-user";
   fs::create_directories(installed);
   fs::copy(ORVANTA_RECENT_NOTES_FIXTURE, installed / "recent-notes", fs::copy_options::recursive);

@@ -3,6 +3,7 @@
 // local filtering, the detail pane's delayed clearing, the empty view and the action panels.
 #include "server/extensions/views/extension_list_model.h"
 #include "server/extensions/views/tests/extension_model_fixture.h"
+#include "server/themes/theme_service.h"
 
 #include <QLocale>
 #include <QMimeData>
@@ -431,6 +432,7 @@ QVariantMap firstAccessory(const ExtensionListModel &model, int row) {
 // tooltip unless the extension gave one; while a render holds dates the rows are read again once
 // a minute, so "now" moves on, and a render without any stops that.
 TEST(ExtensionListModel, DatesShowHowLongAgoTheyAreAndMoveOnWithTheClock) {
+  ThemeService::instance(); // the accessories' colours are the installed theme's
   const QDateTime noon(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::UTC);
   QDateTime now = noon;
   ListBench b;

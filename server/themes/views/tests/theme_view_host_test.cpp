@@ -71,8 +71,14 @@ void writeThemeFiles(const fs::path &folder) {
 // built-ins and the theme files; a plain list is the root view beneath the browser.
 class ThemeBench {
 public:
-  explicit ThemeBench(const QString &configured, ThemeService *themes = nullptr)
+  // Over `themes`; none: a service of its own over its own theme files; the launcher's registry's
+  // when `launchers` is set.
+  explicit ThemeBench(const QString &configured, ThemeService *themes = nullptr, bool launchers = false)
       : fixture(HeadlessLauncher::minimalWindowUrl(), configuring(configured)) {
+    if (launchers) {
+      fixture.services().setThemeService(std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>()));
+      themes = fixture.services().themeService();
+    }
     fixture.services().setAppService(std::make_unique<AppService>([this]() -> std::unique_ptr<AbstractAppDatabase> {
       auto made = std::make_unique<testsupport::FakeAppDatabase>();
       database = made.get();
@@ -362,8 +368,9 @@ TEST(ThemeViewHost, OnlyAChangeOfTheConfiguredThemeRebuildsTheList) {
 // The launcher's own theme service, which "Set theme" stores through, and the QML "Theme" that
 // follows it; the built-in themes only.
 TEST(ThemeViewHost, PreviewRecoloursTheLauncherAndReturnStoresTheTheme) {
-  ThemeBench bench(u"orvanta-dark"_s, ThemeService::instance());
-  ThemeService::instance()->setTheme(kDarkThemeId);
+  ThemeBench bench(u"orvanta-dark"_s, nullptr, true);
+  ThemeService &themes = *bench.fixture.services().themeService();
+  themes.setTheme(kDarkThemeId);
   QQmlComponent component(&bench.fixture.engine());
   component.setData("import QtQuick\nimport Orvanta\nQtObject { property color background: Theme.background }",
                     QUrl(u"theme-probe.qml"_s));
@@ -395,8 +402,7 @@ TEST(ThemeViewHost, PreviewRecoloursTheLauncherAndReturnStoresTheTheme) {
 
   // Leaving the view keeps the theme that is now configured.
   bench.fixture.launcher().leaving()->escape();
-  EXPECT_EQ(ThemeService::instance()->theme()->id(), kLightThemeId);
-  ThemeService::instance()->setTheme(kDarkThemeId);
+  EXPECT_EQ(themes.theme()->id(), kLightThemeId);
 }
 
 } // namespace
