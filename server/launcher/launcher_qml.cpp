@@ -1,8 +1,8 @@
 #include "server/launcher/launcher_qml.h"
 
 #include "server/core/qml_singleton_instances.h"
-#include "server/launcher/dmenu_view_host.h"
-#include "server/launcher/hud_bridge.h"
+#include "server/launcher/dmenu/dmenu_view_host.h"
+#include "server/launcher/hud/hud_bridge.h"
 #include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/compact_form.h"
