@@ -2,7 +2,7 @@
 #include "server/launcher/ask_ai_offer.h"
 
 #include "server/config/keyboard_shortcut.h"
-#include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/abstract_ask_ai_availability.h"
 #include "server/views/navigation_controller.h"
 
 #include <utility>

@@ -4,7 +4,7 @@
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/launcher_notices.h"
+#include "server/launcher/abstract_launcher_notices.h"
 #include "server/views/navigation_controller.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 // The launcher window's placement; see the header.
 #include "server/launcher/launcher_placement.h"
 
-#include "server/launcher/saved_window_position.h"
+#include "server/launcher/launcher_window_position.h"
 #include "server/launcher/window_size_bounds.h"
 #include "server/quick/work_area_fit.h"
 

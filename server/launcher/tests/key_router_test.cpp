@@ -6,7 +6,7 @@
 // hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
 // for it.
 #include "server/core/toast_service.h"
-#include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/abstract_ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/compact_form.h"
 #include "server/launcher/key_router.h"
