@@ -105,7 +105,7 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
     : QObject(parent), m_context(context) {
   // Made before the QML loads: the window's first bindings already ask where it stands.
   m_sizing = new WindowSizing(m_context, this);
-  m_placement = new LauncherPlacement([this] { return m_sizing->size(); }, this);
+  m_placement = new LauncherPlacement(*m_sizing, this);
   m_keyboard = new KeyboardFocus(this);
   m_stacking = new StaysOnTop(this);
   m_actionPanel = new ActionPanelController(&m_context, this);
@@ -113,12 +113,12 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   m_alertModel = new AlertModel(m_context.navigation, this);
   NavigationController &navigation = *m_context.navigation;
   m_search = new LauncherSearch(navigation, this);
-  m_askAI = new AskAIOffer(navigation, [this] { return m_atRoot && !m_arguments->active(); }, this);
   m_arguments = new ArgumentFields(navigation, this);
+  m_askAI = new AskAIOffer(navigation, *m_arguments, this);
   m_leaving = new ViewLeaving(m_context, this);
   m_paste = new SearchPaste(m_context, this);
   m_toast = new LauncherToast(this);
-  m_compact = new CompactForm(m_context, [this] { return m_actionPanel->isOpen() || m_toast->active(); }, this);
+  m_compact = new CompactForm(m_context, *m_actionPanel, *m_toast, this);
   m_overlay = new LauncherOverlay(m_context, this);
   m_title = new WindowTitle(navigation, this);
   createKeyRouter();
@@ -142,7 +142,6 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
 
   m_hiddenCleanup = new HiddenWindowCleanup(*m_engine, this);
   connectParts();
-  m_askAI->follow();
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
     if (focus != m_window.data())
       cancelCommandHold();
@@ -236,6 +235,9 @@ void LauncherWindow::connectParts() {
   // the showing, as the focus it takes would.
   connect(m_fileDialog, &LauncherFileDialog::pickingChanged, this, &W::updateKeyboardHold);
   connect(m_keyboard, &KeyboardFocus::clickedElsewhere, this, [this] { m_context.navigation->closeWindow(); });
+  // Of a text the navigation controller sets, Ask AI decides before the search bar announces it.
+  m_askAI->follow();
+  m_search->followText();
 }
 
 void LauncherWindow::connectNavigation() {
@@ -268,7 +270,6 @@ void LauncherWindow::connectNavigation() {
   mirror(&Nav::backButtonVisibilityChanged, &LauncherWindow::m_showBackButton, &LauncherWindow::showBackButtonChanged);
   mirror(&Nav::statusBarVisiblityChanged, &LauncherWindow::m_statusBarVisible,
          &LauncherWindow::statusBarVisibleChanged);
-  m_search->followText();
   connect(navigation, &Nav::activeActionPanelChanged, this,
           [this, navigation] { m_actionPanel->setView(navigation->currentView()); });
   ActionPanelController *footerPanel = m_footerMenu->panel();
