@@ -4,8 +4,8 @@
 #include "server/core/application_context.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/key_router.h"
-#include "server/launcher/type_ahead.h"
+#include "server/launcher/keys/key_router.h"
+#include "server/launcher/keys/type_ahead.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 

@@ -45,19 +45,16 @@ namespace {
 
 using MoveSignal = void (KeyTargetAttached::*)();
 
-// The signal of each move, in the order of KeyTarget::Move.
-constexpr std::array<MoveSignal, KeyTarget::Activate + 1> kMoveSignals{
-    &KeyTargetAttached::moveUp,      &KeyTargetAttached::moveDown,      &KeyTargetAttached::moveLeft,
-    &KeyTargetAttached::moveRight,   &KeyTargetAttached::moveSectionUp, &KeyTargetAttached::moveSectionDown,
-    &KeyTargetAttached::movePageUp,  &KeyTargetAttached::movePageDown,  &KeyTargetAttached::moveFirst,
-    &KeyTargetAttached::moveLast,    &KeyTargetAttached::activate,
-};
+// The signal of each move, in the order of KeyTarget::Move: both made from the one list.
+#define ORVANTA_KEY_MOVE_SIGNAL(name, signal) &KeyTargetAttached::signal,
+constexpr MoveSignal kMoveSignals[] = {ORVANTA_KEY_MOVES(ORVANTA_KEY_MOVE_SIGNAL)};
+#undef ORVANTA_KEY_MOVE_SIGNAL
 
 // Looked up once: the routing asks on every press that may move.
 const QMetaMethod &moveSignalMethod(KeyTarget::Move move) {
-  static const std::array<QMetaMethod, kMoveSignals.size()> methods = [] {
-    std::array<QMetaMethod, kMoveSignals.size()> found;
-    for (std::size_t i = 0; i < kMoveSignals.size(); ++i)
+  static const std::array<QMetaMethod, std::size(kMoveSignals)> methods = [] {
+    std::array<QMetaMethod, std::size(kMoveSignals)> found;
+    for (std::size_t i = 0; i < std::size(kMoveSignals); ++i)
       found[i] = QMetaMethod::fromSignal(kMoveSignals[i]);
     return found;
   }();
@@ -156,10 +153,10 @@ bool KeyTargetAttached::asksReturnSubmits() const {
 }
 
 bool KeyTargetAttached::makes(KeyTarget::Move move) const {
-  return move >= 0 && std::size_t(move) < kMoveSignals.size() && isSignalConnected(moveSignalMethod(move));
+  return move >= 0 && std::size_t(move) < std::size(kMoveSignals) && isSignalConnected(moveSignalMethod(move));
 }
 
 void KeyTargetAttached::make(KeyTarget::Move move) {
-  if (move >= 0 && std::size_t(move) < kMoveSignals.size())
+  if (move >= 0 && std::size_t(move) < std::size(kMoveSignals))
     emit(this->*kMoveSignals[std::size_t(move)])();
 }

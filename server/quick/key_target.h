@@ -18,6 +18,8 @@
 // GUI thread only.
 #pragma once
 
+#include "server/quick/key_moves.h"
+
 #include <QJSValue>
 #include <QMetaMethod>
 #include <QObject>
@@ -45,20 +47,11 @@ public:
   };
   Q_ENUM(Role)
 
-  // The moves of a view, each one signal of the attached object.
-  enum Move {
-    MoveUp,
-    MoveDown,
-    MoveLeft,
-    MoveRight,
-    MoveSectionUp,
-    MoveSectionDown,
-    MovePageUp,
-    MovePageDown,
-    MoveFirst,
-    MoveLast,
-    Activate, // the current row of a panel's page
-  };
+  // The moves of a view and of a panel's page, each one signal of the attached object
+  // (server/quick/key_moves.h).
+#define ORVANTA_KEY_MOVE_VALUE(name, signal) name,
+  enum Move { ORVANTA_KEY_MOVES(ORVANTA_KEY_MOVE_VALUE) };
+#undef ORVANTA_KEY_MOVE_VALUE
   Q_ENUM(Move)
 
   static KeyTargetAttached *qmlAttachedProperties(QObject *object);
@@ -173,17 +166,9 @@ signals:
   void moveTargetChanged();
   void returnSubmitsChanged();
   // The moves, in the order of KeyTarget::Move.
-  void moveUp();
-  void moveDown();
-  void moveLeft();
-  void moveRight();
-  void moveSectionUp();
-  void moveSectionDown();
-  void movePageUp();
-  void movePageDown();
-  void moveFirst();
-  void moveLast();
-  void activate();
+#define ORVANTA_KEY_MOVE_SIGNAL(name, signal) void signal();
+  ORVANTA_KEY_MOVES(ORVANTA_KEY_MOVE_SIGNAL)
+#undef ORVANTA_KEY_MOVE_SIGNAL
 
 private:
   KeyTarget::Role m_role = KeyTarget::None;

@@ -179,7 +179,7 @@ public:
   // --- keys typed while a view opens ---
   // From an action put off to the next turn, or the push of a view, until the view on top has the
   // keyboard, what is typed belongs to that view: the launcher keeps it and hands it over in order
-  // once the view takes the keyboard (server/launcher/type_ahead). True while that lasts.
+  // once the view takes the keyboard (server/launcher/keys/type_ahead). True while that lasts.
   bool isOpening() const { return m_actionsOnTheirWay > 0 || openingView(); }
   // An action is on its way to the next turn: what it opens is not known yet.
   bool actionOnItsWay() const { return m_actionsOnTheirWay > 0; }

@@ -9,7 +9,7 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/toast_service.h"
 #include "server/images/image_qml.h"
-#include "server/launcher/key_router.h"
+#include "server/launcher/keys/key_router.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/launcher_window.h"
 #include "server/quick/quick_qml.h"

@@ -1,4 +1,4 @@
-// What the parts of the launcher's key router share; its interface is server/launcher/key_router.h.
+// What the parts of the launcher's key router share; its interface is server/launcher/keys/key_router.h.
 // The router describes each press once, as a route: the press, the focus it met on the focus chain,
 // the facts the table reads and the row it chose, kept from the press's ShortcutOverride for its
 // KeyPress. A few readings of a press are made by more than one part: the shortcuts it stands
@@ -7,7 +7,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/key_router.h"
+#include "server/launcher/keys/key_router.h"
 #include "server/quick/key_target.h"
 
 #include <QKeyEvent>

@@ -23,7 +23,8 @@
 // the rows of the newest text are in, the rows shown are those of an earlier one. A key that acts
 // on the rows (a move, Return, Tab, a shortcut) pressed meanwhile would act on rows about to be
 // replaced: from that key on, the keys are kept until the view's rows have come, and then handed
-// over as above. Typing alone is never kept: it is what the rows follow.
+// over as above. Typing alone is never kept: it is what the rows follow. Which keys act on the rows
+// and which leave at once the key table says (KeyWait, server/launcher/keys/key_router.h).
 //
 // Whether the view has the keyboard is the router's to tell (where the focus is, against where the
 // view's keys go). A view that never takes it is not waited for without end: its content gets
@@ -53,6 +54,7 @@
 #include <vector>
 
 class BaseView;
+struct KeyPress;
 class NavigationController;
 
 class TypeAhead : public QObject {
@@ -126,9 +128,9 @@ private:
   void openingChanged();
   void giveUp();
   void armLimit();
-  // Whether a press of `key` with `modifiers` acts on the rows of the view on top while its rows
+  // Whether the press acts on the rows of the view on top (as the key table says) while its rows
   // are on their way; watches for their coming when it does.
-  bool waitsForRows(QQuickWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers);
+  bool waitsForRows(QQuickWindow *window, QEvent::Type type, const KeyPress &press);
   void rowsArrived();
 
   NavigationController &m_navigation;

@@ -9,10 +9,11 @@
 #include "server/launcher/abstract_ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/compact_form.h"
-#include "server/launcher/key_router.h"
+#include "server/launcher/keys/key_route.h"
+#include "server/launcher/keys/key_router.h"
 #include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/type_ahead.h"
+#include "server/launcher/keys/type_ahead.h"
 #include "server/launcher/view_leaving.h"
 #include "server/quick/key_target.h"
 #include "server/views/action_panel_controller.h"
@@ -26,6 +27,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -445,6 +447,61 @@ TEST(KeyRouterTable, EveryRowSaysItsCaseAndTheLastOneTakesAnyPress) {
   EXPECT_EQ(table.back().need, KeyStates());
 }
 
+// What a press does to the keys kept while a view opens or its rows come, as the table's rows
+// say: a key that acts on the rows waits for them (the moves, Return, Tab, the panel key, an
+// action's keys, Alt and a letter), Escape and Shift+Escape leave at once, and typing, the fields'
+// editing chords and the caret's keys act on the text; Backspace, Delete and a modifier alone
+// neither wait nor leave.
+TEST(KeyRouterTable, TheTableSaysWhichKeysWaitForTheRowsAndWhichLeaveAtOnce) {
+  using W = KeyWait;
+  struct WaitCase {
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    KeyWait wait;
+  };
+  const WaitCase cases[] = {
+      {"Escape", Qt::Key_Escape, {}, {}, W::LeavesAtOnce},
+      {"Shift+Escape", Qt::Key_Escape, kShift, {}, W::LeavesAtOnce},
+      {"Up", Qt::Key_Up, {}, {}, W::ActsOnRows},
+      {"Shift+Up", Qt::Key_Up, kShift, {}, W::ActsOnRows},
+      {"Down", Qt::Key_Down, {}, {}, W::ActsOnRows},
+      {"Ctrl+Down", Qt::Key_Down, kCtrl, {}, W::ActsOnRows},
+      {"Page Up", Qt::Key_PageUp, {}, {}, W::ActsOnRows},
+      {"Page Down", Qt::Key_PageDown, {}, {}, W::ActsOnRows},
+      {"Return", Qt::Key_Return, {}, u"\r"_s, W::ActsOnRows},
+      {"the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier, u"\r"_s, W::ActsOnRows},
+      {"Shift+Return", Qt::Key_Return, kShift, u"\r"_s, W::ActsOnRows},
+      {"Tab", Qt::Key_Tab, {}, u"\t"_s, W::ActsOnRows},
+      {"Shift+Tab", Qt::Key_Backtab, kShift, {}, W::ActsOnRows},
+      {"the panel key", Qt::Key_K, kCtrl, {}, W::ActsOnRows},
+      {"quick access", Qt::Key_1, kCtrl, {}, W::ActsOnRows},
+      {"an action's Ctrl+Shift+C", Qt::Key_C, kCtrlShift, {}, W::ActsOnRows},
+      {"an action's F2", Qt::Key_F2, {}, {}, W::ActsOnRows},
+      {"Alt and a letter", Qt::Key_X, Qt::AltModifier, u"x"_s, W::ActsOnRows},
+      {"a letter", Qt::Key_A, {}, u"a"_s, W::ActsOnText},
+      {"a capital", Qt::Key_A, kShift, u"A"_s, W::ActsOnText},
+      {"Space", Qt::Key_Space, {}, u" "_s, W::ActsOnText},
+      {"select all", Qt::Key_A, kCtrl, {}, W::ActsOnText},
+      {"copy", Qt::Key_C, kCtrl, {}, W::ActsOnText},
+      {"paste", Qt::Key_V, kCtrl, {}, W::ActsOnText},
+      {"undo", Qt::Key_Z, kCtrl, {}, W::ActsOnText},
+      {"Left", Qt::Key_Left, {}, {}, W::ActsOnText},
+      {"Right", Qt::Key_Right, {}, {}, W::ActsOnText},
+      {"Home", Qt::Key_Home, {}, {}, W::ActsOnText},
+      {"End", Qt::Key_End, {}, {}, W::ActsOnText},
+      {"Backspace", Qt::Key_Backspace, {}, u"\b"_s, W::Unsaid},
+      {"Delete", Qt::Key_Delete, {}, {}, W::Unsaid},
+      {"Control alone", Qt::Key_Control, kCtrl, {}, W::Unsaid},
+      {"Shift alone", Qt::Key_Shift, kShift, {}, W::Unsaid},
+  };
+  for (const WaitCase &c : cases) {
+    const KeyPress press{c.key, c.modifiers & ~Qt::KeypadModifier, 0, c.text};
+    EXPECT_EQ(KeyRouter::waitOf(press), c.wait) << c.name;
+  }
+}
+
 // Every key the table takes before any action is asked, wherever the focus is and whatever the
 // window's state, is one the action panel shows as the launcher's (faint), read from the same
 // lists: select all, copy, paste and undo among them, which an action declared on Ctrl+A or Ctrl+Z
@@ -825,6 +882,41 @@ struct KeyBench {
   QQuickWindow *window = nullptr;
 };
 
+// Each move of the one list is the KeyTarget signal of its name, for a view's step of that name and
+// for a panel's page: an item that handles one move's signal makes that move and no other.
+TEST(KeyRouter, EachMoveIsTheSignalOfItsName) {
+  KeyBench bench;
+  struct Move {
+    const char *signal;
+    KeyTarget::Move move;
+    std::optional<KeyStep> step;
+  };
+#define VIEW_MOVE(name, signal) Move{#signal, KeyTarget::name, T::name},
+#define PAGE_MOVE(name, signal) Move{#signal, KeyTarget::name, std::nullopt},
+  const Move moves[] = {ORVANTA_VIEW_MOVES(VIEW_MOVE) ORVANTA_PAGE_MOVES(PAGE_MOVE)};
+#undef VIEW_MOVE
+#undef PAGE_MOVE
+  for (const Move &handled : moves) {
+    QString handler = QString::fromLatin1(handled.signal);
+    handler[0] = handler[0].toUpper();
+    QQmlComponent component(&bench.fixture.engine());
+    const QString qml = u"import QtQuick\nimport Orvanta\nItem { property string made; KeyTarget.on%1: made += \"%2 \" }"_s;
+    component.setData(qml.arg(handler, QString::fromLatin1(handled.signal)).toUtf8(), QUrl());
+    std::unique_ptr<QObject> item(component.create());
+    ASSERT_NE(item, nullptr) << handled.signal << ": " << component.errorString().toStdString();
+    if (handled.step) {
+      EXPECT_EQ(keyrouting::moveOfStep(*handled.step), handled.move) << handled.signal;
+    }
+    for (const Move &made : moves) {
+      EXPECT_EQ(KeyTarget::makeMove(item.get(), made.move), &made == &handled)
+          << handled.signal << " handled, " << made.signal << " made";
+    }
+    EXPECT_EQ(item->property("made").toString(), QString::fromLatin1(handled.signal) + u' ');
+  }
+  for (const KeyStep step : {T::Pass, T::PanelUp, T::PanelActivate, T::Navigate, T::Filter, T::Run})
+    EXPECT_EQ(keyrouting::moveOfStep(step), std::nullopt) << int(step);
+}
+
 TEST(KeyRouter, PressesInTheWindowReachTheFieldTheViewOrAnAction) {
   KeyBench bench;
   ASSERT_NE(bench.window, nullptr);
@@ -936,7 +1028,9 @@ TEST(KeyRouter, AFormsFilePickerKeepsBackspaceAndReturn) {
   auto *pushed = new TestView(u"form"_s, nullptr);
   pushed->setActions(makeState({{{}, {loggingAction(u"Submit"_s, &bench.log)}}}, 1));
   bench.fixture.nav().pushView(pushed);
-  bench.take();
+  // Here the view's search field had the keyboard all along: it has come, and the picker that
+  // takes the keyboard next is the form's.
+  bench.fixture.nav().endOpening();
   bench.focus("focusPicker");
   QQuickItem *keys = bench.window->findChild<QQuickItem *>(u"pickerKeys"_s);
   ASSERT_NE(keys, nullptr);

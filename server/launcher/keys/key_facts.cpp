@@ -2,7 +2,7 @@
 // by its timing; who has the keyboard, as the KeyTargets on the focus chain tell it; and the facts
 // the table's rows read of the launcher, the lazy ones (an action bound to the key, a move the view
 // makes, the caret at its field's start) asked only by the rows that need them.
-#include "server/launcher/key_route.h"
+#include "server/launcher/keys/key_route.h"
 
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
@@ -14,12 +14,12 @@ namespace {
 
 using S = KeyState;
 
-KeyPress pressOf(const QKeyEvent &event) {
+} // namespace
+
+KeyPress KeyPress::of(const QKeyEvent &event) {
   return KeyPress{event.key(), event.modifiers() & ~Qt::KeypadModifier, event.nativeScanCode(), event.text(),
                   event.isAutoRepeat()};
 }
-
-} // namespace
 
 bool KeyRepeats::press(int key, quint64 timestamp, bool autoRepeat) {
   // A release and a press this close together are the platform's repeat, not a person's tap.
@@ -51,7 +51,7 @@ void KeyRepeats::release(int key, quint64 timestamp, bool autoRepeat) {
 // The press of `event`, its repeat told by the platform or by its timing. A KeyPress whose
 // ShortcutOverride was seen is the same press: it is not counted again.
 KeyPress KeyRouter::pressIn(const QKeyEvent &event, const Route *overridden) {
-  KeyPress press = pressOf(event);
+  KeyPress press = KeyPress::of(event);
   if (event.type() == QEvent::KeyPress && overridden && overridden->press.key == press.key &&
       overridden->timestamp == event.timestamp() && overridden->press.modifiers == press.modifiers) {
     press.autoRepeat = overridden->press.autoRepeat;

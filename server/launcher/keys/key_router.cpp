@@ -3,9 +3,9 @@
 // its KeyPress), keeps from everyone the releases of the presses it took, and follows Control held
 // alone; see the header. The table, what the router reads for a press and what a routed press does
 // are parts of their own (key_table.cpp, key_facts.cpp, key_dispatch.cpp).
-#include "server/launcher/key_route.h"
+#include "server/launcher/keys/key_route.h"
 
-#include "server/launcher/type_ahead.h"
+#include "server/launcher/keys/type_ahead.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"

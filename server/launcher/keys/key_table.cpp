@@ -1,7 +1,7 @@
 // The key router's table: the rows, in the order they are tried, the keys they name, and how a
 // press matches a row (its keys, who has the keyboard, the conditions the row asks for or rules
 // out, the lazy ones asked last). What a row's receiver then does is the dispatch's.
-#include "server/launcher/key_route.h"
+#include "server/launcher/keys/key_route.h"
 
 #include "server/config/keybind_manager.h"
 
@@ -15,6 +15,7 @@ using S = KeyState;
 using R = KeyReceiver;
 using T = KeyStep;
 using M = KeyMatch;
+using W = KeyWait;
 
 constexpr int kNone = 0;
 constexpr int kCtrl = Qt::ControlModifier;
@@ -98,15 +99,17 @@ constexpr KeyRow kRows[] = {
     {"the hot key", M::HotKey, {}, 0, kAnyFocus, {}, {}, R::Window, T::ToggleWindow},
     {"an alert", M::Any, {}, 0, kAnyFocus, S::Alert, {}, R::Field, T::Pass},
     // An overlay is left only as a whole: Escape and Shift+Escape give it up and go back.
-    {"Escape in an overlay", M::Chords, kEscapes, 0, kAnyFocus, S::Overlay, {}, R::Window, T::LeaveOverlay},
+    {"Escape in an overlay", M::Chords, kEscapes, 0, kAnyFocus, S::Overlay, {}, R::Window, T::LeaveOverlay,
+     W::LeavesAtOnce},
     {"a key outside the overlay", M::Any, {}, 0, kOutsideOverlay, S::Overlay, {}, R::Window, T::FocusOverlay},
     {"an overlay", M::Any, {}, 0, kAnyFocus, S::Overlay, {}, R::Field, T::Pass},
-    {"Shift+Escape", M::Chords, kShiftEscape, 0, kAnyFocus, {}, {}, R::Window, T::PopToRoot},
-    {"the panel key", M::Keybind, {}, kToggleActionPanel, kAnyFocus, {}, {}, R::Window, T::TogglePanel},
+    {"Shift+Escape", M::Chords, kShiftEscape, 0, kAnyFocus, {}, {}, R::Window, T::PopToRoot, W::LeavesAtOnce},
+    {"the panel key", M::Keybind, {}, kToggleActionPanel, kAnyFocus, {}, {}, R::Window, T::TogglePanel,
+     W::ActsOnRows},
     {"a pop-up's choices", M::Any, {}, 0, kAnyFocus, S::Popup, {}, R::Field, T::Pass},
 
     // The action panel and the footer menu.
-    {"Escape in a panel", M::Chords, kEscape, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelPop},
+    {"Escape in a panel", M::Chords, kEscape, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelPop, W::LeavesAtOnce},
     // Elsewhere in a typed filter Left moves its caret.
     {"Left at the start of a submenu's filter", M::Chords, kLeft, 0, kAnyFocus, S::Panel | S::Submenu | S::CaretAtStart,
      {}, R::Panel, T::PanelPop},
@@ -124,14 +127,14 @@ constexpr KeyRow kRows[] = {
     {"typing in a panel's filter", M::Any, {}, 0, kAnyFocus, S::Panel, {}, R::Field, T::Pass},
 
     // The window's own keys.
-    {"Escape", M::Chords, kEscape, 0, kAnyFocus, {}, {}, R::Window, T::Escape},
+    {"Escape", M::Chords, kEscape, 0, kAnyFocus, {}, {}, R::Window, T::Escape, W::LeavesAtOnce},
     {"Return while compacted", M::Chords, kReturn, 0, kAnyFocus, S::Compacted, {}, R::Window, T::Expand},
     {"an arrow while compacted", M::AnyHeld, kArrows, 0, kAnyFocus, S::Compacted, {}, R::Window, T::Expand},
 
     // Tab where the focus does not follow the window's chain: a view that makes its rows as they
     // come steps it in the order of its model; the last argument hands it back to the search text.
     {"Tab in a view that steps its focus", M::Chords, kTabs, 0, kAnyFocus, S::StepsFocus, {}, R::Window,
-     T::StepFocus},
+     T::StepFocus, W::ActsOnRows},
     {"Tab on an item that names where Tab goes", M::Chords, kTab, 0, kAnyFocus, S::TabTarget, {}, R::Window,
      T::FocusTabTarget},
     {"Shift+Tab on an item that names where it goes", M::Chords, kBacktabs, 0, kAnyFocus, S::BacktabTarget, {},
@@ -160,7 +163,7 @@ constexpr KeyRow kRows[] = {
     {"a paste on a text that sends typing to a field", M::Chords, kPaste, 0, F::View | F::Viewer, S::TypingTarget, {},
      R::Window, T::FocusTypingTarget},
     {"select all, copy, paste and undo, never an action's", M::Chords, kTextFieldChords, 0, kAnyFocus, {}, {},
-     R::Field, T::Pass},
+     R::Field, T::Pass, W::ActsOnText},
     {"a read-only text's page and menu keys", M::Chords, kViewerChords, 0, F::Viewer, {}, {}, R::Field, T::Pass},
     {"Shift and an arrow in a read-only text", M::Chords, kSelectingKeys, 0, F::Viewer, {}, {}, R::Field, T::Pass},
     {"Home and End in a clicked text of its own", M::Chords, kLineEnds, 0, F::Viewer, {}, S::SearchEditable,
@@ -176,10 +179,10 @@ constexpr KeyRow kRows[] = {
      S::SearchEditable, {}, R::Window, T::FocusSearch},
     {"the cursor keys in a search text, while a list or a text has the keyboard", M::Chords, kCursorKeys, 0,
      F::View | F::Viewer, S::SearchEditable, S::FieldEmpty, R::Window, T::FocusSearch},
-    {"typing in a text field", M::Typing, {}, 0, kTextFields, {}, {}, R::Field, T::Pass},
+    {"typing in a text field", M::Typing, {}, 0, kTextFields, {}, {}, R::Field, T::Pass, W::ActsOnText},
     {"editing keys in a text field", M::Chords, kEditingKeys, 0, kTextFields, {}, {}, R::Field, T::Pass},
     {"the cursor keys in a typed search text", M::Chords, kCursorKeys, 0, F::Search, {}, S::FieldEmpty, R::Field,
-     T::Pass},
+     T::Pass, W::ActsOnText},
     {"the cursor keys in a text field", M::Chords, kCursorKeys, 0, F::Argument | F::Text | F::TextArea, {}, {},
      R::Field, T::Pass},
     {"a text area's own lines", M::Chords, kTextAreaKeys, 0, F::TextArea, {}, {}, R::Field, T::Pass},
@@ -191,11 +194,13 @@ constexpr KeyRow kRows[] = {
     {"Tab among the controls", M::Chords, kEditingKeys, 0, kControls, {}, {}, R::Field, T::Pass},
 
     // Actions, and the launcher's keys that an action may also declare.
-    {"an action's own shortcut", M::Any, {}, 0, kAnyFocus, S::Claimed, {}, R::Action, T::Run},
-    {"quick access", M::CtrlDigit, {}, 0, kAnyFocus, {}, {}, R::ViewFilter, T::Filter},
+    {"an action's own shortcut", M::ActionKey, {}, 0, kAnyFocus, S::Claimed, {}, R::Action, T::Run,
+     W::ActsOnRows},
+    {"quick access", M::CtrlDigit, {}, 0, kAnyFocus, {}, {}, R::ViewFilter, T::Filter, W::ActsOnRows},
     {"the search accessory key", M::Keybind, {}, kOpenSearchFilter, kAnyFocus, S::Accessory, {}, R::Window,
      T::OpenAccessory},
-    {"the navigation keys", M::Navigation, {}, 0, kLists | F::Control, {}, {}, R::View, T::Navigate},
+    {"the navigation keys", M::Navigation, {}, 0, kLists | F::Control, {}, {}, R::View, T::Navigate,
+     W::ActsOnRows},
     {"Page Up in a list", M::Chords, kPageUp, 0, kPages, S::Offered, {}, R::View, T::MovePageUp},
     {"Page Down in a list", M::Chords, kPageDown, 0, kPages, S::Offered, {}, R::View, T::MovePageDown},
     {"Home on an empty field", M::Chords, kHome, 0, kPages, S::FieldEmpty | S::Offered, {}, R::View, T::MoveFirst},
@@ -285,6 +290,12 @@ bool keysMatch(const KeyRow &row, const KeyPress &press, const KeyFacts &facts,
   }
   case M::HotKey:
     return facts.hotKey && facts.hotKey->valid && Keyboard::containsShortcut(candidates, *facts.hotKey);
+  case M::ActionKey:
+    return !(press.key >= Qt::Key_Shift && press.key <= Qt::Key_ScrollLock) &&
+           std::ranges::any_of(std::span(candidates.shortcuts.data(), std::size_t(candidates.count)),
+                               [](const Keyboard::Shortcut &candidate) {
+                                 return candidate.valid && Keyboard::isActionShortcut(candidate);
+                               });
   }
   return false;
 }
@@ -328,6 +339,16 @@ std::span<const KeyRow> KeyRouter::table() { return kRows; }
 
 bool KeyRouter::matches(const KeyRow &row, const KeyPress &press, const KeyFacts &facts) {
   return rowMatches(row, press, facts, keyrouting::candidatesOf(press));
+}
+
+KeyWait KeyRouter::waitOf(const KeyPress &press) {
+  KeyFacts facts;
+  facts.emacs = Keyboard::emacsNavigation();
+  const Keyboard::ShortcutCandidates candidates = keyrouting::candidatesOf(press);
+  for (const KeyRow &row : kRows)
+    if (row.wait != W::Unsaid && keysMatch(row, press, facts, candidates))
+      return row.wait;
+  return W::Unsaid;
 }
 
 const KeyRow *KeyRouter::route(const KeyPress &press, const KeyFacts &facts, std::size_t from) {

@@ -2,7 +2,7 @@
 // open panel's page, on the launcher window, as a move of the current view (a typed signal of the
 // view's KeyTarget), through the view's own key filter, or as the action bound to the key. A
 // receiver that declines gives the press back to the rows below its row.
-#include "server/launcher/key_route.h"
+#include "server/launcher/keys/key_route.h"
 
 #include "server/core/application_context.h"
 #include "server/views/action_panel_controller.h"
@@ -34,26 +34,11 @@ KeyStep moveOfDirection(int direction) {
 
 std::optional<KeyTarget::Move> keyrouting::moveOfStep(KeyStep step) {
   switch (step) {
-  case T::MoveUp:
-    return KeyTarget::MoveUp;
-  case T::MoveDown:
-    return KeyTarget::MoveDown;
-  case T::MoveLeft:
-    return KeyTarget::MoveLeft;
-  case T::MoveRight:
-    return KeyTarget::MoveRight;
-  case T::MoveSectionUp:
-    return KeyTarget::MoveSectionUp;
-  case T::MoveSectionDown:
-    return KeyTarget::MoveSectionDown;
-  case T::MovePageUp:
-    return KeyTarget::MovePageUp;
-  case T::MovePageDown:
-    return KeyTarget::MovePageDown;
-  case T::MoveFirst:
-    return KeyTarget::MoveFirst;
-  case T::MoveLast:
-    return KeyTarget::MoveLast;
+#define ORVANTA_VIEW_MOVE_CASE(name, signal)                                                                      \
+  case T::name:                                                                                                  \
+    return KeyTarget::name;
+    ORVANTA_VIEW_MOVES(ORVANTA_VIEW_MOVE_CASE)
+#undef ORVANTA_VIEW_MOVE_CASE
   default:
     return std::nullopt;
   }

@@ -14,10 +14,13 @@
 // shortcut recorder, a field's open completions) takes every key; an item inside a pop-up other
 // than the action panel (a dropdown's choices) has every key too.
 //
-// A move of the current view (Up, Page Down, Home, …) is a signal of the view's KeyTarget, which
-// the view handles (KeyTarget.onMoveUp: …) or hands to the item it names as its `moveTarget`: a
-// view makes exactly the moves it handles, with no name looked up. The open panel's page takes its
-// moves and its Return the same way.
+// A move of the current view (Up, Page Down, Home, …, one list in server/quick/key_moves.h) is a
+// signal of the view's KeyTarget, which the view handles (KeyTarget.onMoveUp: …) or hands to the
+// item it names as its `moveTarget`: a view makes exactly the moves it handles, with no name looked
+// up. The open panel's page takes its moves and its Return the same way.
+//
+// The table says too which keys wait while a view opens or its rows come (KeyWait): the keys that
+// act on the rows, and those that leave at once.
 //
 // A press is described and routed once: the focus, the facts and the row of its ShortcutOverride
 // are kept for the KeyPress that follows, with the action bound to it.
@@ -34,6 +37,7 @@
 #pragma once
 
 #include "server/config/keyboard_shortcut.h"
+#include "server/quick/key_moves.h"
 
 #include <QFlags>
 #include <QObject>
@@ -133,17 +137,10 @@ enum class KeyStep : quint8 {
   ToggleWindow, // as the hot key does from anywhere
   Submit,
   Swallow, // nothing happens, and nobody else sees the press
-  // the current view
-  MoveUp,
-  MoveDown,
-  MoveLeft,
-  MoveRight,
-  MoveSectionUp,
-  MoveSectionDown,
-  MovePageUp,
-  MovePageDown,
-  MoveFirst,
-  MoveLast,
+  // the current view: a step for each of its moves, named as the move
+#define ORVANTA_VIEW_MOVE_STEP(name, signal) name,
+  ORVANTA_VIEW_MOVES(ORVANTA_VIEW_MOVE_STEP)
+#undef ORVANTA_VIEW_MOVE_STEP
   Navigate, // the scheme's direction; the press is taken even where nothing moves
   Filter,   // the view's own key filter
   Run,      // the action bound to the key
@@ -163,6 +160,18 @@ enum class KeyMatch : quint8 {
   Emacs,      // one of the emacs scheme's editing keys
   Keybind,    // the binding of the keybind whose value is `param`
   HotKey,     // the launcher's configured hot key (KeyFacts::hotKey)
+  ActionKey,  // a key an action may be bound to (Keyboard::isActionShortcut), no modifier key alone
+};
+
+// What a press does to the keys kept while a view opens or its rows are on their way (TypeAhead):
+// the first row that says so and whose keys the press matches decides, whoever has the keyboard,
+// as the focus then is not yet the one the key will meet. A press no row speaks of waits with the
+// others while the view opens and goes on at once while only the rows are on their way.
+enum class KeyWait : quint8 {
+  Unsaid,
+  ActsOnRows,   // acts on the rows shown: kept until those of the newest text have come
+  ActsOnText,   // acts on the typed text or the caret, never on a row
+  LeavesAtOnce, // leaves a view or rows that are slow to come, with what was typed before it
 };
 
 using KeyChord = Keyboard::KeyChord;
@@ -177,6 +186,7 @@ struct KeyRow {
   KeyStates refuse;
   KeyReceiver receiver;
   KeyStep step;
+  KeyWait wait = KeyWait::Unsaid;
 };
 
 // One key press, as the table sees it.
@@ -186,6 +196,9 @@ struct KeyPress {
   quint32 scanCode = 0;
   QString text;
   bool autoRepeat = false; // the platform's flag, or a repeat the router told by its timing
+
+  // The press of `event`, its repeat as the platform marks it.
+  static KeyPress of(const QKeyEvent &event);
 };
 
 // Tells the repeats of a held key that the platform left unmarked: a press while the key is still
@@ -263,6 +276,8 @@ public:
   // to every press, so only `from` past it gives none).
   static const KeyRow *route(const KeyPress &press, const KeyFacts &facts, std::size_t from = 0);
   static bool matches(const KeyRow &row, const KeyPress &press, const KeyFacts &facts);
+  // How the press waits while a view opens or its rows come, as the table's rows say.
+  static KeyWait waitOf(const KeyPress &press);
 
   // Routes the key events of `window` (more than one may be routed: tests route their own).
   void routeKeysOf(QQuickWindow *window);

@@ -1,4 +1,6 @@
-#include "server/launcher/type_ahead.h"
+#include "server/launcher/keys/type_ahead.h"
+
+#include "server/launcher/keys/key_router.h"
 
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
@@ -8,7 +10,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <initializer_list>
 
 Q_DECLARE_LOGGING_CATEGORY(lcKeys)
 
@@ -41,10 +42,11 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
     if (!event.isAutoRepeat())
       m_keptDown.erase(down);
   } else if (!m_for) {
-    // Escape leaves a view that is slow to come at once, with what was typed before it; so it
-    // leaves rows that are slow to come.
-    const bool leaving = event.key() == Qt::Key_Escape && !m_navigation.actionOnItsWay();
-    if (leaving && (m_navigation.isOpening() || (m_rowsOf && !m_kept.empty()))) {
+    // Escape (the table's keys that leave at once) leaves a view that is slow to come at once,
+    // with what was typed before it; so it leaves rows that are slow to come.
+    const bool waiting = m_navigation.isOpening() || (m_rowsOf && !m_kept.empty());
+    if (waiting && !m_navigation.actionOnItsWay() &&
+        KeyRouter::waitOf(KeyPress::of(event)) == KeyWait::LeavesAtOnce) {
       m_navigation.endOpening();
       handOver(true);
       return false;
@@ -55,7 +57,7 @@ bool TypeAhead::keeps(QQuickWindow *window, QKeyEvent &event) {
         m_navigation.endOpening();
         opening = false;
       }
-      if (!opening && !waitsForRows(window, type, event.key(), event.modifiers()))
+      if (!opening && !waitsForRows(window, type, KeyPress::of(event)))
         return false;
     }
   }
@@ -207,7 +209,8 @@ void TypeAhead::handOver(bool all) {
     }
     const Kept &next = m_kept.front();
     // A key handed over changed the text: the next that acts on the rows waits for the new ones.
-    if (!all && waitsForRows(m_window, next.type, next.key, next.modifiers))
+    const KeyPress press{next.key, next.modifiers, next.scanCode, next.text, next.autoRepeat};
+    if (!all && waitsForRows(m_window, next.type, press))
       break;
     const Kept kept = m_kept.front();
     m_kept.pop_front();
@@ -224,21 +227,11 @@ void TypeAhead::handOver(bool all) {
   m_rowsOf.clear();
 }
 
-bool TypeAhead::waitsForRows(QQuickWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+bool TypeAhead::waitsForRows(QQuickWindow *window, QEvent::Type type, const KeyPress &press) {
   if (type == QEvent::KeyRelease)
     return false;
   BaseView *view = m_navigation.currentView();
-  if (!view)
-    return false;
-  const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  // Editing keys act on the text, never on a row.
-  constexpr int kEditing[] = {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z};
-  const bool acts = held ? held != Qt::ControlModifier || !std::ranges::contains(kEditing, key)
-                         : std::ranges::contains(std::initializer_list<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp,
-                                                                          Qt::Key_PageDown, Qt::Key_Return,
-                                                                          Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab},
-                                                 key);
-  if (!acts || (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock))
+  if (!view || KeyRouter::waitOf(press) != KeyWait::ActsOnRows)
     return false;
   // The text typed just before is the one the key acts on: its rows start on their way now.
   if (m_settleTyped && window)
