@@ -4,7 +4,7 @@
 // three-letter query is the usual length by the time the list has narrowed enough to be read.
 // What a person waits for at the window is bench_dmenu_typing's.
 #include "bench/bench_random.h"
-#include "server/launcher/dmenu_section.h"
+#include "server/launcher/dmenu/dmenu_section.h"
 
 #include <benchmark/benchmark.h>
 

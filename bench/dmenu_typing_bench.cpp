@@ -20,7 +20,7 @@
 #include "server/config/config_qml.h"
 #include "server/ipc/ipc_dispatch.h"
 #include "server/ipc/ipc_server_service.h"
-#include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/dmenu/dmenu_view_host.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/views/list_view_host.h"

@@ -5,7 +5,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/footer_menu_links.h"
+#include "server/launcher/abstract_footer_menu_links.h"
 
 class ServiceRegistry;
 

@@ -10,7 +10,7 @@
 #include "server/ipc/ipc_browser_peer.h"
 #include "server/ipc/ipc_work_queue.h"
 #include "server/themes/theme_service.h"
-#include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/dmenu/dmenu_view_host.h"
 #include "server/views/navigation_controller.h"
 
 #include "build_info.h"

@@ -3,8 +3,6 @@
 
 #include "server/views/navigation_controller.h"
 
-#include <utility>
-
 namespace {
 
 QString argumentType(CommandArgument::Type type) {
@@ -29,8 +27,8 @@ QVariantList valueMaps(const ArgumentValues &values) {
 
 } // namespace
 
-ArgumentFields::ArgumentFields(NavigationController &navigation, std::function<void()> activeChanging, QObject *parent)
-    : QObject(parent), m_navigation(navigation), m_activeChanging(std::move(activeChanging)) {}
+ArgumentFields::ArgumentFields(NavigationController &navigation, QObject *parent)
+    : QObject(parent), m_navigation(navigation) {}
 
 void ArgumentFields::follow() {
   using Nav = NavigationController;
@@ -66,7 +64,7 @@ void ArgumentFields::onCreated(const CompleterState &state) {
   for (const CommandArgument &arg : state.args)
     empty.emplace_back(arg.name, QString());
   m_values = valueMaps(empty);
-  m_activeChanging();
+  emit activeChanging();
   // The argument fields exist before their values arrive.
   emit fieldsChanged();
   emit valuesChanged();
@@ -77,7 +75,7 @@ void ArgumentFields::onDestroyed() {
   m_fields.clear();
   m_icon.clear();
   m_values.clear();
-  m_activeChanging();
+  emit activeChanging();
   emit fieldsChanged();
   emit valuesChanged();
 }

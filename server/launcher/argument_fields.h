@@ -9,8 +9,6 @@
 #include <QString>
 #include <QVariantList>
 
-#include <functional>
-
 class NavigationController;
 struct CompleterState;
 
@@ -23,8 +21,7 @@ class ArgumentFields : public QObject {
   Q_PROPERTY(QVariantList values READ values NOTIFY valuesChanged)
 
 public:
-  // `activeChanging` runs when fields come or go, before anything hears of the new fields.
-  ArgumentFields(NavigationController &navigation, std::function<void()> activeChanging, QObject *parent = nullptr);
+  explicit ArgumentFields(NavigationController &navigation, QObject *parent = nullptr);
 
   // Follows the navigation controller's fields from now on.
   void follow();
@@ -37,6 +34,8 @@ public:
   Q_INVOKABLE void setValue(int index, const QString &value);
 
 signals:
+  // Fields came or went, before anything hears of the new fields.
+  void activeChanging();
   void fieldsChanged();
   void valuesChanged();
   void validationFailed();
@@ -47,7 +46,6 @@ private:
   void onDestroyed();
 
   NavigationController &m_navigation;
-  std::function<void()> m_activeChanging;
   bool m_active = false;
   QVariantList m_fields;
   QString m_icon;

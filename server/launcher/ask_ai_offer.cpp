@@ -2,13 +2,14 @@
 #include "server/launcher/ask_ai_offer.h"
 
 #include "server/config/keyboard_shortcut.h"
-#include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/abstract_ask_ai_availability.h"
+#include "server/launcher/argument_fields.h"
 #include "server/views/navigation_controller.h"
 
 #include <utility>
 
-AskAIOffer::AskAIOffer(NavigationController &navigation, std::function<bool()> atRootWithoutFields, QObject *parent)
-    : QObject(parent), m_navigation(navigation), m_atRootWithoutFields(std::move(atRootWithoutFields)) {}
+AskAIOffer::AskAIOffer(NavigationController &navigation, const ArgumentFields &fields, QObject *parent)
+    : QObject(parent), m_navigation(navigation), m_fields(fields) {}
 
 void AskAIOffer::follow() {
   // Runs before the search bar's handler, which announces the text.
@@ -31,7 +32,7 @@ QVariantList AskAIOffer::tokens() const { return Keyboard::Shortcut(Qt::Key_Tab,
 
 // A selection with arguments keeps Tab for its fields: Ask AI then is neither offered nor run.
 bool AskAIOffer::offeredFor(const QString &text) const {
-  return m_available && m_atRootWithoutFields() && !text.isEmpty();
+  return m_available && m_navigation.isAtRoot() && !m_fields.active() && !text.isEmpty();
 }
 
 void AskAIOffer::update() { setOffered(offeredFor(m_navigation.searchText())); }

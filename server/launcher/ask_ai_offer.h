@@ -9,10 +9,10 @@
 #include <QString>
 #include <QVariantList>
 
-#include <functional>
 #include <memory>
 
 class AbstractAskAIAvailability;
+class ArgumentFields;
 class NavigationController;
 
 class AskAIOffer : public QObject {
@@ -22,8 +22,8 @@ class AskAIOffer : public QObject {
   Q_PROPERTY(QVariantList tokens READ tokens CONSTANT)
 
 public:
-  // `atRootWithoutFields` says whether the window shows the root and no argument fields.
-  AskAIOffer(NavigationController &navigation, std::function<bool()> atRootWithoutFields, QObject *parent = nullptr);
+  // Not offered while `fields` are active: Tab is theirs.
+  AskAIOffer(NavigationController &navigation, const ArgumentFields &fields, QObject *parent = nullptr);
 
   // Follows the search text from now on, and reads the answer once.
   void follow();
@@ -49,7 +49,7 @@ private:
   void setOffered(bool value);
 
   NavigationController &m_navigation;
-  std::function<bool()> m_atRootWithoutFields;
+  const ArgumentFields &m_fields;
   std::shared_ptr<const AbstractAskAIAvailability> m_availability;
   bool m_available = false;
   bool m_offered = false;

@@ -8,11 +8,12 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 class AbstractLauncherNotices;
+class ActionPanelController;
 class ApplicationContext;
+class LauncherToast;
 
 class CompactForm : public QObject {
   Q_OBJECT
@@ -20,8 +21,9 @@ class CompactForm : public QObject {
   Q_PROPERTY(bool active READ active NOTIFY activeChanged)
 
 public:
-  // `keptExpanded` says whether the window's own state keeps it expanded.
-  CompactForm(ApplicationContext &context, std::function<bool()> keptExpanded, QObject *parent = nullptr);
+  // An open action panel and a toast are the window's own state that keeps it expanded.
+  CompactForm(ApplicationContext &context, const ActionPanelController &actionPanel, const LauncherToast &toast,
+              QObject *parent = nullptr);
 
   bool active() const { return m_active; }
   // What keeps the window expanded besides its own state; none: nothing does.
@@ -37,7 +39,8 @@ private:
   void set(bool active);
 
   ApplicationContext &m_context;
-  std::function<bool()> m_keptExpanded;
+  const ActionPanelController &m_actionPanel;
+  const LauncherToast &m_toast;
   std::shared_ptr<const AbstractLauncherNotices> m_notices;
   bool m_active = false;
 };

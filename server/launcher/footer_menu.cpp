@@ -8,7 +8,7 @@
 #include "server/core/settings_page_keys.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/footer_menu_links.h"
+#include "server/launcher/abstract_footer_menu_links.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/actions.h"

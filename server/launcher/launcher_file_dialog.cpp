@@ -12,11 +12,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-#include <utility>
-
-LauncherFileDialog::LauncherFileDialog(ApplicationContext &context, KeyRouter &keys, std::function<void()> changed,
-                                       QObject *parent)
-    : QObject(parent), m_context(context), m_keys(keys), m_changed(std::move(changed)) {}
+LauncherFileDialog::LauncherFileDialog(ApplicationContext &context, KeyRouter &keys, QObject *parent)
+    : QObject(parent), m_context(context), m_keys(keys) {}
 
 void LauncherFileDialog::follow(FileChooserService *chooser) {
   if (chooser) {
@@ -31,7 +28,6 @@ void LauncherFileDialog::onOpened() {
     return;
   m_picking = true;
   emit pickingChanged();
-  m_changed();
   // The dialog is drawn a moment before it has the keyboard: what is typed at it meanwhile
   // reaches the launcher, and is the dialog's.
   if (TypeAhead *typeAhead = m_keys.typeAhead())
@@ -51,10 +47,9 @@ void LauncherFileDialog::onClosed(bool resumeCaller) {
   if (!m_picking)
     return;
   m_picking = false;
-  emit pickingChanged();
   if (TypeAhead *typeAhead = m_keys.typeAhead())
     typeAhead->windowNotComing();
-  m_changed();
+  emit pickingChanged();
   // Also where the request ended without a dialog to hand the keyboard back as it hides.
   if (resumeCaller) {
     if (m_window)

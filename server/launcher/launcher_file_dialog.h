@@ -1,16 +1,14 @@
-// The launcher's own file dialog as the launcher window lives with it, the window's part
-// "Launcher.fileDialog": while the dialog shows the window keeps its showing without the
-// activation, and the dialog is placed over it and has the keyboard, also for what was typed
-// before it took it; as the dialog closes the keyboard goes back to the launcher, or the window
-// closes. Leaving the view that asked cancels the dialog.
+// The launcher's own file dialog as the launcher window lives with it, a part of the window that
+// QML does not see (the dialog itself is QML's): while the dialog shows the window keeps its
+// showing without the activation, and the dialog is placed over it and has the keyboard, also for
+// what was typed before it took it; as the dialog closes the keyboard goes back to the launcher,
+// or the window closes. Leaving the view that asked cancels the dialog.
 //
 // GUI thread only.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
-
-#include <functional>
 
 class ApplicationContext;
 class FileChooserService;
@@ -19,13 +17,10 @@ class QQuickWindow;
 
 class LauncherFileDialog : public QObject {
   Q_OBJECT
-  Q_CLASSINFO("QML.Element", "anonymous")
   Q_PROPERTY(bool picking READ picking NOTIFY pickingChanged)
 
 public:
-  // `changed` runs as the dialog comes or goes, once that has been announced.
-  LauncherFileDialog(ApplicationContext &context, KeyRouter &keys, std::function<void()> changed,
-                     QObject *parent = nullptr);
+  LauncherFileDialog(ApplicationContext &context, KeyRouter &keys, QObject *parent = nullptr);
 
   void setWindow(QQuickWindow *window) { m_window = window; }
   // Follows the chooser's dialogs, when there is a chooser, and the views' pops from now on.
@@ -35,6 +30,7 @@ public:
   bool picking() const { return m_picking; }
 
 signals:
+  // The dialog came or went; as it goes, once the keys kept for it are the launcher's again.
   void pickingChanged();
 
 private:
@@ -46,7 +42,6 @@ private:
 
   ApplicationContext &m_context;
   KeyRouter &m_keys;
-  std::function<void()> m_changed;
   QPointer<QQuickWindow> m_window;
   bool m_picking = false;
 };

@@ -1,8 +1,9 @@
 // The launcher window's placement; see the header.
 #include "server/launcher/launcher_placement.h"
 
-#include "server/launcher/saved_window_position.h"
+#include "server/launcher/launcher_window_position.h"
 #include "server/launcher/window_size_bounds.h"
+#include "server/launcher/window_sizing.h"
 #include "server/quick/work_area_fit.h"
 
 #include <QCursor>
@@ -12,7 +13,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <utility>
 
 Q_LOGGING_CATEGORY(lcLauncherPlacement, "orvanta.launcher.window")
 
@@ -27,8 +27,8 @@ QScreen *screenUnderCursor() { return QGuiApplication::screenAt(QCursor::pos());
 
 } // namespace
 
-LauncherPlacement::LauncherPlacement(std::function<QSize()> fullSize, QObject *parent)
-    : QObject(parent), m_fullSize(std::move(fullSize)) {}
+LauncherPlacement::LauncherPlacement(const WindowSizing &sizing, QObject *parent)
+    : QObject(parent), m_sizing(sizing) {}
 
 void LauncherPlacement::setWindow(QQuickWindow *window) { m_window = window; }
 
@@ -61,7 +61,7 @@ void LauncherPlacement::centreOn(QScreen *screen) {
   if (m_window->screen() != screen)
     m_window->setScreen(screen);
   const QRect area = screen->availableGeometry();
-  const QSize size = m_fullSize().boundedTo(area.size());
+  const QSize size = m_sizing.size().boundedTo(area.size());
   m_window->setPosition(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 3);
 }
 

@@ -14,10 +14,9 @@
 #include <QSize>
 #include <QVariantList>
 
-#include <functional>
-
 class QQuickWindow;
 class QScreen;
+class WindowSizing;
 
 class LauncherPlacement : public QObject {
   Q_OBJECT
@@ -32,9 +31,9 @@ class LauncherPlacement : public QObject {
   Q_PROPERTY(int activeAnchor READ activeAnchor NOTIFY activeAnchorChanged)
 
 public:
-  // `fullSize` is the window's size when it is not compacted: a compacted window is centred as if
+  // `sizing` gives the window's size when it is not compacted: a compacted window is centred as if
   // whole, so its search bar does not move when it expands.
-  explicit LauncherPlacement(std::function<QSize()> fullSize, QObject *parent = nullptr);
+  explicit LauncherPlacement(const WindowSizing &sizing, QObject *parent = nullptr);
 
   void setWindow(QQuickWindow *window);
   // False only on Wayland, where a client cannot place its windows.
@@ -77,7 +76,7 @@ private:
   void buildSnapAnchors(QScreen *screen);
   void updateActiveAnchor(QPoint position);
 
-  std::function<QSize()> m_fullSize;
+  const WindowSizing &m_sizing;
   QPointer<QQuickWindow> m_window;
   QPoint m_dragOffset;
   QPointer<QScreen> m_dragScreen;

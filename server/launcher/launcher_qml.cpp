@@ -1,13 +1,12 @@
 #include "server/launcher/launcher_qml.h"
 
 #include "server/core/qml_singleton_instances.h"
-#include "server/launcher/dmenu_view_host.h"
-#include "server/launcher/hud_bridge.h"
+#include "server/launcher/dmenu/dmenu_view_host.h"
+#include "server/launcher/hud/hud_bridge.h"
 #include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/compact_form.h"
 #include "server/launcher/footer_menu.h"
-#include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_overlay.h"
 #include "server/launcher/launcher_placement.h"
 #include "server/launcher/launcher_search.h"
@@ -57,7 +56,6 @@ void registerLauncherQmlTypes() {
   qmlRegisterAnonymousType<FooterMenu>("Orvanta", 1);
   qmlRegisterAnonymousType<LauncherToast>("Orvanta", 1);
   qmlRegisterAnonymousType<LauncherOverlay>("Orvanta", 1);
-  qmlRegisterAnonymousType<LauncherFileDialog>("Orvanta", 1);
   qmlRegisterAnonymousType<WindowSizing>("Orvanta", 1);
   qmlRegisterAnonymousType<LauncherPlacement>("Orvanta", 1);
   // Each engine gets the controller entered for it; an engine without one gets none.

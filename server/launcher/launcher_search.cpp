@@ -4,11 +4,8 @@
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 
-#include <utility>
-
-LauncherSearch::LauncherSearch(NavigationController &navigation, std::function<void()> typed,
-                               std::function<void()> updated, QObject *parent)
-    : QObject(parent), m_navigation(navigation), m_typed(std::move(typed)), m_updated(std::move(updated)) {}
+LauncherSearch::LauncherSearch(NavigationController &navigation, QObject *parent)
+    : QObject(parent), m_navigation(navigation) {}
 
 void LauncherSearch::followState() {
   using Nav = NavigationController;
@@ -29,7 +26,7 @@ void LauncherSearch::followState() {
 void LauncherSearch::followText() {
   connect(&m_navigation, &NavigationController::searchTextTampered, this, [this](const QString &text) {
     emit textUpdated(text);
-    m_updated();
+    emit textSet();
   });
   connect(&m_navigation, &NavigationController::searchPlaceholderTextChanged, this, [this](const QString &text) {
     if (m_placeholder == text)
@@ -58,5 +55,5 @@ void LauncherSearch::readAccessory() {
 
 void LauncherSearch::forwardText(const QString &text) {
   m_navigation.forwardSearchText(text);
-  m_typed();
+  emit textTyped();
 }

@@ -11,8 +11,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
-
 class NavigationController;
 class ViewHostBase;
 
@@ -26,10 +24,7 @@ class LauncherSearch : public QObject {
   Q_PROPERTY(QUrl accessoryUrl READ accessoryUrl NOTIFY accessoryChanged)
 
 public:
-  // `typed` runs once typed text has reached the navigation controller, `updated` once text the
-  // navigation controller set has been announced.
-  LauncherSearch(NavigationController &navigation, std::function<void()> typed, std::function<void()> updated,
-                 QObject *parent = nullptr);
+  explicit LauncherSearch(NavigationController &navigation, QObject *parent = nullptr);
 
   // Follows whether the bar shows, takes typing and hides what is typed, from now on.
   void followState();
@@ -60,13 +55,15 @@ signals:
   void focusRequested();
   // The accessory opens its choices.
   void accessoryRequested();
+  // Typed text has reached the navigation controller.
+  void textTyped();
+  // Text the navigation controller set has been announced as textUpdated.
+  void textSet();
 
 private:
   void readAccessory();
 
   NavigationController &m_navigation;
-  std::function<void()> m_typed;
-  std::function<void()> m_updated;
   bool m_visible = true;
   bool m_interactive = true;
   bool m_redacted = false;

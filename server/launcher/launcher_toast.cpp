@@ -3,10 +3,7 @@
 
 #include "server/core/toast_service.h"
 
-#include <utility>
-
-LauncherToast::LauncherToast(std::function<void()> shown, QObject *parent)
-    : QObject(parent), m_shown(std::move(shown)) {}
+LauncherToast::LauncherToast(QObject *parent) : QObject(parent) {}
 
 void LauncherToast::follow(ToastService &toasts) {
   connect(&toasts, &ToastService::toastActivated, this, &LauncherToast::onActivated);
@@ -21,7 +18,7 @@ void LauncherToast::onActivated(const Toast *toast) {
   m_title = toast->title();
   m_message = toast->message();
   m_style = int(toast->style());
-  m_shown();
+  emit arriving();
   emit contentChanged();
   emit activeChanged();
 }

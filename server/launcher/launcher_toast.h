@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class Toast;
 class ToastService;
 
@@ -21,8 +19,7 @@ class LauncherToast : public QObject {
   Q_PROPERTY(int style READ style NOTIFY contentChanged)
 
 public:
-  // `shown` runs as a toast comes up, before anything hears of it.
-  explicit LauncherToast(std::function<void()> shown, QObject *parent = nullptr);
+  explicit LauncherToast(QObject *parent = nullptr);
 
   // Follows the service's toasts from now on.
   void follow(ToastService &toasts);
@@ -33,13 +30,14 @@ public:
   int style() const { return m_style; }
 
 signals:
+  // A toast comes up, before anything hears of its content.
+  void arriving();
   void activeChanged();
   void contentChanged();
 
 private:
   void onActivated(const Toast *toast);
 
-  std::function<void()> m_shown;
   bool m_active = false;
   QString m_title;
   QString m_message;

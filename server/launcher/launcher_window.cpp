@@ -8,15 +8,15 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
+#include "server/launcher/abstract_foreground_input.h"
 #include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/compact_form.h"
-#include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/dmenu/dmenu_view_host.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/hidden_window_cleanup.h"
-#include "server/launcher/launcher_hud.h"
+#include "server/launcher/hud/launcher_hud.h"
 #include "server/launcher/keys/key_router.h"
-#include "server/launcher/foreground_input.h"
 #include "server/launcher/keyboard_focus.h"
 #include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_overlay.h"
@@ -105,32 +105,24 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
     : QObject(parent), m_context(context) {
   // Made before the QML loads: the window's first bindings already ask where it stands.
   m_sizing = new WindowSizing(m_context, this);
-  m_placement = new LauncherPlacement([this] { return m_sizing->size(); }, this);
+  m_placement = new LauncherPlacement(*m_sizing, this);
   m_keyboard = new KeyboardFocus(this);
-  // A click on another program's window ends the showing, as the focus it takes would.
-  connect(m_keyboard, &KeyboardFocus::clickedElsewhere, this, [this] { m_context.navigation->closeWindow(); });
   m_stacking = new StaysOnTop(this);
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerMenu = new FooterMenu(m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
   NavigationController &navigation = *m_context.navigation;
-  m_search = new LauncherSearch(
-      navigation,
-      [this] {
-        m_askAI->update();
-        m_compact->update();
-      },
-      [this] { m_compact->update(); }, this);
-  m_askAI = new AskAIOffer(navigation, [this] { return m_atRoot && !m_arguments->active(); }, this);
-  m_arguments = new ArgumentFields(navigation, [this] { m_askAI->update(); }, this);
+  m_search = new LauncherSearch(navigation, this);
+  m_arguments = new ArgumentFields(navigation, this);
+  m_askAI = new AskAIOffer(navigation, *m_arguments, this);
   m_leaving = new ViewLeaving(m_context, this);
   m_paste = new SearchPaste(m_context, this);
-  m_toast = new LauncherToast([this] { m_compact->update(); }, this);
-  m_compact = new CompactForm(m_context, [this] { return m_actionPanel->isOpen() || m_toast->active(); }, this);
+  m_toast = new LauncherToast(this);
+  m_compact = new CompactForm(m_context, *m_actionPanel, *m_toast, this);
   m_overlay = new LauncherOverlay(m_context, this);
   m_title = new WindowTitle(navigation, this);
   createKeyRouter();
-  m_fileDialog = new LauncherFileDialog(m_context, *m_keys, [this] { updateKeyboardHold(); }, this);
+  m_fileDialog = new LauncherFileDialog(m_context, *m_keys, this);
 
   // The bridge follows the manager's configChanged itself.
   config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
@@ -148,10 +140,8 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   if (m_context.services)
     qmlSingletonInstances().insert(m_engine.get(), m_context.services);
 
-  m_askAI->follow();
-  connect(this, &LauncherWindow::atRootChanged, m_askAI, &AskAIOffer::update);
-
   m_hiddenCleanup = new HiddenWindowCleanup(*m_engine, this);
+  connectParts();
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
     if (focus != m_window.data())
       cancelCommandHold();
@@ -200,6 +190,56 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
   m_window->installEventFilter(this);
 }
 
+// Who follows whom among the parts. Where several follow one moment they hear it in the order
+// written here, before anything connected later (the QML).
+void LauncherWindow::connectParts() {
+  using W = LauncherWindow;
+  // Shown: what was let go while hidden comes back before the form is decided; the keyboard is
+  // taken once the platform window shows. Hidden: the keyboard goes first, the title is the bare
+  // name again, then what a hidden window lets go is let go.
+  connect(this, &W::windowShowing, m_hiddenCleanup, &HiddenWindowCleanup::shown);
+  connect(this, &W::windowShowing, m_compact, &CompactForm::update);
+  connect(this, &W::windowShown, m_keyboard, &KeyboardFocus::shown);
+  connect(this, &W::windowHidden, m_keyboard, &KeyboardFocus::hidden);
+  connect(this, &W::windowHidden, m_title, &WindowTitle::update);
+  connect(this, &W::windowHidden, m_hiddenCleanup, &HiddenWindowCleanup::hidden);
+  // A view arriving is named in the title, ends the last view's size request and brings its own
+  // accessory, all before its page is announced; once the view heard it, the form is decided.
+  connect(this, &W::viewArriving, m_title, &WindowTitle::update);
+  connect(this, &W::viewArriving, m_sizing, &WindowSizing::clearRequest);
+  connect(this, &W::viewArriving, m_search, &LauncherSearch::followAccessoryOf);
+  connect(this, &W::viewArrived, m_compact, &CompactForm::update);
+  // Ask AI is offered at the root, for the text typed, without argument fields.
+  connect(this, &W::atRootChanged, m_askAI, &AskAIOffer::update);
+  connect(m_arguments, &ArgumentFields::activeChanging, m_askAI, &AskAIOffer::update);
+  connect(m_search, &LauncherSearch::textTyped, m_askAI, &AskAIOffer::update);
+  // The compact form follows the text and a toast.
+  connect(m_search, &LauncherSearch::textTyped, m_compact, &CompactForm::update);
+  connect(m_search, &LauncherSearch::textSet, m_compact, &CompactForm::update);
+  connect(m_toast, &LauncherToast::arriving, m_compact, &CompactForm::update);
+  // The two panels exclude each other; opening either one expands the window.
+  ActionPanelController *footerPanel = m_footerMenu->panel();
+  connect(footerPanel, &ActionPanelController::openChanged, this, [this, footerPanel] {
+    if (!footerPanel->isOpen())
+      return;
+    m_compact->expand();
+    m_actionPanel->close();
+  });
+  connect(m_actionPanel, &ActionPanelController::openChanged, this, [this, footerPanel] {
+    if (!m_actionPanel->isOpen())
+      return;
+    m_compact->expand();
+    footerPanel->close();
+  });
+  // Behind its own file dialog the dialog has the keys; a click on another program's window ends
+  // the showing, as the focus it takes would.
+  connect(m_fileDialog, &LauncherFileDialog::pickingChanged, this, &W::updateKeyboardHold);
+  connect(m_keyboard, &KeyboardFocus::clickedElsewhere, this, [this] { m_context.navigation->closeWindow(); });
+  // Of a text the navigation controller sets, Ask AI decides before the search bar announces it.
+  m_askAI->follow();
+  m_search->followText();
+}
+
 void LauncherWindow::connectNavigation() {
   using Nav = NavigationController;
   Nav *navigation = m_context.navigation;
@@ -230,26 +270,11 @@ void LauncherWindow::connectNavigation() {
   mirror(&Nav::backButtonVisibilityChanged, &LauncherWindow::m_showBackButton, &LauncherWindow::showBackButtonChanged);
   mirror(&Nav::statusBarVisiblityChanged, &LauncherWindow::m_statusBarVisible,
          &LauncherWindow::statusBarVisibleChanged);
-  m_search->followText();
   connect(navigation, &Nav::activeActionPanelChanged, this,
           [this, navigation] { m_actionPanel->setView(navigation->currentView()); });
   ActionPanelController *footerPanel = m_footerMenu->panel();
   connect(navigation, &Nav::viewPushed, this, [this, footerPanel] {
     m_actionPanel->close();
-    footerPanel->close();
-  });
-
-  // The two panels exclude each other; opening either one expands the window.
-  connect(footerPanel, &ActionPanelController::openChanged, this, [this, footerPanel] {
-    if (!footerPanel->isOpen())
-      return;
-    m_compact->expand();
-    m_actionPanel->close();
-  });
-  connect(m_actionPanel, &ActionPanelController::openChanged, this, [this, footerPanel] {
-    if (!m_actionPanel->isOpen())
-      return;
-    m_compact->expand();
     footerPanel->close();
   });
 
@@ -309,17 +334,12 @@ void LauncherWindow::syncCurrentView() {
   if (!host)
     return;
 
-  m_title->update();
-
   const bool atRoot = navigation->viewCount() == 1;
   if (atRoot != m_atRoot) {
     m_atRoot = atRoot;
     emit atRootChanged();
   }
-
-  m_sizing->clearRequest();
-
-  m_search->followAccessoryOf(host);
+  emit viewArriving(host);
 
   if (host != m_commandViewHost) {
     m_commandViewHost = host;
@@ -337,8 +357,7 @@ void LauncherWindow::syncCurrentView() {
       emit commandViewPushed(url, properties);
     host->pushed();
   }
-
-  m_compact->update();
+  emit viewArrived();
 }
 
 // --- the platform window ---
@@ -383,8 +402,7 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
     // Shown again while it waited to hand its keys to another window: they are its own again.
     if (std::exchange(m_hidesAfterHandOver, false) && typeAhead)
       typeAhead->windowNotComing();
-    m_hiddenCleanup->shown();
-    m_compact->update();
+    emit windowShowing();
     // A hidden window still counted active has its focus loss on the way.
     m_hideFocusLossPending = m_window->isActive();
     m_window->show();
@@ -393,7 +411,7 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
     if (input)
       input->sendEmptyInput();
     m_window->requestActivate();
-    m_keyboard->shown();
+    emit windowShown();
     // Shown again while it still had the focus (hidden and shown on one turn): no activation
     // change comes, and the toggle must count it active.
     if (m_window->isActive())
@@ -432,9 +450,7 @@ void LauncherWindow::hideWindow() {
   if (!m_window)
     return;
   m_window->hide();
-  m_keyboard->hidden();
-  m_title->update();
-  m_hiddenCleanup->hidden();
+  emit windowHidden();
 }
 
 void LauncherWindow::applyWindowActivation() {

@@ -4,11 +4,14 @@
 // into QML properties and signals. What stands apart is a part of its own, a constant property
 // for QML: the search bar ("search"), Ask AI ("askAI"), the compact form ("compact"), the
 // argument fields ("arguments"), leaving a view ("leaving"), a paste into the search ("paste"),
-// the footer menu ("footerMenu"), the toast ("toast"), the overlay ("overlay"), the file dialog
-// ("fileDialog"), the window's size ("size") and where it stands ("placement"); its title, the
-// HUD (unless ORVANTA_DISABLE_HUD is set) and what a hidden window lets go are parts QML does not
-// see. It shows, hides and activates the platform window as the navigation controller asks, and
-// reports back when the window is shown, hidden or (de)activated by other means.
+// the footer menu ("footerMenu"), the toast ("toast"), the overlay ("overlay"), the window's size
+// ("size") and where it stands ("placement"); its title, its file dialog, the HUD (unless
+// ORVANTA_DISABLE_HUD is set) and what a hidden window lets go are parts QML does not see. It
+// shows, hides and activates the platform window as the navigation controller asks, and reports
+// back when the window is shown, hidden or (de)activated by other means.
+//
+// The parts hear of each other and of the window's moments through named signals only, connected
+// in one place (connectParts), which thereby keeps the order in which they hear a moment.
 //
 // The navigation controller emits viewPoped before currentViewChanged, and viewReplaced before the
 // activation that emits currentViewChanged; the pending pop and replace flags rely on that order.
@@ -56,6 +59,7 @@ class QWindow;
 class SearchPaste;
 class StaysOnTop;
 class TypeAhead;
+class ViewHostBase;
 class ViewLeaving;
 class WindowSizing;
 class WindowTitle;
@@ -68,7 +72,6 @@ class LauncherWindow : public QObject {
   Q_MOC_INCLUDE("server/launcher/ask_ai_offer.h")
   Q_MOC_INCLUDE("server/launcher/compact_form.h")
   Q_MOC_INCLUDE("server/launcher/footer_menu.h")
-  Q_MOC_INCLUDE("server/launcher/launcher_file_dialog.h")
   Q_MOC_INCLUDE("server/launcher/launcher_overlay.h")
   Q_MOC_INCLUDE("server/launcher/launcher_search.h")
   Q_MOC_INCLUDE("server/launcher/launcher_placement.h")
@@ -78,6 +81,7 @@ class LauncherWindow : public QObject {
   Q_MOC_INCLUDE("server/launcher/window_sizing.h")
   Q_MOC_INCLUDE("server/views/action_panel_controller.h")
   Q_MOC_INCLUDE("server/views/alert_model.h")
+  Q_MOC_INCLUDE("server/views/base_view.h")
   Q_MOC_INCLUDE("server/views/navigation_controller.h")
   Q_MOC_INCLUDE(<QQuickWindow>)
 
@@ -90,7 +94,6 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(FooterMenu *footerMenu READ footerMenu CONSTANT)
   Q_PROPERTY(LauncherToast *toast READ toast CONSTANT)
   Q_PROPERTY(LauncherOverlay *overlay READ overlay CONSTANT)
-  Q_PROPERTY(LauncherFileDialog *fileDialog READ fileDialog CONSTANT)
   Q_PROPERTY(WindowSizing *size READ sizing CONSTANT)
   Q_PROPERTY(LauncherPlacement *placement READ placement CONSTANT)
 
@@ -104,7 +107,6 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(ActionPanelController *actionPanel READ actionPanel CONSTANT)
   Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
   Q_PROPERTY(bool statusBarVisible READ statusBarVisible NOTIFY statusBarVisibleChanged)
-  Q_PROPERTY(bool popOnBackspace READ popOnBackspace)
   Q_PROPERTY(bool commandHeld READ commandHeld NOTIFY commandHeldChanged)
   Q_PROPERTY(int quickAccessClaims READ quickAccessClaims NOTIFY quickAccessClaimsChanged)
 
@@ -129,7 +131,7 @@ public:
   ActionPanelController *actionPanel() const { return m_actionPanel; }
   bool isLoading() const { return m_isLoading; }
   bool statusBarVisible() const { return m_statusBarVisible; }
-  // The configuration's current pop_on_backspace.
+  // The configuration's current pop_on_backspace, read by the key routing's Backspace.
   bool popOnBackspace() const;
   bool commandHeld() const;
   // The quick-access slots whose Ctrl+digit an action of the current view claims, as bits (slot 0
@@ -190,11 +192,21 @@ signals:
   void commandViewReplaced(const QUrl &componentUrl, const QVariantMap &properties);
   void commandViewPopped();
 
+  // The window's own moments, which its parts follow (see connectParts): the platform window is
+  // about to show, has shown and asked for the focus, has hidden; a view becomes current, before
+  // its page is announced, and once the view heard it is pushed or back.
+  void windowShowing();
+  void windowShown();
+  void windowHidden();
+  void viewArriving(ViewHostBase *host);
+  void viewArrived();
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void loadWindows(const WindowSources &sources);
+  void connectParts();
   void connectNavigation();
   void connectServices();
 

@@ -5,7 +5,7 @@
 // GUI thread only. The services must outlive these objects.
 #pragma once
 
-#include "server/launcher/launcher_notices.h"
+#include "server/launcher/abstract_launcher_notices.h"
 #include "server/root/root_notices.h"
 
 class NewsService;

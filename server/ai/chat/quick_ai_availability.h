@@ -4,7 +4,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/abstract_ask_ai_availability.h"
 
 class RootItemManager;
 namespace AI {

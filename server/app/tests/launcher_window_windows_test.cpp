@@ -7,7 +7,7 @@
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_file_dialog.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/saved_window_position.h"
+#include "server/launcher/launcher_window_position.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"

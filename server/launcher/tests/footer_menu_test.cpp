@@ -7,8 +7,8 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/toast_service.h"
+#include "server/launcher/abstract_footer_menu_links.h"
 #include "server/launcher/footer_menu.h"
-#include "server/launcher/footer_menu_links.h"
 #include "server/launcher/launcher_window.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_state.h"

@@ -4,7 +4,7 @@
 #include "server/core/file_io.h"
 #include "server/launcher/launcher_placement.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/saved_window_position.h"
+#include "server/launcher/launcher_window_position.h"
 #include "server/quick/work_area_fit.h"
 #include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"

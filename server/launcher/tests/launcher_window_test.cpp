@@ -4,18 +4,18 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/hook_guard.h"
 #include "server/core/toast_service.h"
+#include "server/launcher/abstract_foreground_input.h"
+#include "server/launcher/abstract_launcher_notices.h"
 #include "server/launcher/argument_fields.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/compact_form.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/hidden_window_cleanup.h"
 #include "server/launcher/launcher_file_dialog.h"
-#include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_overlay.h"
 #include "server/launcher/launcher_search.h"
 #include "server/launcher/launcher_toast.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/foreground_input.h"
 #include "server/launcher/window_size_bounds.h"
 #include "server/launcher/window_sizing.h"
 #include "server/launcher/window_title.h"
@@ -619,6 +619,111 @@ TEST(LauncherWindowTitle, AHiddenWindowIsRenamedAtOnce) {
   EXPECT_EQ(bench.window()->title(), u"Orvanta [test:cmd]"_s);
   bench.nav.popCurrentView();
   EXPECT_EQ(bench.window()->title(), u"Orvanta"_s);
+}
+
+// --- the order in which the parts hear the window's moments ---
+
+// A view with a filter beside the search field.
+class AccessoryView : public HostView {
+public:
+  using HostView::HostView;
+  QUrl searchAccessoryUrl() const override { return QUrl(u"qrc:/Filter.qml"_s); }
+};
+
+// Writes into the journal what each part announces as it hears a moment, so that a test holds
+// the order in which they hear it.
+void noteAnnouncements(WindowBench &bench) {
+  Journal *j = &bench.journal;
+  LauncherWindow *l = &bench.launcher;
+  QObject::connect(l, &LauncherWindow::atRootChanged, [j] { j->push_back("atRoot"); });
+  QObject::connect(bench.window(), &QWindow::windowTitleChanged,
+                   [j](const QString &title) { j->push_back("title " + title.toStdString()); });
+  QObject::connect(l->sizing(), &WindowSizing::requestChanged, [j] { j->push_back("size request"); });
+  QObject::connect(l->search(), &LauncherSearch::accessoryChanged,
+                   [j, l] { j->push_back("accessory " + l->search()->accessoryUrl().fileName().toStdString()); });
+  QObject::connect(l, &LauncherWindow::commandViewHostChanged, [j] { j->push_back("commandViewHost"); });
+  QObject::connect(l->compact(), &CompactForm::activeChanged, [j, l] {
+    j->push_back(std::string("compact ") + (l->compact()->active() ? "on" : "off") +
+                 (l->hiddenCleanup().releaseTimer().isActive() ? ", cleanup waiting" : ""));
+  });
+}
+
+// The announcements in the journal, without the views' own notes but their pushed and
+// reactivated hooks; the journal is emptied.
+std::vector<std::string> announced(Journal &journal) {
+  std::vector<std::string> lines;
+  for (const std::string &line : journal)
+    if (!line.contains(": ") || line.ends_with(": pushed") || line.ends_with(": reactivated"))
+      lines.push_back(line);
+  journal.clear();
+  return lines;
+}
+
+// Each part hears a view arrive in one order: the title, the end of the last view's size
+// request and the new accessory before the page is announced, the compact form once the view
+// heard it. A part that heard it earlier or later would draw a frame of the last view's state.
+TEST(LauncherWindowOrder, PartsHearAViewArriveAndLeaveInOneOrder) {
+  Journal commandNotes; // outlives the bench: the command's context notes its end into it
+  WindowBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
+  ASSERT_TRUE(bench.launcher.compact()->active());
+  bench.nav.requestWindowSize(QSize(500, 300));
+  noteAnnouncements(bench);
+  bench.journal.clear();
+  NavigationController *nav = &bench.nav;
+  Journal *journal = &bench.journal;
+  auto command = std::make_shared<RecordingCommand>(u"cmd"_s, &commandNotes, [nav, journal](ApplicationContext *) {
+    nav->pushView(new AccessoryView(u"command"_s, journal));
+  });
+  bench.nav.launchCommand(command, {});
+  ASSERT_EQ(bench.nav.viewCount(), 2u);
+  const std::vector<std::string> pushed = announced(bench.journal);
+  EXPECT_EQ(pushed, (std::vector<std::string>{
+                        "atRoot",
+                        "title Orvanta [test:cmd]",
+                        "size request",
+                        "accessory Filter.qml",
+                        "commandViewHost",
+                        "commandViewPushed TestView.qml host",
+                        "command: pushed",
+                        "compact off",
+                    }))
+      << testing::PrintToString(pushed);
+
+  bench.nav.popCurrentView();
+  EXPECT_EQ(announced(bench.journal), (std::vector<std::string>{
+                             "commandViewPopped",
+                             "atRoot",
+                             "title Orvanta",
+                             "accessory ",
+                             "commandViewHost",
+                             "root: reactivated",
+                             "compact on",
+                         }));
+}
+
+// A hide lets the keyboard go and gives the title its bare name before what a hidden window lets
+// go is let go; a show takes that back before the form is decided, so a compact window that was
+// expanded is compact again on a window that no longer waits to let its graphics go.
+TEST(LauncherWindowOrder, PartsHearAHideAndAShowInOneOrder) {
+  WindowBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
+  ASSERT_TRUE(bench.showActive());
+  testsupport::settle(std::chrono::milliseconds(50));
+  launchViewCommand(bench);
+  bench.nav.popCurrentView(); // its rename waits for the root's frames
+  ASSERT_EQ(bench.window()->title(), u"Orvanta [test:cmd]"_s);
+  bench.launcher.compact()->expand();
+  noteAnnouncements(bench);
+  QObject::connect(bench.window(), &QWindow::windowTitleChanged, [&] {
+    bench.journal.push_back(bench.launcher.hiddenCleanup().releaseTimer().isActive() ? "cleanup waiting" : "cleanup not yet");
+  });
+  bench.journal.clear();
+  bench.nav.closeWindow();
+  ASSERT_FALSE(bench.window()->isVisible());
+  bench.journal.push_back(bench.launcher.hiddenCleanup().releaseTimer().isActive() ? "cleanup waiting" : "cleanup not yet");
+  EXPECT_EQ(announced(bench.journal), (std::vector<std::string>{"title Orvanta", "cleanup not yet", "cleanup waiting"}));
+
+  ASSERT_TRUE(bench.showActive());
+  EXPECT_EQ(announced(bench.journal), (std::vector<std::string>{"compact on"}));
 }
 
 TEST(LauncherWindowLoading, WithoutARootWindowTheControllerRunsWithoutOne) {

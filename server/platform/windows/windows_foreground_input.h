@@ -3,7 +3,7 @@
 // swallows when the window hides.
 #pragma once
 
-#include "server/launcher/foreground_input.h"
+#include "server/launcher/abstract_foreground_input.h"
 
 #include <cstdint>
 #include <functional>

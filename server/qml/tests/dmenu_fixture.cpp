@@ -1,6 +1,6 @@
 #include "server/qml/tests/dmenu_fixture.h"
 
-#include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/dmenu/dmenu_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"
 #include "tests/support/launcher/headless_launcher.h"

@@ -4,7 +4,7 @@
 #include "server/dictation/dictation_session.h"
 #include "server/images/builtin_icons.h"
 #include "server/images/image_url.h"
-#include "server/launcher/hud_bridge.h"
+#include "server/launcher/hud/hud_bridge.h"
 #include "tests/support/launcher/manual_hud_timer.h"
 
 HudFixture::HudFixture(QObject *parent) : QObject(parent) {

@@ -8,7 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/abstract_ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/footer_menu.h"
 #include "server/launcher/launcher_window.h"

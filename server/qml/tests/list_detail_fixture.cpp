@@ -13,7 +13,7 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/files/views/search_files_view_host.h"
-#include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/dmenu/dmenu_view_host.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_entrypoints.h"

@@ -1,7 +1,7 @@
 // The HUD's notice timer on a clock the test advances by hand.
 #pragma once
 
-#include "server/launcher/hud_bridge.h"
+#include "server/launcher/hud/hud_bridge.h"
 
 #include <optional>
 #include <vector>

@@ -6,8 +6,9 @@
 // hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
 // for it.
 #include "server/core/toast_service.h"
-#include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/abstract_ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
+#include "server/launcher/compact_form.h"
 #include "server/launcher/keys/key_route.h"
 #include "server/launcher/keys/key_router.h"
 #include "server/launcher/launcher_search.h"
@@ -1243,6 +1244,25 @@ TEST(KeyRouter, AskAIGivesWayToTheArgumentsOfTheSelection) {
   // The Tabs that Ask AI left alone went along the window's chain.
   bench.focus("focusSearch");
   EXPECT_TRUE(tabAsks());
+}
+
+// A letter typed at the compact root reaches the field, and then, in this order, Ask AI is
+// offered for it and the window expands; erasing it takes both back in the same order.
+TEST(KeyRouter, TypedTextIsHeardByAskAIThenByTheCompactForm) {
+  KeyBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
+  bench.launcher.askAI()->setAvailability(std::make_shared<AvailableAskAI>());
+  ASSERT_TRUE(bench.launcher.compact()->active());
+  std::vector<std::string> heard;
+  QObject::connect(bench.launcher.askAI(), &AskAIOffer::offeredChanged, [&] {
+    heard.push_back(std::string("Ask AI ") + (bench.launcher.askAI()->offered() ? "on" : "off") + " at \"" +
+                    bench.searchText().toStdString() + "\"");
+  });
+  QObject::connect(bench.launcher.compact(), &CompactForm::activeChanged, [&] {
+    heard.push_back(std::string("compact ") + (bench.launcher.compact()->active() ? "on" : "off"));
+  });
+  bench.press(Qt::Key_A, {}, u"a"_s);
+  bench.press(Qt::Key_Backspace);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Ask AI on at \"a\"", "compact off", "Ask AI off at \"\"", "compact on"}));
 }
 
 // --- keys typed while a view opens ---

@@ -1,5 +1,5 @@
 // The codec of the launcher window's saved position; the one glaze instantiation for it.
-#include "server/launcher/saved_window_position.h"
+#include "server/launcher/launcher_window_position.h"
 
 #include "server/core/directories.h"
 #include "server/core/file_io.h"

@@ -1,5 +1,5 @@
-// The process-wide window input of foreground_input.h.
-#include "server/launcher/foreground_input.h"
+// The process-wide window input; see the header.
+#include "server/launcher/abstract_foreground_input.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "common/ipc_method_records.h"
-#include "server/launcher/dmenu_section.h"
+#include "server/launcher/dmenu/dmenu_section.h"
 #include "server/views/list_view_host.h"
 
 #include <QMimeDatabase>

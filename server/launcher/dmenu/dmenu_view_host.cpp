@@ -1,4 +1,4 @@
-#include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/dmenu/dmenu_view_host.h"
 
 #include "server/config/keybind_manager.h"
 #include "server/core/text_utils.h"

@@ -1,8 +1,8 @@
 // The HUD in the launcher window's engine; see the header.
-#include "server/launcher/launcher_hud.h"
+#include "server/launcher/hud/launcher_hud.h"
 
 #include "server/core/qml_singleton_instances.h"
-#include "server/launcher/hud_bridge.h"
+#include "server/launcher/hud/hud_bridge.h"
 #include "server/views/navigation_controller.h"
 
 #include <QFileInfo>

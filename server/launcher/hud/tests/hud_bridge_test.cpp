@@ -2,7 +2,7 @@
 // notice waits for a running dictation and with which icon, and the launcher window's bridge with
 // and without ORVANTA_DISABLE_HUD, which loads the HUD window only when a HUD is first asked for.
 #include "server/images/builtin_icons.h"
-#include "server/launcher/hud_bridge.h"
+#include "server/launcher/hud/hud_bridge.h"
 #include "server/launcher/launcher_window.h"
 #include "server/views/navigation_controller.h"
 

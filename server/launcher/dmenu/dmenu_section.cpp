@@ -1,4 +1,4 @@
-#include "server/launcher/dmenu_section.h"
+#include "server/launcher/dmenu/dmenu_section.h"
 
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"

@@ -1,4 +1,4 @@
-#include "server/launcher/hud_bridge.h"
+#include "server/launcher/hud/hud_bridge.h"
 
 #include "server/core/text_preview.h"
 
