@@ -1825,6 +1825,11 @@ protected:
     for (int attempt = 0; attempt < 5; ++attempt) {
       if (!record())
         return false;
+      // What the microphone plays before the sound server has the recording's stream is lost.
+      std::optional<std::vector<int>> recording;
+      if (!testsupport::waitUntil([&] { return (recording = sound.recordingStreams()) && !recording->empty(); },
+                                  std::chrono::seconds(30)))
+        return false;
       std::vector<float> tone(48000);
       for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = float(0.2 * std::sin(2 * 3.14159265358979 * 440 * double(i) / 48000));
@@ -1878,6 +1883,34 @@ TEST_F(DictatingEndToEnd, ACancelledDictationsCuePlaysOnWhileTheServerAnswersAnd
       << "the cancelled cue ends by itself";
   const testsupport::ProgramRun cancelledAgain = dictation("cancel");
   EXPECT_EQ(cancelledAgain.exitCode, 0) << cancelledAgain.standardError.toStdString();
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// The sound server killed during a dictation, in its start cue, while it records and in its stop
+// cue, and started again after a dictation meanwhile failed (Qt Multimedia there gives up its
+// connection for good): the next dictation records and is transcribed, where every later one
+// failed with "Could not start recording" until the server restarted, and the server answers
+// throughout and ends cleanly.
+TEST_F(DictatingEndToEnd, ADictationAfterTheSoundServerCameBackRecordsAndIsTranscribed) {
+  ASSERT_TRUE(deliverDictation()) << log();
+  for (const char *moment : {"in its start cue", "while it records", "in its stop cue"}) {
+    SCOPED_TRACE(moment);
+    if (std::string_view(moment) == "in its start cue") {
+      ASSERT_EQ(dictation("start").exitCode, 0) << log();
+    } else {
+      ASSERT_TRUE(record()) << log();
+      if (std::string_view(moment) == "in its stop cue")
+        ASSERT_EQ(dictation("stop").exitCode, 0) << log();
+    }
+    sound.kill();
+    const testsupport::ProgramRun meanwhile = failedDictationStart(profile);
+    EXPECT_EQ(meanwhile.standardError.toStdString(), "Failed to start dictation: Could not start recording\n")
+        << log();
+    EXPECT_TRUE(pings()) << log();
+    ASSERT_TRUE(sound.restart()) << sound.error().toStdString();
+    EXPECT_TRUE(deliverDictation()) << log();
+    EXPECT_TRUE(pings()) << log();
+  }
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 
