@@ -214,3 +214,12 @@ int runAudioHost(int argc, char **argv) {
 }
 
 } // namespace Audio
+
+#ifdef __SANITIZE_ADDRESS__
+// The leak checker's own list for this program. The SRT library that FFmpeg, under Qt Multimedia,
+// loads into every host leaves one block of its start-up unreachable at some hosts' exits: the
+// system's, not ours.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libsrt-gnutls.so\n"; }
+// Quiet about what it left out: a report with only that is no report.
+extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+#endif
