@@ -1868,10 +1868,12 @@ TEST_F(DictatingEndToEnd, ACancelledDictationsCuePlaysOnWhileTheServerAnswersAnd
 
   const testsupport::ProgramRun cancelled = dictation("cancel");
   EXPECT_EQ(cancelled.exitCode, 0) << cancelled.standardError.toStdString();
-  EXPECT_TRUE(pings()) << log();
+  // Looked at right after the answer: the null sink holds the cue about two seconds, and a ping's
+  // client started first took those up on a busy machine under the sanitizers.
   playing = sound.playingStreams();
   ASSERT_TRUE(playing);
   EXPECT_TRUE(std::ranges::contains(*playing, startCue)) << "the cue plays on once the server answered";
+  EXPECT_TRUE(pings()) << log();
 
   const qsizetype recordings = server->log().count("Recorder: capturing from");
   const testsupport::ProgramRun next = dictation("start");
