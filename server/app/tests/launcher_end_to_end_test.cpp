@@ -3,6 +3,7 @@
 #include "tests/support/bounded_call.h"
 #include "tests/support/fake_ipc_server.h"
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/leftover_processes.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/pulse_audio_server.h"
@@ -1913,6 +1914,25 @@ TEST_F(DictatingEndToEnd, ADictationAfterTheSoundServerCameBackRecordsAndIsTrans
     EXPECT_TRUE(deliverDictation()) << log();
     EXPECT_TRUE(pings()) << log();
   }
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// The audio host killed while the server records through it, as a crash in Qt Multimedia or the
+// sound server's library ends it: the server goes on answering, the dictation ends, and the next
+// one records through a new host and is transcribed; the server ends cleanly.
+TEST_F(DictatingEndToEnd, ADictationWhoseAudioHostDiesEndsAndTheNextIsTranscribed) {
+  ASSERT_TRUE(record()) << log();
+  std::vector<pid_t> hosts;
+  for (const testsupport::Descendant &process : testsupport::descendants())
+    if (!process.zombie && process.commandLine.find("--audio-host") != std::string::npos)
+      hosts.push_back(process.pid);
+  ASSERT_FALSE(hosts.empty()) << log();
+  for (const pid_t host : hosts)
+    ::kill(host, SIGKILL);
+  EXPECT_TRUE(logged("Recorder: the audio host crashed")) << log();
+  EXPECT_TRUE(pings()) << log();
+  EXPECT_TRUE(deliverDictation()) << log();
+  EXPECT_TRUE(pings()) << log();
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 

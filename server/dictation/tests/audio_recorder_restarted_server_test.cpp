@@ -2,12 +2,11 @@
 // the sound server for this program dies, in a program of its own.
 #include "server/dictation/audio_recorder.h"
 
+#include "tests/support/leftover_processes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pulse_audio_server.h"
 #include "tests/support/wait_until.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -17,28 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-// The audio hosts this program started, by their processes' ids.
+// The audio hosts running below this program, by their processes' ids.
 std::vector<pid_t> audioHosts() {
   std::vector<pid_t> hosts;
-  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    bool number = false;
-    const pid_t pid = pid_t(entry.toInt(&number));
-    if (!number)
-      continue;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
-      continue;
-    // "pid (name) state ppid ...": the name may hold spaces, not a closing parenthesis and a space.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(") ") + 2).split(' ');
-    if (fields.size() > 1 && fields[1].toInt() == ::getpid() && command.readAll().contains("--audio-host"))
-      hosts.push_back(pid);
-  }
+  for (const testsupport::Descendant &process : testsupport::descendants())
+    if (!process.zombie && process.commandLine.find("--audio-host") != std::string::npos)
+      hosts.push_back(process.pid);
   return hosts;
 }
 
