@@ -1,6 +1,7 @@
 #include "server/dictation/audio_device.h"
 
 #include "server/core/file_io.h"
+#include "server/dictation/audio_host.h"
 #include "server/dictation/dictation_logging.h"
 
 #include <QCoreApplication>
@@ -186,13 +187,26 @@ namespace {
 // What device() loaded, once it has.
 std::atomic<Device *> gLoaded = nullptr;
 
+// The server's program, which is the audio host too, beside the module.
+QString hostProgram() {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(ORVANTA_AUDIO_HOST_FILE));
+}
+
+void stopAtApplicationEnd() { stopDevice(); }
+
 } // namespace
 
 std::expected<Device *, QString> device() {
-  static const std::expected<Device *, QString> loaded = [] {
-    std::expected<Device *, QString> made = loadDevice(modulePath());
-    if (made)
-      gLoaded = *made;
+  static const std::expected<Device *, QString> loaded = []() -> std::expected<Device *, QString> {
+    // The host loads the module; a file there that is none is told here, at once.
+    const QString path = modulePath();
+    if (const std::optional<Refusal> refused = checkModuleFile(std::filesystem::path(path.toStdU16String())))
+      return refuse(path, *refused);
+    // Never destroyed, as the module's own device: captures and cues may outlive the teardown.
+    Device *made = makeHostedDevice(hostProgram());
+    gLoaded = made;
+    // Its hosts end before the application object goes, in a program that does not stop it.
+    qAddPostRoutine(stopAtApplicationEnd);
     return made;
   }();
   return loaded;

@@ -1,7 +1,8 @@
 // The microphone and the sound cues of dictation, as the audio module gives them. The module
 // (server/dictation/multimedia) is the only part of the server that links Qt Multimedia and with
 // it the sound server's and the codecs' libraries: about 2 MB of a process that never dictates.
-// It is loaded at the first dictation instead.
+// It is loaded at the first dictation instead, and not into the server: into its audio host
+// (audio_host.h), a child that the server replaces when it lost the sound server or ended.
 //
 // Everything here is used on the GUI thread and returns at once: the module talks to the sound
 // server on a thread of its own, where opening and closing a stream may wait for the server. What
@@ -80,12 +81,12 @@ QString modulePath();
 // for the person ("The audio module is cut short").
 std::expected<Device *, QString> loadDevice(const QString &path);
 
-// The module's device, loaded from modulePath() at the first call; the failure (logged once) at
-// every later call too.
+// The device of the module at modulePath(), run in the audio host, from the first call on; when
+// the file there is no whole module, that failure (logged once) at every call.
 std::expected<Device *, QString> device();
 
-// GUI thread, at the server's end, whichever way it ends: stops the device loaded by device()
-// before the services and the application that its captures and cues report to go. Loads
+// GUI thread, at the server's end, whichever way it ends: stops the device of device() (ends its
+// hosts) before the services and the application that its captures and cues report to go. Starts
 // nothing.
 void stopDevice();
 

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <csignal>
 
@@ -143,10 +145,17 @@ void PulseAudioServer::writeLoop() {
     m_queue.pop_front();
     m_writing = true;
     lock.unlock();
+    // Paced, 40 ms of sound every 10 ms, as a microphone plays: a daemon that reads the pipe as
+    // fast as it fills would otherwise hand a whole second on in a moment, before the recording's
+    // next read, and a stop right after the feed would find nothing.
+    const std::size_t chunk = std::size_t(std::max(1, m_sampleRate / 25)) * sizeof(float);
+    auto due = std::chrono::steady_clock::now();
     const char *data = reinterpret_cast<const char *>(samples.data());
     std::size_t left = samples.size() * sizeof(float);
     while (fd >= 0 && left > 0) {
-      const ssize_t written = ::write(fd, data, left);
+      std::this_thread::sleep_until(due);
+      due += std::chrono::milliseconds(10);
+      const ssize_t written = ::write(fd, data, std::min(left, chunk));
       if (written < 0 && errno == EINTR)
         continue;
       if (written <= 0)
@@ -161,11 +170,15 @@ void PulseAudioServer::writeLoop() {
     ::close(fd);
 }
 
-std::optional<std::vector<int>> PulseAudioServer::playingStreams() const {
+std::optional<std::vector<int>> PulseAudioServer::playingStreams() const { return streams("sink-inputs"); }
+
+std::optional<std::vector<int>> PulseAudioServer::recordingStreams() const { return streams("source-outputs"); }
+
+std::optional<std::vector<int>> PulseAudioServer::streams(const char *kind) const {
   QProcess pactl;
   const QProcessEnvironment environment = this->environment(QProcessEnvironment::systemEnvironment());
   pactl.setProcessEnvironment(environment);
-  pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QString::fromLatin1(kind)});
   if (!pactl.waitForFinished(30000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
     return std::nullopt;
   // "index<TAB>sink<TAB>client<TAB>driver<TAB>format" a line.
@@ -183,22 +196,41 @@ void PulseAudioServer::kill() {
   m_process.waitForFinished();
 }
 
+void PulseAudioServer::stopWriter() {
+  if (!m_writer.joinable())
+    return;
+  {
+    const std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  // A write blocked on a full pipe returns once the daemon, which reads it, is gone.
+  kill();
+  m_writer.join();
+  const std::lock_guard lock(m_mutex);
+  m_stopping = false;
+  m_queue.clear();
+}
+
+bool PulseAudioServer::restart() {
+  stopWriter();
+  // What the killed daemon left: the new one makes them anew.
+  QFile::remove(m_folder.path() + QStringLiteral("/native"));
+  QFile::remove(m_folder.path() + QStringLiteral("/microphone"));
+  m_error.clear();
+  if (!start())
+    return false;
+  m_writer = std::thread([this] { writeLoop(); });
+  return true;
+}
+
 QString PulseAudioServer::daemonLog() const {
   QFile log(m_folder.path() + QStringLiteral("/daemon.log"));
   return log.open(QIODevice::ReadOnly) ? QStringLiteral("\n") + QString::fromLocal8Bit(log.readAll()) : QString();
 }
 
 PulseAudioServer::~PulseAudioServer() {
-  if (m_writer.joinable()) {
-    {
-      const std::lock_guard lock(m_mutex);
-      m_stopping = true;
-    }
-    m_wake.notify_all();
-    // A write blocked on a full pipe returns once the daemon, which reads it, is gone.
-    kill();
-    m_writer.join();
-  }
+  stopWriter();
   kill();
 }
 

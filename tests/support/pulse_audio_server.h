@@ -49,12 +49,19 @@ public:
   // The streams that play into the speaker now, by the daemon's index of each, as it lists them
   // (pactl); none when it does not answer.
   std::optional<std::vector<int>> playingStreams() const;
+  // The streams that record from the microphone now, the same way.
+  std::optional<std::vector<int>> recordingStreams() const;
 
   // Ends the daemon at once, as a crash would.
   void kill();
+  // After kill(): starts a daemon again at the same address, as a desktop's sound server comes
+  // back; true once it takes clients.
+  bool restart();
 
 private:
   bool start();
+  void stopWriter();
+  std::optional<std::vector<int>> streams(const char *kind) const;
   void writeLoop();
   QString daemonLog() const;
 

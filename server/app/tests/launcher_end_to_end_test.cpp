@@ -3,6 +3,7 @@
 #include "tests/support/bounded_call.h"
 #include "tests/support/fake_ipc_server.h"
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/leftover_processes.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/pulse_audio_server.h"
@@ -1825,6 +1826,11 @@ protected:
     for (int attempt = 0; attempt < 5; ++attempt) {
       if (!record())
         return false;
+      // What the microphone plays before the sound server has the recording's stream is lost.
+      std::optional<std::vector<int>> recording;
+      if (!testsupport::waitUntil([&] { return (recording = sound.recordingStreams()) && !recording->empty(); },
+                                  std::chrono::seconds(30)))
+        return false;
       std::vector<float> tone(48000);
       for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = float(0.2 * std::sin(2 * 3.14159265358979 * 440 * double(i) / 48000));
@@ -1863,10 +1869,12 @@ TEST_F(DictatingEndToEnd, ACancelledDictationsCuePlaysOnWhileTheServerAnswersAnd
 
   const testsupport::ProgramRun cancelled = dictation("cancel");
   EXPECT_EQ(cancelled.exitCode, 0) << cancelled.standardError.toStdString();
-  EXPECT_TRUE(pings()) << log();
+  // Looked at right after the answer: the null sink holds the cue about two seconds, and a ping's
+  // client started first took those up on a busy machine under the sanitizers.
   playing = sound.playingStreams();
   ASSERT_TRUE(playing);
   EXPECT_TRUE(std::ranges::contains(*playing, startCue)) << "the cue plays on once the server answered";
+  EXPECT_TRUE(pings()) << log();
 
   const qsizetype recordings = server->log().count("Recorder: capturing from");
   const testsupport::ProgramRun next = dictation("start");
@@ -1878,6 +1886,53 @@ TEST_F(DictatingEndToEnd, ACancelledDictationsCuePlaysOnWhileTheServerAnswersAnd
       << "the cancelled cue ends by itself";
   const testsupport::ProgramRun cancelledAgain = dictation("cancel");
   EXPECT_EQ(cancelledAgain.exitCode, 0) << cancelledAgain.standardError.toStdString();
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// The sound server killed during a dictation, in its start cue, while it records and in its stop
+// cue, and started again after a dictation meanwhile failed (Qt Multimedia there gives up its
+// connection for good): the next dictation records and is transcribed, where every later one
+// failed with "Could not start recording" until the server restarted, and the server answers
+// throughout and ends cleanly.
+TEST_F(DictatingEndToEnd, ADictationAfterTheSoundServerCameBackRecordsAndIsTranscribed) {
+  ASSERT_TRUE(deliverDictation()) << log();
+  for (const char *moment : {"in its start cue", "while it records", "in its stop cue"}) {
+    SCOPED_TRACE(moment);
+    if (std::string_view(moment) == "in its start cue") {
+      ASSERT_EQ(dictation("start").exitCode, 0) << log();
+    } else {
+      ASSERT_TRUE(record()) << log();
+      if (std::string_view(moment) == "in its stop cue")
+        ASSERT_EQ(dictation("stop").exitCode, 0) << log();
+    }
+    sound.kill();
+    const testsupport::ProgramRun meanwhile = failedDictationStart(profile);
+    EXPECT_EQ(meanwhile.standardError.toStdString(), "Failed to start dictation: Could not start recording\n")
+        << log();
+    EXPECT_TRUE(pings()) << log();
+    ASSERT_TRUE(sound.restart()) << sound.error().toStdString();
+    EXPECT_TRUE(deliverDictation()) << log();
+    EXPECT_TRUE(pings()) << log();
+  }
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// The audio host killed while the server records through it, as a crash in Qt Multimedia or the
+// sound server's library ends it: the server goes on answering, the dictation ends, and the next
+// one records through a new host and is transcribed; the server ends cleanly.
+TEST_F(DictatingEndToEnd, ADictationWhoseAudioHostDiesEndsAndTheNextIsTranscribed) {
+  ASSERT_TRUE(record()) << log();
+  std::vector<pid_t> hosts;
+  for (const testsupport::Descendant &process : testsupport::descendants())
+    if (!process.zombie && process.commandLine.find("--audio-host") != std::string::npos)
+      hosts.push_back(process.pid);
+  ASSERT_FALSE(hosts.empty()) << log();
+  for (const pid_t host : hosts)
+    ::kill(host, SIGKILL);
+  EXPECT_TRUE(logged("Recorder: the audio host crashed")) << log();
+  EXPECT_TRUE(pings()) << log();
+  EXPECT_TRUE(deliverDictation()) << log();
+  EXPECT_TRUE(pings()) << log();
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 

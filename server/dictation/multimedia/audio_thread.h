@@ -4,9 +4,10 @@
 //
 // The GUI thread makes its objects, hands them over (adopt) and asks them for work (post); the
 // work runs on this thread in the order it was posted. What comes back to the GUI thread goes
-// through its event loop. The thread stops at the server's teardown (Audio::stopDevice), else
-// when the application object goes, at exit, or with the module's device in a program without
-// one: the objects it still holds are deleted there, and from then on nothing is posted.
+// through its event loop. The thread stops at the end of the audio host that loaded the module
+// (Device::stop), else when the application object goes, at exit, or with the module's device in
+// a program without one: the objects it still holds are deleted there, and from then on nothing is
+// posted.
 #pragma once
 
 #include <QObject>

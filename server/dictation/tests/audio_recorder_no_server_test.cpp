@@ -17,8 +17,8 @@ bool mapped(const char *library) {
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
-// The only start of this program: Qt Multimedia comes with the audio module it loads, not before.
-// The input is looked for on the module's thread, so the start is refused a moment later.
+// The only start of this program: Qt Multimedia and the audio module are loaded by the audio host,
+// never here. The input is looked for there, so the start is refused a moment later.
 TEST(AudioRecorderWithoutDevice, StartIsRefusedAndSaysWhy) {
   testsupport::useNoPulseAudioServer();
   Audio::Recorder recorder;
@@ -27,9 +27,9 @@ TEST(AudioRecorderWithoutDevice, StartIsRefusedAndSaysWhy) {
   const testsupport::LogCapture log;
   EXPECT_FALSE(mapped("libQt6Multimedia"));
   EXPECT_TRUE(recorder.start());
-  EXPECT_TRUE(mapped("liborvanta_dictation_multimedia"));
-  EXPECT_TRUE(mapped("libQt6Multimedia"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return refused.count() > 0; }, std::chrono::seconds(30)));
+  EXPECT_FALSE(mapped("liborvanta_dictation_multimedia"));
+  EXPECT_FALSE(mapped("libQt6Multimedia"));
   EXPECT_EQ(refused.count(), 1);
   EXPECT_FALSE(recorder.isRecording());
   EXPECT_FALSE(recorder.inputOpen());
