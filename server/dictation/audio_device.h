@@ -45,6 +45,9 @@ public:
   virtual QString description() const = 0; // the input's name
   // After `refused` or `failed`: the recorder's log line for why.
   virtual QString failure() const = 0;
+  // After `refused`: the reason in a few words for the person where the refusal has one of its own
+  // (the module did not load), else nothing.
+  virtual QString reason() const { return {}; }
 };
 
 // A short sound, loaded from a URL and played once on each play() on the default output.

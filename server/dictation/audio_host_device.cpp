@@ -79,6 +79,7 @@ public:
   int channelCount() const override { return m_channelCount; }
   QString description() const override { return m_description; }
   QString failure() const override { return m_failure; }
+  QString reason() const override { return m_reason; }
 
   // From the host's frames; each may end in the events deleting this capture.
   void opened(int sampleRate, int channelCount, const QString &description) {
@@ -124,9 +125,11 @@ public:
   }
   // Its host ended or is given up: an input not opened yet never opens there, one open records
   // nothing more.
-  void hostGone(const QString &failure) {
-    if (!m_told)
+  void hostGone(const QString &failure, const QString &reason) {
+    if (!m_told) {
+      m_reason = reason;
       return refused(failure);
+    }
     failed(failure);
   }
 
@@ -143,6 +146,7 @@ private:
   int m_sampleRate = 0;
   int m_channelCount = 1;
   QString m_description;
+  QString m_reason;
   QString m_failure;
 };
 
@@ -250,7 +254,7 @@ public:
     const QList<quint32> ids = m_captures.keys();
     for (const quint32 id : ids)
       if (HostedCapture *capture = m_captures.value(id))
-        capture->hostGone(why);
+        capture->hostGone(why, m_unusable);
   }
 
 private:
@@ -285,10 +289,17 @@ private:
       markLost();
       return true;
     case Kind::Ready:
-    case Kind::Unusable:
-      // A module that did not load is logged by the host, which then ends: its captures are
-      // refused then, and the next use starts another host.
       return true;
+    case Kind::Unusable: {
+      // A module that did not load is logged by the host, which then ends: its captures are
+      // refused then with the host's reason, and the next use starts another host.
+      body.take<quint32>();
+      const auto reason = body.take<QString>();
+      if (!body.ok())
+        return false;
+      m_unusable = reason;
+      return true;
+    }
     default:
       break;
     }
@@ -344,6 +355,7 @@ private:
   HostFrames::Reader m_frames;
   QHash<quint32, HostedCapture *> m_captures;
   std::function<void(HostProcess *)> m_onLost;
+  QString m_unusable; // the host's reason why the module did not load
   int m_users = 0;
   bool m_lost = false;
   bool m_retired = false;

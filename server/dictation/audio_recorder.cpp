@@ -108,6 +108,7 @@ void Recorder::onOpened() {
 
 void Recorder::onRefused() {
   qCWarning(lcRecorder).noquote() << m_capture->failure();
+  m_failure = m_capture->reason();
   m_capture.reset();
   m_state = State::Idle;
   emit stateChanged();

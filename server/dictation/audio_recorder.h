@@ -59,8 +59,8 @@ public:
   // missing, to take no float mono or not to open (inputRefused, logged): the recorder is then
   // idle again.
   bool start();
-  // Why the last start() failed, in words for the person, where the log says more than "could not
-  // start recording": the audio module's reason. Empty otherwise.
+  // Why the last start() failed or its input was refused, in words for the person, where the log
+  // says more than "could not start recording": the audio module's reason. Empty otherwise.
   const QString &failure() const { return m_failure; }
   // Ends the capture after reading what has arrived; the samples stay for takeRecording().
   void stop();

@@ -85,7 +85,9 @@ void TranscriptionSession::onInputRefused() {
   m_limitTimer.stop();
   releasePreload();
   emit stateChanged();
-  emit refused(transcriptionText("Could not start recording"));
+  // The audio module's reason, where the refusal has one, says more than that.
+  const QString &why = m_recorder.failure();
+  emit refused(why.isEmpty() ? transcriptionText("Could not start recording") : why);
 }
 
 void TranscriptionSession::onLevel() {

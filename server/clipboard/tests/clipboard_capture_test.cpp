@@ -178,6 +178,8 @@ TEST_F(ClipboardCapture, AFloodOfCopiesFromASlowProgramIsReadAFewTimesAndTheLast
   testsupport::writeFile(settings.toStdString(), R"({"encrypt_sensitive_data":false})");
   auto started = startServer({QStringLiteral(R"({"noExtensionRuntime":true,"config":"%1"})").arg(settings)});
   ServerProcess &server = *started;
+  // The clipboard's windows may start before the endpoint listens.
+  ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
   ASSERT_TRUE(server.waitForLog("Clipboard server windows started successfully.")) << server.log().toStdString();
   // Shown once and hidden again, as after a first use: the window's text inputs are made.
   for (int i = 0; i < 2; ++i) {

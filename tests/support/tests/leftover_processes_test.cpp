@@ -1,6 +1,7 @@
 // The end of what the tests leave running, on a daemon that detaches as a session bus does.
 #include "tests/support/leftover_processes.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/wait_until.h"
 
 #include <QProcessEnvironment>
 
@@ -29,8 +30,14 @@ TEST(LeftoverProcesses, ADetachedDaemonIsFoundAndEndedWhatEndsByItselfIsLeft) {
   };
   const pid_t daemon = start("sleep 300 >/dev/null 2>&1 & echo $!");
   ASSERT_GT(daemon, 0);
-  const std::vector<testsupport::Descendant> below = testsupport::descendants();
-  const auto found = std::ranges::find(below, daemon, &testsupport::Descendant::pid);
+  // Until the forked shell has run sleep, the process still shows the shell's command line.
+  std::vector<testsupport::Descendant> below;
+  auto found = below.end();
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    below = testsupport::descendants();
+    found = std::ranges::find(below, daemon, &testsupport::Descendant::pid);
+    return found != below.end() && found->commandLine == "sleep 300";
+  }));
   ASSERT_NE(found, below.end()) << "the orphan stays below the test program";
   EXPECT_EQ(found->parent, ::getpid());
   EXPECT_EQ(found->commandLine, "sleep 300");
