@@ -46,8 +46,8 @@ struct State {
   std::function<void()> teardown;
   Qt::HANDLE guiThread = nullptr;
   xcb_connection_t *connection = nullptr;
-  Display *display = nullptr;
-  void (*lockDisplay)(Display *) = nullptr; // Xlib's own, while ours stands in its place
+  Display *display = nullptr;              // while our lock stands in for Xlib's
+  void (*lockDisplay)(Display *) = nullptr; // Xlib's own, once ours was put in its place
   std::atomic<bool> watching = false; // between the guard's construction and destruction
   std::atomic<bool> broken = false;   // a thread met the break
   std::atomic<bool> ending = false;   // the teardown has begun
@@ -245,6 +245,18 @@ void noticeBreak() {
   wakeGuiThread();
 }
 
+// Qt's xcb platform logs the break right before it calls exit from the GUI thread, which may come
+// before the watcher or Xlib's handler noticed: noticed here, exit's handlers start with the
+// teardown, before those of the libraries loaded since the start (the audio module's, Mesa's).
+QtMessageHandler gPreviousMessageHandler = nullptr;
+
+void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (!state().broken && state().watching && displayBroken())
+    noticeBreak();
+  if (gPreviousMessageHandler)
+    gPreviousMessageHandler(type, context, message);
+}
+
 // Xlib's default ends the process from whichever thread met the break; this one lets the call
 // fail instead and tells the GUI thread.
 int onXlibIoError(Display *) {
@@ -294,8 +306,8 @@ struct DisplayLossQuit::Watch {
   int stopWrite = -1;
 
   ~Watch() {
-    if (windows)
-      QCoreApplication::instance()->removeEventFilter(windows.get());
+    if (QCoreApplication *application = QCoreApplication::instance(); windows && application)
+      application->removeEventFilter(windows.get());
     if (turn) {
       g_source_destroy(turn);
       g_source_unref(turn);
@@ -356,6 +368,7 @@ DisplayLossQuit::DisplayLossQuit(std::function<void()> teardown) {
   QCoreApplication::instance()->installEventFilter(m_watch->windows.get());
   // Should Qt's exit come before the watcher's word reaches the GUI thread.
   on_exit(onExit, nullptr);
+  gPreviousMessageHandler = qInstallMessageHandler(onMessage);
 
   m_watch->turn = g_source_new(&gTurnFuncs, sizeof(GSource));
   g_source_set_name(m_watch->turn, "[Orvanta] display loss");
@@ -389,10 +402,12 @@ DisplayLossQuit::~DisplayLossQuit() {
     return;
   State &s = state();
   s.watching = false;
-  // Xlib's lock again, unless a thread may be held in ours.
-  if (s.lockDisplay && !s.broken) {
+  qInstallMessageHandler(gPreviousMessageHandler);
+  gPreviousMessageHandler = nullptr;
+  // Xlib's lock again, unless a thread may be held in ours. Ours stays callable: a render thread
+  // may be on its way into it.
+  if (s.display && !s.broken) {
     s.display->lock_fns->lock_display = s.lockDisplay;
-    s.lockDisplay = nullptr;
     s.display = nullptr;
   }
   m_watch.reset();
