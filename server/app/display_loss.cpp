@@ -126,16 +126,20 @@ void hold() {
 // thread's: a binding that sets a window's title as the teardown deletes what it showed) starts
 // from an empty one: otherwise, once it is full, the next request is written through a null
 // pointer.
+// Pointers a call still holds into the buffer stay inside it.
+void emptyRequestBuffer(Display *display) {
+  // A request type that none merges with, where the last request was.
+  std::memset(display->buffer, 0, sizeof(xReq));
+  display->last_req = display->buffer;
+  display->bufptr = display->buffer;
+}
+
 void lockOrHold(Display *display) {
   if (holdsHere())
     hold();
   state().lockDisplay(display);
-  if (!tlOwnCall && displayBroken()) {
-    // A request type that none merges with, where the last request was.
-    std::memset(display->buffer, 0, sizeof(xReq));
-    display->last_req = display->buffer;
-    display->bufptr = display->buffer;
-  }
+  if (!tlOwnCall && displayBroken())
+    emptyRequestBuffer(display);
 }
 
 [[noreturn]] void endAfterTeardown(int status);
@@ -269,7 +273,8 @@ int onXlibIoError(Display *) {
 // took the display for this thread alone before it called the handlers (so that no other thread
 // would use it while exit ran) and let go of the lock its caller holds. Both are put back as the
 // caller had them: other threads' calls then fail as well, instead of waiting for good.
-// A render thread that met the break is held there (see lockOrHold), once it let go of the lock.
+// A render thread that met the break is held there (see lockOrHold), once it let go of the lock;
+// a call that goes on (the GUI thread's, or one the GUI thread waits for) does with an empty buffer.
 void onXlibIoErrorExit(Display *display, void *) {
   tlOwnCall = true;
   XUnlockDisplay(display);
@@ -279,6 +284,8 @@ void onXlibIoErrorExit(Display *display, void *) {
   tlOwnCall = true;
   LockDisplay(display);
   tlOwnCall = false;
+  // The call that met the break goes on: its next request finds room.
+  emptyRequestBuffer(display);
 }
 
 // At each turn of GLib's event loop (Qt's default) the GUI thread looks for the break before
