@@ -13,6 +13,11 @@
 //   back into the event loop (where Qt's exit would come).
 // - Should Qt's exit come first after all, the teardown runs from exit's handlers, before any
 //   static object goes, and the process ends the same way.
+// - Once the break is known, no frame is presented: a render thread that reaches Xlib is held
+//   there for good, a window about to sync ends the server instead, and from the teardown on no
+//   window gets an event or runs a script. The teardown keeps the windows (the caller leaves
+//   them undeleted), since deleting or hiding one waits for its render thread. A render thread
+//   the GUI thread waits for meanwhile (a sync, a hide) is let go on rather than held.
 // Everywhere but on X11 it does nothing.
 //
 // GUI thread only; one at a time.

@@ -229,6 +229,16 @@ public:
     Audio::stopDevice();
   }
 
+  // A run whose display went away: its windows, the engines that made them and the controllers
+  // that own them stay until the process ends, as they are. Deleting a window, or hiding it,
+  // would ask its render thread to release its graphics or to stop, and wait for it, where that
+  // thread is held for good at the broken display.
+  void keepWindows() {
+    (void)m_onboarding.release();
+    (void)m_launcherWindow.release();
+    (void)new core::HookGuard(std::move(m_controllers));
+  }
+
 private:
   // The manager loads the user's files while it is built; a failure there reaches no handler
   // yet: it is shown once the launcher is up (announceConfigFailure).
@@ -530,9 +540,11 @@ int startServer(const ServerLaunchOptions &options) {
   // Declared after the application object, so it is destroyed before it.
   std::optional<ServiceRegistry> registry(std::in_place);
   std::optional<ServerRun> run(std::in_place, options, *registry, std::move(configPath), quitSignals);
-  // A run whose display goes away ends here instead of returning: the same teardown, in order.
+  // A run whose display goes away ends here instead of returning: the same teardown, in order,
+  // less its windows.
   const DisplayLossQuit displayLoss([&] {
     run->endRun();
+    run->keepWindows();
     run.reset();
     registry.reset();
     deliverDeferredDeletions();

@@ -1974,6 +1974,111 @@ TEST_F(DictatingEndToEnd, AServerWhoseDisplayGoesAwayWhileItDictatesEndsThroughI
   server->stop(); // reads its standard error for a sanitizer's report
 }
 
+// The display going away under a dictating server in each state a person leaves it in, while
+// clients ping it: idle with no window shown, the launcher showing a view that loads (its bar
+// sweeps on every frame), and the dictation's HUD while it waits for the transcriber (its spinner
+// turning). Each ends through its own teardown with status 1, where the sanitized server ended in
+// an overflow on Qt's render thread as it presented a frame into the broken display, or as the
+// teardown's deleting of the windows had their render threads make their graphics current once
+// more; the dictation delivered just before is in the dictation history.
+enum class DisplayLossState { Idle, LauncherAnimates, HudShows };
+
+class DisplayLossEndToEnd : public DictatingEndToEnd, public testing::WithParamInterface<DisplayLossState> {
+protected:
+  void SetUp() override {
+    writeFile(profile.localAppData() + "/orvanta/data/extensions/slow/package.json",
+              R"({"name":"slow","title":"Slow","author":"acme","commands":[{"name":"page","title":"Slow Page","mode":"view"}]})");
+    writeFile(profile.localAppData() + "/orvanta/data/extensions/slow/page.js",
+              "'use strict';\n"
+              "const h = require('react').createElement;\n"
+              "exports.default = () => h('list', { isLoading: true }, h('list-item', { title: 'Loading row' }));\n");
+    DictatingEndToEnd::SetUp();
+  }
+
+  // Leaves the server, which has just delivered a dictation, in `state`.
+  void bring(DisplayLossState state) {
+    // Idle: once the delivered dictation's HUD has gone.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindowsOf(server->pid()).isEmpty(); },
+                                       std::chrono::seconds(60)))
+        << log();
+    if (state == DisplayLossState::LauncherAnimates) {
+      ASSERT_FALSE(openWithClient().isEmpty()) << log();
+      ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+      const auto run = testsupport::runProgram(
+          QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/slow/page")},
+          testsupport::keyringEnvironment(profile));
+      ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+      ASSERT_TRUE(server->waitForLog("Started extension slow:page")) << log();
+      expectAnimating();
+    } else if (state == DisplayLossState::HudShows) {
+      transcriber.setResponse("/v1/audio/transcriptions", {.hang = true});
+      ASSERT_TRUE(record()) << log();
+      sound.feed(std::vector<float>(48000, 0.2f));
+      const qsizetype recorded = server->log().count("Dictation: recorded");
+      ASSERT_TRUE(testsupport::waitUntil([&] { return sound.fedAll(); }, std::chrono::seconds(30)));
+      ASSERT_EQ(dictation("stop").exitCode, 0) << log();
+      ASSERT_TRUE(logged("Dictation: recorded", recorded + 1)) << log();
+      ASSERT_FALSE(xdo.visibleWindowsOf(server->pid()).isEmpty()) << log();
+      expectAnimating();
+    }
+  }
+
+  // The screen changes by itself, frame after frame.
+  void expectAnimating() {
+    for (int frame = 0; frame < 2; ++frame) {
+      const QImage before = xvfb.screen();
+      EXPECT_TRUE(testsupport::waitUntil([&] { return xvfb.screen() != before; }, std::chrono::seconds(30)))
+          << "no frame came\n" << log();
+    }
+  }
+};
+
+TEST_P(DisplayLossEndToEnd, TheServerEndsThroughItsTeardown) {
+  ASSERT_TRUE(deliverDictation()) << log();
+  bring(GetParam());
+  if (HasFatalFailure())
+    return;
+
+  std::atomic<bool> stopPinging = false;
+  std::atomic<int> answered = 0;
+  std::thread pinger([&] {
+    while (!stopPinging) {
+      auto client = cli::IpcClient::connect();
+      if (!client || !client->ping())
+        return;
+      ++answered;
+    }
+  });
+  EXPECT_TRUE(testsupport::waitUntil([&] { return answered > 0; })) << log();
+  xvfb.kill();
+  const int status = server->waitForExit();
+  stopPinging = true;
+  pinger.join();
+
+  EXPECT_EQ(status, 1) << log();
+  EXPECT_TRUE(log().contains("Server: the display connection broke; quitting")) << log();
+  EXPECT_TRUE(log().contains("Server: ended through its teardown after the display connection broke")) << log();
+  QFile history(profile.localAppData() + "/orvanta/data/dictation-history.json");
+  ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(history.readAll().contains(R"("text":"hello there")"));
+  server->stop(); // reads its standard error for a sanitizer's report
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DisplayLossEndToEnd,
+                         testing::Values(DisplayLossState::Idle, DisplayLossState::LauncherAnimates,
+                                         DisplayLossState::HudShows),
+                         [](const testing::TestParamInfo<DisplayLossState> &info) {
+                           switch (info.param) {
+                           case DisplayLossState::Idle:
+                             return std::string("Idle");
+                           case DisplayLossState::LauncherAnimates:
+                             return std::string("LauncherAnimates");
+                           case DisplayLossState::HudShows:
+                             return std::string("HudShows");
+                           }
+                           return std::string();
+                         });
+
 // An extension's form and alert as a person meets them, each text as long as one text may be: a
 // form whose description is one word of a megabyte, whose field's title is a megabyte, with 200
 // text areas of 30 KB each, is drawn and Tab moves through it; then a confirmation alert whose
