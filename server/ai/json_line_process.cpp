@@ -1,5 +1,6 @@
 #include "server/ai/json_line_process.h"
 
+#include "server/core/child_process.h"
 #include "server/core/directories.h"
 #include "server/core/text_preview.h"
 #include "server/core/text_utils.h"
@@ -186,6 +187,7 @@ void JsonLineProcess::unsetEnvironmentVariable(const QString &name) {
 }
 
 void JsonLineProcess::start() {
+  core::prepareChildProcess(m_process);
 #ifdef Q_OS_UNIX
   // The child's output goes into a pipe of our own rather than QProcess's, which reads all it can
   // get into its buffer: this one is left unread while reading is paused, so the child waits.
@@ -197,7 +199,7 @@ void JsonLineProcess::start() {
     m_childOutputFd = ends[1];
     m_process.setStandardOutputFile(QProcess::nullDevice());
     // Runs in the child after QProcess set up its channels; dup2 keeps the copy open over exec.
-    m_process.setChildProcessModifier([childEnd = ends[1]] { ::dup2(childEnd, STDOUT_FILENO); });
+    core::prepareChildProcess(m_process, [childEnd = ends[1]] { ::dup2(childEnd, STDOUT_FILENO); });
     m_outputNotifier = new QSocketNotifier(qintptr(m_outputFd), QSocketNotifier::Read, this);
     m_outputNotifier->setEnabled(!m_paused);
     connect(m_outputNotifier, &QSocketNotifier::activated, this, [this] { readOutput(false); });

@@ -1,6 +1,7 @@
 #include "server/apps/app_service.h"
 
 #include "server/apps/apps_logging.h"
+#include "server/core/child_process.h"
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
@@ -131,6 +132,7 @@ bool AppService::startDetachedProgram(const QStringList &argv) {
   if (argv.isEmpty())
     return false;
   QProcess process;
+  core::prepareChildProcess(process);
   process.setProgram(argv.first());
   process.setArguments(argv.mid(1));
   process.setStandardOutputFile(QProcess::nullDevice());

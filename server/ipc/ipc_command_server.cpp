@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "server/ipc/ipc_connection.h"
 #include "server/ipc/ipc_server_service.h"
+#include "server/core/child_process.h"
 
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -85,6 +86,9 @@ std::optional<std::uint64_t> raiseDescriptorLimit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
     return std::nullopt;
+  // What the server was started with is what every program it starts gets back.
+  if (limit.rlim_cur != RLIM_INFINITY)
+    core::keepChildDescriptorLimit(std::uint64_t(limit.rlim_cur));
   const rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? rlim_t(kIpcWantedDescriptors)
                                                         : std::min(limit.rlim_max, rlim_t(kIpcWantedDescriptors));
   if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {

@@ -75,7 +75,8 @@ inline constexpr std::uint64_t kIpcWantedDescriptors = 4 * kIpcMaxWaiting;
 // Raises the process's soft descriptor limit toward its hard one, up to kIpcWantedDescriptors,
 // as servers do at start-up: a desktop session's default soft limit (1024) would leave room for
 // only 256 clients beyond the places. Never lowers it. Also grows the descriptor table to what
-// the endpoint may hold. Returns the soft limit now, if there is one.
+// the endpoint may hold. The soft limit it found is kept for the programs the server starts
+// (core::prepareChildProcess). Returns the soft limit now, if there is one.
 std::optional<std::uint64_t> raiseDescriptorLimit();
 
 

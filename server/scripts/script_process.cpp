@@ -1,5 +1,6 @@
 #include "server/scripts/script_process.h"
 
+#include "server/core/child_process.h"
 #include "server/core/text_utils.h"
 
 #include <QCoreApplication>
@@ -146,7 +147,7 @@ ScriptProcess::ScriptProcess(const ScriptCommandFile &file, const QStringList &v
                                                     : core::pathText(file.path().parent_path()));
 #ifdef Q_OS_UNIX
   // A group of its own, so that a kill reaches what the script started as well.
-  setChildProcessModifier([] { ::setpgid(0, 0); });
+  core::prepareChildProcess(*this, [] { ::setpgid(0, 0); });
   connect(this, &QProcess::started, this, [this] { m_group = qint64(processId()); });
   // A script that ended leaving members of its group behind: they are ended with the server.
   connect(this, &QProcess::finished, this, [this] {

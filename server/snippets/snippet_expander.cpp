@@ -1,6 +1,7 @@
 #include "server/snippets/snippet_expander.h"
 
 #include "server/apps/app_service.h"
+#include "server/core/child_process.h"
 #include "server/snippets/placeholder_string.h"
 
 #include <QClipboard>
@@ -40,6 +41,7 @@ QString runShellCommand(AppService *apps, const ShellCommand &command, int timeo
     qCWarning(lcSnippetExpander) << "Shell placeholder failed: no shell to run it";
     return {};
   }
+  core::prepareChildProcess(*process);
   process->start(QIODevice::ReadWrite);
   const bool finished = process->waitForFinished(timeoutMs);
   if (!finished || process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0) {

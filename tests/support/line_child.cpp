@@ -9,6 +9,7 @@
 //   touch:PATH    makes an empty file PATH, to tell that the steps before it are done
 //   env:NAME      writes "NAME=<value>" and a newline ("NAME unset" when it is not set)
 //   cwd           writes the working folder and a newline
+//   nofile        writes "nofile <soft descriptor limit>" and a newline
 //   waitline      waits for one line on standard input
 //   echo          writes every line of standard input back, until its end
 //   ignore-eof    reads standard input to its end, then keeps running for an hour
@@ -26,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -94,6 +97,10 @@ int main(int argc, char **argv) {
       const std::string name(value("env:"));
       const char *set = std::getenv(name.c_str());
       writeOut(set ? name + "=" + set + "\n" : name + " unset\n");
+    } else if (step == "nofile") {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      writeOut("nofile " + std::to_string(limit.rlim_cur) + "\n");
     } else if (step == "cwd") {
       writeOut(std::filesystem::current_path().string() + "\n");
     } else if (step == "waitline") {

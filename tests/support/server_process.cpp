@@ -24,11 +24,17 @@ void expectMainDatabaseOpens(const TempProfile &profile) {
 namespace {
 
 constexpr const char *kDescriptorLimitVariable = "ORVANTA_TEST_DESCRIPTOR_LIMIT";
+constexpr const char *kSoftDescriptorLimitVariable = "ORVANTA_TEST_SOFT_DESCRIPTOR_LIMIT";
 
 } // namespace
 
 QProcessEnvironment withDescriptorLimit(QProcessEnvironment environment, unsigned long descriptors) {
   environment.insert(QString::fromLatin1(kDescriptorLimitVariable), QString::number(descriptors));
+  return environment;
+}
+
+QProcessEnvironment withSoftDescriptorLimit(QProcessEnvironment environment, unsigned long descriptors) {
+  environment.insert(QString::fromLatin1(kSoftDescriptorLimitVariable), QString::number(descriptors));
   return environment;
 }
 
@@ -66,8 +72,10 @@ ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &argu
   // a shell starts background commands with SIGINT ignored.
   // A limit asked for through withDescriptorLimit() is the server's alone, not its session's.
   const QString script = QStringLiteral("if [ -n \"$%1\" ]; then ulimit -n \"$%1\" || exit 125; unset %1; fi; "
+                                        "if [ -n \"$%3\" ]; then ulimit -S -n \"$%3\" || exit 125; unset %3; fi; "
                                         "echo $$ > \"%2\"; exec \"$@\"")
-                             .arg(QLatin1StringView(kDescriptorLimitVariable), pidFile());
+                             .arg(QLatin1StringView(kDescriptorLimitVariable), pidFile(),
+                                  QLatin1StringView(kSoftDescriptorLimitVariable));
   m_process.start(supportFilePath(QStringLiteral("with-keyring")),
                   QStringList{QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("server"),
                               program.isEmpty() ? programPath(QStringLiteral("orvanta-server")) : program} +

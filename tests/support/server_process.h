@@ -57,6 +57,9 @@ private:
 // soft and hard limit alike, as on a machine whose limit that is (a soft limit alone the server
 // raises toward the hard one at start-up).
 QProcessEnvironment withDescriptorLimit(QProcessEnvironment environment, unsigned long descriptors);
+// `environment` for a ServerProcess started with a soft limit of `descriptors` open files under
+// the session's hard one, as a desktop session starts programs: the server raises it.
+QProcessEnvironment withSoftDescriptorLimit(QProcessEnvironment environment, unsigned long descriptors);
 
 // The environment for a program that should use the keyring of `profile`'s servers.
 QProcessEnvironment keyringEnvironment(const TempProfile &profile);

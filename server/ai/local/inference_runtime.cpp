@@ -2,6 +2,7 @@
 #include "server/ai/local/inference_runtime.h"
 
 #include "common/paths.h"
+#include "server/core/child_process.h"
 #include "server/core/text_utils.h"
 
 #include <QElapsedTimer>
@@ -82,6 +83,7 @@ InferenceRuntime::InferenceRuntime(QObject *parent, HelperLocator locator)
   m_rpc.setSendLimit(InferenceBus::kRequestLimit);
   m_idleTimer.setSingleShot(true);
   m_process.setProcessChannelMode(QProcess::SeparateChannels);
+  core::prepareChildProcess(m_process);
   connect(&m_process, &QProcess::readyReadStandardOutput, &m_bus, &InferenceBus::readAvailable);
   connect(&m_idleTimer, &QTimer::timeout, this, &InferenceRuntime::releaseService);
   connect(&m_process, &QProcess::finished, this, &InferenceRuntime::onServiceFinished);

@@ -6,6 +6,7 @@
 
 #include "server/core/directories.h"
 #include "server/core/text_utils.h"
+#include "tests/support/core/raised_descriptor_limit.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
@@ -179,6 +180,18 @@ TEST_F(JsonLineProcessTest, RunsInTheAgentFolderWithTheEnvironmentItWasGiven) {
   EXPECT_EQ(run.lines[1], "ORVANTA_TEST_SECRET unset");
   EXPECT_EQ(run.lines[2], "ORVANTA_TEST_KEPT=k");
   EXPECT_EQ(run.lines[3], R"({"jsonrpc":"2.0","id":1,"method":"initialize"})");
+}
+
+// The server raised its own descriptor limit; an agent starts with the one the server was
+// started with, and its output still comes through the pipe its modifier hands it.
+TEST_F(JsonLineProcessTest, AnAgentStartsWithTheSoftDescriptorLimitTheServerWasStartedWith) {
+  testsupport::RaisedDescriptorLimit limits;
+  if (limits.raised() == limits.started())
+    GTEST_SKIP() << "the hard descriptor limit leaves nothing to raise";
+  ChildRun run({"nofile"});
+  run.process->start();
+  ASSERT_TRUE(run.exited());
+  EXPECT_EQ(run.lines, std::vector<std::string>{"nofile " + std::to_string(limits.started())});
 }
 
 TEST_F(JsonLineProcessTest, ShutdownKillsAChildThatIgnoresItsClosedInputAfterTheGraceTime) {

@@ -488,6 +488,33 @@ TEST(ServerStartup, ExtensionsAndScriptsAddedWhileRunningAreListed) {
       << server.log().toStdString();
 }
 
+// A session starts the server with a soft descriptor limit of 1024 under a higher hard one; the
+// server raises its own for its clients, and a script it runs sees the 1024 it was started with.
+TEST(ServerStartup, AScriptItRunsHasTheSoftDescriptorLimitTheServerWasStartedWith) {
+  TempProfile profile;
+  const std::filesystem::path data = std::filesystem::path(profile.localAppData().toStdString()) / "orvanta" / "data";
+  const std::filesystem::path report = std::filesystem::path(profile.root().toStdString()) / "limit";
+  std::filesystem::create_directories(data / "scripts");
+  writeFile(data / "scripts" / "limit.sh",
+            "#!/bin/bash\n# @raycast.schemaVersion 1\n# @raycast.title Limit\n# @raycast.mode silent\n"
+            "ulimit -S -n > '" + report.string() + ".tmp' && mv '" + report.string() + ".tmp' '" + report.string() + "'\n");
+  QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  ServerProcess server(profile, {R"({"noExtensionRuntime":true})"},
+                       testsupport::withSoftDescriptorLimit(environment, 1024));
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  const auto launch = [&profile] {
+    return testsupport::runProgram(QStringLiteral("orvanta"), {"cmd", "launch", "scripts:limit.sh"},
+                                   profile.environment());
+  };
+  // The script folder's first scan may still be on its way.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return launch().exitCode == 0; }, testsupport::kBusyMachineLimit))
+      << server.log().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return std::filesystem::exists(report); }, testsupport::kBusyMachineLimit))
+      << server.log().toStdString();
+  EXPECT_EQ(testsupport::readFile(report), "1024\n");
+}
+
 // The built-in "ai" extension is registered at start-up with its four commands.
 TEST(ServerStartup, ListsTheAiExtensionsCommands) {
   TempProfile profile;

@@ -6,6 +6,7 @@
 
 #include "server/platform/windows/windows_app_database.h"
 
+#include "tests/support/core/raised_descriptor_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/test_files.h"
@@ -234,6 +235,21 @@ TEST(AppService, StartDetachedProgram) {
        text(out)}));
   ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(out); }));
   EXPECT_EQ(testsupport::readFile(out), R"(a "b" c|$HOME)");
+}
+
+// A launched app (and a file opened by its path, which starts the same way) gets the soft
+// descriptor limit the server was started with, not the one the server raised for its clients.
+TEST(AppService, AStartedProgramGetsTheSoftDescriptorLimitTheServerWasStartedWith) {
+  testsupport::RaisedDescriptorLimit limits;
+  if (limits.raised() == limits.started())
+    GTEST_SKIP() << "the hard descriptor limit leaves nothing to raise";
+  QTemporaryDir folder;
+  const std::string report = folder.filePath(QStringLiteral("limit")).toStdString();
+  ASSERT_TRUE(AppService::startDetachedProgram(
+      {"/bin/sh", "-c", QString::fromStdString(testsupport::reportSoftLimitInto(report))}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::reportedSoftLimit(report).has_value(); },
+                                     testsupport::kBusyMachineLimit));
+  EXPECT_EQ(testsupport::reportedSoftLimit(report), limits.started());
 }
 
 TEST(AppService, UninstallReindexesOnlyWhenTheDatabaseRemovedTheApplication) {

@@ -1,6 +1,7 @@
 #include "server/extensions/manager/extension_manager.h"
 
 #include "common/paths.h"
+#include "server/core/child_process.h"
 #include "server/core/directories.h"
 #include "server/core/logging.h"
 #include "server/core/pid_file.h"
@@ -49,6 +50,7 @@ void ExtensionManager::wire() {
   environment.insert(QStringLiteral("ORVANTA_VERSION"), QStringLiteral("v") + QLatin1String(build_info::version));
   environment.insert(QStringLiteral("ORVANTA_COMMIT"), QLatin1String(build_info::commit));
   m_process.setProcessEnvironment(environment);
+  core::prepareChildProcess(m_process);
   connect(&m_process, &QProcess::readyReadStandardError, this, &ExtensionManager::readStandardError);
   connect(&m_process, &QProcess::finished, this, &ExtensionManager::onFinished);
   connect(&m_process, &QProcess::started, this, &ExtensionManager::started);

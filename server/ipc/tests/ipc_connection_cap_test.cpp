@@ -4,6 +4,7 @@
 #include "server/ipc/tests/ipc_test_client.h"
 #include "server/ipc/tests/raw_socket.h"
 
+#include "server/core/child_process.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/ipc/ipc_connection.h"
 #include "tests/support/log_capture.h"
@@ -12,6 +13,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QPointer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,26 @@ TEST(IpcConnectionCap, IsAQuarterOfTheDescriptorLimitUpToTheMaximum) {
     EXPECT_EQ(ipcConnectionCapFor(c.limit), c.cap) << c.limit;
     EXPECT_EQ(ipcWaitingCapFor(c.limit), c.waiting) << c.limit;
   }
+}
+
+// The server raises its soft limit for its clients; what it found is what its children get back.
+TEST(RaiseDescriptorLimit, KeepsTheSoftLimitItFoundForThePrograms) {
+  rlimit hard{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &hard), 0);
+  if (hard.rlim_max != RLIM_INFINITY && hard.rlim_max <= 1024)
+    GTEST_SKIP() << "the hard descriptor limit leaves nothing to raise";
+  ipctest::DescriptorLimit started(1024);
+  ASSERT_TRUE(started.ok());
+  const auto raised = raiseDescriptorLimit();
+  EXPECT_EQ(core::childDescriptorLimit(), std::optional<std::uint64_t>(1024));
+  ASSERT_TRUE(raised);
+  EXPECT_GT(*raised, 1024u);
+
+  QProcess child;
+  core::prepareChildProcess(child);
+  child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -S -n")});
+  EXPECT_TRUE(child.waitForFinished(int(std::chrono::milliseconds(testsupport::kBusyMachineLimit).count())));
+  EXPECT_EQ(child.readAllStandardOutput().trimmed(), "1024");
 }
 
 class IpcConnectionCapTest : public ::testing::Test {

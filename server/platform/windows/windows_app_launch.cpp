@@ -10,6 +10,7 @@
 // message of its own.
 #include "server/platform/windows/windows_app_database.h"
 
+#include "server/core/child_process.h"
 #include "server/platform/windows/assoc_handlers.h"
 #include "server/platform/windows/com_apartment_scope.h"
 #include "server/platform/windows/overloaded.h"
@@ -173,6 +174,7 @@ bool WindowsAppDatabase::runInTerminal(const QStringList &commandLine, const Run
 
 std::unique_ptr<QProcess> WindowsAppDatabase::startShellProcess(const QString &script) {
   auto process = std::make_unique<QProcess>();
+  core::prepareChildProcess(*process);
   process->setProgram(winlaunch::shellProgram());
   process->setArguments({QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"),
                          QStringLiteral("-EncodedCommand"), winlaunch::encodeShellScript(script)});

@@ -1,5 +1,6 @@
 #include "server/platform/windows/windows_update_installer.h"
 
+#include "server/core/child_process.h"
 #include "server/platform/windows/wide_text.h"
 #include "server/updates/version.h"
 
@@ -212,7 +213,11 @@ void WindowsUpdateInstaller::runInstall(const QString &setupPath, const QString 
   const QStringList arguments{QStringLiteral("/VERYSILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
                               QStringLiteral("/NORESTART"),  QStringLiteral("/NOCANCEL"),
                               QStringLiteral("/AUTOUPDATE=1"), QStringLiteral("/LOG=") + win::pathText(m_options.logFile)};
-  if (!QProcess::startDetached(win::pathText(setup), arguments, QString()))
+  QProcess installer;
+  core::prepareChildProcess(installer);
+  installer.setProgram(win::pathText(setup));
+  installer.setArguments(arguments);
+  if (!installer.startDetached())
     emit failed(tr("Failed to start the installer"));
   else
     emit finished();

@@ -8,6 +8,7 @@
 
 #include "tests/support/scripts/script_fixture.h"
 
+#include "tests/support/core/raised_descriptor_limit.h"
 #include "tests/support/log_capture.h"
 
 #include <QSignalSpy>
@@ -369,6 +370,28 @@ TEST(ScriptProcess, ProgramArgumentsAndWorkingFolder) {
   EXPECT_EQ(inTmp.program(), "/bin/bash");
   EXPECT_EQ(inTmp.arguments(), (QStringList{QString::fromStdString(elsewhere->path().string()), "v"}));
   EXPECT_EQ(inTmp.workingDirectory(), "/tmp");
+}
+
+// A script starts with the soft descriptor limit the server was started with, in a process group
+// of its own as before.
+TEST(ScriptProcess, AScriptStartsWithTheSoftDescriptorLimitTheServerWasStartedWithInItsOwnGroup) {
+  testsupport::RaisedDescriptorLimit limits;
+  if (limits.raised() == limits.started())
+    GTEST_SKIP() << "the hard descriptor limit leaves nothing to raise";
+  ScriptFixture bench;
+  const auto file = bench.script("limit.sh", bashScript("Limit", {"mode compact"},
+                                                        R"(echo "$(ulimit -S -n) $(cut -d' ' -f5 /proc/$$/stat)-$$")"));
+  std::optional<QString> line;
+  runScriptInBackground(*file, {}, [&line](bool, const QString &first) { line = first; });
+  ASSERT_TRUE(waitUntil([&] { return line.has_value(); }, testsupport::kBusyMachineLimit));
+  const QStringList parts = line->split(u' ');
+  ASSERT_EQ(parts.size(), 2) << line->toStdString();
+  EXPECT_EQ(parts[0], QString::number(limits.started()));
+  const QStringList group = parts[1].split(u'-');
+  ASSERT_EQ(group.size(), 2) << line->toStdString();
+  EXPECT_EQ(group[0], group[1]) << "the script leads a group of its own";
+  ASSERT_TRUE(waitUntil([] { return ScriptFixture::runningScripts().empty(); }));
+  testsupport::settle(std::chrono::milliseconds(20));
 }
 
 // A background run keeps at most kMaxResultLineBytes of a line, cut at a character's start,
