@@ -8,6 +8,7 @@
 // GUI thread only. Nothing here waits for a host but the device's stop at the server's end.
 #include "server/dictation/audio_host.h"
 
+#include "server/core/child_process.h"
 #include "server/dictation/audio_device.h"
 #include "server/dictation/audio_host_frames.h"
 #include "server/dictation/dictation_logging.h"
@@ -177,6 +178,7 @@ public:
       if (error == QProcess::FailedToStart)
         ended(QStringLiteral("did not start: ") + m_process.errorString());
     });
+    core::prepareChildProcess(m_process);
     m_process.start(program, {QString::fromLatin1(kAudioHostArgument)});
   }
 
