@@ -1182,8 +1182,16 @@ Step escapeCloses(QStringList titles) {
 // Settings' search field holds `text`: the window looks as it does with the text typed into it
 // once it has the keyboard. The field takes the first Escape to clear itself and the second
 // closes the window; a field that is empty closes at the first.
+// The keys typed ahead reach the field as the launcher hands them over, which on a busy machine
+// comes a while after the server's focus moved: the launcher goes only once it has handed them,
+// so the picture is taken after it went. A row that fails closes Settings, so that the next row
+// into it does not find this row's text still in the field.
 Step settingsSearchHolds(QString text) {
-  return [text](KeyTable &t, std::string &why) {
+  const Step check = [text](KeyTable &t, std::string &why) {
+    if (!t.waitForHidden()) {
+      why = "the launcher did not go after Settings had the keyboard";
+      return false;
+    }
     const auto shot = [&t] {
       t.xvfb.waitUntilStill();
       const std::optional<QRect> frame = t.xdo.geometry(windowOf(t, kSettingsTitle));
@@ -1225,6 +1233,13 @@ Step settingsSearchHolds(QString text) {
     typedAfter.save(artefactPath(QStringLiteral("keys-settings-typed-after.png")));
     why = "Settings typed into at once looks otherwise than typed into once it had the keyboard (" +
           std::to_string(differ) + " columns differ; artefacts/e2e/keys-settings-typed-*.png)";
+    return false;
+  };
+  return [check](KeyTable &t, std::string &why) {
+    if (check(t, why))
+      return true;
+    if (!windowOf(t, kSettingsTitle).isEmpty() && t.xdo.key({QStringLiteral("Escape"), QStringLiteral("Escape")}))
+      testsupport::waitUntil([&] { return windowOf(t, kSettingsTitle).isEmpty(); }, std::chrono::seconds(30));
     return false;
   };
 }

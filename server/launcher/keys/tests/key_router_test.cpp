@@ -1563,3 +1563,97 @@ TEST(KeyRouter, AKeyAtTheAwaitedWindowWaitsBehindWhatWasKeptForIt) {
   QCoreApplication::sendEvent(dialog.window(), &down);
   EXPECT_EQ(dialog.typed(), u"abcd"_s);
 }
+
+// However the window's arrival, the launcher's hide and a late key fall on the turns, each key
+// kept for the window reaches it once: the hand-over can be told twice (the focus change and
+// keepForWindow's own look), the launcher can be shown again or hidden after it handed its keys,
+// and a key can reach the window itself before it is the focus window.
+TEST(KeyRouter, EachKeyKeptForAnotherWindowReachesItOnceWhateverTheOrderOfItsArrival) {
+  struct Case {
+    const char *name;
+    std::function<void(KeyBench &, TypeAhead &, RecordingWindow &)> run;
+    QString typed;
+  };
+  const auto drain = [] {
+    for (int turn = 0; turn < 5; ++turn) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  };
+  const auto hasKeyboard = [](RecordingWindow &dialog) {
+    return waitUntil([&] { return QGuiApplication::focusWindow() == dialog.window(); });
+  };
+  const std::vector<Case> cases = {
+      {"the window has the keyboard before the launcher keeps for it",
+       [&](KeyBench &bench, TypeAhead &typeAhead, RecordingWindow &dialog) {
+         dialog.open();
+         ASSERT_TRUE(hasKeyboard(dialog));
+         typeAhead.keepForWindow(bench.window, dialog.window());
+         bench.press(Qt::Key_A, {}, u"a"_s);
+         drain();
+         bench.press(Qt::Key_B, {}, u"b"_s);
+       },
+       u"ab"_s},
+      {"the window is named again as it takes the keyboard",
+       [&](KeyBench &bench, TypeAhead &typeAhead, RecordingWindow &dialog) {
+         typeAhead.keepForWindow(bench.window, nullptr);
+         bench.press(Qt::Key_A, {}, u"a"_s);
+         bench.press(Qt::Key_B, {}, u"b"_s);
+         dialog.open();
+         typeAhead.keepForWindow(bench.window, dialog.window());
+         typeAhead.keepForWindow(bench.window, dialog.window());
+       },
+       u"ab"_s},
+      {"a key reaches the window itself before it is the focus window",
+       [&](KeyBench &bench, TypeAhead &typeAhead, RecordingWindow &dialog) {
+         typeAhead.keepForWindow(bench.window, dialog.window());
+         bench.press(Qt::Key_A, {}, u"a"_s);
+         dialog.window()->show();
+         QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, {});
+         QCoreApplication::sendEvent(dialog.window(), &down);
+         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, {});
+         QCoreApplication::sendEvent(dialog.window(), &up);
+         dialog.window()->requestActivate();
+       },
+       u"a<esc>"_s},
+      {"the launcher hides once it handed its keys, and a key still reaches it",
+       [&](KeyBench &bench, TypeAhead &typeAhead, RecordingWindow &dialog) {
+         typeAhead.keepForWindow(bench.window, dialog.window(), [&bench] { bench.window->hide(); });
+         bench.press(Qt::Key_A, {}, u"a"_s);
+         dialog.open();
+         ASSERT_TRUE(waitUntil([&] { return dialog.typed() == u"a"_s; }));
+         bench.press(Qt::Key_B, {}, u"b"_s);
+         typeAhead.recheck(bench.window);
+         bench.press(Qt::Key_C, {}, u"c"_s);
+       },
+       u"abc"_s},
+      {"the launcher is shown again after it handed its keys",
+       [&](KeyBench &bench, TypeAhead &typeAhead, RecordingWindow &dialog) {
+         typeAhead.keepForWindow(bench.window, dialog.window());
+         bench.press(Qt::Key_A, {}, u"a"_s);
+         bench.press(Qt::Key_B, {}, u"b"_s);
+         dialog.open();
+         ASSERT_TRUE(waitUntil([&] { return !typeAhead.keepsForWindow(); }));
+         typeAhead.windowNotComing();
+         drain();
+         typeAhead.windowNotComing();
+       },
+       u"ab"_s},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyBench bench;
+    TypeAhead *typeAhead = bench.launcher.keys()->typeAhead();
+    ASSERT_NE(typeAhead, nullptr);
+    RecordingWindow dialog(bench.fixture.engine());
+    ASSERT_NE(dialog.window(), nullptr);
+    c.run(bench, *typeAhead, dialog);
+    EXPECT_TRUE(waitUntil([&] { return dialog.typed() == c.typed && !typeAhead->keepsForWindow(); }))
+        << dialog.typed().toStdString();
+    // Nothing is handed a second time on a later turn.
+    drain();
+    EXPECT_EQ(dialog.typed(), c.typed);
+    EXPECT_EQ(typeAhead->keptCount(), 0u);
+    EXPECT_EQ(bench.searchText(), QString()) << "the launcher kept none of it";
+  }
+}
