@@ -107,11 +107,19 @@ DatabaseFile::~DatabaseFile() {
   m_retry.reset();
 }
 
-void DatabaseFile::post(Task task) {
+void DatabaseFile::post(Task task, std::shared_ptr<const Gate> gate) {
   if (!m_thread->isRunning())
     m_thread->start();
   QMetaObject::invokeMethod(
-      m_worker, [worker = m_worker, task = std::move(task)] { worker->run(task); }, Qt::QueuedConnection);
+      m_worker,
+      [worker = m_worker, task = std::move(task), gate = std::move(gate), exiting = m_exiting] {
+        // Held back: it does not run, so nothing is opened for it.
+        if (gate && gate->held && !*exiting)
+          task(nullptr, nullptr);
+        else
+          worker->run(task);
+      },
+      Qt::QueuedConnection);
 }
 
 QFuture<WriteResult> DatabaseFile::write(std::string key, Write write, qint64 bytes, Landed landed, std::any state) {
@@ -165,7 +173,7 @@ QFuture<WriteResult> DatabaseFile::attempt(Kept kept, bool retried) {
     }
     promise->addResult(Outcome{std::move(result), closed != nullptr});
     promise->finish();
-  });
+  }, m_gate);
   return future;
 }
 

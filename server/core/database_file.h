@@ -202,7 +202,8 @@ private:
     bool queued = false;
   };
 
-  void post(Task task);
+  // `gate`: a write's, whose holding back spares the opening too.
+  void post(Task task, std::shared_ptr<const Gate> gate = {});
   QFuture<WriteResult> attempt(Kept kept, bool retried);
   void written(const Kept &kept, bool retried, const WriteResult &result, bool closed);
   // `retried`: a try of a write kept already, which stays in its place (and stays gone when it
