@@ -14,13 +14,14 @@
 //   in a later turn.
 // - A write (write) that fails for the storage (core::retryable) keeps the store's newest state
 //   under its key, up to Options::maxKept writes and maxKeptBytes (the oldest go first), and is
-//   tried again as above, in the order the writes failed, each on a connection opened anew when
+//   tried again as above, in the order the writes were asked, each on a connection opened anew when
 //   the file's own may be at fault (moved, gone, unreadable). A write refused for what it holds is
 //   not kept: its caller says why. A write that lands brings the kept ones after it.
 // - What is written lands in the order it was asked: a write asked while others are kept waits
 //   behind them (kept itself, and unsaved, until it lands) and tries them at once, and a write
 //   that fails so holds back every write asked after it until the next try, so that a new item
-//   never lands before a removal kept from earlier, which would then take it too.
+//   never lands before a removal kept from earlier, which would then take it too. One held back
+//   so, and refused for what it holds once it runs, goes then with the log's word of why.
 // - The key names what the state is (the turn's id, the copy, the record's id), never the view,
 //   the session or the place in a list that made it: a view closed and opened again, another
 //   object writing the same thing or a new item beside it then replaces nothing it should not.
