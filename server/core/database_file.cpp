@@ -83,6 +83,8 @@ DatabaseFile::~DatabaseFile() {
   }
   // The writes not stored get a last try behind what is queued: they go with the process
   // otherwise. Only the log hears how it went.
+  // The writes on their way run too, held back or not: the kept ones follow them in order.
+  *m_exiting = true;
   auto lost = std::make_shared<std::atomic<int>>(0);
   for (const Kept &kept : m_kept)
     post([write = kept.write, lost](sqlite3 *connection, const WriteFailure *closed) {
@@ -105,17 +107,40 @@ DatabaseFile::~DatabaseFile() {
   m_retry.reset();
 }
 
-void DatabaseFile::post(Task task) {
+void DatabaseFile::post(Task task, std::shared_ptr<const Gate> gate) {
   if (!m_thread->isRunning())
     m_thread->start();
   QMetaObject::invokeMethod(
-      m_worker, [worker = m_worker, task = std::move(task)] { worker->run(task); }, Qt::QueuedConnection);
+      m_worker,
+      [worker = m_worker, task = std::move(task), gate = std::move(gate), exiting = m_exiting] {
+        // Held back: it does not run, so nothing is opened for it.
+        if (gate && gate->held && !*exiting)
+          task(nullptr, nullptr);
+        else
+          worker->run(task);
+      },
+      Qt::QueuedConnection);
 }
 
 QFuture<WriteResult> DatabaseFile::write(std::string key, Write write, qint64 bytes, Landed landed, std::any state) {
   const std::uint64_t number = ++m_numbers[key];
   Kept kept{std::move(key), std::make_shared<const Write>(std::move(write)), std::move(landed), bytes, number, {},
             state.has_value() ? std::make_shared<const std::any>(std::move(state)) : nullptr};
+  if (m_kept.empty()) {
+    // Nothing on its way that it must follow: the writes after it follow it alone.
+    if (m_running == 0)
+      m_gate = std::make_shared<Gate>();
+    return attempt(std::move(kept), false);
+  }
+  // Writes are kept: it goes behind them, kept itself until it lands, and they are tried now
+  // (or are being tried) ahead of it.
+  if (m_retrying == 0)
+    tryKept();
+  Kept queued = kept;
+  kept.queued = true;
+  queued.failure = m_unsavedFailure ? *m_unsavedFailure : m_openFailure ? *m_openFailure : WriteFailure{};
+  keep(std::move(queued));
+  emit unsavedChanged();
   return attempt(std::move(kept), false);
 }
 
@@ -131,13 +156,24 @@ QFuture<WriteResult> DatabaseFile::attempt(Kept kept, bool retried) {
         written(kept, retried, outcome.first, outcome.second);
         return outcome.first;
       });
-  post([promise, write, worker = m_worker](sqlite3 *connection, const WriteFailure *closed) {
+  post([promise, write, worker = m_worker, gate = m_gate, exiting = m_exiting](sqlite3 *connection,
+                                                                             const WriteFailure *closed) {
+    if (gate->held && !*exiting) {
+      // One asked before it is kept: landing now, it would go before that one.
+      promise->addResult(Outcome{WriteResult(std::unexpected(*gate->held)), gate->closed});
+      promise->finish();
+      return;
+    }
     WriteResult result = closed ? WriteResult(std::unexpected(*closed)) : (*write)(connection);
     if (!closed && !result && needsNewConnection(result.error()))
       worker->dropConnection();
+    if (!result && (closed || keeps(result.error()))) {
+      gate->held = result.error();
+      gate->closed = closed != nullptr;
+    }
     promise->addResult(Outcome{std::move(result), closed != nullptr});
     promise->finish();
-  });
+  }, m_gate);
   return future;
 }
 
@@ -166,7 +202,7 @@ void DatabaseFile::written(const Kept &write, bool retried, const WriteResult &r
     if (newest) {
       Kept kept = write;
       kept.failure = result.error();
-      keep(std::move(kept));
+      keep(std::move(kept), retried);
       changed = true;
     }
   } else {
@@ -185,21 +221,34 @@ void DatabaseFile::written(const Kept &write, bool retried, const WriteResult &r
   if (newest && !unsaved(key))
     m_numbers.erase(key);
   if (m_retrying == 0) {
-    if (result && !retried && !m_kept.empty())
-      tryKept(); // a write that landed says there is room again: the kept ones go after it
-    else
+    if (result && !retried && !m_kept.empty()) {
+      // A write that landed says there is room again: the kept ones not on their way go now.
+      if (m_running == 0)
+        tryKept();
+    } else {
       settle(result ? std::nullopt : std::optional(result.error()));
+    }
   }
   if (changed)
     emit unsavedChanged();
 }
 
-void DatabaseFile::keep(Kept kept) {
-  m_unsavedFailure = kept.failure;
+void DatabaseFile::keep(Kept kept, bool retried) {
   const auto same = std::ranges::find(m_kept, kept.key, &Kept::key);
-  if (same != m_kept.end()) {
+  if (same != m_kept.end() && same->number == kept.number) {
+    // Kept already, in its place among the others.
+    m_unsavedFailure = kept.failure;
     m_keptBytes += kept.bytes - same->bytes;
     *same = std::move(kept);
+  } else if (retried || kept.queued) {
+    // Forgotten while it was on its way (a removal of what it wrote followed): it stays so.
+    return;
+  } else if (m_unsavedFailure = kept.failure; same != m_kept.end()) {
+    // A newer state than the one kept: it goes where it was asked, behind the others.
+    m_keptBytes -= same->bytes;
+    m_kept.erase(same);
+    m_keptBytes += kept.bytes;
+    m_kept.push_back(std::move(kept));
   } else if (m_options.maxKeptBytes > 0 && kept.bytes > m_options.maxKeptBytes) {
     ++m_dropped;
     if (m_options.category)
@@ -302,7 +351,9 @@ void DatabaseFile::tryKept() {
     });
     return;
   }
-  // In the order they failed, after whatever was asked before the try.
+  // In the order they were asked, after whatever was asked before the try; the first that fails
+  // again holds back the ones after it.
+  m_gate = std::make_shared<Gate>();
   std::vector<Kept> tries;
   for (const Kept &kept : m_kept)
     if (m_numbers[kept.key] == kept.number)

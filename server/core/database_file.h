@@ -14,9 +14,14 @@
 //   in a later turn.
 // - A write (write) that fails for the storage (core::retryable) keeps the store's newest state
 //   under its key, up to Options::maxKept writes and maxKeptBytes (the oldest go first), and is
-//   tried again as above, in the order the writes failed, each on a connection opened anew when
+//   tried again as above, in the order the writes were asked, each on a connection opened anew when
 //   the file's own may be at fault (moved, gone, unreadable). A write refused for what it holds is
 //   not kept: its caller says why. A write that lands brings the kept ones after it.
+// - What is written lands in the order it was asked: a write asked while others are kept waits
+//   behind them (kept itself, and unsaved, until it lands) and tries them at once, and a write
+//   that fails so holds back every write asked after it until the next try, so that a new item
+//   never lands before a removal kept from earlier, which would then take it too. One held back
+//   so, and refused for what it holds once it runs, goes then with the log's word of why.
 // - The key names what the state is (the turn's id, the copy, the record's id), never the view,
 //   the session or the place in a list that made it: a view closed and opened again, another
 //   object writing the same thing or a new item beside it then replaces nothing it should not.
@@ -41,6 +46,7 @@
 #include <QString>
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -177,6 +183,13 @@ private:
   class Worker;
   // A task on the thread: the connection, or the failure of its opening.
   using Task = std::function<void(sqlite3 *connection, const WriteFailure *closed)>;
+  // The writes asked one after another, on the thread: once one of them fails so that it is
+  // kept, the ones after it do not run (they would land before it) and are kept behind it. Made
+  // anew for each try of the kept writes; read and written on the database's thread only.
+  struct Gate {
+    std::optional<WriteFailure> held;
+    bool closed = false; // the one held back for found the database closed
+  };
 
   struct Kept {
     std::string key;
@@ -186,12 +199,17 @@ private:
     std::uint64_t number = 0; // of the write that carried this state
     WriteFailure failure;
     std::shared_ptr<const std::any> state;
+    // Kept from the start, behind the ones kept before it: once forgotten, it stays so.
+    bool queued = false;
   };
 
-  void post(Task task);
+  // `gate`: a write's, whose holding back spares the opening too.
+  void post(Task task, std::shared_ptr<const Gate> gate = {});
   QFuture<WriteResult> attempt(Kept kept, bool retried);
   void written(const Kept &kept, bool retried, const WriteResult &result, bool closed);
-  void keep(Kept kept);
+  // `retried`: a try of a write kept already, which stays in its place (and stays gone when it
+  // was forgotten meanwhile); any other goes behind the ones kept.
+  void keep(Kept kept, bool retried = false);
   // On the GUI thread, from the worker: how its opening went.
   void noteOpened();
   void noteClosed(const WriteFailure &failure);
@@ -216,6 +234,9 @@ private:
   std::string m_loggedOpen;
   std::string m_loggedRefusal;
   std::unique_ptr<WriteRetry> m_retry;
+  std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+  // Set as the store goes: the last tries run whatever a gate holds back.
+  std::shared_ptr<std::atomic<bool>> m_exiting = std::make_shared<std::atomic<bool>>(false);
   int m_retrying = 0; // the writes of a try out
   int m_running = 0;  // writes and tries out
   bool m_told = false;

@@ -65,6 +65,8 @@ public:
   // Writes the item; `changed` for its second state (the answer in, the entry pinned, copied again).
   virtual void write(const std::string &item, bool changed = false) = 0;
   virtual void remove(const std::string &item) = 0;
+  // Removes every item, as the store's "remove all" does; false for a store without one.
+  virtual bool removeAll() { return false; }
   // What a view opened now shows, in order, and writes the next item from it, as a view opened
   // again does.
   virtual std::vector<std::string> reopen(const std::string &next) = 0;
@@ -78,6 +80,8 @@ public:
   // Whether its views list what is kept among what is stored (the clipboard's count it instead).
   virtual bool listsKept() const { return true; }
   virtual bool busy() { return false; }
+  // Whether write() returns only once the write is done (the clipboard's copies).
+  virtual bool writeWaits() const { return false; }
 };
 
 // The chat's turns: one conversation, each item a turn; its second state the answer in.
@@ -98,6 +102,13 @@ public:
     (void)m_store->save(m_info, turn);
   }
   void remove(const std::string &) override { (void)m_store->remove(m_info.id); }
+  // The conversation deleted; the chat opened again asks in it anew.
+  bool removeAll() override {
+    (void)m_store->remove(m_info.id);
+    m_turns.clear();
+    m_nextPosition = 0;
+    return true;
+  }
   std::vector<std::string> reopen(const std::string &next) override {
     // A chat opened on the conversation: it shows what the store gives and asks at the next place.
     auto loaded = await(m_store->load(m_info.id));
@@ -155,6 +166,10 @@ public:
     m_last = m_service->addRecord(result);
   }
   void remove(const std::string &item) override { m_last = m_service->removeRecord(idOf(item)); }
+  bool removeAll() override {
+    m_last = m_service->removeAllRecords();
+    return true;
+  }
   std::vector<std::string> reopen(const std::string &next) override {
     std::vector<std::string> shown = texts(m_service->records());
     write(next, false);
@@ -217,13 +232,17 @@ public:
     ASSERT_TRUE(testsupport::waitUntil([&] { return !m_service->isStoring(); }));
   }
   void remove(const std::string &) override { ADD_FAILURE() << "no row of the history deletes a copy kept unsaved"; }
+  bool removeAll() override {
+    m_last = m_service->removeAllSelections();
+    return true;
+  }
   std::vector<std::string> reopen(const std::string &next) override {
     std::vector<std::string> shown = texts(*m_service);
     write(next, false);
     return shown;
   }
   std::size_t unsavedCount() override { return m_service->unsavedCount(); }
-  bool busy() override { return m_service->isStoring(); }
+  bool busy() override { return m_service->isStoring() || !m_last.isFinished(); }
   std::vector<std::string> stored() override {
     ClipboardStore fresh;
     fresh.open();
@@ -231,6 +250,7 @@ public:
   }
   std::string shown(const std::string &item, bool) const override { return item; }
   bool listsKept() const override { return false; }
+  bool writeWaits() const override { return true; }
 
 private:
   static std::vector<std::string> texts(ClipboardService &service) {
@@ -244,6 +264,7 @@ private:
 
   testsupport::LoopbackClipboardServer *m_server = nullptr;
   std::unique_ptr<ClipboardService> m_service;
+  ClipboardService::WriteFuture m_last = QtFuture::makeReadyValueFuture(core::WriteResult());
 };
 
 // The clipboard history's entries, copied while there is room: each item an entry the table pins
@@ -344,6 +365,7 @@ public:
     m_service->setItem(kNamespace, QString::fromStdString(item), changed ? QStringLiteral("+") : QString());
   }
   void remove(const std::string &item) override { m_service->removeItem(kNamespace, QString::fromStdString(item)); }
+  bool removeAll() override { return m_service->clearNamespace(kNamespace); }
   std::vector<std::string> reopen(const std::string &next) override {
     std::vector<std::string> shown = texts(*m_service);
     write(next, false);
@@ -509,9 +531,15 @@ TEST_P(KeptWrites, LandOnceThereIsRoomWhateverHappenedMeanwhile) {
   EXPECT_EQ(stored, expected);
 }
 
-std::vector<Row> rows() {
-  std::vector<Row> table;
-  const std::vector<std::pair<const char *, std::function<std::unique_ptr<Store>()>>> stores{
+struct StoreMaker {
+  const char *first;
+  std::function<std::unique_ptr<Store>()> second;
+};
+
+void PrintTo(const StoreMaker &store, std::ostream *out) { *out << store.first; }
+
+std::vector<StoreMaker> stores() {
+  return {
       {"chat", [] { return std::make_unique<ChatStore>(); }},
       {"calculator", [] { return std::make_unique<CalculatorStore>(); }},
       {"clipboard", [] { return std::make_unique<ClipboardStore>(); }},
@@ -519,13 +547,55 @@ std::vector<Row> rows() {
       {"extension_storage", [] { return std::make_unique<ExtensionStorageStore>(); }},
       {"snippets", [] { return std::make_unique<SnippetStore>(); }},
   };
-  for (const auto &[name, make] : stores)
+}
+
+std::vector<Row> rows() {
+  std::vector<Row> table;
+  for (const auto &[name, make] : stores())
     for (Meanwhile meanwhile : {Meanwhile::ViewClosed, Meanwhile::ViewReopened, Meanwhile::AnotherItem,
                                 Meanwhile::EditedAgain, Meanwhile::Deleted, Meanwhile::CleanExit})
       // A copy kept unsaved is not among the clipboard history's rows, so none deletes it.
       if (!(meanwhile == Meanwhile::Deleted && std::string_view(name) == "clipboard"))
         table.push_back({name, make, meanwhile});
   return table;
+}
+
+// A removal of everything kept while the disk is full, then the room back and at once, before
+// the removal's next try, a new item written (the calculator's history emptied, then a new
+// answer added): the new item waits behind the removal, unsaved until it lands, and is what the
+// next start reads, never removed by the try that came after it.
+class KeptOrder : public testing::TestWithParam<StoreMaker> {
+protected:
+  KeptOrder() { core::forgetStateFileNotices(); }
+  ~KeptOrder() override { core::forgetStateFileNotices(); }
+
+  testsupport::TempProfile profile;
+};
+
+TEST_P(KeptOrder, AnItemWrittenOnceThereIsRoomGoesAfterTheRemovalKeptBeforeIt) {
+  testsupport::FullDisk disk(core::dataDir(), 24 << 20);
+  ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+  std::unique_ptr<Store> store = GetParam().second();
+  store->open();
+  store->write("first");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->busy() && store->unsavedCount() == 0; }));
+
+  ASSERT_TRUE(disk.fill());
+  ASSERT_TRUE(store->removeAll());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !store->busy(); }));
+
+  disk.makeRoom();
+  store->write("after");
+  if (!store->writeWaits()) {
+    EXPECT_GE(store->unsavedCount(), 1u) << "the new item waits behind the removal, unsaved until it lands";
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    core::WriteRetry::tryWaitingNow();
+    return !store->busy() && store->unsavedCount() == 0;
+  }, testsupport::kBusyMachineLimit)) << store->unsavedCount() << " left unsaved";
+  store->close();
+  std::vector<std::string> stored = store->stored();
+  EXPECT_EQ(stored, std::vector<std::string>{store->shown("after", false)});
 }
 
 // A removal of the whole clipboard history kept while the disk is full, then a copy made once
@@ -592,5 +662,17 @@ TEST(KeptClipboardHistory, ARemovalOfAllKeptLeavesTheCopiesMadeAfterIt) {
 INSTANTIATE_TEST_SUITE_P(Stores, KeptWrites, testing::ValuesIn(rows()), [](const auto &info) {
   return std::string(info.param.store) + "_" + nameOf(info.param.meanwhile);
 });
+
+// The stores with a removal of all they hold (the snippets' file is written whole, each time).
+std::vector<StoreMaker> removingStores() {
+  std::vector<StoreMaker> found;
+  for (const StoreMaker &store : stores())
+    if (std::string_view(store.first) != "snippets" && std::string_view(store.first) != "clipboard_entries")
+      found.push_back(store);
+  return found;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeptOrder, testing::ValuesIn(removingStores()),
+                         [](const auto &info) { return std::string(info.param.first); });
 
 } // namespace

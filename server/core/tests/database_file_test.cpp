@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -184,6 +185,12 @@ TEST_F(DatabaseFileTest, AFullDatabaseKeepsTheNewestStatesAndAWriteThatLandsBrin
       return std::unexpected(db::failure(connection, {}));
     return {};
   })));
+  // Refused for what it holds: given back at once, never kept or tried again.
+  const core::WriteResult refused = await(database->write("empty", setRow("empty", "", file)));
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(core::retryable(refused.error()));
+  EXPECT_FALSE(database->unsaved("empty"));
+
   const std::string big(64 * 1024, 'b');
   const core::WriteResult full = await(database->write("1", setRow("1", big, file)));
   ASSERT_FALSE(full);
@@ -195,12 +202,6 @@ TEST_F(DatabaseFileTest, AFullDatabaseKeepsTheNewestStatesAndAWriteThatLandsBrin
   EXPECT_EQ(database->unsavedCount(), 2u);
   EXPECT_FALSE(database->unsaved("1")) << "the oldest goes past the limit";
   EXPECT_EQ(database->droppedCount(), 1u);
-
-  // Refused for what it holds: given back at once, never kept or tried again.
-  const core::WriteResult refused = await(database->write("empty", setRow("empty", "", file)));
-  ASSERT_FALSE(refused);
-  EXPECT_FALSE(core::retryable(refused.error()));
-  EXPECT_FALSE(database->unsaved("empty"));
 
   // A try of its own that fails again doubles its wait.
   ASSERT_EQ(core::WriteRetry::tryWaitingNow(), 1);
@@ -215,6 +216,59 @@ TEST_F(DatabaseFileTest, AFullDatabaseKeepsTheNewestStatesAndAWriteThatLandsBrin
   ASSERT_TRUE(await(database->write("small", setRow("small", "y", file))));
   ASSERT_TRUE(testsupport::waitUntil([&] { return database->unsavedCount() == 0 && !database->busy(); }));
   EXPECT_EQ(rows(), (std::vector<std::string>{"2=" + big, "3=" + big, "small=y"}));
+}
+
+// What is written lands in the order it was asked, whatever fits: a small write asked while a
+// large one is kept on a full database waits behind it, unsaved, rather than land first; once
+// there is room one asked before the retry tries the kept one first; and one that was waiting
+// when its key was forgotten (a removal of it followed) is not kept again by its failure.
+TEST_F(DatabaseFileTest, AWriteAskedWhileOthersAreKeptLandsAfterThem) {
+  const auto database = open();
+  auto order = std::make_shared<std::vector<std::string>>();
+  const auto logged = [&](std::string key, std::string value) {
+    return [order, inner = setRow(key, std::move(value), file), key](sqlite3 *connection) {
+      core::WriteResult result = inner(connection);
+      order->push_back(key + (result ? "" : "!"));
+      return result;
+    };
+  };
+  const auto roomFor = [&](bool room) {
+    ASSERT_TRUE(await(database->run<void>([room](sqlite3 *connection) -> core::WriteResult {
+      const db::Statement count = db::prepare(connection, "PRAGMA page_count");
+      sqlite3_step(count.get());
+      const int pages = sqlite3_column_int(count.get(), 0);
+      (void)db::exec(connection, "PRAGMA max_page_count = " + std::to_string(room ? 1000000 : pages));
+      return {};
+    })));
+  };
+  ASSERT_TRUE(await(database->write("a", setRow("a", "x", file))));
+  roomFor(false);
+  const std::string big(64 * 1024, 'b');
+  ASSERT_FALSE(await(database->write("big", logged("big", big))));
+
+  // Still full: a write that would fit in the pages there are waits behind the kept one.
+  const QFuture<core::WriteResult> small = database->write("a", logged("a", "y"));
+  EXPECT_TRUE(database->unsaved("a")) << "unsaved from the moment it is asked";
+  EXPECT_FALSE(await(small));
+  EXPECT_EQ(std::ranges::count(*order, std::string("a")), 0) << "it never ran before the kept one";
+  EXPECT_EQ(std::ranges::count(*order, std::string("big!")), std::ssize(*order)) << "the kept one was tried at once";
+  EXPECT_GE(order->size(), 2u);
+  EXPECT_EQ(database->unsavedCount(), 2u);
+
+  // A write asked, then forgotten while it waits: its failure keeps nothing.
+  const QFuture<core::WriteResult> dropped = database->write("gone", logged("gone", "z"));
+  database->forgetUnsaved([](const std::string &key) { return key == "gone"; });
+  EXPECT_FALSE(await(dropped));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database->busy(); }));
+  EXPECT_FALSE(database->unsaved("gone"));
+
+  // Room again, and a write asked before the retry: the kept ones go first, in the order asked.
+  roomFor(true);
+  order->clear();
+  ASSERT_TRUE(await(database->write("c", logged("c", "w"))));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return database->unsavedCount() == 0 && !database->busy(); }));
+  EXPECT_EQ(*order, (std::vector<std::string>{"big", "a", "c"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"a=y", "big=" + big, "c=w"}));
 }
 
 // What was kept and not landed yet is tried a last time as the store goes.

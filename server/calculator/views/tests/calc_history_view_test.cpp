@@ -429,4 +429,34 @@ TEST(CalcHistoryView, APinWhileTheDiskIsFullIsToldAsKeptUntilItIsSaved) {
   EXPECT_TRUE(stored[0].pinnedAt && stored[1].pinnedAt) << "both pins are stored";
 }
 
+// As it was met, on a real full disk: "Delete all entries" kept, then room freed elsewhere and a
+// new answer copied before the removal's next try: the new entry is what the history keeps, now
+// and at the next start, never taken by the removal asked before it.
+TEST(CalcHistoryView, AnAnswerCopiedOnceThereIsRoomOutlivesADeleteAllKeptBeforeIt) {
+  HistoryBench bench(16 << 20);
+  ASSERT_TRUE(bench.disk->mounted()) << bench.disk->error().toStdString();
+  bench.add(u"1+1"_s, u"2"_s);
+  ASSERT_TRUE(bench.disk->fill());
+  bench.open();
+  bench.navigation->executeAction(titled(*bench.panelOf("1+1"), "Delete all entries"));
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
+  core::DatabaseFile &database = *bench.service()->database();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database.busy() && database.unsavedCount() == 1; }))
+      << "the removal is kept";
+
+  bench.disk->makeRoom();
+  bench.type(u"6*7"_s);
+  bench.navigation->executeAction(titled(*bench.panelOf("6*7 = 42"), "Copy Result"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database.busy() && database.unsavedCount() == 0; },
+                                     testsupport::kBusyMachineLimit));
+  bench.type({});
+  EXPECT_EQ(bench.rows(), (std::vector<std::string>{"# Today", "6*7 | 42 | calculator"}));
+  const std::vector<CalculatorHistoryRecord> stored =
+      CalculatorService(&bench.opened.database, [] { return std::vector<std::unique_ptr<AbstractCalculatorBackend>>{}; })
+          .records();
+  ASSERT_EQ(stored.size(), 1u) << "as the next start reads it";
+  EXPECT_EQ(stored[0].question, u"6*7"_s);
+}
+
 } // namespace
