@@ -1802,6 +1802,35 @@ protected:
            server->log().count(text) >= count;
   }
 
+  // The X server killed while clients ping: the server ends through its own teardown, with status
+  // 1 and the teardown's last line in its log, and the dictation delivered before is in the
+  // history the teardown finished writing.
+  void endsThroughItsTeardownWhenTheDisplayGoes() {
+    std::atomic<bool> stopPinging = false;
+    std::atomic<int> answered = 0;
+    std::thread pinger([&] {
+      while (!stopPinging) {
+        auto client = cli::IpcClient::connect();
+        if (!client || !client->ping())
+          return;
+        ++answered;
+      }
+    });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return answered > 0; })) << log();
+    xvfb.kill();
+    const int status = server->waitForExit();
+    stopPinging = true;
+    pinger.join();
+
+    EXPECT_EQ(status, 1) << log();
+    EXPECT_TRUE(log().contains("Server: the display connection broke; quitting")) << log();
+    EXPECT_TRUE(log().contains("Server: ended through its teardown after the display connection broke")) << log();
+    QFile history(profile.localAppData() + "/orvanta/data/dictation-history.json");
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(history.readAll().contains(R"("text":"hello there")"));
+    server->stop(); // reads its standard error for a sanitizer's report
+  }
+
   // Starts a dictation and waits until its microphone records. Until the transcriber's model
   // list is in, a start shows the set-up page instead.
   bool record() {
@@ -1949,29 +1978,7 @@ TEST_F(DictatingEndToEnd, AServerWhoseDisplayGoesAwayWhileItDictatesEndsThroughI
                                      std::chrono::seconds(30)))
       << log();
 
-  std::atomic<bool> stopPinging = false;
-  std::atomic<int> answered = 0;
-  std::thread pinger([&] {
-    while (!stopPinging) {
-      auto client = cli::IpcClient::connect();
-      if (!client || !client->ping())
-        return;
-      ++answered;
-    }
-  });
-  EXPECT_TRUE(testsupport::waitUntil([&] { return answered > 0; })) << log();
-  xvfb.kill();
-  const int status = server->waitForExit();
-  stopPinging = true;
-  pinger.join();
-
-  EXPECT_EQ(status, 1) << log();
-  EXPECT_TRUE(log().contains("Server: the display connection broke; quitting")) << log();
-  EXPECT_TRUE(log().contains("Server: ended through its teardown after the display connection broke")) << log();
-  QFile history(profile.localAppData() + "/orvanta/data/dictation-history.json");
-  ASSERT_TRUE(history.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(history.readAll().contains(R"("text":"hello there")"));
-  server->stop(); // reads its standard error for a sanitizer's report
+  endsThroughItsTeardownWhenTheDisplayGoes();
 }
 
 // The display going away under a dictating server in each state a person leaves it in, while
@@ -2039,29 +2046,7 @@ TEST_P(DisplayLossEndToEnd, TheServerEndsThroughItsTeardown) {
   if (HasFatalFailure())
     return;
 
-  std::atomic<bool> stopPinging = false;
-  std::atomic<int> answered = 0;
-  std::thread pinger([&] {
-    while (!stopPinging) {
-      auto client = cli::IpcClient::connect();
-      if (!client || !client->ping())
-        return;
-      ++answered;
-    }
-  });
-  EXPECT_TRUE(testsupport::waitUntil([&] { return answered > 0; })) << log();
-  xvfb.kill();
-  const int status = server->waitForExit();
-  stopPinging = true;
-  pinger.join();
-
-  EXPECT_EQ(status, 1) << log();
-  EXPECT_TRUE(log().contains("Server: the display connection broke; quitting")) << log();
-  EXPECT_TRUE(log().contains("Server: ended through its teardown after the display connection broke")) << log();
-  QFile history(profile.localAppData() + "/orvanta/data/dictation-history.json");
-  ASSERT_TRUE(history.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(history.readAll().contains(R"("text":"hello there")"));
-  server->stop(); // reads its standard error for a sanitizer's report
+  endsThroughItsTeardownWhenTheDisplayGoes();
 }
 
 INSTANTIATE_TEST_SUITE_P(States, DisplayLossEndToEnd,
