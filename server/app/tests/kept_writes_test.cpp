@@ -55,6 +55,20 @@ template <typename T> T await(QFuture<T> future) {
   return future.result();
 }
 
+// The clipboard's service on the profile's data folder, in the clear, watching a loopback
+// clipboard whose server it hands back in `server`.
+std::unique_ptr<ClipboardService> openClipboard(testsupport::LoopbackClipboardServer *&server) {
+  auto service = std::make_unique<ClipboardService>(
+      ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db",
+                                .databaseKey = {},
+                                .editDirectory = core::dataDir() / "open",
+                                .findApp = {},
+                                .frontmostApp = {}},
+      testsupport::loopbackClipboardFactory(server));
+  service->setMonitoring(true);
+  return service;
+}
+
 // One store as the table drives it: items named by the test, written as a person's use writes
 // them, and read back by a store made anew on the same files.
 class Store {
@@ -216,14 +230,7 @@ private:
 class ClipboardStore : public Store {
 public:
   void open() override {
-    m_service = std::make_unique<ClipboardService>(
-        ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db",
-                                  .databaseKey = {},
-                                  .editDirectory = core::dataDir() / "open",
-                                  .findApp = {},
-                                  .frontmostApp = {}},
-        testsupport::loopbackClipboardFactory(m_server));
-    m_service->setMonitoring(true);
+    m_service = openClipboard(m_server);
   }
   void close() override { m_service.reset(); }
   void write(const std::string &item, bool) override {
@@ -274,14 +281,7 @@ class ClipboardEntryStore : public Store {
 public:
   explicit ClipboardEntryStore(bool seeded = false) : m_seeded(seeded) {}
   void open() override {
-    m_service = std::make_unique<ClipboardService>(
-        ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db",
-                                  .databaseKey = {},
-                                  .editDirectory = core::dataDir() / "open",
-                                  .findApp = {},
-                                  .frontmostApp = {}},
-        testsupport::loopbackClipboardFactory(m_server));
-    m_service->setMonitoring(true);
+    m_service = openClipboard(m_server);
     m_service->setEviction(std::nullopt, true);
     if (std::exchange(m_seeded, true))
       return;
@@ -610,14 +610,7 @@ TEST(KeptClipboardHistory, ARemovalOfAllKeptLeavesTheCopiesMadeAfterIt) {
     ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
     testsupport::LoopbackClipboardServer *server = nullptr;
     const auto open = [&] {
-      auto made = std::make_unique<ClipboardService>(
-          ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db",
-                                    .databaseKey = {},
-                                    .editDirectory = core::dataDir() / "open",
-                                    .findApp = {},
-                                    .frontmostApp = {}},
-          testsupport::loopbackClipboardFactory(server));
-      made->setMonitoring(true);
+      auto made = openClipboard(server);
       made->setEviction(std::nullopt, preserveTagged);
       return made;
     };
