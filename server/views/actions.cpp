@@ -41,7 +41,10 @@ void StaticAction::execute(ApplicationContext *context) {
     m_callback(context);
 }
 
-ProxyAction::ProxyAction(std::unique_ptr<AbstractAction> wrapped) : m_wrapped(std::move(wrapped)) {}
+ProxyAction::ProxyAction(std::unique_ptr<AbstractAction> wrapped) : m_wrapped(std::move(wrapped)) {
+  // Whoever answers the wrapped one answers the proxy.
+  answeredElsewhere = m_wrapped && m_wrapped->answeredElsewhere;
+}
 
 void ProxyAction::execute(ApplicationContext *context) {
   m_wrapped->execute(context);

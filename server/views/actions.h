@@ -62,6 +62,9 @@ public:
   bool shownShortcutKept() const;
   bool primary = false;
   bool closeWindowOnExecute = false; // hide the launcher window after the action ran
+  // What it does is another program's to do (an extension's handler): a view it opens comes with
+  // that program's answer, after execute() returned. The navigation waits for the answer.
+  bool answeredElsewhere = false;
   // Running it uses what the panel's item stands for (opens, runs, copies it), which the root
   // search counts as a visit; false for the actions that manage how the item is listed (its
   // alias, favourite, ranking, shortcut, preferences, enabled state): an edit is not a use.

@@ -57,6 +57,13 @@ NavigationController::NavigationController(ApplicationContext *context, QObject 
     : QObject(parent), m_context(context) {
   if (QCoreApplication *application = QCoreApplication::instance())
     application->installEventFilter(this);
+  m_answerLimit.setSingleShot(true);
+  m_answerLimit.setInterval(kAnswerLimit);
+  connect(&m_answerLimit, &QTimer::timeout, this, [this] {
+    qCDebug(lcNavigation).nospace() << "NavigationController: no answer to the action within " << kAnswerLimit.count()
+                                    << " ms";
+    endAnswer();
+  });
 }
 
 NavigationController::~NavigationController() {
@@ -157,6 +164,8 @@ void NavigationController::pushView(BaseView *view) {
   // The root is there before anything is typed.
   if (m_views.size() > 1)
     setOpening(view);
+  // Opening from here on: what is typed waits for this view now.
+  endAnswer();
   if (activate(*m_views.back()))
     emit viewPushed(view);
 }
@@ -165,7 +174,27 @@ BaseView *NavigationController::openingView() const {
   return m_opening && !m_views.empty() && m_views.back()->view == m_opening ? m_opening.data() : nullptr;
 }
 
-void NavigationController::endOpening() { setOpening(nullptr); }
+void NavigationController::endOpening() {
+  setOpening(nullptr);
+  endAnswer();
+}
+
+void NavigationController::awaitAnswer() {
+  m_answerLimit.start();
+  if (std::exchange(m_answerOnItsWay, true))
+    return;
+  if (m_actionsOnTheirWay == 0 && !openingView())
+    emit openingChanged();
+}
+
+void NavigationController::answerCame() { endAnswer(); }
+
+void NavigationController::endAnswer() {
+  m_answerLimit.stop();
+  if (!std::exchange(m_answerOnItsWay, false))
+    return;
+  emit openingChanged();
+}
 
 void NavigationController::setOpening(BaseView *view) {
   if (m_opening == view)
@@ -207,6 +236,7 @@ void NavigationController::replaceView(BaseView *view) {
     m_views.back() = buildState(next);
     if (m_views.size() > 1)
       setOpening(next);
+    endAnswer();
     emit viewReplaced();
     activate(*m_views.back());
   });
@@ -222,6 +252,8 @@ void NavigationController::popCurrentView() {
   m_views.pop_back();
   if (m_opening == leaving)
     setOpening(nullptr);
+  // What the action ran on is gone: its answer, if it comes, is for no view of this stack.
+  endAnswer();
   if (m_views.size() == 1)
     m_directLaunch = false;
 
@@ -358,6 +390,9 @@ void NavigationController::runAction(AbstractAction *action) {
     return;
   }
   const Request request(this);
+  // Counted before it runs: a program that answers at once pushes before execute() returns.
+  if (action->answeredElsewhere)
+    awaitAnswer();
   action->execute(m_context);
   if (action->closeWindowOnExecute && m_windowVisible)
     hide({.popToRootType = PopToRootType::Default, .clearRootSearch = true});
@@ -588,6 +623,7 @@ void NavigationController::hide(const CloseWindowOptions &asked) {
   }
   m_pendingClose = pending;
   m_windowVisible = false;
+  endAnswer();
   emit windowVisiblityChanged(false);
 }
 

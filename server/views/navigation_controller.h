@@ -30,8 +30,10 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -180,9 +182,16 @@ public:
   // From an action put off to the next turn, or the push of a view, until the view on top has the
   // keyboard, what is typed belongs to that view: the launcher keeps it and hands it over in order
   // once the view takes the keyboard (server/launcher/keys/type_ahead). True while that lasts.
-  bool isOpening() const { return m_actionsOnTheirWay > 0 || openingView(); }
+  bool isOpening() const { return m_actionsOnTheirWay > 0 || m_answerOnItsWay || openingView(); }
   // An action is on its way to the next turn: what it opens is not known yet.
   bool actionOnItsWay() const { return m_actionsOnTheirWay > 0; }
+  // An action run for another program (AbstractAction::answeredElsewhere) waits for its answer: a
+  // view pushed or put in place, the view it ran on gone, the window hidden, answerCame(), or
+  // kAnswerLimit. Until then what is typed may be for the view it pushes.
+  bool answerOnItsWay() const { return m_answerOnItsWay; }
+  // The program an action ran for answered without a view (it rendered, told something).
+  void answerCame();
+  static constexpr std::chrono::milliseconds kAnswerLimit{3'000};
   // The view pushed or put in place last, while it is on top and has not taken the keyboard.
   BaseView *openingView() const;
   // The opening view has the keyboard, or what was kept for it waits no longer.
@@ -355,6 +364,8 @@ private:
   void dropEmptyTopFrame();
   void deferredFocusLossClose();
   void setOpening(BaseView *view);
+  void awaitAnswer();
+  void endAnswer();
 
   ApplicationContext *m_context;
   std::shared_ptr<AbstractEntrypointDirectory> m_entrypoints;
@@ -374,6 +385,8 @@ private:
   int m_requests = 0;                             // Request scopes open now
   std::optional<CloseWindowOptions> m_closeAsked; // by one of them, landing as the last ends
   int m_actionsOnTheirWay = 0;
+  bool m_answerOnItsWay = false;
+  QTimer m_answerLimit;
   QPointer<BaseView> m_opening;
   QMetaObject::Connection m_openingHome;
   struct AwaitedArguments {

@@ -215,6 +215,9 @@ void ExtUIService::modelCreated() {
     for (const PendingRender &older : replaced)
       releaseRender(older);
   }
+  // The extension answered what was asked of it with this view: what is typed from now on is its.
+  if (m_navigation)
+    m_navigation->answerCame();
   processNextRender();
 }
 
@@ -298,6 +301,8 @@ tsapi::Future<void> ExtUIService::showToast(std::string id, std::string title, s
   m_toasts->setToast(QString::fromStdString(title), shown, QString::fromStdString(message),
                      ToastService::kDefaultDurationMs);
   m_toastsShown.insert(QString::fromStdString(id), m_toasts->current());
+  if (m_navigation)
+    m_navigation->answerCame();
   return done();
 }
 

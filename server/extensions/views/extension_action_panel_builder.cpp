@@ -149,6 +149,8 @@ std::unique_ptr<AbstractAction> createActionFromModel(const ActionModel &model, 
       if (send)
         send(*onSubmit, QJsonArray{*values});
     });
+    // The handler runs in the extension: a view it pushes comes after this returned.
+    action->answeredElsewhere = true;
   }
   if (model.style == "destructive")
     action->style = AbstractAction::Style::Danger;

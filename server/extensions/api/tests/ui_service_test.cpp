@@ -14,6 +14,7 @@
 #include "server/extensions/api/ext_event_core_service.h"
 #include "server/extensions/render/render_bounds.h"
 #include "server/extensions/views/extension_view_host.h"
+#include "server/views/actions.h"
 #include "server/views/alert_widget.h"
 #include "server/views/list_view_host.h"
 #include "server/views/navigation_controller.h"
@@ -452,6 +453,35 @@ TEST_F(UIServiceTest, PushedViewsAreAnnouncedAfterTheReplyAndOnlyASecondViewsPop
   nav->popCurrentView();
   EXPECT_EQ(events(), std::vector<std::string>{"UI/viewPoped"});
   EXPECT_TRUE(ui->viewHosts().empty());
+}
+
+// What the extension does after one of its actions ran answers that action: until then what the
+// person types may be for a view the action pushes, and the launcher keeps it.
+TEST_F(UIServiceTest, EachMessageOfTheExtensionAfterItsActionRanIsItsAnswer) {
+  const std::vector<std::pair<const char *, std::function<tsapi::Future<void>()>>> answers{
+      {"a pushed view", [&] { return ui->pushView(); }},
+      {"a render", [&] { return ui->render(R"({"views":[)" + listOf("after") + "]}"); }},
+      {"a toast", [&] { return ui->showToast("t", "Saved", "", tsapi::ToastStyle::Info); }},
+      {"a view popped", [&] { return ui->popView(); }},
+  };
+  for (const auto &[name, answer] : answers) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(waited(ui->pushView()));
+    ASSERT_TRUE(waited(ui->pushView()));
+    StaticAction action(QStringLiteral("Open"), std::nullopt, [] {});
+    action.answeredElsewhere = true;
+    nav->executeAction(&action);
+    EXPECT_TRUE(nav->answerOnItsWay());
+    EXPECT_TRUE(nav->isOpening());
+    ExtensionViewHost *first = ui->viewHosts().front();
+    ASSERT_TRUE(waited(answer()));
+    // A render answers once it is read and shown, not once the limit ends the wait.
+    if (std::string(name) == "a render")
+      ASSERT_TRUE(testsupport::waitUntil([&] { return shownTitle(first) == "after"; }));
+    EXPECT_FALSE(nav->answerOnItsWay());
+    nav->popToRoot(true);
+    testsupport::settle(std::chrono::milliseconds(10));
+  }
 }
 
 // An action on a key the launcher keeps for itself is told to the extension's log once a run,

@@ -1350,6 +1350,83 @@ TEST(KeyRouter, KeysTypedWhileAViewOpensReachItInOrder) {
   EXPECT_TRUE(waitUntil([&] { return nav.viewCount() == depth - 1; }));
 }
 
+// An action whose handler runs in another program (an extension's) returns before that program
+// pushes its view. Keys typed between the action's return and the push are that view's, however the
+// action ran (Return or its shortcut); an answer without a view, or none within the limit,
+// leaves them to the view the action ran on. Each case presses Return's "m", runs the next turn
+// (the action returns, nothing pushed yet), presses "i", and then the program answers.
+TEST(KeyRouter, KeysTypedBeforeAnotherProgramAnswersAnActionWaitForItsAnswer) {
+  enum class Answer { Pushes, Replaces, RendersOnly, Never };
+  struct Case {
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    Answer answer;
+  };
+  const std::vector<Case> cases{
+      {"Return, then a push", Qt::Key_Return, {}, Answer::Pushes},
+      {"its shortcut, then a push", Qt::Key_F3, {}, Answer::Pushes},
+      {"Return, then its view put in place", Qt::Key_Return, {}, Answer::Replaces},
+      {"Return, then a render of the view it ran on", Qt::Key_Return, {}, Answer::RendersOnly},
+      {"Return, then nothing", Qt::Key_Return, {}, Answer::Never},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyBench bench;
+    NavigationController &nav = bench.fixture.nav();
+    // The list the action runs on, as an extension's is: pushed above the root.
+    auto *list = new ComingView(u"list"_s, nullptr);
+    list->becomeReady();
+    nav.pushView(list);
+    bench.focus("focusSearch");
+    nav.endOpening(); // it has the keyboard
+    int sent = 0;
+    auto remote = std::make_shared<StaticAction>(u"Open Form"_s, std::nullopt, [&sent] { ++sent; });
+    remote->answeredElsewhere = true;
+    remote->shortcuts = {{Qt::Key_F3, Qt::NoModifier}};
+    list->setActions(makeState({{{}, {remote}}}, 1));
+
+    bench.press(c.key, c.modifiers);
+    bench.press(Qt::Key_M, {}, u"m"_s);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sent, 1);
+    EXPECT_TRUE(nav.answerOnItsWay());
+    bench.press(Qt::Key_I, {}, u"i"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav.searchText(list), QString());
+
+    QPointer<ComingView> pushed = new ComingView(u"form"_s, nullptr);
+    switch (c.answer) {
+    case Answer::Pushes:
+      nav.pushView(pushed);
+      break;
+    case Answer::Replaces:
+      nav.replaceView(pushed);
+      break;
+    case Answer::RendersOnly:
+      delete pushed.data();
+      nav.answerCame();
+      break;
+    case Answer::Never:
+      delete pushed.data();
+      break;
+    }
+    if (pushed) {
+      ASSERT_TRUE(waitUntil([&] { return nav.openingView() == pushed.data(); }));
+      EXPECT_EQ(bench.launcher.typeAhead()->keptCount(), 4u);
+      pushed->becomeReady();
+      EXPECT_TRUE(waitUntil([&] { return nav.searchText(pushed) == u"mi"_s; })) << nav.searchText(pushed).toStdString();
+    } else {
+      // Bounded: a program that says nothing leaves what was typed to the view it ran on.
+      EXPECT_TRUE(waitUntil([&] { return nav.searchText(list) == u"mi"_s; }, testsupport::kBusyMachineLimit))
+          << nav.searchText(list).toStdString();
+    }
+    if (c.answer != Answer::Replaces)
+      EXPECT_EQ(nav.searchText(list), pushed ? QString() : u"mi"_s);
+    EXPECT_FALSE(nav.isOpening());
+  }
+}
+
 // A view whose content never gives the keys a home (an extension that rendered nothing, a form
 // loading with no field) is not waited for past the content's limit, and what was typed for it is
 // not dropped without a word: the launcher says how much was lost, and the keys typed after go
