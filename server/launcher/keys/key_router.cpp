@@ -10,11 +10,14 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/desktop/abstract_desktop_notification_client.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 
+#include <QGuiApplication>
 #include <QKeySequence>
+#include <QWindow>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -45,12 +48,24 @@ KeyRouter::KeyRouter(ApplicationContext &context, std::unique_ptr<Window> window
             settler->settleTyped();
         },
         [this](std::size_t presses) {
+          const QString title = tr("Failed to keep what was typed");
+          const QString message = presses == 1
+                                      ? tr("The view did not get ready for typing; 1 key press was lost.")
+                                      : tr("The view did not get ready for typing; %1 key presses were lost.").arg(presses);
+          // The toast shows in the launcher's footer: gone (it hid for the window the keys were
+          // for), the person is told by the system.
+          const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+          const bool footerShows = std::ranges::any_of(windows, [](const QWindow *window) {
+            return window->isVisible() && window->property(kShowsToastsProperty).toBool();
+          });
           ToastService *toasts = m_context.services ? m_context.services->toastService() : nullptr;
-          if (toasts)
-            toasts->failure(tr("Failed to keep what was typed"),
-                            presses == 1 ? tr("The view did not get ready for typing; 1 key press was lost.")
-                                         : tr("The view did not get ready for typing; %1 key presses were lost.")
-                                               .arg(presses));
+          if (toasts && footerShows) {
+            toasts->failure(title, message);
+            return;
+          }
+          if (auto notifications = makeDesktopNotificationClient();
+              !notifications || !notifications->notify({title, message, std::nullopt, 1}))
+            qCWarning(lcKeys).noquote() << "Keys:" << title << "-" << message;
         },
         this);
 }

@@ -2,6 +2,7 @@
 
 #include "server/launcher/keys/key_router.h"
 
+#include "server/quick/window_keyboard.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 
@@ -151,8 +152,28 @@ void TypeAhead::armLimit() {
 
 void TypeAhead::giveUp() {
   if (m_for) {
+    if (m_for->pastLimit) {
+      dropForWindow("did not get the keyboard");
+      return;
+    }
     qCWarning(lcKeys).nospace() << "Keys: the window that opens did not get the keyboard within "
                                 << kFocusLimit.count() << " ms";
+    // Sent to a window without the keyboard they would vanish: a named window that shows is asked
+    // for it once more and keeps them for a second limit, and one that goes meanwhile loses them
+    // with a word.
+    if (QWindow *window = m_for->window.data(); window && !m_for->any && window->isVisible()) {
+      m_for->pastLimit = true;
+      m_for->gone = connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+          QMetaObject::invokeMethod(this, [this] { windowGone(); }, Qt::QueuedConnection);
+      });
+      m_for->destroyed = connect(window, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { windowGone(); }, Qt::QueuedConnection);
+      });
+      windowkeyboard::activate(window);
+      m_limit.start(kFocusLimit);
+      return;
+    }
     endWindowWait(false);
     return;
   }
@@ -160,9 +181,7 @@ void TypeAhead::giveUp() {
     return;
   // Nothing of the view takes keys: handed over they would vanish without a word.
   if (const BaseView *view = m_navigation.openingView(); view && !m_rowsOf && !view->keysReady()) {
-    const auto presses = std::size_t(std::ranges::count_if(m_kept, [](const Kept &kept) {
-      return kept.type == QEvent::KeyPress && !(kept.key >= Qt::Key_Shift && kept.key <= Qt::Key_ScrollLock);
-    }));
+    const std::size_t presses = pressesKept();
     qCWarning(lcKeys).nospace() << "Keys: the view that opens has had nowhere to put the keys for "
                                 << kContentLimit.count() << " ms; " << presses << " key presses are dropped";
     m_kept.clear();
@@ -280,7 +299,11 @@ void TypeAhead::keepForWindow(QQuickWindow *launcher, QWindow *window, std::func
   m_forwardTo.clear();
   if (m_for && m_for->window && m_for->window != window)
     m_for->window->removeEventFilter(this);
-  m_for = ForWindow{window, window == nullptr, std::move(handedOver)};
+  if (m_for) {
+    disconnect(m_for->gone);
+    disconnect(m_for->destroyed);
+  }
+  m_for = ForWindow{window, window == nullptr, std::move(handedOver), false, {}, {}};
   if (window)
     window->installEventFilter(this);
   // Keys kept for a view until now are the window's too; the wait is the focus's.
@@ -313,10 +336,15 @@ void TypeAhead::endWindowWait(bool arrived) {
   const ForWindow waited = std::move(*m_for);
   m_for.reset();
   m_limit.stop();
+  disconnect(waited.gone);
+  disconnect(waited.destroyed);
   if (waited.window)
     waited.window->removeEventFilter(this);
-  // Given up on, a window named keeps its keys still: the person typed them into what opened.
-  QWindow *to = arrived ? QGuiApplication::focusWindow() : waited.window.data();
+  // Not come, the window takes none of them unless it has the keyboard by now (its arrival told on
+  // a later turn): sent to one without it, they would vanish.
+  if (!arrived && waited.window && QGuiApplication::focusWindow() == waited.window)
+    arrived = true;
+  QWindow *to = arrived ? QGuiApplication::focusWindow() : nullptr;
   if (to && to->isVisible()) {
     if (!m_kept.empty())
       qCDebug(lcKeys).nospace() << "Keys: " << m_kept.size() << " key events handed to the window that opened";
@@ -335,6 +363,39 @@ void TypeAhead::endWindowWait(bool arrived) {
   }
   if (waited.handedOver)
     waited.handedOver();
+}
+
+void TypeAhead::windowGone() {
+  if (m_for && m_for->pastLimit && (!m_for->window || !m_for->window->isVisible()))
+    dropForWindow("closed");
+}
+
+void TypeAhead::dropForWindow(const char *why) {
+  if (!m_for)
+    return;
+  const ForWindow waited = std::move(*m_for);
+  m_for.reset();
+  m_limit.stop();
+  disconnect(waited.gone);
+  disconnect(waited.destroyed);
+  if (waited.window)
+    waited.window->removeEventFilter(this);
+  const std::size_t presses = pressesKept();
+  qCWarning(lcKeys).nospace() << "Keys: the window that opens " << why << " within another " << kFocusLimit.count()
+                              << " ms; " << presses << " key presses are dropped";
+  m_kept.clear();
+  m_keptDown.clear();
+  // The launcher may go with the wait: what was lost is told where the person looks then.
+  if (waited.handedOver)
+    waited.handedOver();
+  if (presses > 0 && m_lost)
+    m_lost(presses);
+}
+
+std::size_t TypeAhead::pressesKept() const {
+  return std::size_t(std::ranges::count_if(m_kept, [](const Kept &kept) {
+    return kept.type == QEvent::KeyPress && !(kept.key >= Qt::Key_Shift && kept.key <= Qt::Key_ScrollLock);
+  }));
 }
 
 bool TypeAhead::forwards(QQuickWindow *window, QKeyEvent &event) {

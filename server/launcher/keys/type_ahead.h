@@ -16,8 +16,11 @@
 // are kept for it, Escape among them, and handed to it once it has the keyboard (Qt's focus
 // window, which on X11 follows the server's input focus); the few that still reach the launcher
 // window after that (a grab let go a moment later) go straight to it while it has the keyboard.
-// A window that does not come (the request ended without it, or it took longer than kFocusLimit)
-// leaves what was kept to the launcher window's own keys.
+// A window that does not come (the request ended without it, or it never showed within
+// kFocusLimit) leaves what was kept to the launcher window's own keys. A named window that shows
+// but has not the keyboard by then is asked for it once more and keeps them for another
+// kFocusLimit; closed meanwhile, or still without the keyboard then, it loses them, and `lost`
+// tells the person how many presses went.
 //
 // The rows of a view that is open come late too: a long list is filtered on the pool, and until
 // the rows of the newest text are in, the rows shown are those of an earlier one. A key that acts
@@ -127,6 +130,11 @@ private:
   void handOverLater();
   void openingChanged();
   void giveUp();
+  // Past the limit, the named window went or never took the keyboard: what was kept for it goes.
+  void dropForWindow(const char *why);
+  void windowGone();
+  // The presses kept, modifiers alone not counted.
+  std::size_t pressesKept() const;
   void armLimit();
   // Whether the press acts on the rows of the view on top (as the key table says) while its rows
   // are on their way; watches for their coming when it does.
@@ -149,6 +157,9 @@ private:
     QPointer<QWindow> window;
     bool any = false; // whichever window of the program gets the keyboard next
     std::function<void()> handedOver;
+    bool pastLimit = false; // asked for the keyboard once more, on the second limit
+    QMetaObject::Connection gone;
+    QMetaObject::Connection destroyed;
   };
   std::optional<ForWindow> m_for;
   QPointer<QWindow> m_forwardTo; // the window handed to last, while it has the keyboard

@@ -6,6 +6,7 @@
 // hints, the back and escape operations, Tab's Ask AI, and the keys typed while a view opens kept
 // for it.
 #include "server/core/toast_service.h"
+#include "server/desktop/abstract_desktop_notification_client.h"
 #include "server/launcher/abstract_ask_ai_availability.h"
 #include "server/launcher/ask_ai_offer.h"
 #include "server/launcher/compact_form.h"
@@ -32,6 +33,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -1732,5 +1734,116 @@ TEST(KeyRouter, EachKeyKeptForAnotherWindowReachesItOnceWhateverTheOrderOfItsArr
     EXPECT_EQ(dialog.typed(), c.typed);
     EXPECT_EQ(typeAhead->keptCount(), 0u);
     EXPECT_EQ(bench.searchText(), QString()) << "the launcher kept none of it";
+  }
+}
+
+// A named window that shows and has not the keyboard when the focus's limit passes is asked for it
+// once more: the keys wait for it still. Past that, what was kept for it is never sent into a
+// window without the keyboard, where it would vanish: it reaches the window once it has the
+// keyboard, or it is told lost once the window closed or another window held the keyboard through
+// a second limit.
+// The launcher hides once the wait ends (as it does for Settings and the chat): what was lost is
+// told by the system then.
+namespace {
+struct RecordedNotices : AbstractDesktopNotificationClient {
+  explicit RecordedNotices(std::vector<DesktopNotification> *into) : into(into) {}
+  bool notify(const DesktopNotification &notification) override {
+    into->push_back(notification);
+    return true;
+  }
+  std::vector<DesktopNotification> *into;
+};
+} // namespace
+
+TEST(KeyRouter, KeysKeptForAWindowPastTheLimitReachItLaterOrAreToldLost) {
+  struct Case {
+    const char *name;
+    // Once the limit passed with "ab" kept: what the windows do then.
+    std::function<void(KeyBench &, TypeAhead &, RecordingWindow &dialog, RecordingWindow &other)> after;
+    QString dialogTyped;
+    bool toldLost;
+    bool launcherHides = false;
+  };
+  std::vector<DesktopNotification> notices;
+  setDesktopNotificationClientMaker([&notices] { return std::make_unique<RecordedNotices>(&notices); });
+  const auto noMaker = qScopeGuard([] { setDesktopNotificationClientMaker({}); });
+  const auto limitPasses = [](TypeAhead &typeAhead) {
+    ASSERT_TRUE(typeAhead.limit().isActive());
+    EXPECT_EQ(std::chrono::milliseconds(typeAhead.limit().interval()), TypeAhead::kFocusLimit);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&typeAhead.limit()), "timeout");
+  };
+  const std::vector<Case> cases = {
+      {"the window takes the keyboard after the limit",
+       [](KeyBench &, TypeAhead &, RecordingWindow &dialog, RecordingWindow &) {
+         dialog.window()->requestActivate();
+       },
+       u"ab"_s, false},
+      {"the window never takes it and is closed",
+       [](KeyBench &, TypeAhead &, RecordingWindow &dialog, RecordingWindow &) {
+         dialog.window()->setFlag(Qt::WindowDoesNotAcceptFocus);
+         dialog.window()->hide();
+       },
+       QString(), true},
+      {"another window of ours holds the keyboard through the second limit",
+       [&](KeyBench &, TypeAhead &typeAhead, RecordingWindow &dialog, RecordingWindow &other) {
+         dialog.window()->setFlag(Qt::WindowDoesNotAcceptFocus);
+         other.open();
+         ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == other.window(); }));
+         EXPECT_TRUE(typeAhead.keepsForWindow()) << "kept through the other window's arrival";
+         limitPasses(typeAhead);
+       },
+       QString(), true},
+      {"the window is closed and the launcher hides with the wait",
+       [](KeyBench &, TypeAhead &, RecordingWindow &dialog, RecordingWindow &) {
+         dialog.window()->setFlag(Qt::WindowDoesNotAcceptFocus);
+         dialog.window()->hide();
+       },
+       QString(), true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.clear();
+    KeyBench bench;
+    TypeAhead *typeAhead = bench.launcher.keys()->typeAhead();
+    ASSERT_NE(typeAhead, nullptr);
+    ToastService *toasts = bench.fixture.services().toastService();
+    ASSERT_NE(toasts, nullptr);
+    RecordingWindow dialog(bench.fixture.engine());
+    RecordingWindow other(bench.fixture.engine());
+    ASSERT_NE(dialog.window(), nullptr);
+    ASSERT_NE(other.window(), nullptr);
+    // The window showed and the launcher has the keyboard back: it is the one without it.
+    dialog.open();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == dialog.window(); }));
+    bench.window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return bench.window->isActive(); }));
+    QQuickWindow *launcher = bench.window;
+    typeAhead->keepForWindow(launcher, dialog.window(), [&] {
+      if (c.launcherHides)
+        launcher->hide();
+    });
+    bench.press(Qt::Key_A, {}, u"a"_s);
+    bench.press(Qt::Key_B, {}, u"b"_s);
+    limitPasses(*typeAhead);
+    c.after(bench, *typeAhead, dialog, other);
+    EXPECT_TRUE(waitUntil([&] { return !typeAhead->keepsForWindow(); }));
+    EXPECT_TRUE(waitUntil([&] { return dialog.typed() == c.dialogTyped; })) << dialog.typed().toStdString();
+    EXPECT_EQ(typeAhead->keptCount(), 0u);
+    EXPECT_EQ(other.typed(), QString());
+    EXPECT_EQ(bench.searchText(), QString()) << "the launcher kept none of it";
+    const Toast *toast = toasts->current();
+    if (c.launcherHides) {
+      EXPECT_EQ(toast, nullptr) << "not into a footer nobody sees";
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].title, u"Failed to keep what was typed"_s);
+      EXPECT_TRUE(notices[0].body.contains(u"2 key presses"_s)) << notices[0].body.toStdString();
+    } else if (c.toldLost) {
+      // Each case runs whatever the one before did.
+      EXPECT_NE(toast, nullptr);
+      EXPECT_EQ(toast ? toast->title() : QString(), u"Failed to keep what was typed"_s);
+      EXPECT_TRUE(toast && toast->message().contains(u"2 key presses"_s));
+    } else {
+      EXPECT_EQ(toast, nullptr);
+    }
   }
 }
