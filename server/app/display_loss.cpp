@@ -181,6 +181,12 @@ public:
     // Nothing of the windows' scripts runs as what they show goes.
     for (QQmlEngine *engine : engines)
       engine->setInterrupted(true);
+    // Nor does a binding reach the display: a window's title set as the teardown deletes what it
+    // showed went into Xlib on the GUI thread and ended the process there. Without their platform
+    // windows they keep what they hold; the events that would tell the render threads are held
+    // back by this filter, and the X windows go with the broken connection.
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+      window->destroy();
   }
 
   bool eventFilter(QObject *watched, QEvent *event) override {

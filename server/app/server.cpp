@@ -233,10 +233,13 @@ public:
   // that own them stay until the process ends, as they are. Deleting a window, or hiding it,
   // would ask its render thread to release its graphics or to stop, and wait for it, where that
   // thread is held for good at the broken display.
+  // Nor are the deletions they asked for delivered: one of a window's items would run its
+  // bindings against the services as they go. The process ends right after, without its exit.
   void keepWindows() {
     (void)m_onboarding.release();
     (void)m_launcherWindow.release();
     (void)new core::HookGuard(std::move(m_controllers));
+    (void)new core::HookGuard(std::move(m_leftDeletions));
   }
 
 private:
@@ -547,7 +550,6 @@ int startServer(const ServerLaunchOptions &options) {
     run->keepWindows();
     run.reset();
     registry.reset();
-    deliverDeferredDeletions();
     instanceLock.unlock();
   });
   return run->run();
