@@ -330,16 +330,21 @@ void TypeAhead::windowHasKeyboard() {
     endWindowWait(true);
 }
 
-void TypeAhead::endWindowWait(bool arrived) {
-  if (!m_for)
-    return;
-  const ForWindow waited = std::move(*m_for);
+TypeAhead::ForWindow TypeAhead::takeWindowWait() {
+  ForWindow waited = std::move(*m_for);
   m_for.reset();
   m_limit.stop();
   disconnect(waited.gone);
   disconnect(waited.destroyed);
   if (waited.window)
     waited.window->removeEventFilter(this);
+  return waited;
+}
+
+void TypeAhead::endWindowWait(bool arrived) {
+  if (!m_for)
+    return;
+  const ForWindow waited = takeWindowWait();
   // Not come, the window takes none of them unless it has the keyboard by now (its arrival told on
   // a later turn): sent to one without it, they would vanish.
   if (!arrived && waited.window && QGuiApplication::focusWindow() == waited.window)
@@ -373,13 +378,7 @@ void TypeAhead::windowGone() {
 void TypeAhead::dropForWindow(const char *why) {
   if (!m_for)
     return;
-  const ForWindow waited = std::move(*m_for);
-  m_for.reset();
-  m_limit.stop();
-  disconnect(waited.gone);
-  disconnect(waited.destroyed);
-  if (waited.window)
-    waited.window->removeEventFilter(this);
+  const ForWindow waited = takeWindowWait();
   const std::size_t presses = pressesKept();
   qCWarning(lcKeys).nospace() << "Keys: the window that opens " << why << " within another " << kFocusLimit.count()
                               << " ms; " << presses << " key presses are dropped";

@@ -162,6 +162,8 @@ private:
     QMetaObject::Connection destroyed;
   };
   std::optional<ForWindow> m_for;
+  // Ends the wait for a window, whatever ends it: what it waited for, no longer watched.
+  ForWindow takeWindowWait();
   QPointer<QWindow> m_forwardTo; // the window handed to last, while it has the keyboard
   // The view whose rows the kept keys wait for, and the watch of their coming.
   QPointer<BaseView> m_rowsOf;
