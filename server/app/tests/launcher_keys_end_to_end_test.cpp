@@ -626,6 +626,7 @@ public:
       // row that looked before its own run came read the other's as its own.
       for (const QString &file : QDir(runs).entryList(QDir::Files))
         QFile::remove(runs + "/" + file);
+      const qsizetype unansweredBefore = server->log().count(kUnanswered);
       QElapsedTimer took;
       took.start();
       bool passed = true;
@@ -637,10 +638,18 @@ public:
         passed = false;
         break;
       }
+      // Every action of the test's extension is done when its handler returns: one the server
+      // waited on to the limit held the keys typed after it for seconds.
+      if (passed && server->log().count(kUnanswered) != unansweredBefore) {
+        ADD_FAILURE() << row.name << ": the server waited for an action's answer to the limit\n" << log();
+        passed = false;
+      }
       std::printf("[ row      ] %s: %s in %lld ms\n", passed ? "passed" : "FAILED", row.name,
                   static_cast<long long>(took.elapsed()));
     }
   }
+
+  static constexpr QLatin1StringView kUnanswered{"no answer to the action within"};
 
   QStringList heardLines() const {
     return QString::fromUtf8(readFile(heardFile)).split('\n', Qt::SkipEmptyParts);

@@ -56,7 +56,7 @@ class HandlerRegistry {
       this.warn(`activateHandler: no handler registered for id ${id}`);
       return;
     }
-    fn(...(Array.isArray(args) ? args : []));
+    return fn(...(Array.isArray(args) ? args : []));
   }
 }
 

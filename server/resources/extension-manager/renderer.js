@@ -78,14 +78,19 @@ function nodeJson(node) {
 class ViewRenderer {
   // `send(json)` sends one "UI/render" and returns its promise; `pushView()` and `popView()` ask
   // the server; `warn(text)` writes to the worker's standard error; `fatal(error)` ends the worker;
-  // `timers` holds the setTimeout and clearTimeout that pace the updates.
+  // `timers` holds the setTimeout and clearTimeout that pace the updates, and the setImmediate
+  // that answers a handler which changed nothing.
   constructor(options) {
     const { React, createReconciler, constants, interval, send, pushView, popView, warn, fatal } = options;
     const timers = options.timers ?? globalThis;
     this.React = React;
     this.constants = constants;
     this.interval = interval;
-    this.timers = { setTimeout: timers.setTimeout, clearTimeout: timers.clearTimeout };
+    this.timers = {
+      setTimeout: timers.setTimeout,
+      clearTimeout: timers.clearTimeout,
+      setImmediate: timers.setImmediate ?? globalThis.setImmediate,
+    };
     this.send = send;
     this.pushViewRequest = pushView;
     this.popViewRequest = popView;
@@ -153,11 +158,33 @@ class ViewRenderer {
     // As a user's click in a browser: the updates it makes render at once, together.
     const previous = this.updatePriority;
     this.updatePriority = this.constants.DiscreteEventPriority;
+    let result;
     try {
-      this.reconciler.batchedUpdates(() => this.handlers.activate(id, args));
+      result = this.reconciler.batchedUpdates(() => this.handlers.activate(id, args));
     } finally {
       this.updatePriority = previous;
     }
+    // The server keeps what is typed after an action for the view the action may push, until the
+    // extension answers. A handler that changed nothing answers once it is done; a rejection is
+    // passed on, so it still reaches the worker's own report.
+    const answer = () => this.timers.setImmediate(() => this.answer());
+    if (typeof result?.then === 'function') {
+      result.then(answer, (error) => {
+        answer();
+        throw error;
+      });
+    } else {
+      answer();
+    }
+  }
+
+  // An update on its way answers for the handler; otherwise one that says no view changed.
+  answer() {
+    if (this.stopped || this.timer !== null) return;
+    const views = this.container.children.map(() => ({ dirty: false }));
+    Promise.resolve(this.send(JSON.stringify({ views }))).catch((error) =>
+      this.warn(`UI/render failed: ${errorText(error)}`),
+    );
   }
 
   // Unmounts everything, running the effects' cleanups before it returns; nothing is sent after.

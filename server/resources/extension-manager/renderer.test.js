@@ -114,3 +114,46 @@ test('commits wait for the interval, and all of them make one update', async () 
   assert.equal(timers.pending.size, 0);
   assert.equal(sent.length, 2);
 });
+
+// The server keeps what is typed after an action until the extension answers it: a handler that
+// changes nothing answers with an update in which no view changed, once it is done; one that
+// changes its view answers with that update alone.
+test('a handler answers with its update, or with one that changes nothing once it is done', async () => {
+  let finish = null;
+  const Actions = () => {
+    const [count, setCount] = React.useState(0);
+    return React.createElement('list', {
+      title: String(count),
+      onIdle: () => {},
+      onBump: () => setCount((c) => c + 1),
+      onLater: () => new Promise((done) => (finish = done)),
+    });
+  };
+  const { renderer, timers, sent } = harness(Actions);
+  await settle();
+  timers.fire();
+  const { onIdle, onBump, onLater } = sent[0].views[0].root;
+
+  renderer.activateHandler(onIdle, []);
+  await settle();
+  assert.deepEqual(sent.slice(1), [{ views: [{ dirty: false }] }]);
+
+  renderer.activateHandler(onBump, []);
+  await settle();
+  assert.equal(sent.length, 2);
+  timers.fire();
+  assert.deepEqual(sent.slice(2).map(({ views }) => views[0].root?.title), ['1']);
+
+  renderer.activateHandler(onLater, []);
+  await settle();
+  assert.equal(sent.length, 3);
+  finish();
+  await settle();
+  assert.deepEqual(sent.slice(3), [{ views: [{ dirty: false }] }]);
+
+  // A handler the server no longer knows is answered too, and nothing goes after unmount.
+  renderer.activateHandler('handler-00000000000000000000000000000000', []);
+  renderer.unmount();
+  await settle();
+  assert.equal(sent.length, 4);
+});

@@ -32,6 +32,19 @@ function treeOf(render) {
   return typeof json === 'string' ? JSON.parse(json) : json;
 }
 
+// A test for a session's renders, each handed to it in order: true for an update of its views,
+// false for the render that answers a handler which changed nothing (no view changed, and the
+// stack is as long as before).
+function viewUpdates() {
+  let length = -1;
+  return (render) => {
+    const { views } = treeOf(render);
+    const update = views.length !== length || views.some((view) => view.dirty);
+    length = views.length;
+    return update;
+  };
+}
+
 function frame(message) {
   const body = Buffer.from(typeof message === 'string' ? message : JSON.stringify(message), 'utf8');
   const header = Buffer.alloc(4);
@@ -260,4 +273,4 @@ async function withManager(fn, env = {}) {
   }
 }
 
-module.exports = { SCRIPT, LIMIT, frame, payloadOf, treeOf, ManagerPeer, Sandbox, load, launch, workerExit, withManager };
+module.exports = { SCRIPT, LIMIT, frame, payloadOf, treeOf, viewUpdates, ManagerPeer, Sandbox, load, launch, workerExit, withManager };

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { intervals } = require('./manager');
-const { withManager, launch, workerExit, treeOf } = require('./test-peer');
+const { withManager, launch, workerExit, treeOf, viewUpdates } = require('./test-peer');
 
 const TIMEOUT = { timeout: 30000 };
 const HANDLER_ID = /^handler-[0-9a-f]{32}$/;
@@ -42,13 +42,14 @@ class ViewSession {
     return new ViewSession(peer, sessionId, opts);
   }
 
-  // The payload of the next "UI/render" not yet taken.
+  // The payload of the next update of the views not yet taken.
   async nextRender() {
     const index = this.rendersSeen++;
     let count = 0;
+    const isUpdate = viewUpdates();
     const message = await this.peer.extensionMessage(
       this.sessionId,
-      (m) => m.method === 'UI/render' && count++ === index,
+      (m) => m.method === 'UI/render' && isUpdate(m) && count++ === index,
     );
     return treeOf(message);
   }

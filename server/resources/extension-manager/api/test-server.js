@@ -10,7 +10,7 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { withManager, load, payloadOf, treeOf } = require('../test-peer');
+const { withManager, load, payloadOf, treeOf, viewUpdates } = require('../test-peer');
 
 const PRELUDE = `'use strict';
 const React = require('react');
@@ -87,13 +87,13 @@ class ApiServer {
   }
 
   // The index-th request of `method` (of `sessionId` when given), once it has come.
-  request(method, { index = 0, sessionId } = {}) {
+  request(method, { index = 0, sessionId, where = () => true } = {}) {
     let seen = 0;
     const test = (item) => {
       if (item.method !== 'Manager/extensionMessage' || item.id !== undefined) return false;
       if (sessionId !== undefined && item.params.session_id !== sessionId) return false;
       const message = payloadOf(item);
-      return message.method === method && message.id !== undefined && seen++ === index;
+      return message.method === method && message.id !== undefined && where(message) && seen++ === index;
     };
     return this.peer.messages.wait(test).then((item) => ({ sessionId: item.params.session_id, message: payloadOf(item) }));
   }
@@ -120,9 +120,9 @@ class ApiServer {
     return { sessionId, opts, ready };
   }
 
-  // The index-th "UI/render" of a session, parsed.
+  // The index-th update of a session's views, parsed.
   async render(sessionId, index = 0) {
-    const request = await this.request('UI/render', { sessionId, index });
+    const request = await this.request('UI/render', { sessionId, index, where: viewUpdates() });
     return treeOf(request.message);
   }
 
