@@ -202,7 +202,11 @@ void JsonLineProcess::start() {
     core::prepareChildProcess(m_process, [childEnd = ends[1]] { ::dup2(childEnd, STDOUT_FILENO); });
     m_outputNotifier = new QSocketNotifier(qintptr(m_outputFd), QSocketNotifier::Read, this);
     m_outputNotifier->setEnabled(!m_paused);
-    connect(m_outputNotifier, &QSocketNotifier::activated, this, [this] { readOutput(false); });
+    connect(m_outputNotifier, &QSocketNotifier::activated, this, [this] {
+      // An end that waited for the output is told once the output reached its end.
+      if (readOutput(false) && m_exitReason && m_outputFd < 0)
+        reportOnceRead();
+    });
   }
 #endif
   m_process.start(QIODevice::ReadWrite);
@@ -250,8 +254,7 @@ void JsonLineProcess::watchAgent() {
     return;
   // Told after the lines it wrote, as an exit is.
   m_exitReason = endOf(ProcessEnd::Way::AgentEnded);
-  if (!m_paused && readOutput(true) && !m_paused)
-    reportExit();
+  reportOnceRead();
 }
 
 void JsonLineProcess::writeLine(const std::string &text) {
@@ -312,8 +315,7 @@ void JsonLineProcess::proceed() {
   if (!emitLines() || m_paused)
     return;
   if (m_exitReason) {
-    if (readOutput(true) && !m_paused)
-      reportExit();
+    reportOnceRead();
     return;
   }
   setOutputNotifier(true);
@@ -461,14 +463,36 @@ void JsonLineProcess::onFinished(int exitCode, QProcess::ExitStatus status) {
   // The end of its output told its end already.
   if (m_reported)
     return;
-  // The output the child left comes first; while reading is paused the exit waits for it.
-  m_exitReason = m_lineTooLong                    ? endOf(ProcessEnd::Way::LineTooLong)
-                 : status == QProcess::CrashExit ? endOf(ProcessEnd::Way::Crashed, exitCode)
-                                                 : endOf(ProcessEnd::Way::Exited, exitCode);
-  if (m_paused)
+  // The output the child left comes first; while reading is paused the exit waits for it. An end
+  // seen before (the agent's, while the output was read) stays the one told.
+  if (!m_exitReason)
+    m_exitReason = m_lineTooLong                    ? endOf(ProcessEnd::Way::LineTooLong)
+                   : status == QProcess::CrashExit ? endOf(ProcessEnd::Way::Crashed, exitCode)
+                                                   : endOf(ProcessEnd::Way::Exited, exitCode);
+  reportOnceRead();
+}
+
+void JsonLineProcess::reportOnceRead() {
+  if (m_paused || m_reported || m_stopping || !m_exitReason || !readOutput(true) || m_paused)
     return;
-  if (readOutput(true) && !m_paused)
+  if (m_outputFd < 0) {
     reportExit();
+    return;
+  }
+  if (!m_exitDrainTimer) {
+    m_exitDrainTimer = new QTimer(this);
+    m_exitDrainTimer->setObjectName(QStringLiteral("exitDrainTimer"));
+    m_exitDrainTimer->setSingleShot(true);
+    m_exitDrainTimer->setInterval(kExitDrainMs);
+    connect(m_exitDrainTimer, &QTimer::timeout, this, [this] {
+      if (m_paused || m_reported || m_stopping || !m_exitReason || !readOutput(true) || m_paused)
+        return;
+      reportExit();
+    });
+  }
+  setOutputNotifier(true);
+  if (!m_exitDrainTimer->isActive())
+    m_exitDrainTimer->start();
 }
 
 void JsonLineProcess::onOutputEnd() {
@@ -494,6 +518,8 @@ void JsonLineProcess::onOutputEnd() {
 void JsonLineProcess::reportExit() {
   if (m_agentWatch)
     m_agentWatch->stop();
+  if (m_exitDrainTimer)
+    m_exitDrainTimer->stop();
   closeOutput();
   if (std::optional<ProcessEnd> end = std::exchange(m_exitReason, std::nullopt)) {
     m_reported = true;

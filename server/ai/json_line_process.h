@@ -19,6 +19,10 @@
 // child's descendants that read its input: once one was seen and none is left, `exited` says the
 // agent's process ended, and the owner stops the wrapper as any other.
 //
+// An end is told after the output before it. When the output is still open at the end, held by
+// what the child left running (a wrapper's tee passing on the agent's last line), what comes
+// within kExitDrainMs, or up to the output's end, is read first.
+//
 // Reading the output can be held back while its receiver cannot take more (pauseReading): the
 // child's output pipe then fills and the child waits in its writes. Standard error is read on
 // all the while, so a child held on its output never blocks on its errors too, and an exit seen
@@ -103,6 +107,8 @@ public:
   static constexpr int kShutdownGraceMs = 3000;
   // How often the descendants that read the child's input are looked at.
   static constexpr int kAgentWatchMs = 500;
+  // How long an end waits for the output still on its way through what the child left running.
+  static constexpr int kExitDrainMs = 500;
 
   // Prepares the child; nothing starts until start().
   JsonLineProcess(const QString &program, const QStringList &arguments, QObject *parent = nullptr);
@@ -144,6 +150,9 @@ private:
   void onFinished(int exitCode, QProcess::ExitStatus status);
   void onError(QProcess::ProcessError error);
   void reportExit();
+  // Reports the end held in m_exitReason once the output before it is read: at once when the
+  // output reached its end, else at its end or after kExitDrainMs.
+  void reportOnceRead();
   // The output reached its end: the child's end, unless its exit comes within the grace time.
   void onOutputEnd();
   ProcessEnd endOf(ProcessEnd::Way way, int code = 0) const;
@@ -165,6 +174,7 @@ private:
   bool m_errorTailCut = false; // bytes went from its front
   QTimer *m_killTimer = nullptr;
   QTimer *m_outputEndTimer = nullptr;
+  QTimer *m_exitDrainTimer = nullptr;
   QTimer *m_agentWatch = nullptr;
   // The child's input pipe, as /proc names it ("pipe:[N]"), once read.
   QString m_inputPipe;

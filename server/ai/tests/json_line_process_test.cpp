@@ -167,6 +167,45 @@ TEST_F(JsonLineProcessTest, AnOutputThatEndsWhileTheChildRunsIsItsEnd) {
   }
 }
 
+// An end seen while what the child left running still holds its output (a wrapper's tee with the
+// agent's last line on its way): what it passes on comes first, up to the output's end or, when
+// it holds the output on, the drain's limit (fired by the test).
+TEST_F(JsonLineProcessTest, AnEndWaitsForTheOutputWhatTheChildLeftRunningPassesOn) {
+  for (const bool holdsOn : {false, true}) {
+    SCOPED_TRACE(holdsOn ? "the output held on" : "the output closed after the line");
+    const QString go = profile.root() + "/go";
+    const QString pidFile = profile.root() + "/pid";
+    QFile::remove(go);
+    // The grandchild writes its line once the test says so, after its parent exited.
+    const QString grandchild = QStringLiteral("echo $$ > \"$1\"; while [ ! -e \"$0\" ]; do sleep 0.02; done; "
+                                              "echo late; %1")
+                                   .arg(holdsOn ? QStringLiteral("exec sleep 60") : QString());
+    ChildRun run({QStringLiteral("-c"), QStringLiteral("sh -c '%1' \"$0\" \"$1\" & exit 3").arg(grandchild), go, pidFile},
+                 QStringLiteral("/bin/sh"));
+    run.process->start();
+    QTimer *drain = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      drain = run.process->findChild<QTimer *>(QStringLiteral("exitDrainTimer"));
+      return drain && drain->isActive();
+    })) << "the exit was told before the output still open: " << testing::PrintToString(run.reasons);
+    EXPECT_LE(drain->interval(), 1000) << "told promptly";
+    drain->stop(); // the line comes within the limit, however long it takes
+    EXPECT_TRUE(run.reasons.empty());
+    QFile(go).open(QIODevice::WriteOnly);
+    if (holdsOn) {
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !run.lines.empty(); }));
+      EXPECT_TRUE(run.reasons.empty());
+      ASSERT_TRUE(QMetaObject::invokeMethod(drain, "timeout"));
+    }
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.lines, std::vector<std::string>{"late"});
+    EXPECT_EQ(run.reasons, std::vector<std::string>{"The process exited with code 3."});
+    QFile pid(pidFile);
+    if (holdsOn && pid.open(QIODevice::ReadOnly))
+      ::kill(pid_t(pid.readAll().trimmed().toLongLong()), SIGKILL);
+  }
+}
+
 TEST_F(JsonLineProcessTest, RunsInTheAgentFolderWithTheEnvironmentItWasGiven) {
   testsupport::ScopedVariable secret("ORVANTA_TEST_SECRET", QStringLiteral("s3"));
   testsupport::ScopedVariable kept("ORVANTA_TEST_KEPT", QStringLiteral("k"));
