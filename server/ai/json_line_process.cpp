@@ -72,6 +72,15 @@ QString linkText(const QString &path) {
 bool readsFrom(qint64 pid, const QString &file) { return linkText(QStringLiteral("/proc/%1/fd/0").arg(pid)) == file; }
 #endif
 
+// A single-shot timer of `owner`'s, by the name the tests find it under.
+QTimer *graceTimer(QObject *owner, const QString &name, int ms) {
+  auto *timer = new QTimer(owner);
+  timer->setObjectName(name);
+  timer->setSingleShot(true);
+  timer->setInterval(ms);
+  return timer;
+}
+
 } // namespace
 
 std::string ProcessEnd::sentence() const {
@@ -280,10 +289,7 @@ void JsonLineProcess::shutdown() {
     return;
   }
   m_process.closeWriteChannel();
-  m_killTimer = new QTimer(this);
-  m_killTimer->setObjectName(QStringLiteral("killTimer"));
-  m_killTimer->setSingleShot(true);
-  m_killTimer->setInterval(kShutdownGraceMs);
+  m_killTimer = graceTimer(this, QStringLiteral("killTimer"), kShutdownGraceMs);
   connect(m_killTimer, &QTimer::timeout, this, [this] {
     if (m_process.state() != QProcess::NotRunning)
       m_process.kill();
@@ -480,10 +486,7 @@ void JsonLineProcess::reportOnceRead() {
     return;
   }
   if (!m_exitDrainTimer) {
-    m_exitDrainTimer = new QTimer(this);
-    m_exitDrainTimer->setObjectName(QStringLiteral("exitDrainTimer"));
-    m_exitDrainTimer->setSingleShot(true);
-    m_exitDrainTimer->setInterval(kExitDrainMs);
+    m_exitDrainTimer = graceTimer(this, QStringLiteral("exitDrainTimer"), kExitDrainMs);
     connect(m_exitDrainTimer, &QTimer::timeout, this, [this] {
       if (m_paused || m_reported || m_stopping || !m_exitReason || !readOutput(true) || m_paused)
         return;
@@ -499,10 +502,7 @@ void JsonLineProcess::onOutputEnd() {
   if (m_stopping || m_reported || m_exitReason || m_process.state() == QProcess::NotRunning)
     return;
   if (!m_outputEndTimer) {
-    m_outputEndTimer = new QTimer(this);
-    m_outputEndTimer->setObjectName(QStringLiteral("outputEndTimer"));
-    m_outputEndTimer->setSingleShot(true);
-    m_outputEndTimer->setInterval(kOutputEndGraceMs);
+    m_outputEndTimer = graceTimer(this, QStringLiteral("outputEndTimer"), kOutputEndGraceMs);
     connect(m_outputEndTimer, &QTimer::timeout, this, [this] {
       if (m_stopping || m_reported || m_exitReason || m_process.state() == QProcess::NotRunning)
         return;
